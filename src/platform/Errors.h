@@ -1,0 +1,66 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace merivand {
+
+// Base of every error the program reports to the user.  message() is the
+// text the error message box shows (before the final "。"), as bytes in the
+// program's code page.
+class ProgramError : public std::exception {
+public:
+    explicit ProgramError(std::string message) : message_(std::move(message)) {}
+    const std::string& message() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// Input/output error of a file operation, with the code of the message table.
+class EInOutError : public ProgramError {
+public:
+    explicit EInOutError(int code);
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// A text that the string-to-integer conversion refused; the message names it.
+class EConvertError : public ProgramError {
+public:
+    explicit EConvertError(std::string_view text);
+};
+
+// A list control that cannot take another entry.
+class EOutOfResources : public ProgramError {
+public:
+    EOutOfResources();
+};
+
+// Codes of the message table.
+namespace io {
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidDrive = 15;
+constexpr int kReadPastEnd = 100;
+constexpr int kDiskFull = 101;
+constexpr int kInvalidNumericInput = 106;
+} // namespace io
+
+// The message of the table for an input/output code (program code page).
+std::string inOutMessage(int code);
+
+// The code for a host errno after an operation on `path` (host encoding):
+// ENOENT gives 2 when the path's directory exists and 3 when it does not.
+int inOutCodeForErrno(int error, std::string_view hostPath);
+
+// Throws EInOutError for the errno after an operation on `hostPath`.
+[[noreturn]] void throwInOutError(int error, std::string_view hostPath);
+
+} // namespace merivand

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace merivand {
+
+// One open file of the host, named by a program-code-page path.  Every
+// failure throws EInOutError with the code of the message table (the path
+// decides between "file" and "path" not found).  Move-only; closes on
+// destruction without reporting.
+class HostFile {
+public:
+    HostFile() = default;
+    ~HostFile();
+    HostFile(HostFile&& other) noexcept;
+    HostFile& operator=(HostFile&& other) noexcept;
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    // Opens an existing file read-only.  A directory, FIFO, socket or device
+    // is refused with "access denied" (5) rather than read or waited on.
+    static HostFile openForReading(std::string_view programPath);
+    // Creates the file, or truncates an existing one, for writing.
+    static HostFile createForWriting(std::string_view programPath);
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    // Reads up to `size` bytes; 0 at the end of the file.
+    std::size_t read(char* buffer, std::size_t size);
+    // Writes all bytes; a short write raises "disk full" (101).
+    void write(const char* bytes, std::size_t size);
+    // Closes the file; a failure raises after the descriptor is released.
+    void close();
+
+private:
+    explicit HostFile(int fd, std::string hostPath) : fd_(fd), hostPath_(std::move(hostPath)) {}
+    int fd_ = -1;
+    std::string hostPath_;
+};
+
+} // namespace merivand

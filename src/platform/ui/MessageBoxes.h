@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace merivand {
+
+// The one seam through which the program shows its message boxes, so tests
+// can see what was shown without a person clicking.  Texts are program
+// code-page bytes.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // The error message box: text = message + "。", title = application
+    // title cut to 63 bytes, one OK button, stop icon.
+    virtual void showError(const std::string& message) = 0;
+    // The empty-search warning: no owner, the system's default title, OK,
+    // exclamation icon.
+    virtual void showWarning(const std::string& text) = 0;
+
+    // The boxes in use (the real Qt ones unless a test installed others).
+    static MessageBoxes& current();
+    // Installs `boxes` (not owned); nullptr puts the real ones back.
+    static void install(MessageBoxes* boxes);
+};
+
+} // namespace merivand

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/ShortString.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace merivand {
+
+// The full path of a listed file: the directory, a "/" unless the directory
+// already ends with one (a double-byte character's second byte does not
+// count), then the bare name; cut at 255 bytes.
+ShortString fullPathIn(std::string_view directory, std::string_view name);
+
+// A hit location: path, ",", the line number in decimal; cut at 255 bytes.
+ShortString formHitLocation(std::string_view path, std::int64_t lineNumber);
+
+// A hit location split at its last comma (paths may hold commas; line
+// numbers never do).  commaPosition is the 1-based position of that comma,
+// 0 when there is none: then the path is empty and lineText the whole text.
+struct SplitHitLocation {
+    ShortString path;
+    ShortString lineText;
+    std::size_t commaPosition = 0;
+};
+SplitHitLocation splitHitLocation(std::string_view location);
+
+} // namespace merivand

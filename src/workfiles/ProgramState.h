@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/ShortString.h"
+#include "settings/TIniFile.h"
+#include "workfiles/TextChannel.h"
+#include "workfiles/WorkFilePaths.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace merivand {
+
+// Everything that lives for the whole process and is shared between the
+// windows.  Every field starts empty or zero, as at program start; a test
+// builds a fresh one.
+struct ProgramState {
+    std::string settingsFileName;
+    std::optional<TIniFile> settings; // set by the creation sequence, freed by exit
+
+    WorkFilePaths paths; // empty until the creation sequence forms them
+    TextChannel dataFile;
+    TextChannel jointFile;
+    TextChannel pointerFile;
+
+    std::int16_t fileIndex = 0;  // search run and history walk
+    std::int16_t lineNo = 0;     // last hit location parsed (viewer, editor launch)
+
+    ShortString recordBuffer;    // result list: last DataFile line or JointFile record read
+    ShortString editFile;        // editor launch: path of the last hit parsed
+    ShortString viewFile;        // viewer: path of the last hit parsed
+
+    TextChannel scanChannel;     // search run: the file being scanned
+    TextChannel macroChannel;    // editor launch: the macro file
+    TextChannel viewerChannel;   // viewer: the file shown
+};
+
+} // namespace merivand

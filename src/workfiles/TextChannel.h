@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/HostFile.h"
+#include "platform/ShortString.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace merivand {
+
+// A text channel: one file read or written line by line by the program's
+// text-file rules.  Lines end at CR (an LF right after it belongs to the
+// line end), a line keeps its first 255 bytes, 0x1A ends the file.  Output
+// goes through a 128-byte buffer that reaches the file only when it is full,
+// at flush and at close.  Misuse (reading a channel not open for reading,
+// and so on) raises EInOutError like any failure.
+class TextChannel {
+public:
+    enum class State { Closed, Reading, Writing };
+    static constexpr std::size_t kWriteBufferSize = 128;
+
+    TextChannel();
+    ~TextChannel();
+    TextChannel(const TextChannel&) = delete;
+    TextChannel& operator=(const TextChannel&) = delete;
+
+    // Closes an open channel first, ignoring any failure; never fails.
+    void bind(const ShortString& path);
+    void openForReading();
+    void openForWriting();
+    bool atEnd();
+    ShortString readLine();
+    void writeLine(std::string_view text);
+    void flush();
+    void close();
+
+    State state() const { return state_; }
+    const ShortString& path() const { return path_; }
+
+private:
+    // (private members are the implementation's own)
+    ShortString path_;
+    State state_ = State::Closed;
+    HostFile file_;
+    struct Buffers;
+    std::unique_ptr<Buffers> buffers_;
+};
+
+} // namespace merivand
