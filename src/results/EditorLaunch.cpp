@@ -1,0 +1,9 @@
+#include "results/EditorLaunch.h"
+
+namespace merivand {
+
+void launchEditor(ProgramState& /*state*/)
+{
+}
+
+} // namespace merivand

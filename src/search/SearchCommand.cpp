@@ -1,0 +1,9 @@
+#include "search/SearchCommand.h"
+
+namespace merivand {
+
+void runSearchCommand(Tfrm_QUARVEL& /*window*/)
+{
+}
+
+} // namespace merivand
