@@ -2,29 +2,49 @@
 
 #include "platform/ShortString.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace merivand {
+
+class DirectoryList;
 
 // The logic of the hidden file list: a directory, a mask and the names of
 // the regular, not hidden files of that directory that the mask matches,
 // sorted ignoring ASCII letter case (ties by bytes).  No widget code.
 // All texts are program code-page bytes.
+//
+// Which names: regular files, and symbolic links to regular files; no
+// directories, no FIFOs, sockets or devices (they are looked at, never
+// opened), no broken links, no names beginning with ".", no names without a
+// form in the code page.  The mask's patterns are applied one after the
+// other, so a name two patterns match is there twice; the whole list is then
+// sorted (a sorted list gets the names of every pattern), which puts the two
+// copies side by side.
 class FileList {
 public:
+    // Starts on the process's current directory with the mask "*.*" and
+    // reads the names.
     FileList();
+    // Unlinks the directory list.
+    ~FileList();
+    FileList(const FileList&) = delete;
+    FileList& operator=(const FileList&) = delete;
 
     const std::string& directory() const { return directory_; }
     const std::string& mask() const { return mask_; }
     const std::vector<ShortString>& names() const { return names_; }
 
     // Moves to `directory` and re-reads the names, unless it equals the
-    // current directory.  Does not check the directory.
+    // current directory (compared exactly).  Does not check the directory:
+    // one that cannot be read lists nothing.
     void setDirectory(const std::string& directory);
     // Sets the mask ("*.*", "*.TXT;*.DOC", ...) and re-reads the names.
     void setMask(const std::string& mask);
-    // Reads the names anew.
+    // Reads the names anew.  Afterwards the first entry is selected (none
+    // when the list is empty).
     void reread();
 
     // -1 when nothing is selected.
@@ -32,15 +52,32 @@ public:
     // Selects the entry with that index; an index that names no entry
     // leaves nothing selected.
     void select(int index);
-    // Full path of the selected entry (directory, "/", name); empty when
-    // nothing is selected.
+    // Full path of the selected entry (directory, "/", name; cut at 255
+    // bytes); empty when nothing is selected.
     ShortString selectedFullPath() const;
 
+    // Applies a path: nothing when `text` is empty or equals the selected
+    // entry's full path.  Otherwise the text is split and checked as the
+    // directory list does (EInOutError, nothing changed, on failure); the
+    // whole text goes to the linked directory list (or, unlinked, the list
+    // moves to the directory part itself); then a file part with "*" or "?"
+    // becomes the mask, and a file part naming an existing file gets its
+    // entry selected (when no entry has that name, the name first becomes
+    // the mask).
+    void applyPath(std::string_view text);
+
+    DirectoryList* directoryList() const { return directoryList_; }
+
+    // Raised after the names were read anew or the selection changed.
+    std::function<void()> onChange;
+
 private:
+    friend class DirectoryList; // keeps the link of both sides
     std::string directory_;
     std::string mask_ = "*.*";
     std::vector<ShortString> names_;
     int selected_ = -1;
+    DirectoryList* directoryList_ = nullptr;
 };
 
 } // namespace merivand

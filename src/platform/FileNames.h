@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/ShortString.h"
+
+#include <string_view>
+#include <vector>
+
+namespace merivand {
+
+// The names a file list holds for `directory` and `mask` (program bytes),
+// read in one pass over the directory: regular files and links to regular
+// files whose names the mask matches, each once per matching pattern,
+// sorted ignoring ASCII case with ties by bytes.  Hidden names (a leading
+// "."), names without a form in the code page, directories, FIFOs, sockets,
+// devices and broken links are left out; nothing is ever opened but the
+// directory.  A directory that cannot be read gives no names.
+std::vector<ShortString> readFileNames(std::string_view directory, std::string_view mask);
+
+// The subdirectory names of `directory` for the directory list: directories
+// and links to directories, hidden names and names without a form in the
+// code page left out, sorted as above.
+std::vector<std::string> readSubdirectoryNames(std::string_view directory);
+
+} // namespace merivand
