@@ -1,0 +1,32 @@
+#include "results/DisplayCommand.h"
+
+#include "results/EditorLaunch.h"
+#include "results/HandOver.h"
+#include "workfiles/ProgramState.h"
+
+namespace merivand {
+
+namespace {
+
+// The settings object exists whenever a result list can be open; without
+// one (start-up failed before opening it) the read falls back to its
+// default, false.
+bool editorUse(const ProgramState& state)
+{
+    return state.settings && state.settings->readBool("Editor", "EditorUse", false);
+}
+
+} // namespace
+
+void runDisplayCommand(ProgramState& state, int selectedIndex, const std::function<void()>& openViewer)
+{
+    if (selectedIndex < 0)
+        return;
+    handOver(state, selectedIndex);
+    if (editorUse(state))
+        launchEditor(state);
+    else
+        openViewer();
+}
+
+} // namespace merivand

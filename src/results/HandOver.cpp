@@ -1,0 +1,23 @@
+#include "results/HandOver.h"
+
+#include "workfiles/ProgramState.h"
+
+namespace merivand {
+
+void handOver(ProgramState& state, int selectedIndex)
+{
+    int recordCounter = -1;
+    state.jointFile.openForReading();
+    while (recordCounter < selectedIndex) {
+        state.recordBuffer = state.jointFile.readLine();
+        ++recordCounter;
+    }
+
+    state.pointerFile.openForWriting();
+    state.pointerFile.writeLine(state.recordBuffer.view());
+    state.pointerFile.flush();
+    state.pointerFile.close();
+    state.jointFile.close();
+}
+
+} // namespace merivand

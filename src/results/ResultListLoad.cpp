@@ -1,0 +1,19 @@
+#include "results/ResultListLoad.h"
+
+#include "platform/ListControl.h"
+#include "workfiles/ProgramState.h"
+
+namespace merivand {
+
+void loadResultList(ProgramState& state, ListControl& list)
+{
+    state.dataFile.openForReading();
+    while (!state.dataFile.atEnd()) {
+        state.recordBuffer = state.dataFile.readLine();
+        list.add(state.recordBuffer.view());
+    }
+    state.dataFile.close();
+    list.select(0);
+}
+
+} // namespace merivand

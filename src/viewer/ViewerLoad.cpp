@@ -1,0 +1,54 @@
+#include "viewer/ViewerLoad.h"
+
+#include "platform/ListControl.h"
+#include "platform/StrToInt.h"
+#include "workfiles/HitLocation.h"
+#include "workfiles/ProgramState.h"
+
+#include <limits>
+
+namespace merivand {
+
+int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNumber)
+{
+    if (parsedLineNumber && *parsedLineNumber > std::numeric_limits<std::int16_t>::max())
+        return *parsedLineNumber - 1;
+    return static_cast<std::int16_t>(lineNo - 1);
+}
+
+void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const ShortString&)>& setCaption)
+{
+    list.clear();
+
+    state.pointerFile.bind(state.paths.pointerFile);
+    state.pointerFile.openForReading();
+    const ShortString location = state.pointerFile.readLine();
+
+    // An empty line parses nothing: ViewFile and LineNo keep the values of
+    // the last parse.
+    std::optional<std::int32_t> parsedLineNumber;
+    if (!location.empty()) {
+        const SplitHitLocation hit = splitHitLocation(location.view());
+        // ViewFile is taken before the conversion, so a line number that
+        // does not convert leaves the new ViewFile and the old LineNo.
+        state.viewFile = hit.path;
+        parsedLineNumber = strToInt(hit.lineText.view());
+        state.lineNo = low16(*parsedLineNumber);
+        setCaption(state.viewFile);
+    }
+    state.pointerFile.close();
+
+    // A channel bound to the empty path would read the standard input; the
+    // viewer shows an empty list instead.
+    if (!state.viewFile.empty()) {
+        state.viewerChannel.bind(state.viewFile);
+        state.viewerChannel.openForReading();
+        while (!state.viewerChannel.atEnd())
+            list.add(state.viewerChannel.readLine().view());
+        state.viewerChannel.close();
+    }
+
+    list.select(hitEntryIndex(state.lineNo, parsedLineNumber));
+}
+
+} // namespace merivand
