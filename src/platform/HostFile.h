@@ -1,10 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace merivand {
+
+// Codes of the message table for misuse of a file (shown as "I/O エラー (%d)").
+namespace io {
+constexpr int kFileNotOpen = 103;
+constexpr int kFileNotOpenForInput = 104;
+constexpr int kFileNotOpenForOutput = 105;
+} // namespace io
 
 // One open file of the host, named by a program-code-page path.  Every
 // failure throws EInOutError with the code of the message table (the path
@@ -22,7 +31,10 @@ public:
     // Opens an existing file read-only.  A directory, FIFO, socket or device
     // is refused with "access denied" (5) rather than read or waited on.
     static HostFile openForReading(std::string_view programPath);
-    // Creates the file, or truncates an existing one, for writing.
+    // Creates the file, or truncates an existing one, for writing.  A regular
+    // file that another HostFile of the process holds open for writing is
+    // refused with "access denied" (5) and left untouched; so are
+    // directories, FIFOs, sockets and block devices.
     static HostFile createForWriting(std::string_view programPath);
 
     bool isOpen() const { return fd_ >= 0; }
@@ -35,10 +47,19 @@ public:
     // Closes the file; a failure raises after the descriptor is released.
     void close();
 
+    struct FileIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+    };
+
 private:
     explicit HostFile(int fd, std::string hostPath) : fd_(fd), hostPath_(std::move(hostPath)) {}
+    void release() noexcept;
+
     int fd_ = -1;
     std::string hostPath_;
+    std::optional<FileIdentity> writer_; // set while this file is a regular file's writer
 };
 
 } // namespace merivand

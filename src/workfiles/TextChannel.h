@@ -16,7 +16,8 @@ namespace merivand {
 // line end), a line keeps its first 255 bytes, 0x1A ends the file.  Output
 // goes through a 128-byte buffer that reaches the file only when it is full,
 // at flush and at close.  Misuse (reading a channel not open for reading,
-// and so on) raises EInOutError like any failure.
+// and so on) raises EInOutError like any failure: 103 for a closed channel,
+// 104 for reading one open for writing, 105 for writing one open for reading.
 class TextChannel {
 public:
     enum class State { Closed, Reading, Writing };
@@ -42,6 +43,13 @@ public:
 
 private:
     // (private members are the implementation's own)
+    void requireOpen() const;
+    void requireReading() const;
+    void requireWriting() const;
+    bool fetch();
+    void put(std::string_view bytes);
+    void writePending();
+
     ShortString path_;
     State state_ = State::Closed;
     HostFile file_;

@@ -1,0 +1,213 @@
+#include "platform/HostFile.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace merivand {
+
+namespace {
+
+// The regular files that are open for writing, one writer each.  Only the
+// GUI thread opens files, so nothing is locked.
+std::set<HostFile::FileIdentity>& writers()
+{
+    static std::set<HostFile::FileIdentity> open;
+    return open;
+}
+
+std::string hostPathOf(std::string_view programPath)
+{
+    std::optional<std::string> hostPath = toHostName(programPath);
+    // A name the host cannot spell is a name no file can have.
+    if (!hostPath)
+        throw EInOutError(io::kPathNotFound);
+    return *std::move(hostPath);
+}
+
+// Reading takes regular files only: a FIFO or a terminal would wait for
+// input, a device never ends, and a directory has no lines.
+bool isReadable(mode_t mode)
+{
+    return S_ISREG(mode);
+}
+
+// Writing takes regular files and character devices (/dev/null is a fair
+// place for output nobody wants).  A FIFO would wait for a reader, and a
+// block device must never be overwritten by a badly set path.
+bool isWritable(mode_t mode)
+{
+    return S_ISREG(mode) || S_ISCHR(mode);
+}
+
+void closeQuietly(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Drops O_NONBLOCK again once the file is known to be a kind that never
+// blocks, so reads and writes behave as usual.
+void makeBlocking(int fd, const std::string& hostPath)
+{
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        int error = errno;
+        closeQuietly(fd);
+        throwInOutError(error, hostPath);
+    }
+}
+
+// Opens `hostPath` with `flags` and checks the kind of file it names.  The
+// kind is checked once before the open, so that opening never touches a
+// device or FIFO that is refused, and once after it on the open descriptor,
+// in case the name was replaced in between.  O_NONBLOCK keeps the open from
+// waiting on a FIFO in that window.
+int openChecked(const std::string& hostPath, int flags, bool (*acceptable)(mode_t), struct stat& after)
+{
+    struct stat before {};
+    if (::stat(hostPath.c_str(), &before) == 0 && !acceptable(before.st_mode))
+        throw EInOutError(io::kAccessDenied);
+
+    int fd;
+    do {
+        fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throwInOutError(errno, hostPath);
+
+    if (::fstat(fd, &after) != 0) {
+        int error = errno;
+        closeQuietly(fd);
+        throwInOutError(error, hostPath);
+    }
+    if (!acceptable(after.st_mode)) {
+        closeQuietly(fd);
+        throw EInOutError(io::kAccessDenied);
+    }
+    makeBlocking(fd, hostPath);
+    return fd;
+}
+
+} // namespace
+
+HostFile::~HostFile()
+{
+    closeQuietly(fd_);
+    release();
+}
+
+HostFile::HostFile(HostFile&& other) noexcept
+    : fd_(other.fd_), hostPath_(std::move(other.hostPath_)), writer_(other.writer_)
+{
+    other.fd_ = -1;
+    other.writer_.reset();
+}
+
+HostFile& HostFile::operator=(HostFile&& other) noexcept
+{
+    if (this != &other) {
+        closeQuietly(fd_);
+        release();
+        fd_ = other.fd_;
+        hostPath_ = std::move(other.hostPath_);
+        writer_ = other.writer_;
+        other.fd_ = -1;
+        other.writer_.reset();
+    }
+    return *this;
+}
+
+void HostFile::release() noexcept
+{
+    if (writer_) {
+        writers().erase(*writer_);
+        writer_.reset();
+    }
+}
+
+HostFile HostFile::openForReading(std::string_view programPath)
+{
+    std::string hostPath = hostPathOf(programPath);
+    struct stat st {};
+    int fd = openChecked(hostPath, O_RDONLY, isReadable, st);
+    return HostFile(fd, std::move(hostPath));
+}
+
+HostFile HostFile::createForWriting(std::string_view programPath)
+{
+    std::string hostPath = hostPathOf(programPath);
+    struct stat st {};
+    // Not O_TRUNC: a file that is refused must keep its bytes.
+    int fd = openChecked(hostPath, O_WRONLY | O_CREAT, isWritable, st);
+    HostFile file(fd, std::move(hostPath));
+    if (S_ISREG(st.st_mode)) {
+        // Two writers of one file would overwrite each other's blocks (as
+        // with equal work-file paths): the second is refused, as the
+        // original platform refuses a file that is open in a sharing mode
+        // that denies writing.
+        FileIdentity identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        if (!writers().insert(identity).second)
+            throw EInOutError(io::kAccessDenied);
+        file.writer_ = identity;
+        int result;
+        do {
+            result = ::ftruncate(file.fd_, 0);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0)
+            throwInOutError(errno, file.hostPath_);
+    }
+    return file;
+}
+
+std::size_t HostFile::read(char* buffer, std::size_t size)
+{
+    if (fd_ < 0)
+        throw EInOutError(io::kFileNotOpen);
+    ssize_t got;
+    do {
+        got = ::read(fd_, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        throwInOutError(errno, hostPath_);
+    return static_cast<std::size_t>(got);
+}
+
+void HostFile::write(const char* bytes, std::size_t size)
+{
+    if (fd_ < 0)
+        throw EInOutError(io::kFileNotOpen);
+    // A partial write is continued; only a write that makes no progress at
+    // all counts as fewer bytes written than asked.
+    while (size > 0) {
+        ssize_t put = ::write(fd_, bytes, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            throwInOutError(errno, hostPath_);
+        if (put == 0)
+            throw EInOutError(io::kDiskFull);
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+    }
+}
+
+void HostFile::close()
+{
+    if (fd_ < 0)
+        throw EInOutError(io::kFileNotOpen);
+    int fd = fd_;
+    fd_ = -1;
+    release();
+    // Linux releases the descriptor even when close reports EINTR, so it is
+    // never retried, and an interrupted close is no failure.
+    if (::close(fd) != 0 && errno != EINTR)
+        throwInOutError(errno, hostPath_);
+}
+
+} // namespace merivand

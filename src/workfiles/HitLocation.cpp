@@ -1,0 +1,56 @@
+#include "workfiles/HitLocation.h"
+
+#include "platform/CodePage.h"
+
+#include <string>
+
+namespace merivand {
+
+namespace {
+
+// True when the last byte of `text` is a "/" of its own, not the second
+// byte of a double-byte character.  Only a walk from the start tells lead
+// bytes from second bytes.
+bool endsWithSeparator(std::string_view text)
+{
+    std::size_t i = 0;
+    bool lastIsSeparator = false;
+    while (i < text.size()) {
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (isLeadByte(byte) && i + 1 < text.size()) {
+            lastIsSeparator = false;
+            i += 2;
+        } else {
+            lastIsSeparator = byte == '/';
+            i += 1;
+        }
+    }
+    return lastIsSeparator;
+}
+
+} // namespace
+
+ShortString fullPathIn(std::string_view directory, std::string_view name)
+{
+    std::string path(directory);
+    if (!endsWithSeparator(directory))
+        path += '/';
+    path += name;
+    return ShortString(path);
+}
+
+ShortString formHitLocation(std::string_view path, std::int64_t lineNumber)
+{
+    return ShortString(std::string(path) + "," + std::to_string(lineNumber));
+}
+
+SplitHitLocation splitHitLocation(std::string_view location)
+{
+    std::size_t comma = location.rfind(',');
+    if (comma == std::string_view::npos)
+        return SplitHitLocation{ShortString(), ShortString(location), 0};
+    return SplitHitLocation{ShortString(location.substr(0, comma)), ShortString(location.substr(comma + 1)),
+                            comma + 1};
+}
+
+} // namespace merivand

@@ -1,0 +1,245 @@
+#include "workfiles/TextChannel.h"
+
+#include "platform/Errors.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <sys/stat.h>
+#include <vector>
+
+namespace merivand {
+
+namespace {
+
+constexpr char kCarriageReturn = '\x0D';
+constexpr char kLineFeed = '\x0A';
+constexpr char kEndOfFile = '\x1A';
+
+// Input is fetched in large blocks: the lines read are the same whatever
+// the block size, and a search run reads many files.
+constexpr std::size_t kReadBlockSize = 64 * 1024;
+
+// How far a file opened for reading is read: the length it had when it was
+// opened.  A file that grows while it is read (a work file written by the
+// same search run that scans it) is thus read to an end all the same; one
+// that shrinks ends where the host says it ends.  Files of pseudo file
+// systems report the length 0 however much they hold; those are read up to
+// whatever end the host gives.
+std::uint64_t readLimitOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0)
+        return UINT64_MAX;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+} // namespace
+
+struct TextChannel::Buffers {
+    // Reading: bytes [position, fill) of `input` are fetched but not yet
+    // read.  `exhausted` is set once the file gave no more bytes, or the read
+    // limit was reached; nothing is fetched after that.
+    std::vector<char> input;
+    std::size_t position = 0;
+    std::size_t fill = 0;
+    std::uint64_t fetched = 0;   // bytes fetched from the file so far
+    std::uint64_t readLimit = 0; // fetched never passes it
+    bool exhausted = false;
+
+    // Writing: bytes [0, pending) of `output` wait for the file.
+    std::array<char, kWriteBufferSize> output{};
+    std::size_t pending = 0;
+
+    void resetInput(std::uint64_t limit)
+    {
+        if (input.size() != kReadBlockSize)
+            input.resize(kReadBlockSize);
+        position = fill = 0;
+        fetched = 0;
+        readLimit = limit;
+        exhausted = false;
+    }
+};
+
+TextChannel::TextChannel() : buffers_(std::make_unique<Buffers>()) {}
+
+TextChannel::~TextChannel() = default;
+
+void TextChannel::bind(const ShortString& path)
+{
+    if (state_ != State::Closed) {
+        try {
+            close();
+        } catch (const ProgramError&) {
+            // Bind never fails: a close that fails here is dropped; the
+            // channel is closed all the same.
+        }
+    }
+    path_ = path;
+    state_ = State::Closed;
+}
+
+// Reopening an open channel first closes it as close() does.  A failure of
+// that close (buffered lines that do not reach the disk) is reported like
+// any other, and the channel is then closed, not reopened.
+void TextChannel::openForReading()
+{
+    if (state_ != State::Closed)
+        close();
+    HostFile file = HostFile::openForReading(path_.view());
+    buffers_->resetInput(readLimitOf(file.fd()));
+    file_ = std::move(file);
+    state_ = State::Reading;
+}
+
+void TextChannel::openForWriting()
+{
+    if (state_ != State::Closed)
+        close();
+    file_ = HostFile::createForWriting(path_.view());
+    buffers_->pending = 0;
+    state_ = State::Writing;
+}
+
+// Misuse gives the codes the platform gives for it: 103 for a closed
+// channel, 104 for reading one open for writing, 105 for writing one open
+// for reading.
+void TextChannel::requireReading() const
+{
+    if (state_ == State::Closed)
+        throw EInOutError(io::kFileNotOpen);
+    if (state_ != State::Reading)
+        throw EInOutError(io::kFileNotOpenForInput);
+}
+
+void TextChannel::requireWriting() const
+{
+    if (state_ == State::Closed)
+        throw EInOutError(io::kFileNotOpen);
+    if (state_ != State::Writing)
+        throw EInOutError(io::kFileNotOpenForOutput);
+}
+
+void TextChannel::requireOpen() const
+{
+    if (state_ == State::Closed)
+        throw EInOutError(io::kFileNotOpen);
+}
+
+// Makes at least one unread byte available, unless the file has no more.
+bool TextChannel::fetch()
+{
+    Buffers& b = *buffers_;
+    if (b.position < b.fill)
+        return true;
+    if (b.exhausted)
+        return false;
+    std::uint64_t room = b.readLimit - b.fetched;
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(b.input.size(), room));
+    std::size_t got = want == 0 ? 0 : file_.read(b.input.data(), want);
+    b.position = 0;
+    b.fill = got;
+    b.fetched += got;
+    if (got == 0)
+        b.exhausted = true;
+    return got > 0;
+}
+
+bool TextChannel::atEnd()
+{
+    requireReading();
+    // 0x1A is never consumed, so once it is next the file stays at its end.
+    return !fetch() || buffers_->input[buffers_->position] == kEndOfFile;
+}
+
+ShortString TextChannel::readLine()
+{
+    requireReading();
+    Buffers& b = *buffers_;
+    std::string line;
+    while (fetch()) {
+        const char* begin = b.input.data() + b.position;
+        const char* end = b.input.data() + b.fill;
+        const char* stop = std::find_if(begin, end, [](char c) { return c == kCarriageReturn || c == kEndOfFile; });
+        // Bytes past the first 255 of a line are skipped, not kept.
+        std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), ShortString::kMax - line.size());
+        line.append(begin, keep);
+        b.position += static_cast<std::size_t>(stop - begin);
+        if (stop == end)
+            continue;
+        if (*stop == kEndOfFile)
+            break; // the line ends in front of it; the file ends there too
+        ++b.position; // the CR
+        if (fetch() && b.input[b.position] == kLineFeed)
+            ++b.position;
+        break;
+    }
+    return ShortString(line);
+}
+
+void TextChannel::writeLine(std::string_view text)
+{
+    requireWriting();
+    put(text);
+    put("\x0D\x0A");
+}
+
+// Collects bytes in the 128-byte buffer; a full buffer goes to the file at
+// once.
+void TextChannel::put(std::string_view bytes)
+{
+    Buffers& b = *buffers_;
+    while (!bytes.empty()) {
+        std::size_t n = std::min(bytes.size(), kWriteBufferSize - b.pending);
+        std::memcpy(b.output.data() + b.pending, bytes.data(), n);
+        b.pending += n;
+        bytes.remove_prefix(n);
+        if (b.pending == kWriteBufferSize)
+            writePending();
+    }
+}
+
+// The buffer counts as written out even when the write fails, so that a
+// failure is reported once and a later close does not repeat it.
+void TextChannel::writePending()
+{
+    Buffers& b = *buffers_;
+    std::size_t n = b.pending;
+    b.pending = 0;
+    if (n > 0)
+        file_.write(b.output.data(), n);
+}
+
+void TextChannel::flush()
+{
+    requireOpen();
+    if (state_ == State::Writing)
+        writePending();
+}
+
+void TextChannel::close()
+{
+    requireOpen();
+    std::exception_ptr failure;
+    if (state_ == State::Writing) {
+        try {
+            writePending();
+        } catch (const ProgramError&) {
+            failure = std::current_exception();
+        }
+    }
+    state_ = State::Closed;
+    try {
+        file_.close();
+    } catch (const ProgramError&) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    file_ = HostFile();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace merivand
