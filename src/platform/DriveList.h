@@ -52,7 +52,8 @@ public:
     static std::string decodeMountField(std::string_view field);
 
 private:
-    DriveList() = default;
+    struct Empty {};
+    explicit DriveList(Empty) {}
     void parse(std::string_view mountsText);
 
     std::vector<Drive> drives_;

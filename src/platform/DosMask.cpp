@@ -1,0 +1,141 @@
+#include "platform/DosMask.h"
+
+#include "platform/CodePage.h"
+
+#include <algorithm>
+
+namespace merivand {
+
+namespace {
+
+// Bytes of the character that starts at `at`: a Shift JIS lead byte takes
+// its trail byte along; in UTF-8 a sequence is one character.  A character
+// cut short by the end of the text ends there.
+std::size_t characterLength(std::string_view text, std::size_t at)
+{
+    const auto byte = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    if (activeCodePage() == CodePage::Utf8) {
+        if (byte >= 0xF0)
+            length = 4;
+        else if (byte >= 0xE0)
+            length = 3;
+        else if (byte >= 0xC0)
+            length = 2;
+    } else if (isLeadByte(byte)) {
+        length = 2;
+    }
+    return std::min(length, text.size() - at);
+}
+
+unsigned char foldAscii(unsigned char byte)
+{
+    return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
+// Compares one character of each text.  Only single-byte characters are
+// folded: the trail byte of a double-byte character may look like an ASCII
+// letter and must keep its case.
+bool sameCharacter(std::string_view a, std::size_t at, std::size_t aLength,
+                   std::string_view b, std::size_t bt, std::size_t bLength)
+{
+    if (aLength != bLength)
+        return false;
+    if (aLength == 1)
+        return foldAscii(static_cast<unsigned char>(a[at])) == foldAscii(static_cast<unsigned char>(b[bt]));
+    return a.substr(at, aLength) == b.substr(bt, bLength);
+}
+
+// Wildcard match with backtracking to the last "*": linear in practice,
+// never exponential.
+bool matchesExactly(std::string_view pattern, std::string_view name)
+{
+    std::size_t p = 0, n = 0;
+    std::size_t starAt = std::string_view::npos, nameAtStar = 0;
+    while (n < name.size()) {
+        const std::size_t nLength = characterLength(name, n);
+        if (p < pattern.size()) {
+            const std::size_t pLength = characterLength(pattern, p);
+            if (pLength == 1 && pattern[p] == '*') {
+                starAt = p++;
+                nameAtStar = n;
+                continue;
+            }
+            if ((pLength == 1 && pattern[p] == '?') || sameCharacter(pattern, p, pLength, name, n, nLength)) {
+                p += pLength;
+                n += nLength;
+                continue;
+            }
+        }
+        if (starAt == std::string_view::npos)
+            return false;
+        p = starAt + 1;
+        nameAtStar += characterLength(name, nameAtStar);
+        n = nameAtStar;
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+bool matchesDosPattern(std::string_view pattern, std::string_view name)
+{
+    if (matchesExactly(pattern, name))
+        return true;
+    // A name without an extension ends in an empty one, as on the old file
+    // system: "*.*" then matches it, and so does "*.".
+    if (name.find('.') == std::string_view::npos)
+        return matchesExactly(pattern, std::string(name) + '.');
+    return false;
+}
+
+DosMask::DosMask(std::string_view mask)
+{
+    while (true) {
+        const auto end = mask.find(';');
+        // Blanks around a pattern are taken as part of the list's layout,
+        // not of the names ("*.TXT; *.DOC").
+        const auto pattern = trimBlanks(mask.substr(0, end));
+        if (!pattern.empty())
+            patterns_.emplace_back(pattern);
+        if (end == std::string_view::npos)
+            break;
+        mask.remove_prefix(end + 1);
+    }
+    // An empty mask lists every file, as "*.*" does.
+    if (patterns_.empty())
+        patterns_.emplace_back("*.*");
+}
+
+int DosMask::countMatches(std::string_view name) const
+{
+    return static_cast<int>(std::count_if(patterns_.begin(), patterns_.end(),
+        [name](const std::string& pattern) { return matchesDosPattern(pattern, name); }));
+}
+
+bool nameLess(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = foldAscii(static_cast<unsigned char>(a[i]));
+        const auto y = foldAscii(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+} // namespace merivand

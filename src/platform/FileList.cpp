@@ -1,0 +1,88 @@
+#include "platform/FileList.h"
+
+#include "platform/DirectoryList.h"
+#include "platform/FileNames.h"
+#include "platform/PathParts.h"
+
+#include <algorithm>
+
+namespace merivand {
+
+FileList::FileList() : directory_(processDirectory())
+{
+    reread();
+}
+
+FileList::~FileList()
+{
+    if (directoryList_)
+        directoryList_->setFileList(nullptr);
+}
+
+void FileList::setDirectory(const std::string& directory)
+{
+    if (directory == directory_)
+        return;
+    directory_ = directory;
+    reread();
+}
+
+void FileList::setMask(const std::string& mask)
+{
+    mask_ = mask;
+    reread();
+}
+
+void FileList::reread()
+{
+    names_ = readFileNames(directory_, mask_);
+    selected_ = names_.empty() ? -1 : 0;
+    if (onChange)
+        onChange();
+}
+
+void FileList::select(int index)
+{
+    selected_ = (index >= 0 && static_cast<std::size_t>(index) < names_.size()) ? index : -1;
+    if (onChange)
+        onChange();
+}
+
+ShortString FileList::selectedFullPath() const
+{
+    if (selected_ < 0)
+        return {};
+    return joinDirectoryAndName(directory_, names_[static_cast<std::size_t>(selected_)].view());
+}
+
+void FileList::applyPath(std::string_view text)
+{
+    if (text.empty() || selectedFullPath() == text)
+        return;
+    const std::string& base = directoryList_ ? directoryList_->directory() : directory_;
+    const PathParts parts = splitPath(text, base, directoryList_ ? &directoryList_->drives() : nullptr);
+    if (directoryList_)
+        directoryList_->setDirectory(text);
+    // Through the link the list is there already; unlinked (or when the
+    // directory list was on that text already) it moves itself.
+    setDirectory(parts.directory);
+
+    if (parts.filePart.empty())
+        return;
+    if (hasWildcard(parts.filePart)) {
+        setMask(parts.filePart);
+        return;
+    }
+    auto indexOfFile = [&] {
+        const auto found = std::find(names_.begin(), names_.end(), ShortString(parts.filePart));
+        return found == names_.end() ? -1 : static_cast<int>(found - names_.begin());
+    };
+    int index = indexOfFile();
+    if (index < 0) {
+        setMask(parts.filePart);
+        index = indexOfFile();
+    }
+    select(index);
+}
+
+} // namespace merivand

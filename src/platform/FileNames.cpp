@@ -1,0 +1,123 @@
+#include "platform/FileNames.h"
+
+#include "platform/CodePage.h"
+#include "platform/DosMask.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace merivand {
+
+namespace {
+
+// One open directory, read entry by entry.
+class DirectoryReader {
+public:
+    explicit DirectoryReader(std::string_view programDirectory)
+    {
+        const auto host = toHostName(programDirectory);
+        if (!host)
+            return;
+        const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        dir_ = ::fdopendir(fd);
+        if (!dir_)
+            ::close(fd);
+    }
+    ~DirectoryReader()
+    {
+        if (dir_)
+            ::closedir(dir_);
+    }
+    DirectoryReader(const DirectoryReader&) = delete;
+    DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+    const dirent* next() { return dir_ ? ::readdir(dir_) : nullptr; }
+    int fd() const { return ::dirfd(dir_); }
+
+private:
+    DIR* dir_ = nullptr;
+};
+
+enum class EntryType { RegularFile, Directory, Other };
+
+// The entry's type, links followed.  The type the directory reports is
+// trusted for plain files and directories; links and unknown types are
+// looked up with fstatat, which only inspects the entry (a FIFO is never
+// opened), and a broken or looping link is "other".
+EntryType typeOf(int directoryFd, const dirent& entry)
+{
+    switch (entry.d_type) {
+    case DT_REG:
+        return EntryType::RegularFile;
+    case DT_DIR:
+        return EntryType::Directory;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryType::Other;
+    }
+    struct stat status {};
+    if (::fstatat(directoryFd, entry.d_name, &status, 0) != 0)
+        return EntryType::Other;
+    if (S_ISREG(status.st_mode))
+        return EntryType::RegularFile;
+    if (S_ISDIR(status.st_mode))
+        return EntryType::Directory;
+    return EntryType::Other;
+}
+
+// The program form of a listed name, or nothing for a hidden name, one
+// without an exact form in the code page, or one too long for a text.
+std::optional<std::string> listableName(const dirent& entry)
+{
+    if (entry.d_name[0] == '.')
+        return std::nullopt;
+    auto name = fromHostName(entry.d_name);
+    if (!name || name->size() > ShortString::kMax)
+        return std::nullopt;
+    return name;
+}
+
+} // namespace
+
+std::vector<ShortString> readFileNames(std::string_view directory, std::string_view mask)
+{
+    const DosMask dosMask(mask);
+    std::vector<ShortString> names;
+    DirectoryReader reader(directory);
+    while (const dirent* entry = reader.next()) {
+        const auto name = listableName(*entry);
+        if (!name)
+            continue;
+        // The mask first: it is cheap and spares the look-up of most
+        // entries that a narrow mask leaves out.
+        const int copies = dosMask.countMatches(*name);
+        if (copies == 0 || typeOf(reader.fd(), *entry) != EntryType::RegularFile)
+            continue;
+        names.insert(names.end(), static_cast<std::size_t>(copies), ShortString(*name));
+    }
+    std::sort(names.begin(), names.end(),
+              [](const ShortString& a, const ShortString& b) { return nameLess(a.view(), b.view()); });
+    return names;
+}
+
+std::vector<std::string> readSubdirectoryNames(std::string_view directory)
+{
+    std::vector<std::string> names;
+    DirectoryReader reader(directory);
+    while (const dirent* entry = reader.next()) {
+        auto name = listableName(*entry);
+        if (name && typeOf(reader.fd(), *entry) == EntryType::Directory)
+            names.push_back(std::move(*name));
+    }
+    std::sort(names.begin(), names.end(), nameLess);
+    return names;
+}
+
+} // namespace merivand
