@@ -1,0 +1,115 @@
+#include "platform/ui/LineList.h"
+
+#include "platform/ui/LineListModel.h"
+
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace merivand {
+
+namespace {
+
+// Every row as high as the list's entry height and as wide as the view, so
+// that the layout of a million rows is arithmetic and a long entry is cut at
+// the view's edge instead of widening the list.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    explicit EntryDelegate(LineList* list) : QStyledItemDelegate(list), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return {list_->viewport()->width(), list_->entryHeight()};
+    }
+
+private:
+    LineList* list_;
+};
+
+} // namespace
+
+LineList::LineList(QWidget* parent) : QListView(parent), model_(new LineListModel(this))
+{
+    setModel(model_);
+    setItemDelegate(new EntryDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMovement(QListView::Static);
+    setWrapping(false);
+}
+
+LineList::~LineList() = default;
+
+void LineList::clear()
+{
+    model_->clear();
+}
+
+void LineList::add(std::string_view text)
+{
+    model_->append(text);
+}
+
+int LineList::count() const
+{
+    return model_->entryCount();
+}
+
+int LineList::selectedIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void LineList::select(int index)
+{
+    if (index == selectedIndex())
+        return;
+    showPendingEntries();
+    const QModelIndex entry = model_->index(index, 0);
+    if (!entry.isValid()) {
+        selectionModel()->clear();
+        return;
+    }
+    selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    scrollTo(entry);
+}
+
+std::string_view LineList::entryText(int index) const
+{
+    return model_->entry(index);
+}
+
+int LineList::capacity() const
+{
+    return model_->capacity();
+}
+
+void LineList::setCapacity(int capacity)
+{
+    model_->setCapacity(capacity);
+}
+
+void LineList::setEntryHeight(int height)
+{
+    entryHeight_ = height;
+    doItemsLayout();
+}
+
+void LineList::showPendingEntries()
+{
+    model_->announcePending();
+}
+
+void LineList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit listDoubleClicked();
+}
+
+} // namespace merivand

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/ListControl.h"
+
+#include <QListView>
+
+#include <string_view>
+
+namespace merivand {
+
+class LineListModel;
+
+// The list box of the result list and the viewer: a view over a model of
+// byte lines, every row the same height (entry height 18 unless set), at
+// most one entry selected, entries in the order added.  Long entries are
+// cut at the right edge, as a list box cuts them.
+class LineList : public QListView, public ListControl {
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultEntryHeight = 18;
+
+    explicit LineList(QWidget* parent = nullptr);
+    ~LineList() override;
+
+    // ListControl
+    void clear() override;
+    void add(std::string_view text) override;
+    int count() const override;
+    int selectedIndex() const override;
+    void select(int index) override;
+
+    // The bytes of an entry as stored (up to the first 0x00 of the text added).
+    std::string_view entryText(int index) const;
+    // The number of entries the list can hold; past it add() raises
+    // EOutOfResources.
+    int capacity() const;
+    void setCapacity(int capacity);
+    int entryHeight() const { return entryHeight_; }
+    void setEntryHeight(int height);
+
+    // Shows at once the entries added so far (they show anyway once the
+    // current handler has returned to the event loop).
+    void showPendingEntries();
+
+signals:
+    // A double click anywhere in the list (the first click of it has
+    // already selected the entry under the pointer, if any).
+    void listDoubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    LineListModel* model_;
+    int entryHeight_ = kDefaultEntryHeight;
+};
+
+} // namespace merivand

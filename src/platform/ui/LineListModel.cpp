@@ -1,0 +1,100 @@
+#include "platform/ui/LineListModel.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace merivand {
+
+LineListModel::LineListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+LineListModel::~LineListModel() = default;
+
+char* LineListModel::reserve(std::size_t length)
+{
+    if (chunks_.empty() || lastChunkSize_ - lastChunkFill_ < length) {
+        const std::size_t size = std::max(kChunkSize, length);
+        chunks_.push_back(std::make_unique<char[]>(size));
+        lastChunkSize_ = size;
+        lastChunkFill_ = 0;
+    }
+    char* place = chunks_.back().get() + lastChunkFill_;
+    lastChunkFill_ += length;
+    return place;
+}
+
+void LineListModel::append(std::string_view text)
+{
+    if (entryCount() >= capacity_)
+        throw EOutOfResources();
+
+    // The entry is handed over as a NUL-terminated text: it ends at the
+    // first 0x00 byte.
+    const std::size_t end = text.find('\0');
+    if (end != std::string_view::npos)
+        text = text.substr(0, end);
+
+    try {
+        char* place = reserve(text.size());
+        std::memcpy(place, text.data(), text.size());
+        entries_.push_back({static_cast<std::uint32_t>(chunks_.size() - 1),
+                            static_cast<std::uint32_t>(lastChunkFill_ - text.size()),
+                            static_cast<std::uint32_t>(text.size())});
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources();
+    }
+
+    if (!announcementQueued_) {
+        announcementQueued_ = true;
+        QMetaObject::invokeMethod(this, &LineListModel::announcePending, Qt::QueuedConnection);
+    }
+}
+
+void LineListModel::clear()
+{
+    beginResetModel();
+    chunks_.clear();
+    lastChunkFill_ = 0;
+    lastChunkSize_ = 0;
+    entries_.clear();
+    entries_.shrink_to_fit();
+    announced_ = 0;
+    endResetModel();
+}
+
+std::string_view LineListModel::entry(int index) const
+{
+    const Entry& e = entries_.at(static_cast<std::size_t>(index));
+    return {chunks_[e.chunk].get() + e.offset, e.length};
+}
+
+void LineListModel::announcePending()
+{
+    announcementQueued_ = false;
+    const int stored = entryCount();
+    if (stored <= announced_)
+        return;
+    beginInsertRows(QModelIndex(), announced_, stored - 1);
+    announced_ = stored;
+    endInsertRows();
+}
+
+int LineListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : announced_;
+}
+
+QVariant LineListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= announced_)
+        return {};
+    const std::string utf8 = toDisplayUtf8(entry(index.row()));
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+} // namespace merivand
