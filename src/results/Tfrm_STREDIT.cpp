@@ -1,0 +1,83 @@
+#include "results/Tfrm_STREDIT.h"
+
+#include "platform/ui/Guard.h"
+#include "platform/ui/LineList.h"
+#include "platform/ui/ModalWindow.h"
+#include "results/DisplayCommand.h"
+#include "results/ResultListLoad.h"
+#include "ui_Tfrm_STREDIT.h"
+#include "viewer/Tfrm_View.h"
+#include "workfiles/ProgramState.h"
+
+#include <QKeyEvent>
+
+namespace merivand {
+
+QPointer<Tfrm_STREDIT> frm_STREDIT;
+
+Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, QWidget* parent)
+    : QDialog(parent, Qt::Window), ui_(std::make_unique<Ui::Tfrm_STREDIT>()), state_(state)
+{
+    ui_->setupUi(this);
+    move(98, 311);
+    QFont font(QStringLiteral("System"));
+    font.setPixelSize(13);
+    setFont(font);
+    ui_->Btn_Edit->setFocus();
+
+    connect(ui_->Btn_Edit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_EditClick);
+    connect(ui_->Btn_Exit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_ExitClick);
+    connect(ui_->LstBox_FindStr, &LineList::listDoubleClicked, this, &Tfrm_STREDIT::Btn_EditClick);
+
+    FormCreate();
+}
+
+Tfrm_STREDIT::~Tfrm_STREDIT() = default;
+
+LineList* Tfrm_STREDIT::LstBox_FindStr() const
+{
+    return ui_->LstBox_FindStr;
+}
+
+QPushButton* Tfrm_STREDIT::Btn_Edit() const
+{
+    return ui_->Btn_Edit;
+}
+
+QPushButton* Tfrm_STREDIT::Btn_Exit() const
+{
+    return ui_->Btn_Exit;
+}
+
+void Tfrm_STREDIT::FormCreate()
+{
+    guarded([&] { loadResultList(state_, *ui_->LstBox_FindStr); });
+}
+
+void Tfrm_STREDIT::Btn_EditClick()
+{
+    guarded([&] {
+        runDisplayCommand(state_, ui_->LstBox_FindStr->selectedIndex(),
+                          [&] { openModal(frm_View, state_); });
+    });
+}
+
+void Tfrm_STREDIT::Btn_ExitClick()
+{
+    guarded([&] {
+        ui_->LstBox_FindStr->clear();
+        close();
+    });
+}
+
+// The window has no cancel button: Esc does not close it.
+void Tfrm_STREDIT::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace merivand

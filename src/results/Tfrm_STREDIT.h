@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+class QPushButton;
+
+namespace Ui {
+class Tfrm_STREDIT;
+}
+
+namespace merivand {
+
+class LineList;
+class Tfrm_View;
+struct ProgramState;
+
+// The result list: the hit lines of the last search run, one entry per
+// DataFile line.  The display command hands the selected hit over to the
+// PointerFile and shows it in the editor or the built-in viewer.
+class Tfrm_STREDIT : public QDialog {
+    Q_OBJECT
+
+public:
+    // Runs the list load (FormCreate); a failure of it is shown and the
+    // window is still created.
+    explicit Tfrm_STREDIT(ProgramState& state, QWidget* parent = nullptr);
+    ~Tfrm_STREDIT() override;
+
+    LineList* LstBox_FindStr() const;
+    QPushButton* Btn_Edit() const;
+    QPushButton* Btn_Exit() const;
+
+public slots:
+    // The display command (Btn_Edit and a double click on the list).
+    void Btn_EditClick();
+    void Btn_ExitClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+
+    std::unique_ptr<Ui::Tfrm_STREDIT> ui_;
+    ProgramState& state_;
+};
+
+// The one result list window while it is open, else empty.
+extern QPointer<Tfrm_STREDIT> frm_STREDIT;
+
+} // namespace merivand

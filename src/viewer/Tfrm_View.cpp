@@ -1,0 +1,86 @@
+#include "viewer/Tfrm_View.h"
+
+#include "platform/CodePage.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/LineList.h"
+#include "ui_Tfrm_View.h"
+#include "viewer/ViewerLoad.h"
+#include "workfiles/ProgramState.h"
+
+#include <QKeyEvent>
+#include <QMetaObject>
+
+namespace merivand {
+
+QPointer<Tfrm_View> frm_View;
+
+Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
+    : QDialog(parent, Qt::Window), ui_(std::make_unique<Ui::Tfrm_View>()), state_(state)
+{
+    ui_->setupUi(this);
+    move(59, 152);
+    QFont font(QStringLiteral("System"));
+    font.setPixelSize(13);
+    setFont(font);
+    ui_->LstBox_ViewFile->setFocus();
+
+    connect(ui_->Button1, &QPushButton::clicked, this, &Tfrm_View::Button1Click);
+
+    FormCreate();
+}
+
+Tfrm_View::~Tfrm_View() = default;
+
+LineList* Tfrm_View::LstBox_ViewFile() const
+{
+    return ui_->LstBox_ViewFile;
+}
+
+QPushButton* Tfrm_View::Button1() const
+{
+    return ui_->Button1;
+}
+
+void Tfrm_View::FormCreate()
+{
+    guarded([&] {
+        loadViewer(state_, *ui_->LstBox_ViewFile, [this](const ShortString& caption) {
+            const std::string utf8 = toDisplayUtf8(caption.view());
+            setWindowTitle(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        });
+    });
+}
+
+void Tfrm_View::Button1Click()
+{
+    close();
+}
+
+// The run at activation comes once per opening, right after the window has
+// appeared: queued behind the show, so that it runs over the visible window.
+void Tfrm_View::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (activationRunQueued_)
+        return;
+    activationRunQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FormCreate();
+            emit activationLoadDone();
+        },
+        Qt::QueuedConnection);
+}
+
+// The window has no cancel button: Esc does not close it.
+void Tfrm_View::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace merivand

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+class QPushButton;
+
+namespace Ui {
+class Tfrm_View;
+}
+
+namespace merivand {
+
+class LineList;
+struct ProgramState;
+
+// The built-in viewer: the file of the hit handed over last, one line per
+// entry, the hit line selected.  Its load routine (FormCreate) runs while
+// the window is created and once more when it has been shown.
+class Tfrm_View : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit Tfrm_View(ProgramState& state, QWidget* parent = nullptr);
+    ~Tfrm_View() override;
+
+    LineList* LstBox_ViewFile() const;
+    QPushButton* Button1() const;
+
+public slots:
+    void Button1Click();
+
+signals:
+    // The load routine's run at activation has ended (well or not).
+    void activationLoadDone();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+
+    std::unique_ptr<Ui::Tfrm_View> ui_;
+    ProgramState& state_;
+    bool activationRunQueued_ = false;
+};
+
+// The one viewer window while it is open, else empty.
+extern QPointer<Tfrm_View> frm_View;
+
+} // namespace merivand
