@@ -1,9 +1,61 @@
 #include "results/EditorLaunch.h"
 
+#include "platform/DetachedStart.h"
+#include "platform/StrToInt.h"
+#include "results/EditorProfile.h"
+#include "results/EditorStart.h"
+#include "results/Placeholders.h"
+#include "settings/TIniFile.h"
+#include "workfiles/HitLocation.h"
+#include "workfiles/ProgramState.h"
+
 namespace merivand {
 
-void launchEditor(ProgramState& /*state*/)
+namespace {
+
+// Takes EditFile and LineNo from the record buffer.  EditFile is replaced
+// before the line number is converted, so a conversion error leaves the new
+// path with the old line number.  An empty buffer parses nothing.
+void parseHitLocation(ProgramState& state)
 {
+    if (state.recordBuffer.empty())
+        return;
+    const SplitHitLocation location = splitHitLocation(state.recordBuffer.view());
+    state.editFile = location.path;
+    state.lineNo = low16(strToInt(location.lineText.view()));
+}
+
+void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorProfile& profile,
+                    const ShortString& lineNumberText)
+{
+    TextChannel& macro = state.macroChannel;
+    macro.bind(profile.editorDir + profile.macroFileName);
+    macro.openForWriting(); // created or truncated, also when no line follows
+    for (std::int32_t n = 1; n <= profile.macroLines; ++n) {
+        const ShortString line = settings.readString(profile.editorName.view(), macroLineKey(n).view(), "");
+        macro.writeLine(substituteMacroLine(line, state.editFile, lineNumberText).view());
+    }
+    macro.close(); // complete on disk before the editor starts
+}
+
+} // namespace
+
+void launchEditor(ProgramState& state)
+{
+    parseHitLocation(state);
+
+    // Without a settings object (never while a result list is open) every
+    // read gives its default, as with a missing settings file.
+    const TIniFile settings = state.settings ? *state.settings : TIniFile("");
+    const EditorProfile profile = readEditorProfile(settings);
+
+    const ShortString lineNumberText = decimalText(editorLineNumber(state.lineNo, profile.lineNoStart));
+    const SubstitutedText startParameters =
+        substituteStartParameters(profile.startParam, profile.macroFileName, state.editFile, lineNumberText);
+
+    writeMacroFile(state, settings, profile, lineNumberText);
+
+    startProgram(editorStartRequest(profile, startParameters));
 }
 
 } // namespace merivand

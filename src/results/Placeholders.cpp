@@ -1,0 +1,38 @@
+#include "results/Placeholders.h"
+
+#include "platform/StrToInt.h"
+
+#include <string>
+
+namespace merivand {
+
+std::int16_t editorLineNumber(std::int16_t lineNo, std::int16_t lineNoStart)
+{
+    return low16(std::int32_t{lineNo} + lineNoStart - 1);
+}
+
+ShortString decimalText(std::int32_t number)
+{
+    return ShortString(std::to_string(number));
+}
+
+SubstitutedText substituteStartParameters(const ShortString& startParam, const ShortString& macroFileName,
+                                          const ShortString& editFile, const ShortString& lineNumberText)
+{
+    SubstitutedText text(startParam);
+    text.replaceFirst(kMacroFilePlaceholder, macroFileName.view());
+    text.replaceFirst(kEditFilePlaceholder, editFile.view());
+    text.replaceFirst(kLineNoPlaceholder, lineNumberText.view());
+    return text;
+}
+
+ShortString substituteMacroLine(const ShortString& macroLine, const ShortString& editFile,
+                                const ShortString& lineNumberText)
+{
+    SubstitutedText text(macroLine);
+    text.replaceFirst(kLineNoPlaceholder, lineNumberText.view());
+    text.replaceFirst(kEditFilePlaceholder, editFile.view());
+    return text.text();
+}
+
+} // namespace merivand
