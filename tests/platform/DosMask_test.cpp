@@ -1,0 +1,111 @@
+#include "platform/CodePage.h"
+#include "platform/DosMask.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+TEST(DosMask, PatternsMatchNamesByTheOldRules)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.*", "a.txt", true},
+        {"*.*", "README", true}, // no dot: "*.*" still matches
+        {"*.*", "archive.tar.gz", true},
+        {"*", "README", true},
+        {"*.", "README", true}, // "*." is the names without an extension
+        {"*.", "a.txt", false},
+        {"*.TXT", "memo.txt", true}, // ASCII case is ignored
+        {"*.txt", "MEMO.TXT", true},
+        {"*.TXT", "memo.txt~", false},
+        {"*.TXT", "txt", false},
+        {"A*", "abc.doc", true},
+        {"A*", "bac", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"a?c", "abbc", false},
+        {"?", "", false},
+        {"*", "", true},
+        {"*a*b*", "xxaxxbxx", true},
+        {"*a*b*", "xxbxxaxx", false},
+        {"*.*.*", "a.b", false},
+        {"data*.csv", "data-2024.CSV", true},
+        {"x.txt", "x.txt", true},
+        {"x.txt", "x.tx", false},
+        // "?" takes a whole double-byte character ("表" is 0x95 0x5C).
+        {"?.txt", "\x95\x5C.txt", true},
+        {"??.txt", "\x95\x5C.txt", false},
+        // A trail byte that looks like "a" (0x61) is no letter: "ア" 0x83 0x41
+        // must not match 0x83 0x61.
+        {"\x83\x41", "\x83\x61", false},
+        {"\x83\x41*", "\x83\x41Z", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+        EXPECT_EQ(matchesDosPattern(c.pattern, c.name), c.matches);
+    }
+}
+
+TEST(DosMask, SemicolonsListPatterns)
+{
+    struct Case {
+        const char* mask;
+        std::vector<std::string> patterns;
+    };
+    const Case cases[] = {
+        {"*.*", {"*.*"}},
+        {"*.TXT;A*", {"*.TXT", "A*"}},
+        {"*.TXT; *.DOC ", {"*.TXT", "*.DOC"}}, // blanks around are layout
+        {";*.c;;", {"*.c"}},
+        {"", {"*.*"}}, // an empty mask lists every file
+        {";", {"*.*"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        EXPECT_EQ(DosMask(c.mask).patterns(), c.patterns);
+    }
+}
+
+TEST(DosMask, CountsEveryPatternThatMatches)
+{
+    const DosMask mask("*.TXT;A*;*.*");
+    EXPECT_EQ(mask.countMatches("a.txt"), 3);
+    EXPECT_EQ(mask.countMatches("b.txt"), 2);
+    EXPECT_EQ(mask.countMatches("abc"), 2);
+    EXPECT_EQ(mask.countMatches("zz"), 1);
+    EXPECT_EQ(DosMask("*.c").countMatches("a.h"), 0);
+}
+
+TEST(DosMask, NamesSortIgnoringAsciiCaseWithTiesByBytes)
+{
+    std::vector<std::string> names = {"b", "A", "a", "B", "ab", "Aa", "_x", "1", "a.txt", "A.TXT"};
+    std::sort(names.begin(), names.end(), nameLess);
+    // "_" (0x5F) sorts after the upper-cased letters, as bytes do.
+    const std::vector<std::string> expected = {"1", "A", "a", "A.TXT", "a.txt", "Aa", "ab", "B", "b", "_x"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(DosMask, NameOrderIsStrict)
+{
+    const char* names[] = {"a", "A", "ab", "AB", "b", ""};
+    for (const char* x : names) {
+        SCOPED_TRACE(x);
+        EXPECT_FALSE(nameLess(x, x));
+        for (const char* y : names)
+            if (std::string(x) != y)
+                EXPECT_NE(nameLess(x, y), nameLess(y, x)) << y;
+    }
+}
+
+} // namespace
+} // namespace merivand

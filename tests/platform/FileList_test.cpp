@@ -1,0 +1,361 @@
+#include "platform/CodePage.h"
+#include "platform/DirectoryList.h"
+#include "platform/DriveList.h"
+#include "platform/Errors.h"
+#include "platform/FileList.h"
+#include "platform/FileNames.h"
+
+#include "platform/KeepWorkingDirectory.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+Names namesOf(const std::vector<ShortString>& names)
+{
+    Names result;
+    for (const auto& name : names)
+        result.push_back(name.bytes());
+    return result;
+}
+
+Names namesOf(const FileList& list) { return namesOf(list.names()); }
+
+// A directory as canonical path, so that it compares with what the
+// process reports.
+struct Fixture {
+    test::TempDir temp;
+    std::string path = fs::canonical(temp.path()).string();
+    std::string file(std::string_view name) const { return path + "/" + std::string(name); }
+    void touch(std::string_view name) const { test::writeFile(file(name), "x\n"); }
+};
+
+void makeSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+}
+
+// Regular files, and everything a file list must leave out.
+class FileListSpecials : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setActiveCodePage(CodePage::ShiftJis);
+        for (const char* name : {"notes.txt", "memo.TXT", "abc.doc", "README", ".hidden", ".hidden.txt"})
+            dir.touch(name);
+        ASSERT_EQ(::mkfifo(dir.file("pipe.txt").c_str(), 0600), 0);
+        makeSocket(dir.file("sock.txt"));
+        fs::create_symlink("pipe.txt", dir.file("pipelink.txt"));
+        fs::create_symlink("nowhere", dir.file("broken.txt"));
+        fs::create_symlink("loop.txt", dir.file("loop.txt"));
+        fs::create_symlink("notes.txt", dir.file("link.txt"));
+        fs::create_directory(dir.file("folder.txt"));
+        fs::create_directory_symlink("folder.txt", dir.file("folderlink.txt"));
+        dir.touch("\xE6\x97\xA5\xE6\x9C\xAC.txt");       // 日本.txt
+        dir.touch("caf\xC3\xA9.txt");                    // no Shift JIS form
+        // A device, where the tests may make one.
+        (void)::mknod(dir.file("null.txt").c_str(), S_IFCHR | 0600, ::makedev(1, 3));
+    }
+    Fixture dir;
+};
+
+TEST_F(FileListSpecials, ListsOnlyRegularVisibleFilesAndLinksToThem)
+{
+    // Listed under a timeout: a listing that opened the FIFO would wait for
+    // a writer for ever.
+    auto listing = std::async(std::launch::async, [&] { return readFileNames(dir.path, "*.*"); });
+    if (listing.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Give the stuck reader its writer so that the test can end.
+        ::close(::open(dir.file("pipe.txt").c_str(), O_RDWR));
+        FAIL() << "listing the directory waited on the FIFO";
+    }
+    const Names expected = {"abc.doc", "link.txt", "memo.TXT", "notes.txt", "README",
+                            "\x93\xFA\x96\x7B.txt"}; // 日本.txt in Shift JIS
+    EXPECT_EQ(namesOf(listing.get()), expected);
+}
+
+TEST_F(FileListSpecials, FileListHoldsTheSameNames)
+{
+    FileList list;
+    list.setDirectory(dir.path);
+    EXPECT_EQ(namesOf(list), (Names{"abc.doc", "link.txt", "memo.TXT", "notes.txt", "README",
+                                    "\x93\xFA\x96\x7B.txt"}));
+    list.setMask("*.TXT");
+    EXPECT_EQ(namesOf(list), (Names{"link.txt", "memo.TXT", "notes.txt", "\x93\xFA\x96\x7B.txt"}));
+}
+
+TEST(FileList, MaskPatternsAreListedOneAfterTheOtherAndSorted)
+{
+    Fixture dir;
+    for (const char* name : {"a.txt", "B.TXT", "abc", "c.doc"})
+        dir.touch(name);
+    struct Case {
+        const char* mask;
+        Names names;
+    };
+    const Case cases[] = {
+        // "a.txt" matches both patterns and is there twice.
+        {"*.TXT;A*", {"a.txt", "a.txt", "abc", "B.TXT"}},
+        {"A*;*.TXT", {"a.txt", "a.txt", "abc", "B.TXT"}},
+        {"*.*", {"a.txt", "abc", "B.TXT", "c.doc"}},
+        {"*.*;*.*", {"a.txt", "a.txt", "abc", "abc", "B.TXT", "B.TXT", "c.doc", "c.doc"}},
+        {"*.doc", {"c.doc"}},
+        {"*.xls", {}},
+        {"", {"a.txt", "abc", "B.TXT", "c.doc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        EXPECT_EQ(namesOf(readFileNames(dir.path, c.mask)), c.names);
+    }
+}
+
+TEST(FileList, SortsIgnoringCaseWithTiesByBytes)
+{
+    Fixture dir;
+    for (const char* name : {"b", "A", "a", "B", "a1", "A0", "_z", "0"})
+        dir.touch(name);
+    EXPECT_EQ(namesOf(readFileNames(dir.path, "*.*")), (Names{"0", "A", "a", "A0", "a1", "B", "b", "_z"}));
+}
+
+TEST(FileList, AnUnreadableDirectoryListsNothing)
+{
+    Fixture dir;
+    EXPECT_TRUE(readFileNames(dir.file("missing"), "*.*").empty());
+    dir.touch("plain");
+    EXPECT_TRUE(readFileNames(dir.file("plain"), "*.*").empty());
+}
+
+TEST(FileList, SelectionAndFullPath)
+{
+    Fixture dir;
+    for (const char* name : {"x.txt", "y.txt"})
+        dir.touch(name);
+    FileList list;
+    list.setDirectory(dir.path);
+    EXPECT_EQ(list.selectedIndex(), 0); // a fresh read selects the first entry
+    struct Case {
+        int index;
+        int selected;
+        std::string fullPath;
+    };
+    const Case cases[] = {
+        {1, 1, dir.file("y.txt")},
+        {0, 0, dir.file("x.txt")},
+        {2, -1, ""}, // past the last entry: nothing selected
+        {-1, -1, ""},
+        {7, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        list.select(c.index);
+        EXPECT_EQ(list.selectedIndex(), c.selected);
+        EXPECT_EQ(list.selectedFullPath().bytes(), c.fullPath);
+    }
+    list.setMask("*.none");
+    EXPECT_EQ(list.selectedIndex(), -1);
+
+    FileList root;
+    test::KeepWorkingDirectory keep;
+    root.setDirectory("/");
+    root.setMask("*");
+    if (!root.names().empty())
+        EXPECT_EQ(root.selectedFullPath().bytes(), "/" + root.names()[0].bytes());
+}
+
+TEST(FileList, TheSameDirectoryIsNotReadAgain)
+{
+    Fixture dir;
+    dir.touch("first");
+    FileList list;
+    list.setDirectory(dir.path);
+    int changes = 0;
+    list.onChange = [&] { ++changes; };
+    dir.touch("second");
+    list.setDirectory(dir.path);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(namesOf(list), (Names{"first"}));
+    list.reread();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(namesOf(list), (Names{"first", "second"}));
+}
+
+// A file list linked to a directory list, on a tree with two directories.
+class FileListApplyPath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setActiveCodePage(CodePage::ShiftJis);
+        fs::create_directories(dir.file("docs/old"));
+        for (const char* name : {"a.txt", "b.TXT", "c.doc", "docs/d.txt", "docs/e.doc", "docs/f.log"})
+            dir.touch(name);
+        ASSERT_EQ(::chdir(dir.path.c_str()), 0);
+        directories.emplace(drives);
+        directories->setFileList(&files);
+        directories->onChange = [this] { ++directoryChanges; };
+    }
+    test::KeepWorkingDirectory keep;
+    Fixture dir;
+    DriveList drives = DriveList::fromMountsText("");
+    FileList files;
+    std::optional<DirectoryList> directories;
+    int directoryChanges = 0;
+};
+
+TEST_F(FileListApplyPath, EmptyTextOrTheSelectedEntryChangesNothing)
+{
+    files.select(1);
+    for (const std::string text : {std::string(), dir.file("b.TXT")}) {
+        SCOPED_TRACE(text);
+        files.applyPath(text);
+        EXPECT_EQ(files.mask(), "*.*");
+        EXPECT_EQ(files.selectedIndex(), 1);
+        EXPECT_EQ(directoryChanges, 0);
+    }
+}
+
+TEST_F(FileListApplyPath, AWildcardBecomesTheMask)
+{
+    files.applyPath(dir.file("docs/*.DOC"));
+    EXPECT_EQ(directories->directory(), dir.file("docs"));
+    EXPECT_EQ(files.directory(), dir.file("docs"));
+    EXPECT_EQ(files.mask(), "*.DOC");
+    EXPECT_EQ(namesOf(files), (Names{"e.doc"}));
+    EXPECT_EQ(directoryChanges, 1);
+    EXPECT_EQ(fs::path(test::workingDirectory()), fs::path(dir.file("docs")));
+
+    // The mask stays when the directory changes afterwards.
+    directories->setDirectory(dir.path);
+    EXPECT_EQ(namesOf(files), (Names{"c.doc"}));
+}
+
+TEST_F(FileListApplyPath, AWildcardInTheSameDirectoryStillRaisesTheChange)
+{
+    files.applyPath("*.txt");
+    EXPECT_EQ(directories->directory(), dir.path);
+    EXPECT_EQ(namesOf(files), (Names{"a.txt", "b.TXT"}));
+    EXPECT_EQ(directoryChanges, 1);
+}
+
+TEST_F(FileListApplyPath, AnExistingFileGetsSelected)
+{
+    struct Case {
+        std::string text;
+        std::string directory;
+        std::string mask;
+        Names names;
+        int selected;
+    };
+    const Case cases[] = {
+        {dir.file("docs/e.doc"), dir.file("docs"), "*.*", {"d.txt", "e.doc", "f.log"}, 1},
+        {dir.file("c.doc"), dir.path, "*.*", {"a.txt", "b.TXT", "c.doc"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        files.applyPath(c.text);
+        EXPECT_EQ(files.directory(), c.directory);
+        EXPECT_EQ(files.mask(), c.mask);
+        EXPECT_EQ(namesOf(files), c.names);
+        EXPECT_EQ(files.selectedIndex(), c.selected);
+        EXPECT_EQ(files.selectedFullPath().bytes(), c.text);
+    }
+}
+
+TEST_F(FileListApplyPath, AFileTheMaskLeavesOutBecomesTheMask)
+{
+    files.setMask("*.txt");
+    files.applyPath(dir.file("docs/f.log"));
+    EXPECT_EQ(files.mask(), "f.log");
+    EXPECT_EQ(namesOf(files), (Names{"f.log"}));
+    EXPECT_EQ(files.selectedFullPath().bytes(), dir.file("docs/f.log"));
+}
+
+TEST_F(FileListApplyPath, ADirectoryMovesBothListsAndKeepsTheMask)
+{
+    files.setMask("*.log");
+    files.applyPath(dir.file("docs"));
+    EXPECT_EQ(directories->directory(), dir.file("docs"));
+    EXPECT_EQ(files.mask(), "*.log");
+    EXPECT_EQ(namesOf(files), (Names{"f.log"}));
+}
+
+TEST_F(FileListApplyPath, AMissingDirectoryRaisesAndChangesNothing)
+{
+    files.select(1);
+    const std::string before = test::workingDirectory();
+    for (const std::string text : {dir.file("nope/*.txt"), dir.file("nope"), dir.file("a.txt/x")}) {
+        SCOPED_TRACE(text);
+        try {
+            files.applyPath(text);
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.code(), io::kPathNotFound);
+        }
+        EXPECT_EQ(files.directory(), dir.path);
+        EXPECT_EQ(files.mask(), "*.*");
+        EXPECT_EQ(files.selectedIndex(), 1);
+        EXPECT_EQ(directories->directory(), dir.path);
+        EXPECT_EQ(directoryChanges, 0);
+        EXPECT_EQ(test::workingDirectory(), before);
+    }
+}
+
+TEST(FileList, UnlinkedItMovesItself)
+{
+    test::KeepWorkingDirectory keep;
+    Fixture dir;
+    fs::create_directory(dir.file("sub"));
+    dir.touch("sub/x.c");
+    dir.touch("sub/y.h");
+    FileList list;
+    list.setDirectory(dir.path);
+    list.applyPath(dir.file("sub/*.h"));
+    EXPECT_EQ(list.directory(), dir.file("sub"));
+    EXPECT_EQ(namesOf(list), (Names{"y.h"}));
+}
+
+TEST(FileList, LinksEndWithEitherSide)
+{
+    test::KeepWorkingDirectory keep;
+    DriveList drives = DriveList::fromMountsText("");
+    auto directories = std::make_unique<DirectoryList>(drives);
+    {
+        FileList files;
+        directories->setFileList(&files);
+        EXPECT_EQ(files.directoryList(), directories.get());
+        EXPECT_EQ(files.directory(), directories->directory());
+    }
+    EXPECT_EQ(directories->fileList(), nullptr);
+    FileList files;
+    directories->setFileList(&files);
+    directories.reset();
+    EXPECT_EQ(files.directoryList(), nullptr);
+}
+
+} // namespace
+} // namespace merivand
