@@ -1,6 +1,5 @@
 #include "results/DisplayCommand.h"
 
-#include "results/EditorLaunch.h"
 #include "results/HandOver.h"
 #include "workfiles/ProgramState.h"
 
@@ -18,15 +17,15 @@ bool editorUse(const ProgramState& state)
 
 } // namespace
 
-void runDisplayCommand(ProgramState& state, int selectedIndex, const std::function<void()>& openViewer)
+void runDisplayCommand(ProgramState& state, int selectedIndex, const DisplayActions& actions)
 {
     if (selectedIndex < 0)
         return;
     handOver(state, selectedIndex);
     if (editorUse(state))
-        launchEditor(state);
+        actions.launchEditor();
     else
-        openViewer();
+        actions.openViewer();
 }
 
 } // namespace merivand

@@ -4,6 +4,7 @@
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
 #include "results/DisplayCommand.h"
+#include "results/EditorLaunch.h"
 #include "results/ResultListLoad.h"
 #include "ui_Tfrm_STREDIT.h"
 #include "viewer/Tfrm_View.h"
@@ -58,7 +59,8 @@ void Tfrm_STREDIT::Btn_EditClick()
 {
     guarded([&] {
         runDisplayCommand(state_, ui_->LstBox_FindStr->selectedIndex(),
-                          [&] { openModal(frm_View, state_); });
+                          {.launchEditor = [&] { launchEditor(state_); },
+                           .openViewer = [&] { openModal(frm_View, state_); }});
     });
 }
 

@@ -26,10 +26,23 @@ private:
     LineList* list_;
 };
 
+int newListCapacity = LineListModel::kDefaultCapacity;
+
 } // namespace
+
+int LineList::capacityOfNewLists()
+{
+    return newListCapacity;
+}
+
+void LineList::setCapacityOfNewLists(int capacity)
+{
+    newListCapacity = capacity;
+}
 
 LineList::LineList(QWidget* parent) : QListView(parent), model_(new LineListModel(this))
 {
+    model_->setCapacity(newListCapacity);
     setModel(model_);
     setItemDelegate(new EntryDelegate(this));
     setUniformItemSizes(true);

@@ -36,6 +36,11 @@ public:
     // EOutOfResources.
     int capacity() const;
     void setCapacity(int capacity);
+    // The capacity that lists created from now on start with (a window's
+    // list is filled while the window is created, before anyone could set
+    // it); LineListModel::kDefaultCapacity unless changed.
+    static int capacityOfNewLists();
+    static void setCapacityOfNewLists(int capacity);
     int entryHeight() const { return entryHeight_; }
     void setEntryHeight(int height);
 

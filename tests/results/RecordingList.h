@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Errors.h"
+#include "platform/ListControl.h"
+
+#include <string>
+#include <vector>
+
+namespace merivand::test {
+
+// A list control without widgets: keeps the entries as the list box would
+// (each up to its first 0x00 byte), refuses entries past `capacity`, and
+// records every select() it was asked for.
+class RecordingList : public ListControl {
+public:
+    explicit RecordingList(int capacity = 1 << 30) : capacity_(capacity) {}
+
+    void clear() override
+    {
+        entries.clear();
+        selected = -1;
+        ++clears;
+    }
+    void add(std::string_view text) override
+    {
+        if (static_cast<int>(entries.size()) >= capacity_)
+            throw EOutOfResources();
+        entries.emplace_back(text.substr(0, text.find('\0')));
+    }
+    int count() const override { return static_cast<int>(entries.size()); }
+    int selectedIndex() const override { return selected; }
+    void select(int index) override
+    {
+        selects.push_back(index);
+        selected = index >= 0 && index < count() ? index : -1;
+    }
+
+    std::vector<std::string> entries;
+    int selected = -1;
+    std::vector<int> selects;
+    int clears = 0;
+
+private:
+    int capacity_;
+};
+
+} // namespace merivand::test

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/CodePage.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <string>
+#include <vector>
+
+namespace merivand::test {
+
+// Installed for its lifetime in place of the real message boxes; keeps the
+// texts shown, as UTF-8 so that tests compare them with readable literals.
+class RecordingMessageBoxes : public MessageBoxes {
+public:
+    RecordingMessageBoxes() { MessageBoxes::install(this); }
+    ~RecordingMessageBoxes() override { MessageBoxes::install(nullptr); }
+    RecordingMessageBoxes(const RecordingMessageBoxes&) = delete;
+    RecordingMessageBoxes& operator=(const RecordingMessageBoxes&) = delete;
+
+    void showError(const std::string& message) override { errors.push_back(toDisplayUtf8(message)); }
+    void showWarning(const std::string& text) override { warnings.push_back(toDisplayUtf8(text)); }
+
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+};
+
+} // namespace merivand::test
