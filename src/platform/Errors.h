@@ -23,6 +23,8 @@ private:
 class EInOutError : public ProgramError {
 public:
     explicit EInOutError(int code);
+    // A code with a message of its own (a host error shown by its number).
+    EInOutError(int code, std::string message);
     int code() const { return code_; }
 
 private:
@@ -59,6 +61,12 @@ std::string inOutMessage(int code);
 // The code for a host errno after an operation on `path` (host encoding):
 // ENOENT gives 2 when the path's directory exists and 3 when it does not.
 int inOutCodeForErrno(int error, std::string_view hostPath);
+
+// The error for the errno after an operation on `hostPath`.  An errno that
+// has no code of its own in the table is shown as "I/O エラー (errno)" even
+// when its number equals a code of the table; prefer this (or
+// throwInOutError) to EInOutError(inOutCodeForErrno(...)).
+EInOutError inOutErrorForErrno(int error, std::string_view hostPath);
 
 // Throws EInOutError for the errno after an operation on `hostPath`.
 [[noreturn]] void throwInOutError(int error, std::string_view hostPath);

@@ -1,0 +1,249 @@
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <iconv.h>
+#include <mutex>
+
+namespace merivand {
+
+namespace {
+
+std::atomic<CodePage> activePage{CodePage::ShiftJis};
+
+// What to do with input that does not convert.
+enum class OnInvalid {
+    Fail,       // the whole conversion gives nothing
+    Replace,    // the bad bytes become one replacement text
+};
+
+// One iconv descriptor, opened on first use and kept for the process.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            ::iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts `input`.  At a sequence that does not convert, `badLength`
+    // tells how many input bytes to skip, and `replacement` is put out in
+    // their place (OnInvalid::Replace) or the result is nothing (Fail).
+    template <typename BadLength>
+    std::optional<std::string> convert(std::string_view input, OnInvalid onInvalid, std::string_view replacement,
+                                       BadLength badLength)
+    {
+        std::lock_guard lock(mutex_);
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            return std::nullopt;
+        ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string output;
+        char block[256];
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        while (inLeft > 0) {
+            char* out = block;
+            std::size_t outLeft = sizeof block;
+            const std::size_t result = ::iconv(cd_, &in, &inLeft, &out, &outLeft);
+            const int error = errno;
+            output.append(block, static_cast<std::size_t>(out - block));
+            if (result != static_cast<std::size_t>(-1))
+                continue;
+            if (error == E2BIG)
+                continue;
+            // EILSEQ or EINVAL (a sequence cut off by the end of the input).
+            if (onInvalid == OnInvalid::Fail)
+                return std::nullopt;
+            const std::size_t skip = std::min(inLeft, std::max<std::size_t>(1, badLength(std::string_view(in, inLeft))));
+            in += skip;
+            inLeft -= skip;
+            output.append(replacement);
+            ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        return output;
+    }
+
+private:
+    iconv_t cd_;
+    std::mutex mutex_;
+};
+
+Converter& shiftJisToUtf8()
+{
+    static Converter converter("UTF-8", "CP932");
+    return converter;
+}
+
+Converter& utf8ToShiftJis()
+{
+    static Converter converter("CP932", "UTF-8");
+    return converter;
+}
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
+
+bool isShiftJisTrailByte(unsigned char byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// A Shift JIS character that does not decode: a lead byte with a fitting
+// second byte is one unknown character; any other byte is one on its own.
+std::size_t badShiftJisLength(std::string_view rest)
+{
+    const auto lead = static_cast<unsigned char>(rest[0]);
+    const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    if (isLead && rest.size() >= 2 && isShiftJisTrailByte(static_cast<unsigned char>(rest[1])))
+        return 2;
+    return 1;
+}
+
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `text`, or 0 when
+// it is not one (overlong forms, surrogates and values past U+10FFFF
+// included).
+std::size_t utf8SequenceLength(std::string_view text)
+{
+    const auto b0 = static_cast<unsigned char>(text[0]);
+    if (b0 < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0)
+            low = 0xA0;
+        if (b0 == 0xED)
+            high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0)
+            low = 0x90;
+        if (b0 == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    const auto b1 = static_cast<unsigned char>(text[1]);
+    if (b1 < low || b1 > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!isContinuation(static_cast<unsigned char>(text[i])))
+            return 0;
+    }
+    return length;
+}
+
+// A UTF-8 character that has no Shift JIS form, or bytes that are no UTF-8:
+// the whole character is skipped, or one bad byte.
+std::size_t badUtf8Length(std::string_view rest)
+{
+    return std::max<std::size_t>(1, utf8SequenceLength(rest));
+}
+
+// UTF-8 with every ill-formed byte replaced.
+std::string sanitisedUtf8(std::string_view text, std::string_view replacement)
+{
+    std::string output;
+    output.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = utf8SequenceLength(text);
+        if (length == 0) {
+            output.append(replacement);
+            text.remove_prefix(1);
+        } else {
+            output.append(text.substr(0, length));
+            text.remove_prefix(length);
+        }
+    }
+    return output;
+}
+
+} // namespace
+
+CodePage activeCodePage()
+{
+    return activePage.load();
+}
+
+void setActiveCodePage(CodePage page)
+{
+    activePage.store(page);
+}
+
+CodePage codePageFromNumber(long number)
+{
+    return number == 65001 ? CodePage::Utf8 : CodePage::ShiftJis;
+}
+
+bool isLeadByte(unsigned char byte)
+{
+    if (activeCodePage() == CodePage::Utf8)
+        return false;
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+std::string toDisplayUtf8(std::string_view programBytes)
+{
+    if (activeCodePage() == CodePage::Utf8)
+        return sanitisedUtf8(programBytes, kReplacementCharacter);
+    auto text = shiftJisToUtf8().convert(programBytes, OnInvalid::Replace, kReplacementCharacter, badShiftJisLength);
+    return text ? *std::move(text) : sanitisedUtf8(programBytes, kReplacementCharacter);
+}
+
+std::string fromDisplayUtf8(std::string_view utf8)
+{
+    if (activeCodePage() == CodePage::Utf8)
+        return sanitisedUtf8(utf8, "?");
+    auto bytes = utf8ToShiftJis().convert(utf8, OnInvalid::Replace, "?", badUtf8Length);
+    return bytes ? *std::move(bytes) : std::string();
+}
+
+std::optional<std::string> toHostName(std::string_view programBytes)
+{
+    // No host name can hold a NUL byte.
+    if (programBytes.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    // With the UTF-8 code page program names are host names, byte for byte.
+    if (activeCodePage() == CodePage::Utf8)
+        return std::string(programBytes);
+    return shiftJisToUtf8().convert(programBytes, OnInvalid::Fail, {}, badShiftJisLength);
+}
+
+std::optional<std::string> fromHostName(std::string_view hostName)
+{
+    if (hostName.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    if (activeCodePage() == CodePage::Utf8)
+        return std::string(hostName);
+    auto bytes = utf8ToShiftJis().convert(hostName, OnInvalid::Fail, {}, badUtf8Length);
+    if (!bytes)
+        return std::nullopt;
+    // Some characters convert one way only ("¥" becomes the byte 0x5C, which
+    // reads back as "\"): such a name would open some other file, or none.
+    const auto back = shiftJisToUtf8().convert(*bytes, OnInvalid::Fail, {}, badShiftJisLength);
+    if (!back || *back != hostName)
+        return std::nullopt;
+    return bytes;
+}
+
+std::string programText(std::string_view utf8Literal)
+{
+    if (activeCodePage() == CodePage::Utf8)
+        return std::string(utf8Literal);
+    return fromDisplayUtf8(utf8Literal);
+}
+
+} // namespace merivand

@@ -1,0 +1,140 @@
+#include "platform/Errors.h"
+
+#include "platform/CodePage.h"
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+
+namespace merivand {
+
+namespace {
+
+std::string otherInOutMessage(int number)
+{
+    return programText("I/O エラー (") + std::to_string(number) + programText(")");
+}
+
+bool isDirectory(const std::string& hostPath)
+{
+    struct stat info {};
+    return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The directory part of a host path: everything before its last "/", "/"
+// itself for a name right under the root, "." for a bare name.
+std::string directoryOf(std::string_view hostPath)
+{
+    while (hostPath.size() > 1 && hostPath.back() == '/')
+        hostPath.remove_suffix(1);
+    const auto slash = hostPath.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return std::string(hostPath.substr(0, slash));
+}
+
+// The errno values that have a code of their own in the message table.
+bool hasTableCode(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EMFILE:
+    case ENFILE:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string inOutMessage(int code)
+{
+    switch (code) {
+    case io::kFileNotFound:
+        return programText("ファイルが見つかりません");
+    case io::kPathNotFound:
+        return programText("不正なファイル名です");
+    case io::kTooManyOpenFiles:
+        return programText("オープンしたファイルが多すぎます");
+    case io::kAccessDenied:
+        return programText("ファイルへのアクセスが拒否されました");
+    case io::kInvalidDrive:
+        return programText("無効なドライブです");
+    case io::kReadPastEnd:
+        return programText("ファイルの末尾以降を読み込みました");
+    case io::kDiskFull:
+        return programText("ディスクがいっぱいです");
+    case io::kInvalidNumericInput:
+        return programText("入力値が数値ではありません");
+    default:
+        return otherInOutMessage(code);
+    }
+}
+
+EInOutError::EInOutError(int code) : ProgramError(inOutMessage(code)), code_(code) {}
+
+EInOutError::EInOutError(int code, std::string message) : ProgramError(std::move(message)), code_(code) {}
+
+EConvertError::EConvertError(std::string_view text)
+    : ProgramError(programText("'") + std::string(text) + programText("' は整数ではありません"))
+{
+}
+
+EOutOfResources::EOutOfResources() : ProgramError(programText("行を挿入できません")) {}
+
+int inOutCodeForErrno(int error, std::string_view hostPath)
+{
+    switch (error) {
+    case ENOENT:
+        return isDirectory(directoryOf(hostPath)) ? io::kFileNotFound : io::kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return io::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return io::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+        return io::kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return io::kDiskFull;
+    default:
+        return error;
+    }
+}
+
+EInOutError inOutErrorForErrno(int error, std::string_view hostPath)
+{
+    const int code = inOutCodeForErrno(error, hostPath);
+    // An errno without a code of its own is shown with its number, even where
+    // that number happens to be a code of the table (EIO is 5, which would
+    // otherwise read as "access denied").
+    if (!hasTableCode(error))
+        return EInOutError(code, otherInOutMessage(error));
+    return EInOutError(code);
+}
+
+void throwInOutError(int error, std::string_view hostPath)
+{
+    throw inOutErrorForErrno(error, hostPath);
+}
+
+} // namespace merivand
