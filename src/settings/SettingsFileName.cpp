@@ -1,0 +1,29 @@
+#include "settings/SettingsFileName.h"
+
+#include "platform/CodePage.h"
+
+namespace merivand {
+
+std::string settingsFileName(std::string_view executablePath)
+{
+    // The last ".", ":" or "/" decides: only a "." there starts an
+    // extension, so a dot in a directory name is kept.
+    std::size_t lastDelimiter = std::string_view::npos;
+    for (std::size_t i = 0; i < executablePath.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(executablePath[i]);
+        if (isLeadByte(byte)) {
+            // The second byte of a double-byte character is never a
+            // delimiter, whatever its value.
+            ++i;
+            continue;
+        }
+        if (byte == '.' || byte == ':' || byte == '/')
+            lastDelimiter = i;
+    }
+    std::string name(executablePath);
+    if (lastDelimiter != std::string_view::npos && executablePath[lastDelimiter] == '.')
+        name.resize(lastDelimiter);
+    return name + ".INI";
+}
+
+} // namespace merivand
