@@ -23,7 +23,9 @@ public:
         : text_(text), literal_(text.size(), false), emptyLiteralAt_(text.size() + 1, false)
     {
         for (const LiteralRange& range : literals) {
-            const std::size_t begin = std::min(range.begin, text.size());
+            if (range.begin > text.size())
+                continue;
+            const std::size_t begin = range.begin;
             const std::size_t end = std::clamp(range.end, begin, text.size());
             if (begin == end)
                 emptyLiteralAt_[begin] = true;

@@ -32,7 +32,8 @@ struct LiteralRange {
 // holds a literal range, even an empty one, is a word even when it is
 // otherwise empty.  A backslash with nothing of the template to quote (at
 // the end, or right before a literal byte) stands for itself.
-// Ranges may be in any order; overlapping ranges are merged.
+// Ranges may be in any order; overlapping ranges are merged, and a range
+// that begins behind the end of the text is ignored.
 std::vector<std::string> splitArguments(std::string_view text, const std::vector<LiteralRange>& literals = {});
 
 } // namespace merivand
