@@ -93,10 +93,15 @@ bool matchesDosPattern(std::string_view pattern, std::string_view name)
 {
     if (matchesExactly(pattern, name))
         return true;
-    // A name without an extension ends in an empty one, as on the old file
-    // system: "*.*" then matches it, and so does "*.".
-    if (name.find('.') == std::string_view::npos)
-        return matchesExactly(pattern, std::string(name) + '.');
+    // A name without an extension has an empty one, as on the old file
+    // system: "*.*" and "A*.*" match it, and so does "*." (the names
+    // without an extension).
+    if (name.empty() || name.find('.') != std::string_view::npos)
+        return false;
+    if (pattern.ends_with(".*"))
+        return matchesExactly(pattern.substr(0, pattern.size() - 2), name);
+    if (pattern.ends_with('.'))
+        return matchesExactly(pattern.substr(0, pattern.size() - 1), name);
     return false;
 }
 

@@ -35,6 +35,10 @@ TEST(DosMask, PatternsMatchNamesByTheOldRules)
         {"a?c", "ac", false},
         {"a?c", "abbc", false},
         {"?", "", false},
+        {"A*.*", "abc", true},
+        {"A*.*", "bcd", false},
+        {"a?", "a", false}, // no padding: "?" is always one character
+        {"*.t*", "txt", false},
         {"*", "", true},
         {"*a*b*", "xxaxxbxx", true},
         {"*a*b*", "xxbxxaxx", false},
