@@ -74,12 +74,15 @@ EntryType typeOf(int directoryFd, const dirent& entry)
 
 // The program form of a listed name, or nothing for a hidden name, one
 // without an exact form in the code page, or one too long for a text.
+// Names holding a CR or a 0x1A byte are left out as well: a path with one
+// cannot be a line of the work files (the reading rules end a line there),
+// so a hit in such a file would hand over the path of another file.
 std::optional<std::string> listableName(const dirent& entry)
 {
     if (entry.d_name[0] == '.')
         return std::nullopt;
     auto name = fromHostName(entry.d_name);
-    if (!name || name->size() > ShortString::kMax)
+    if (!name || name->size() > ShortString::kMax || name->find_first_of("\r\x1A") != std::string::npos)
         return std::nullopt;
     return name;
 }

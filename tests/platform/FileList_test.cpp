@@ -143,6 +143,17 @@ TEST(FileList, SortsIgnoringCaseWithTiesByBytes)
     EXPECT_EQ(namesOf(readFileNames(dir.path, "*.*")), (Names{"0", "A", "a", "A0", "a1", "B", "b", "_z"}));
 }
 
+TEST(FileList, NamesThatCannotBeAWorkFileLineAreLeftOut)
+{
+    // A CR or 0x1A would end the hit location's line early; an LF would not.
+    Fixture dir;
+    for (const char* name : {"cr\rname", "eof\x1Aname", "lf\nname", "plain"})
+        dir.touch(name);
+    fs::create_directory(dir.file("sub\rdir"));
+    EXPECT_EQ(namesOf(readFileNames(dir.path, "*.*")), (Names{"lf\nname", "plain"}));
+    EXPECT_TRUE(readSubdirectoryNames(dir.path).empty());
+}
+
 TEST(FileList, AnUnreadableDirectoryListsNothing)
 {
     Fixture dir;
