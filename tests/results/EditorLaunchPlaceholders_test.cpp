@@ -1,0 +1,150 @@
+#include "results/Placeholders.h"
+#include "results/SubstitutedText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using Ranges = std::vector<LiteralRange>;
+
+std::string repeat(char byte, std::size_t count)
+{
+    return std::string(count, byte);
+}
+
+TEST(EditorLaunchSubstitution, ReplacesTheFirstOccurrenceAndTracksTheValue)
+{
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string_view placeholder;
+        std::string value;
+        std::string expectedText;
+        Ranges expectedRanges;
+    };
+    const std::string path20 = "/abcdefghijklmnopqrs";
+    const Case cases[] = {
+        {"plain", "a%EditFile%b", "%EditFile%", "/x y", "a/x yb", {{1, 5}}},
+        {"absent", "a%editfile%b", "%EditFile%", "/x", "a%editfile%b", {}},
+        {"twice", "%LineNo%,%LineNo%", "%LineNo%", "7", "7,%LineNo%", {{0, 1}}},
+        {"empty value", "-x %EditFile% -y", "%EditFile%", "", "-x  -y", {{3, 3}}},
+        // The value holds the placeholder: the second search finds the
+        // value's copy, deletes it, and the template's own copy stays.
+        {"value holds it", "a%EditFile%b", "%EditFile%", "%EditFile%", "a%EditFile%b", {{1, 1}}},
+        // Template bytes and the value's bytes form the first occurrence.
+        {"joined", "%Edit%EditFile%", "%EditFile%", "File%x", "x%EditFile%", {{0, 1}}},
+        // 250 bytes ending in the placeholder and a 20-byte path: 270 bytes
+        // cut to 255, the placeholder is gone, nothing is deleted.
+        {"250-byte cut", repeat('p', 240) + "%EditFile%", "%EditFile%", path20,
+         repeat('p', 240) + path20.substr(0, 15), {{240, 255}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SubstitutedText text{ShortString(c.text)};
+        text.replaceFirst(c.placeholder, c.value);
+        EXPECT_EQ(text.text().bytes(), c.expectedText);
+        EXPECT_EQ(text.insertedRanges(), c.expectedRanges);
+    }
+}
+
+TEST(EditorLaunchSubstitution, RangesFollowLaterInsertionsAndCuts)
+{
+    // A later value inserted inside an earlier one belongs to both.
+    SubstitutedText nested{ShortString("-S %MacroFile%")};
+    nested.replaceFirst("%MacroFile%", "m%EditFile%.vim");
+    nested.replaceFirst("%EditFile%", "/x");
+    EXPECT_EQ(nested.text().bytes(), "-S m/x.vim");
+    EXPECT_EQ(nested.insertedRanges(), (Ranges{{3, 10}, {4, 6}}));
+
+    // An earlier value pushed behind the 255-byte cut is gone with it.
+    SubstitutedText pushed{ShortString("%EditFile% " + repeat('q', 230) + "%MacroFile%")};
+    pushed.replaceFirst("%MacroFile%", "mm");
+    EXPECT_EQ(pushed.insertedRanges(), (Ranges{{241, 243}}));
+    pushed.replaceFirst("%EditFile%", repeat('v', 20));
+    EXPECT_EQ(pushed.text().bytes(), repeat('v', 20) + " " + repeat('q', 224));
+    EXPECT_EQ(pushed.insertedRanges(), (Ranges{{0, 20}}));
+
+    // A prefix keeps what lies in it.
+    SubstitutedText line{ShortString("a %EditFile% b %LineNo%")};
+    line.replaceFirst("%EditFile%", "xyz");
+    line.replaceFirst("%LineNo%", "12");
+    ASSERT_EQ(line.text().bytes(), "a xyz b 12");
+    EXPECT_EQ(line.prefix(4).text().bytes(), "a xy");
+    EXPECT_EQ(line.prefix(4).insertedRanges(), (Ranges{{2, 4}}));
+    EXPECT_EQ(line.prefix(8).insertedRanges(), (Ranges{{2, 5}}));
+    EXPECT_EQ(line.prefix(99).insertedRanges(), (Ranges{{2, 5}, {8, 10}}));
+}
+
+TEST(EditorLaunchLineNumber, IsLineNoPlusLineNoStartMinusOneIn16Bits)
+{
+    struct Case {
+        std::int16_t lineNo;
+        std::int16_t lineNoStart;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {7, 1, "7"},        {7, 0, "6"},        {7, 10, "16"},  {32767, 2, "-32768"},
+        {-32768, 0, "32767"}, {0, 1, "0"},       {0, 0, "-1"},   {1, -5, "-5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lineNo) + " from " + std::to_string(c.lineNoStart));
+        EXPECT_EQ(decimalText(editorLineNumber(c.lineNo, c.lineNoStart)).bytes(), c.expected);
+    }
+}
+
+TEST(EditorLaunchPlaceholders, StartParametersReplaceMacroFileThenEditFileThenLineNo)
+{
+    struct Case {
+        std::string startParam;
+        std::string macroFileName;
+        std::string editFile;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"-m%MacroFile% %EditFile%", "JUMP.MAC", "/DOC/A.TXT", "-mJUMP.MAC /DOC/A.TXT"},
+        {"%LineNo% %EditFile% %MacroFile%", "m", "/f", "7 /f m"},
+        {"%editfile% %LINENO% %macrofile%", "m", "/f", "%editfile% %LINENO% %macrofile%"},
+        {"no placeholders", "m", "/f", "no placeholders"},
+        {"", "m", "/f", ""},
+        // Each search runs over the values inserted before it.
+        {"%MacroFile%", "%EditFile%.mac", "/f", "/f.mac"},
+        {"%EditFile% %LineNo%", "m", "/a%LineNo%b", "/a7b %LineNo%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startParam);
+        EXPECT_EQ(substituteStartParameters(ShortString(c.startParam), ShortString(c.macroFileName),
+                                            ShortString(c.editFile), ShortString("7"))
+                      .text()
+                      .bytes(),
+                  c.expected);
+    }
+}
+
+TEST(EditorLaunchPlaceholders, MacroLinesReplaceLineNoThenEditFileAndKeepMacroFile)
+{
+    struct Case {
+        std::string line;
+        std::string editFile;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"open %EditFile%", "/DOC/A.TXT", "open /DOC/A.TXT"},
+        {"goto %LineNo%", "/f", "goto 7"},
+        {"source %MacroFile%", "/f", "source %MacroFile%"},
+        {"%LineNo%,%LineNo%", "/f", "7,%LineNo%"},
+        {"%EditFile% %LineNo%", "/a%LineNo%", "/a%LineNo% 7"}, // line number first
+        {"%lineno% %Editfile%", "/f", "%lineno% %Editfile%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(substituteMacroLine(ShortString(c.line), ShortString(c.editFile), ShortString("7")).bytes(),
+                  c.expected);
+    }
+}
+
+} // namespace
+} // namespace merivand
