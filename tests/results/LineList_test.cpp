@@ -1,0 +1,194 @@
+#include "platform/ui/LineList.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+
+#include <QAbstractItemModel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace merivand {
+namespace {
+
+QString shown(const LineList& list, int row)
+{
+    return list.model()->data(list.model()->index(row, 0)).toString();
+}
+
+// A visible list of `count` entries "entry 0", "entry 1", ...
+struct ShownList {
+    LineList list;
+    explicit ShownList(int count)
+    {
+        list.resize(569, 289);
+        for (int i = 0; i < count; ++i)
+            list.add("entry " + std::to_string(i));
+        list.show();
+        list.showPendingEntries();
+    }
+    bool inView(int row) const
+    {
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        return list.viewport()->rect().contains(rect);
+    }
+};
+
+TEST(LineList, RefusesEntriesPastItsCapacity)
+{
+    LineList list;
+    list.setCapacity(3);
+    list.add("a");
+    list.add("b");
+    list.add("c");
+    try {
+        list.add("d");
+        FAIL() << "no error";
+    } catch (const EOutOfResources& e) {
+        EXPECT_EQ(toDisplayUtf8(e.message()), "行を挿入できません");
+    }
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.entryText(2), "c");
+}
+
+TEST(LineList, CapacityOfNewListsAppliesToListsCreatedAfterwards)
+{
+    const int before = LineList::capacityOfNewLists();
+    EXPECT_GE(before, 16'777'216);
+    LineList::setCapacityOfNewLists(1);
+    LineList small;
+    LineList::setCapacityOfNewLists(before);
+    LineList large;
+    small.add("x");
+    EXPECT_THROW(small.add("y"), EOutOfResources);
+    EXPECT_EQ(large.capacity(), before);
+}
+
+TEST(LineList, EntryEndsAtItsFirstNulByte)
+{
+    struct Case {
+        std::string text;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {std::string("ab\0cd", 5), "ab"},
+        {std::string("\0rest", 5), ""},
+        {"", ""},
+        {std::string(255, 'w'), std::string(255, 'w')},
+    };
+    LineList list;
+    for (const Case& c : cases)
+        list.add(c.text);
+    for (int i = 0; i < list.count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.entryText(i), cases[i].entry);
+    }
+}
+
+TEST(LineList, DecodesEntriesOnlyForDisplay)
+{
+    struct Case {
+        std::string bytes;
+        QString display;
+    };
+    const Case cases[] = {
+        {"\x83\x65\x83\x58\x83\x67", QStringLiteral("テスト")},
+        {"abc", QStringLiteral("abc")},
+        {"\x83", QString(QChar(0xFFFD))}, // a lead byte alone does not decode
+    };
+    LineList list;
+    for (const Case& c : cases)
+        list.add(c.bytes);
+    list.showPendingEntries();
+    for (int i = 0; i < list.count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown(list, i), cases[i].display);
+        EXPECT_EQ(list.entryText(i), cases[i].bytes);
+    }
+}
+
+TEST(LineList, SelectSelectsTheEntryAndScrollsItIntoView)
+{
+    struct Case {
+        int index;
+        int selected;
+    };
+    const Case cases[] = {{0, 0}, {5, 5}, {700, 700}, {999, 999}, {1000, -1}, {-1, -1}, {32767, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        ShownList s(1000);
+        s.list.select(500);
+        s.list.select(c.index);
+        EXPECT_EQ(s.list.selectedIndex(), c.selected);
+        if (c.selected >= 0)
+            EXPECT_TRUE(s.inView(c.selected));
+    }
+}
+
+TEST(LineList, EveryRowHasTheEntryHeight)
+{
+    ShownList s(100);
+    for (int row : {0, 1, 50, 99}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(s.list.visualRect(s.list.model()->index(row, 0)).height(), 18);
+    }
+    EXPECT_EQ(s.list.visualRect(s.list.model()->index(1, 0)).top(),
+              s.list.visualRect(s.list.model()->index(0, 0)).top() + 18);
+}
+
+TEST(LineList, EntriesReachTheViewOnceTheHandlerReturns)
+{
+    LineList list;
+    list.add("a");
+    list.add("b");
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.model()->rowCount() == 2; }));
+}
+
+TEST(LineList, ClickSelectsAndDoubleClickIsSignalled)
+{
+    ShownList s(10);
+    QSignalSpy doubleClicks(&s.list, &LineList::listDoubleClicked);
+    const QPoint third = s.list.visualRect(s.list.model()->index(2, 0)).center();
+    QTest::mouseClick(s.list.viewport(), Qt::LeftButton, {}, third);
+    EXPECT_EQ(s.list.selectedIndex(), 2);
+    EXPECT_EQ(doubleClicks.count(), 0);
+    const QPoint fifth = s.list.visualRect(s.list.model()->index(4, 0)).center();
+    QTest::mouseDClick(s.list.viewport(), Qt::LeftButton, {}, fifth);
+    EXPECT_EQ(s.list.selectedIndex(), 4);
+    EXPECT_EQ(doubleClicks.count(), 1);
+}
+
+TEST(LineList, ClearRemovesEveryEntryAndTheSelection)
+{
+    ShownList s(10);
+    s.list.select(3);
+    s.list.clear();
+    EXPECT_EQ(s.list.count(), 0);
+    EXPECT_EQ(s.list.model()->rowCount(), 0);
+    EXPECT_EQ(s.list.selectedIndex(), -1);
+    s.list.add("again");
+    s.list.select(0);
+    EXPECT_EQ(s.list.selectedIndex(), 0);
+    EXPECT_EQ(shown(s.list, 0), QStringLiteral("again"));
+}
+
+TEST(LineList, HoldsAMillionEntries)
+{
+    ShownList s(0);
+    for (int i = 0; i < 1'000'000; ++i)
+        s.list.add("a hit line of a typical length, number " + std::to_string(i));
+    s.list.select(999'999);
+    EXPECT_EQ(s.list.model()->rowCount(), 1'000'000);
+    EXPECT_EQ(s.list.selectedIndex(), 999'999);
+    EXPECT_TRUE(s.inView(999'999));
+    EXPECT_EQ(shown(s.list, 123'456), QStringLiteral("a hit line of a typical length, number 123456"));
+    s.list.verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(s.inView(0));
+}
+
+} // namespace
+} // namespace merivand

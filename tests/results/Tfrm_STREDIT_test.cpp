@@ -1,0 +1,283 @@
+#include "results/Tfrm_STREDIT.h"
+
+#include "platform/ui/LineList.h"
+#include "platform/ui/ModalWindow.h"
+#include "results/RecordingMessageBoxes.h"
+#include "results/WhenShown.h"
+#include "results/WorkFileFixture.h"
+#include "viewer/Tfrm_View.h"
+
+#include <QAbstractItemModel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace merivand {
+namespace {
+
+using test::RecordingMessageBoxes;
+using test::WhenShown;
+using test::WorkFileFixture;
+using Entries = std::vector<std::string>;
+
+// Three hits of a run over two files, as the search run leaves them.
+struct ThreeHits : WorkFileFixture {
+    RecordingMessageBoxes boxes;
+    std::string a, b;
+
+    ThreeHits()
+    {
+        a = dir.file("A.TXT");
+        b = dir.file("B.TXT");
+        test::writeFile(a, "one\r\ntwo find\r\nthree\r\nfour find\r\n");
+        test::writeFile(b, "find me\r\n");
+        writeData("two find\r\nfour find\r\nfind me\r\n");
+        writeJoint(a + ",2\r\n" + a + ",4\r\n" + b + ",1\r\n");
+    }
+};
+
+Entries entries(const LineList& list)
+{
+    Entries result;
+    for (int i = 0; i < list.count(); ++i)
+        result.emplace_back(list.entryText(i));
+    return result;
+}
+
+QPoint entryCentre(const LineList& list, int row)
+{
+    return list.visualRect(list.model()->index(row, 0)).center();
+}
+
+// What a viewer showed when it opened.
+struct ViewerSeen {
+    QString caption;
+    int count = -1;
+    int selected = -2;
+};
+
+TEST(Tfrm_STREDIT, HasItsDesign)
+{
+    ThreeHits f;
+    Tfrm_STREDIT w(f.state);
+    EXPECT_EQ(w.objectName(), QStringLiteral("frm_STREDIT"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("検索文字列リスト"));
+    EXPECT_EQ(w.pos(), QPoint(98, 311));
+    EXPECT_EQ(w.size(), QSize(807, 407));
+    EXPECT_EQ(w.font().family(), QStringLiteral("System"));
+    EXPECT_EQ(w.font().pixelSize(), 13);
+    EXPECT_EQ(w.Btn_Edit()->text(), QStringLiteral("表 示"));
+    EXPECT_EQ(w.Btn_Edit()->toolTip(), QStringLiteral("左記で選択された行を含むファイルを表示します"));
+    EXPECT_EQ(w.Btn_Edit()->geometry(), QRect(664, 56, 89, 33));
+    EXPECT_EQ(w.Btn_Exit()->text(), QStringLiteral("終 了"));
+    EXPECT_EQ(w.Btn_Exit()->geometry(), QRect(664, 120, 89, 33));
+    EXPECT_EQ(w.LstBox_FindStr()->objectName(), QStringLiteral("LstBox_FindStr"));
+    EXPECT_EQ(w.LstBox_FindStr()->geometry(), QRect(56, 40, 569, 289));
+    EXPECT_EQ(w.LstBox_FindStr()->entryHeight(), 18);
+    // Tab order: Btn_Edit, Btn_Exit, the list; Btn_Edit has the focus.
+    EXPECT_EQ(w.Btn_Edit()->nextInFocusChain(), w.Btn_Exit());
+    EXPECT_EQ(w.Btn_Exit()->nextInFocusChain(), w.LstBox_FindStr());
+    w.show();
+    EXPECT_EQ(w.focusWidget(), w.Btn_Edit());
+}
+
+TEST(Tfrm_STREDIT, ListsTheHitsWithTheFirstSelected)
+{
+    ThreeHits f;
+    Tfrm_STREDIT w(f.state);
+    EXPECT_EQ(entries(*w.LstBox_FindStr()), (Entries{"two find", "four find", "find me"}));
+    EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), 0);
+    EXPECT_TRUE(f.boxes.errors.empty());
+}
+
+TEST(Tfrm_STREDIT, DisplayHandsOverTheSelectedHitAndOpensTheViewer)
+{
+    struct Case {
+        int clicked; // entry clicked before Btn_Edit; -1: none
+        int record;  // JointFile record handed over
+        int viewerSelected;
+    };
+    const Case cases[] = {
+        {-1, 0, 1}, // right after opening: the first hit
+        {2, 2, 0},
+        {1, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        ThreeHits f;
+        const std::string records[] = {f.a + ",2", f.a + ",4", f.b + ",1"};
+        ViewerSeen seen;
+        WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+            seen = {v.windowTitle(), v.LstBox_ViewFile()->count(), v.LstBox_ViewFile()->selectedIndex()};
+        });
+        Tfrm_STREDIT w(f.state);
+        w.show();
+        if (c.clicked >= 0)
+            QTest::mouseClick(w.LstBox_FindStr()->viewport(), Qt::LeftButton, {},
+                              entryCentre(*w.LstBox_FindStr(), c.clicked));
+        QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+        EXPECT_EQ(f.pointer(), records[c.record] + "\r\n");
+        EXPECT_EQ(viewer.shown, 1);
+        EXPECT_EQ(seen.caption.toStdString(), records[c.record].substr(0, records[c.record].rfind(',')));
+        EXPECT_EQ(seen.selected, c.viewerSelected);
+        EXPECT_TRUE(f.boxes.errors.empty());
+        // The result list stays open with its selection.
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), std::max(c.clicked, 0));
+        EXPECT_TRUE(frm_View.isNull());
+    }
+}
+
+TEST(Tfrm_STREDIT, DoubleClickOnTheSecondHitHandsItOver)
+{
+    ThreeHits f;
+    WhenShown<Tfrm_View> viewer;
+    Tfrm_STREDIT w(f.state);
+    w.show();
+    QTest::mouseDClick(w.LstBox_FindStr()->viewport(), Qt::LeftButton, {}, entryCentre(*w.LstBox_FindStr(), 1));
+    EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), 1);
+    EXPECT_EQ(f.pointer(), f.a + ",4\r\n");
+    EXPECT_EQ(viewer.shown, 1);
+}
+
+TEST(Tfrm_STREDIT, EmptyHitLineIsListedAndHandedOver)
+{
+    ThreeHits f;
+    f.writeData("x\r\n\r\nz\r\n");
+    WhenShown<Tfrm_View> viewer;
+    Tfrm_STREDIT w(f.state);
+    w.show();
+    EXPECT_EQ(entries(*w.LstBox_FindStr()), (Entries{"x", "", "z"}));
+    QTest::mouseClick(w.LstBox_FindStr()->viewport(), Qt::LeftButton, {}, entryCentre(*w.LstBox_FindStr(), 1));
+    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    EXPECT_EQ(f.pointer(), f.a + ",4\r\n");
+}
+
+TEST(Tfrm_STREDIT, DisplayingTwiceOpensTwoViewersEachReleased)
+{
+    ThreeHits f;
+    std::vector<QPointer<Tfrm_View>> viewers;
+    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) { viewers.emplace_back(&v); });
+    Tfrm_STREDIT w(f.state);
+    w.show();
+    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    ASSERT_EQ(viewers.size(), 2u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewers[0].isNull() && viewers[1].isNull(); }));
+}
+
+TEST(Tfrm_STREDIT, FailedHandOverShowsTheErrorAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"JointFile missing", "ファイルが見つかりません"},
+        // As root a read-only file is still writable: a directory stands in
+        // for a PointerFile that cannot be created.
+        {"PointerFile is a directory", "ファイルへのアクセスが拒否されました"},
+        {"PointerFile in a missing directory", "不正なファイル名です"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeHits f;
+        f.writePointer("/d/previous.txt,9\r\n");
+        const std::string name = c.name;
+        if (name == "JointFile missing")
+            ::unlink(f.state.paths.jointFile.data());
+        if (name == "PointerFile is a directory") {
+            const std::string path = f.dir.file("POINTER.DIR");
+            ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+            f.movePointerFile(path);
+        }
+        if (name == "PointerFile in a missing directory")
+            f.movePointerFile(f.dir.file("missing/POINTER.TXT"));
+        WhenShown<Tfrm_View> viewer;
+        Tfrm_STREDIT w(f.state);
+        w.show();
+        QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+        EXPECT_EQ(f.boxes.errors, Entries{c.message});
+        EXPECT_EQ(viewer.shown, 0);
+        EXPECT_EQ(test::readFile(f.dir.file("POINTER.TXT")), "/d/previous.txt,9\r\n");
+        // The window stays usable.
+        EXPECT_TRUE(w.isVisible());
+    }
+}
+
+TEST(Tfrm_STREDIT, FailedLoadStillOpensTheWindow)
+{
+    struct Case {
+        const char* name;
+        int capacity;
+        bool dataFile;
+        const char* message;
+        Entries listed;
+    };
+    const Case cases[] = {
+        {"DataFile missing", LineList::capacityOfNewLists(), false, "ファイルが見つかりません", {}},
+        {"list refuses the third line", 2, true, "行を挿入できません", {"two find", "four find"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeHits f;
+        if (!c.dataFile)
+            ::unlink(f.state.paths.dataFile.data());
+        const int before = LineList::capacityOfNewLists();
+        LineList::setCapacityOfNewLists(c.capacity);
+        WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+            EXPECT_EQ(entries(*w.LstBox_FindStr()), c.listed);
+            EXPECT_EQ(w.LstBox_FindStr()->model()->rowCount(), static_cast<int>(c.listed.size()));
+            EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), -1);
+        });
+        openModal(frm_STREDIT, f.state);
+        LineList::setCapacityOfNewLists(before);
+        EXPECT_EQ(list.shown, 1);
+        EXPECT_EQ(f.boxes.errors, Entries{c.message});
+    }
+}
+
+TEST(Tfrm_STREDIT, DisplayWithNothingSelectedDoesNothing)
+{
+    ThreeHits f;
+    f.writeData("");
+    f.writePointer("/d/previous.txt,9\r\n");
+    WhenShown<Tfrm_View> viewer;
+    Tfrm_STREDIT w(f.state);
+    w.show();
+    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    EXPECT_EQ(viewer.shown, 0);
+    EXPECT_EQ(f.pointer(), "/d/previous.txt,9\r\n");
+    EXPECT_TRUE(f.boxes.errors.empty());
+}
+
+TEST(Tfrm_STREDIT, ExitEmptiesTheListAndEndsTheModalShow)
+{
+    ThreeHits f;
+    int countAfterExit = -1;
+    WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+        EXPECT_EQ(frm_STREDIT.data(), &w);
+        QTest::mouseClick(w.Btn_Exit(), Qt::LeftButton);
+        countAfterExit = w.LstBox_FindStr()->count();
+        EXPECT_FALSE(w.isVisible());
+    });
+    openModal(frm_STREDIT, f.state);
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_EQ(countAfterExit, 0);
+    EXPECT_TRUE(frm_STREDIT.isNull());
+}
+
+TEST(Tfrm_STREDIT, EscapeDoesNotCloseIt)
+{
+    ThreeHits f;
+    Tfrm_STREDIT w(f.state);
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+}
+
+} // namespace
+} // namespace merivand
