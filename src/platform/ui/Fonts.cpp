@@ -1,0 +1,24 @@
+#include "platform/ui/Fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace merivand {
+
+void installFontSubstitutions()
+{
+    QFont::insertSubstitutions(faces::gothic, {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+    QFont::insertSubstitutions(faces::mincho, {QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP")});
+    const QString desktopFace = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (!desktopFace.isEmpty() && desktopFace != faces::system)
+        QFont::insertSubstitution(faces::system, desktopFace);
+}
+
+QFont designFont(const QString& face, int pixelSize)
+{
+    QFont font(face);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace merivand

@@ -1,0 +1,65 @@
+#include "platform/ui/MessageBoxes.h"
+
+#include "platform/CodePage.h"
+#include "platform/ui/ApplicationTitle.h"
+#include "platform/ui/StandardBoxes.h"
+
+namespace merivand {
+
+namespace {
+
+QString display(const std::string& programBytes)
+{
+    return QString::fromStdString(toDisplayUtf8(programBytes));
+}
+
+std::unique_ptr<QMessageBox> makeBox(QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal); // the program's windows take no input meanwhile
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    void showError(const std::string& message) override { makeErrorBox(message)->exec(); }
+    void showWarning(const std::string& text) override { makeWarningBox(text)->exec(); }
+};
+
+QtMessageBoxes& realBoxes()
+{
+    static QtMessageBoxes boxes;
+    return boxes;
+}
+
+MessageBoxes* installedBoxes = nullptr;
+
+} // namespace
+
+std::string errorBoxTitle()
+{
+    return applicationTitle().substr(0, 63);
+}
+
+std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message)
+{
+    return makeBox(QMessageBox::Critical, display(errorBoxTitle()), display(message + programText("。")));
+}
+
+std::unique_ptr<QMessageBox> makeWarningBox(const std::string& text)
+{
+    return makeBox(QMessageBox::Warning, QString(), display(text));
+}
+
+MessageBoxes& MessageBoxes::current()
+{
+    return installedBoxes ? *installedBoxes : realBoxes();
+}
+
+void MessageBoxes::install(MessageBoxes* boxes)
+{
+    installedBoxes = boxes;
+}
+
+} // namespace merivand
