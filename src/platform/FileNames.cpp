@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/DosMask.h"
+#include "platform/PathParts.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -92,11 +93,15 @@ std::optional<std::string> listableName(const dirent& entry)
 std::vector<ShortString> readFileNames(std::string_view directory, std::string_view mask)
 {
     const DosMask dosMask(mask);
+    // The full path of an entry is a text of at most 255 bytes; a name whose
+    // path would be cut would make the search read another file, or none.
+    // (The directory part is cut at 255 bytes too, so it leaves no room.)
+    const std::size_t roomForName = ShortString::kMax - joinDirectoryAndName(directory, "").size();
     std::vector<ShortString> names;
     DirectoryReader reader(directory);
     while (const dirent* entry = reader.next()) {
         const auto name = listableName(*entry);
-        if (!name)
+        if (!name || name->size() > roomForName)
             continue;
         // The mask first: it is cheap and spares the look-up of most
         // entries that a narrow mask leaves out.

@@ -12,8 +12,9 @@ namespace merivand {
 // files whose names the mask matches, each once per matching pattern,
 // sorted ignoring ASCII case with ties by bytes.  Hidden names (a leading
 // "."), names without a form in the code page, directories, FIFOs, sockets,
-// devices and broken links are left out; nothing is ever opened but the
-// directory.  A directory that cannot be read gives no names.
+// devices and broken links are left out, and so are names whose full path
+// (joinDirectoryAndName) would be longer than 255 bytes; nothing is ever
+// opened but the directory.  A directory that cannot be read gives no names.
 std::vector<ShortString> readFileNames(std::string_view directory, std::string_view mask);
 
 // The subdirectory names of `directory` for the directory list: directories

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -152,6 +153,27 @@ TEST(FileList, NamesThatCannotBeAWorkFileLineAreLeftOut)
     fs::create_directory(dir.file("sub\rdir"));
     EXPECT_EQ(namesOf(readFileNames(dir.path, "*.*")), (Names{"lf\nname", "plain"}));
     EXPECT_TRUE(readSubdirectoryNames(dir.path).empty());
+}
+
+TEST(FileList, NamesWhosePathWouldBeCutAreLeftOut)
+{
+    Fixture dir;
+    // A directory whose path with "/" leaves room for exactly 10 bytes.
+    std::string deep = dir.path;
+    while (deep.size() + 1 + 10 < ShortString::kMax) {
+        const std::size_t step = std::min<std::size_t>(100, ShortString::kMax - 10 - 2 - deep.size());
+        deep += "/" + std::string(step, 'd');
+    }
+    ASSERT_EQ(deep.size() + 1 + 10, ShortString::kMax);
+    fs::create_directories(deep);
+    for (const char* name : {"ten_bytes0", "eleven_byte", "short"})
+        test::writeFile(deep + "/" + name, "x");
+    EXPECT_EQ(namesOf(readFileNames(deep, "*.*")), (Names{"short", "ten_bytes0"}));
+
+    const std::string deeper = deep + "/" + std::string(20, 'e');
+    fs::create_directories(deeper);
+    test::writeFile(deeper + "/x", "x");
+    EXPECT_TRUE(readFileNames(deeper, "*.*").empty());
 }
 
 TEST(FileList, AnUnreadableDirectoryListsNothing)
