@@ -1,0 +1,206 @@
+#include "viewer/Tfrm_View.h"
+
+#include "platform/ui/LineList.h"
+#include "platform/ui/ModalWindow.h"
+#include "results/RecordingMessageBoxes.h"
+#include "results/WhenShown.h"
+#include "results/WorkFileFixture.h"
+
+#include <QAbstractItemModel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace merivand {
+namespace {
+
+using test::RecordingMessageBoxes;
+using test::WhenShown;
+using test::WorkFileFixture;
+using Entries = std::vector<std::string>;
+
+std::string numberedLines(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+struct ViewerFixture : WorkFileFixture {
+    RecordingMessageBoxes boxes;
+    std::string file = dir.file("A.TXT");
+    ViewerFixture() { test::writeFile(file, numberedLines(10)); }
+};
+
+// What the viewer showed after its run at activation.
+struct Seen {
+    QString caption;
+    Entries entries;
+    int selected = -2;
+    bool selectedInView = false;
+    int errorsWhileOpen = -1;
+};
+
+Seen openViewer(ViewerFixture& f)
+{
+    Seen seen;
+    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        LineList& list = *v.LstBox_ViewFile();
+        seen.caption = v.windowTitle();
+        for (int i = 0; i < list.count(); ++i)
+            seen.entries.emplace_back(list.entryText(i));
+        seen.selected = list.selectedIndex();
+        if (seen.selected >= 0) {
+            const QRect rect = list.visualRect(list.model()->index(seen.selected, 0));
+            seen.selectedInView = list.viewport()->rect().contains(rect);
+        }
+        seen.errorsWhileOpen = static_cast<int>(f.boxes.errors.size());
+        QTest::mouseClick(v.Button1(), Qt::LeftButton);
+    });
+    openModal(frm_View, f.state);
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_TRUE(frm_View.isNull());
+    return seen;
+}
+
+TEST(Tfrm_View, HasItsDesign)
+{
+    ViewerFixture f;
+    f.writePointer(f.file + ",3\r\n");
+    Tfrm_View v(f.state);
+    EXPECT_EQ(v.objectName(), QStringLiteral("frm_View"));
+    EXPECT_EQ(v.pos(), QPoint(59, 152));
+    EXPECT_EQ(v.size(), QSize(800, 600));
+    EXPECT_EQ(v.font().family(), QStringLiteral("System"));
+    EXPECT_EQ(v.font().pixelSize(), 13);
+    EXPECT_EQ(v.LstBox_ViewFile()->geometry(), QRect(30, 24, 730, 480));
+    EXPECT_EQ(v.LstBox_ViewFile()->entryHeight(), 18);
+    EXPECT_EQ(v.Button1()->geometry(), QRect(640, 520, 97, 33));
+    EXPECT_EQ(v.Button1()->text(), QStringLiteral("終 了"));
+    EXPECT_EQ(v.LstBox_ViewFile()->nextInFocusChain(), v.Button1());
+    v.show();
+    EXPECT_EQ(v.focusWidget(), v.LstBox_ViewFile());
+}
+
+TEST(Tfrm_View, CaptionIsFrmViewUntilAHitSetsIt)
+{
+    ViewerFixture f;
+    f.writePointer("\r\n");
+    Tfrm_View v(f.state);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("frm_View"));
+    f.writePointer(f.file + ",3\r\n");
+    Tfrm_View second(f.state);
+    EXPECT_EQ(second.windowTitle(), QString::fromStdString(f.file));
+}
+
+TEST(Tfrm_View, ShowsTheFileWithTheHitLineSelectedAndInView)
+{
+    struct Case {
+        int fileLines;
+        const char* lineText;
+        int selected;
+    };
+    const Case cases[] = {
+        {10, "7", 6},
+        {10, "1", 0},
+        {10, "11", -1},
+        {10, "0", -1},
+        {10, "-3", -1},
+        {40'000, "-32768", 32'767},
+        {40'000, "39000", 38'999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lineText);
+        ViewerFixture f;
+        test::writeFile(f.file, numberedLines(c.fileLines));
+        f.writePointer(f.file + "," + c.lineText + "\r\n");
+        const Seen seen = openViewer(f);
+        EXPECT_EQ(seen.caption, QString::fromStdString(f.file));
+        ASSERT_EQ(seen.entries.size(), static_cast<std::size_t>(c.fileLines));
+        EXPECT_EQ(seen.entries[4], "line 5");
+        EXPECT_EQ(seen.selected, c.selected);
+        EXPECT_EQ(seen.selectedInView, c.selected >= 0);
+        EXPECT_TRUE(f.boxes.errors.empty());
+    }
+}
+
+TEST(Tfrm_View, EachFailureIsReportedTwicePerOpening)
+{
+    struct Case {
+        const char* name;
+        std::string pointerLine; // "@" stands for the path of A.TXT
+        bool pointerFile;
+        int capacity;
+        std::string message;
+        bool captionSet;
+        Entries entries;
+    };
+    const int any = LineList::capacityOfNewLists();
+    const Case cases[] = {
+        {"PointerFile missing", "", false, any, "ファイルが見つかりません", false, {}},
+        {"line number not an integer", "@,7x\r\n", true, any, "'7x' は整数ではありません", false, {}},
+        {"file named by ViewFile missing", "@.gone,2\r\n", true, any, "ファイルが見つかりません", true, {}},
+        {"directory of ViewFile missing", "@/sub/B.TXT,2\r\n", true, any, "不正なファイル名です", true, {}},
+        {"list refuses a line", "@,2\r\n", true, 3, "行を挿入できません", true, {"line 1", "line 2", "line 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerFixture f;
+        std::string line = c.pointerLine;
+        if (const auto at = line.find('@'); at != std::string::npos)
+            line.replace(at, 1, f.file);
+        if (c.pointerFile)
+            f.writePointer(line);
+        const int before = LineList::capacityOfNewLists();
+        LineList::setCapacityOfNewLists(c.capacity);
+        const Seen seen = openViewer(f);
+        LineList::setCapacityOfNewLists(before);
+        // Once at creation, once more over the window just shown.
+        EXPECT_EQ(f.boxes.errors, (Entries{c.message, c.message}));
+        EXPECT_EQ(seen.errorsWhileOpen, 2);
+        const std::string viewFile = line.substr(0, line.rfind(','));
+        EXPECT_EQ(seen.caption, c.captionSet ? QString::fromStdString(viewFile) : QStringLiteral("frm_View"));
+        EXPECT_EQ(seen.entries, c.entries);
+        EXPECT_EQ(seen.selected, -1);
+    }
+}
+
+TEST(Tfrm_View, EmptyViewFileShowsAnEmptyList)
+{
+    ViewerFixture f;
+    f.writePointer("\r\n");
+    const Seen seen = openViewer(f);
+    EXPECT_EQ(seen.caption, QStringLiteral("frm_View"));
+    EXPECT_TRUE(seen.entries.empty());
+    EXPECT_EQ(seen.selected, -1);
+    EXPECT_TRUE(f.boxes.errors.empty());
+}
+
+TEST(Tfrm_View, OpeningTwiceShowsTheSecondHit)
+{
+    ViewerFixture f;
+    const std::string second = f.dir.file("B.TXT");
+    test::writeFile(second, "b one\r\nb two\r\n");
+    f.writePointer(f.file + ",7\r\n");
+    openViewer(f);
+    f.writePointer(second + ",2\r\n");
+    const Seen seen = openViewer(f);
+    EXPECT_EQ(seen.caption, QString::fromStdString(second));
+    EXPECT_EQ(seen.entries, (Entries{"b one", "b two"}));
+    EXPECT_EQ(seen.selected, 1);
+}
+
+TEST(Tfrm_View, EscapeDoesNotCloseIt)
+{
+    ViewerFixture f;
+    f.writePointer(f.file + ",3\r\n");
+    Tfrm_View v(f.state);
+    v.show();
+    QTest::keyClick(&v, Qt::Key_Escape);
+    EXPECT_TRUE(v.isVisible());
+}
+
+} // namespace
+} // namespace merivand
