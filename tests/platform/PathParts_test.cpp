@@ -124,6 +124,7 @@ TEST_F(PathPartsOnDisk, DirectoriesThatCannotBeEnteredRaiseAndTheWorkingDirector
         {d + "/top.txt/x", io::kPathNotFound}, // a file on the way
         {d + "/SUB", io::kPathNotFound},       // letter case counts
         {d + "/s*/memo.txt", io::kPathNotFound},
+        {d + "/\x81", io::kPathNotFound}, // no host form: a lead byte alone
     };
     const std::string before = test::workingDirectory();
     for (const auto& c : cases) {
