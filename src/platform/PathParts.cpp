@@ -118,10 +118,14 @@ bool hasWildcard(std::string_view text)
 ShortString joinDirectoryAndName(std::string_view directory, std::string_view name)
 {
     // Walk the characters so that only a "/" of its own ends the directory.
+    // A lead byte before a byte below 0x40 starts no double-byte character
+    // (no second byte lies there), so that byte stands for itself.
     bool endsWithSlash = false;
     for (std::size_t i = 0; i < directory.size(); ++i) {
-        endsWithSlash = directory[i] == '/';
-        if (isLeadByte(static_cast<unsigned char>(directory[i])))
+        const bool pair = isLeadByte(static_cast<unsigned char>(directory[i])) && i + 1 < directory.size()
+                          && static_cast<unsigned char>(directory[i + 1]) >= 0x40;
+        endsWithSlash = !pair && directory[i] == '/';
+        if (pair)
             ++i;
     }
     ShortString path(directory);

@@ -56,6 +56,8 @@ TEST(PathParts, JoinAddsOneSlash)
         {"/", "a.txt", "/a.txt"},
         {"/home/u/", "a.txt", "/home/u/a.txt"},
         {"/\x95\x5C", "a", "/\x95\x5C/a"}, // a trail byte is never a separator
+        {"/\x95\x5C/", "a", "/\x95\x5C/a"},
+        {"/x\x81/", "a", "/x\x81/a"}, // no second byte below 0x40: "/" is itself
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
