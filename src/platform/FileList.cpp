@@ -44,7 +44,9 @@ void FileList::reread()
 void FileList::select(int index)
 {
     selected_ = (index >= 0 && static_cast<std::size_t>(index) < names_.size()) ? index : -1;
-    if (onChange)
+    if (onSelectionChange)
+        onSelectionChange();
+    else if (onChange)
         onChange();
 }
 

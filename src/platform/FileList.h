@@ -68,8 +68,13 @@ public:
 
     DirectoryList* directoryList() const { return directoryList_; }
 
-    // Raised after the names were read anew or the selection changed.
+    // Raised after the names were read anew, and after select() when
+    // onSelectionChange is not set.
     std::function<void()> onChange;
+    // Raised after select() (the names stayed the same), when set: a view
+    // only has to move its highlight.  The search run selects every entry in
+    // turn, so this is what a view should make cheap.
+    std::function<void()> onSelectionChange;
 
 private:
     friend class DirectoryList; // keeps the link of both sides

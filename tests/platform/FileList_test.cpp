@@ -238,6 +238,27 @@ TEST(FileList, TheSameDirectoryIsNotReadAgain)
     EXPECT_EQ(namesOf(list), (Names{"first", "second"}));
 }
 
+TEST(FileList, SelectingRaisesTheSelectionHookWhenThereIsOne)
+{
+    Fixture dir;
+    dir.touch("x");
+    dir.touch("y");
+    FileList list;
+    list.setDirectory(dir.path);
+    int changes = 0, selections = 0;
+    list.onChange = [&] { ++changes; };
+    list.select(1);
+    EXPECT_EQ(changes, 1); // no selection hook: the change hook
+    list.onSelectionChange = [&] { ++selections; };
+    list.select(0);
+    list.select(5);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(selections, 2);
+    list.reread(); // new names: the change hook
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(selections, 2);
+}
+
 // A file list linked to a directory list, on a tree with two directories.
 class FileListApplyPath : public ::testing::Test {
 protected:
