@@ -1,0 +1,68 @@
+#include "about/Tfrm_Virsion.h"
+
+#include "ui_Tfrm_Virsion.h"
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/ProgramIcon.h"
+
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QScreen>
+
+namespace merivand {
+
+Tfrm_Virsion::Tfrm_Virsion(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ui_(std::make_unique<Ui::Tfrm_Virsion>())
+{
+    ui_->setupUi(this);
+    setFont(designFont(faces::system, kFontPixels));
+    setFixedSize(kClientWidth, kClientHeight); // a dialog frame: not sizeable
+    setSizeGripEnabled(false);
+    setWindowIcon(programIcon());
+
+    // The 32 x 32 icon drawn scaled to the image's 30 x 30.
+    ui_->ProgramIcon->setPixmap(QPixmap::fromImage(programIconImage()));
+
+    // The labels size themselves to their text.
+    for (QLabel* label : {ui_->ProductName, ui_->Version, ui_->Copyright, ui_->Label1, ui_->Label2})
+        label->adjustSize();
+
+    ui_->OKButton->makeOkKind();
+    connect(ui_->OKButton, &QPushButton::clicked, this, [this] { guarded([this] { OKButtonClick(); }); });
+    ui_->OKButton->setFocus(Qt::OtherFocusReason);
+}
+
+Tfrm_Virsion::~Tfrm_Virsion() = default;
+
+void Tfrm_Virsion::OKButtonClick()
+{
+    close();
+}
+
+QPoint Tfrm_Virsion::centredTopLeft(QSize screenSize, QSize outerSize)
+{
+    return {(screenSize.width() - outerSize.width()) / 2, (screenSize.height() - outerSize.height()) / 2};
+}
+
+void Tfrm_Virsion::showEvent(QShowEvent* event)
+{
+    if (QScreen* shown = screen()) {
+        const QRect whole = shown->geometry();
+        move(whole.topLeft() + centredTopLeft(whole.size(), frameGeometry().size()));
+    }
+    QDialog::showEvent(event);
+}
+
+void Tfrm_Virsion::keyPressEvent(QKeyEvent* event)
+{
+    // No control reacts to Esc: the box stays open.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace merivand

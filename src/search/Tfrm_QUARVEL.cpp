@@ -1,0 +1,236 @@
+#include "search/Tfrm_QUARVEL.h"
+
+#include "ui_Tfrm_QUARVEL.h"
+
+#include "about/Tfrm_Virsion.h"
+#include "platform/CodePage.h"
+#include "platform/ui/DirectoryListBox.h"
+#include "platform/ui/DriveComboBox.h"
+#include "platform/ui/FileListBox.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/ModalWindow.h"
+#include "platform/ui/ProgramIcon.h"
+#include "search/SearchCommand.h"
+#include "settings/SettingsFileName.h"
+#include "settings/TIniFile.h"
+#include "workfiles/ProgramState.h"
+#include "workfiles/WorkFilePaths.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QLineEdit>
+
+namespace merivand {
+
+namespace {
+
+constexpr int kBytesRole = Qt::UserRole;
+constexpr int kFontPixels = 16;
+
+QString display(std::string_view programBytes)
+{
+    return QString::fromStdString(toDisplayUtf8(programBytes));
+}
+
+bool isSelfOrInside(const QWidget* widget, const QWidget* container)
+{
+    return widget && (widget == container || container->isAncestorOf(widget));
+}
+
+} // namespace
+
+Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string executablePath, const std::string& mountsPath,
+                           QWidget* parent)
+    : QMainWindow(parent),
+      state_(state),
+      executablePath_(std::move(executablePath)),
+      drives_(mountsPath),
+      directoryList_(drives_),
+      ui_(std::make_unique<Ui::Tfrm_QUARVEL>())
+{
+    ui_->setupUi(this);
+    setWindowIcon(programIcon());
+
+    // Font black, "ＭＳ ゴシック" 16 pixels for every control; the two lists
+    // "ＭＳ 明朝".
+    QPalette black = palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        black.setColor(role, Qt::black);
+    setPalette(black);
+    setFont(designFont(faces::gothic, kFontPixels));
+    ui_->DirLstBox->setFont(designFont(faces::mincho, kFontPixels));
+    ui_->FileLstBox->setFont(designFont(faces::mincho, kFontPixels));
+
+    // The design's outer size and place (move() places the frame).
+    resize(kWidth, kHeight);
+    move(kLeft, kTop);
+
+    directoryList_.setFileList(&fileList_);
+    ui_->DirLstBox->attach(&directoryList_);
+    ui_->FileLstBox->attach(&fileList_);
+    ui_->DrvCmbBox->attach(&drives_, directoryList_.directory());
+    wireHandlers();
+
+    // The focus is on Btn_Exec, the first control of the tab order, when the
+    // window opens.
+    ui_->Btn_Exec->setFocus(Qt::OtherFocusReason);
+
+    guarded([this] { FormCreate(); });
+}
+
+Tfrm_QUARVEL::~Tfrm_QUARVEL()
+{
+    // The widgets go after the lists they show: let go of the lists first.
+    ui_->DirLstBox->attach(nullptr);
+    ui_->FileLstBox->attach(nullptr);
+    ui_->DrvCmbBox->attach(nullptr, {});
+    directoryList_.setFileList(nullptr);
+}
+
+void Tfrm_QUARVEL::wireHandlers()
+{
+    connect(ui_->Btn_Exec, &QPushButton::clicked, this, [this] { guarded([this] { Btn_ExecClick(); }); });
+    connect(ui_->Btn_Exit, &QPushButton::clicked, this, [this] { guarded([this] { Btn_ExitClick(); }); });
+    connect(ui_->K2, &QAction::triggered, this, [this] { guarded([this] { K2Click(); }); });
+    connect(ui_->K3, &QAction::triggered, this, [this] { guarded([this] { Btn_ExitClick(); }); });
+    ui_->DirLstBox->onChange = [this] { DirLstBoxChange(); };
+    ui_->DrvCmbBox->onChange = [this] { DrvCmbBoxChange(); };
+
+    // The history walk runs each time the focus moves into ComboBox1 from
+    // another control of this window.  Focus that comes back when the window
+    // is activated again, or from the box's own drop-down list, does not
+    // count: the box was the window's active control all along.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        if (entersComboBox1(from, to))
+            guarded([this] { ComboBox1Change(); });
+    });
+}
+
+bool Tfrm_QUARVEL::entersComboBox1(QWidget* from, QWidget* to) const
+{
+    const QWidget* box = ui_->ComboBox1;
+    return isSelfOrInside(to, box) && from && from->window() == this && !isSelfOrInside(from, box);
+}
+
+void Tfrm_QUARVEL::Btn_ExecClick()
+{
+    runSearchCommand(*this);
+}
+
+void Tfrm_QUARVEL::DirLstBoxChange()
+{
+    fileList_.applyPath(directoryList_.directory());
+    setLblDir(directoryList_.directory());
+}
+
+void Tfrm_QUARVEL::DrvCmbBoxChange()
+{
+    directoryList_.setDrive(ui_->DrvCmbBox->drive());
+}
+
+void Tfrm_QUARVEL::FormCreate()
+{
+    // 1, 2: the settings object on the file beside the executable.  The
+    // host takes a path of any length, so the name is not cut.
+    state_.settingsFileName = settingsFileName(executablePath_);
+    state_.settings.emplace(state_.settingsFileName);
+    const TIniFile& settings = *state_.settings;
+
+    // 3, 4: restore the start directory.
+    const ShortString defaultDir = settings.readString("Default", "DefaultDir", "Error");
+    if (!(defaultDir == std::string_view("Error"))) {
+        directoryList_.setDirectory(defaultDir.view());
+        fileList_.applyPath(defaultDir.view());
+        ui_->DrvCmbBox->setDrive(directoryList_.drive());
+    }
+
+    // 5: the file index, and the hidden file list on its first entry.
+    state_.fileIndex = 0;
+    fileList_.select(0);
+    ui_->FileLstBox->scrollToTop();
+
+    // 6
+    setLblDir(directoryList_.directory());
+
+    // 7 to 10: the install directory and the three work-file paths.
+    state_.paths = formWorkFilePaths(settings);
+}
+
+void Tfrm_QUARVEL::K2Click()
+{
+    openModal(frm_Virsion_);
+}
+
+void Tfrm_QUARVEL::Btn_ExitClick()
+{
+    state_.settings.reset();
+    close();
+}
+
+void Tfrm_QUARVEL::ComboBox1Change()
+{
+    QComboBox& box = *ui_->ComboBox1;
+    const ShortString s = searchText();
+    bool found = false;
+    box.setCurrentIndex(0);
+    state_.fileIndex = 0;
+    while (box.currentIndex() == state_.fileIndex) {
+        // The box's text now shows the selected entry.
+        if (comboEntry(box.currentIndex()) == s)
+            found = true;
+        state_.fileIndex = static_cast<std::int16_t>(state_.fileIndex + 1);
+        // Past the last entry nothing is selected (-1), which ends the walk.
+        box.setCurrentIndex(box.currentIndex() + 1);
+    }
+    if (!found) {
+        box.addItem(display(s.view()), QByteArray(s.data(), static_cast<int>(s.size())));
+        // The first entry of an empty box becomes its selection on its own;
+        // the walk leaves no entry selected.
+        box.setCurrentIndex(-1);
+    }
+    setSearchText(s);
+}
+
+ShortString Tfrm_QUARVEL::comboEntry(int index) const
+{
+    const QByteArray bytes = ui_->ComboBox1->itemData(index, kBytesRole).toByteArray();
+    return ShortString(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+ShortString Tfrm_QUARVEL::searchText() const
+{
+    const QString shown = ui_->ComboBox1->currentText();
+    if (shown == shownDisplay_)
+        return shownText_;
+    return ShortString(fromDisplayUtf8(shown.toStdString()));
+}
+
+void Tfrm_QUARVEL::setSearchText(const ShortString& text)
+{
+    shownText_ = text;
+    shownDisplay_ = display(text.view());
+    ui_->ComboBox1->setEditText(shownDisplay_);
+}
+
+void Tfrm_QUARVEL::setLblDir(const std::string& directory)
+{
+    ui_->Lbl_Dir->setText(display(directory));
+    ui_->Lbl_Dir->adjustSize(); // the label sizes itself to its text
+}
+
+bool Tfrm_QUARVEL::matchCase() const
+{
+    return ui_->CheckBox1->isChecked();
+}
+
+QLineEdit* Tfrm_QUARVEL::edit1() const { return ui_->Edit1; }
+QComboBox* Tfrm_QUARVEL::comboBox1() const { return ui_->ComboBox1; }
+QCheckBox* Tfrm_QUARVEL::checkBox1() const { return ui_->CheckBox1; }
+QLabel* Tfrm_QUARVEL::lblDir() const { return ui_->Lbl_Dir; }
+DirectoryListBox* Tfrm_QUARVEL::dirLstBox() const { return ui_->DirLstBox; }
+DriveComboBox* Tfrm_QUARVEL::drvCmbBox() const { return ui_->DrvCmbBox; }
+FileListBox* Tfrm_QUARVEL::fileLstBox() const { return ui_->FileLstBox; }
+Tfrm_Virsion* Tfrm_QUARVEL::aboutBox() const { return frm_Virsion_.data(); }
+
+} // namespace merivand

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/DirectoryList.h"
+#include "platform/DriveList.h"
+#include "platform/FileList.h"
+#include "platform/ShortString.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Ui {
+class Tfrm_QUARVEL;
+}
+
+namespace merivand {
+
+class DirectoryListBox;
+class DriveComboBox;
+class FileListBox;
+struct ProgramState;
+class Tfrm_Virsion;
+
+// The main window frm_QUARVEL, "検索ディレクトリ指定": drive, directory,
+// search string with its history, the case option, Execute and Exit, and the
+// Help menu.  Its controls come from Tfrm_QUARVEL.ui; its handlers call the
+// core inside the guard.  The creation sequence runs in the constructor, so
+// an error there is shown before the window opens.
+class Tfrm_QUARVEL : public QMainWindow {
+    Q_OBJECT
+public:
+    // The window's design places it at 276, 215 with an outer size of
+    // 481 x 359.
+    static constexpr int kLeft = 276;
+    static constexpr int kTop = 215;
+    static constexpr int kWidth = 481;
+    static constexpr int kHeight = 359;
+
+    // `executablePath` names the program's executable (program code page):
+    // the settings file lies beside it.  `mountsPath` is the mount table the
+    // drives come from.
+    Tfrm_QUARVEL(ProgramState& state, std::string executablePath,
+                 const std::string& mountsPath = "/proc/self/mounts", QWidget* parent = nullptr);
+    ~Tfrm_QUARVEL() override;
+
+    // Handlers.  The Qt entry points (clicks, menu commands, focus, the
+    // constructor) run them inside the guard; DirLstBoxChange and
+    // DrvCmbBoxChange are raised by their controls' changes, inside the
+    // guard of whatever changed them.
+    void Btn_ExecClick();
+    void DirLstBoxChange();
+    void DrvCmbBoxChange();
+    void FormCreate();
+    void K2Click();
+    void Btn_ExitClick();
+    void ComboBox1Change();
+
+    // What the search run and the tests take from the window.
+    ProgramState& state() const { return state_; }
+    // The text of ComboBox1 as program bytes, at most 255 of them.
+    ShortString searchText() const;
+    // Sets the text of ComboBox1 (program bytes).
+    void setSearchText(const ShortString& text);
+    // CheckBox1 checked: letter case must match.
+    bool matchCase() const;
+    FileList& fileList() { return fileList_; }
+    DirectoryList& directoryList() { return directoryList_; }
+    DriveList& driveList() { return drives_; }
+    QLineEdit* edit1() const;
+    QComboBox* comboBox1() const;
+    QCheckBox* checkBox1() const;
+    QLabel* lblDir() const;
+    DirectoryListBox* dirLstBox() const;
+    DriveComboBox* drvCmbBox() const;
+    FileListBox* fileLstBox() const;
+    // The About box while it is open (frm_Virsion), else empty.
+    Tfrm_Virsion* aboutBox() const;
+
+private:
+    void wireHandlers();
+    void setLblDir(const std::string& directory);
+    bool entersComboBox1(QWidget* from, QWidget* to) const;
+    // The bytes an entry of ComboBox1 stands for.
+    ShortString comboEntry(int index) const;
+
+    ProgramState& state_;
+    std::string executablePath_;
+    DriveList drives_;
+    DirectoryList directoryList_;
+    FileList fileList_;
+    std::unique_ptr<Ui::Tfrm_QUARVEL> ui_;
+    // frm_Virsion: the one About box, set only while it is open.  The main
+    // window lives as long as the program, so the reference is program-wide.
+    QPointer<Tfrm_Virsion> frm_Virsion_;
+    // The bytes last put into ComboBox1 and how they were shown, so that a
+    // text cut inside a double-byte character reads back as the same bytes.
+    ShortString shownText_;
+    QString shownDisplay_;
+};
+
+} // namespace merivand
