@@ -1,0 +1,99 @@
+#include "results/EditorLaunch.h"
+
+#include "platform/Errors.h"
+#include "results/EditorLaunchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace merivand {
+namespace {
+
+using test::fileExists;
+using test::readFile;
+using test::writeFile;
+
+class EditorLaunchFailure : public test::EditorLaunchFixture {};
+
+// Runs the launch and returns the input/output code it failed with, 0 when
+// it did not fail.
+int launchFailureCode(ProgramState& state)
+{
+    try {
+        launchEditor(state);
+    } catch (const EInOutError& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+TEST_F(EditorLaunchFailure, MacroFileFailuresStopBeforeTheStart)
+{
+    mkdir(dir.file("IS-A-DIR").c_str(), 0755);
+    struct Case {
+        std::string name;
+        std::string editorDir;
+        std::string macroFileName;
+        std::string macroLines;
+        int code;
+    };
+    const Case cases[] = {
+        {"macro directory missing", dir.file("NO-SUCH-DIR") + "/", "JUMP.MAC", "1", io::kPathNotFound},
+        {"macro path is a directory", dir.path() + "/", "IS-A-DIR", "1", io::kAccessDenied},
+        {"disk full while written", "/dev/", "full", "1", io::kDiskFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        starts.clear();
+        writeProfile({{"EditorDir", c.editorDir},
+                      {"MacroFileName", c.macroFileName},
+                      {"MacroLines", c.macroLines},
+                      {"MacroOutStr[1]", "goto %LineNo%"}});
+        state.recordBuffer = "/f.txt,7";
+
+        EXPECT_EQ(launchFailureCode(state), c.code);
+        EXPECT_TRUE(starts.empty());
+        EXPECT_EQ(state.lineNo, 7); // the parse happened before
+    }
+    EXPECT_FALSE(fileExists(dir.file("NO-SUCH-DIR")));
+}
+
+TEST_F(EditorLaunchFailure, NothingToWriteOnAFullDiskStillStarts)
+{
+    writeProfile({{"EditorDir", "/dev/"}, {"MacroFileName", "full"}, {"MacroLines", "0"}});
+    state.recordBuffer = "/f.txt,7";
+
+    EXPECT_EQ(launchFailureCode(state), 0);
+    EXPECT_EQ(starts.size(), 1u);
+}
+
+TEST_F(EditorLaunchFailure, ReadOnlyMacroFileIsLeftUntouched)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
+    writeFile(macroPath(), "old");
+    chmod(macroPath().c_str(), 0444);
+    writeProfile({{"MacroLines", "1"}, {"MacroOutStr[1]", "new"}});
+    state.recordBuffer = "/f.txt,7";
+
+    EXPECT_EQ(launchFailureCode(state), io::kAccessDenied);
+    EXPECT_EQ(readFile(macroPath()), "old");
+    EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(EditorLaunchFailure, AFailedStartIsNotReported)
+{
+    // No seam here: the real start of a program that does not exist.
+    ScopedStarter real(startDetached);
+    writeProfile({{"EditorPGM", "no-such-editor"}, {"MacroLines", "1"}, {"MacroOutStr[1]", "kept"}});
+    state.recordBuffer = "/f.txt,7";
+
+    EXPECT_NO_THROW(launchEditor(state));
+    EXPECT_EQ(readFile(macroPath()), "kept\r\n");
+}
+
+} // namespace
+} // namespace merivand
