@@ -1,0 +1,12 @@
+#pragma once
+
+#include "search/ScanKernel.h"
+
+#include <cstddef>
+
+namespace merivand {
+
+// How many bytes of [begin, end) equal `byte`.
+std::size_t countByte(const char* begin, const char* end, char byte, ScanKernel kernel = ScanKernel::Fastest);
+
+} // namespace merivand

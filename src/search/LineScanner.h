@@ -1,0 +1,53 @@
+#pragma once
+
+#include "search/NeedleFinder.h"
+#include "search/ScanKernel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace merivand {
+
+// The scan of one file for the search run: every line, as the reading rules
+// cut it, in which the search string occurs, once per line, with its
+// 1-based line number.  The result is exactly that of the loop
+//     while not at end: read line; compare copy; count; test
+// but the file is read in large blocks into one buffer that is reused from
+// file to file, so memory does not grow with the size of a file, and the
+// lines are only worked out where the search string turns up.
+class LineScanner {
+public:
+    static constexpr std::size_t kDefaultBlockSize = 256 * 1024;
+
+    // Reads up to `size` bytes into `into`; 0 at the end of the file.
+    using ReadBlock = std::function<std::size_t(char* into, std::size_t size)>;
+    // One hit: the line as read (at most 255 bytes, not upper-cased) and its
+    // number.  The bytes are valid during the call only.
+    using OnHit = std::function<void(std::string_view line, std::int64_t lineNumber)>;
+
+    // `searchString` in its compare form: as typed in case-sensitive mode,
+    // upper-cased in case-insensitive mode.  An empty one is never found
+    // (the run refuses it before any scan); neither is one longer than a
+    // line can be or one holding a CR or 0x1A, which no line holds.
+    // `blockSize` is for tests that cut files at every possible place.
+    LineScanner(std::string_view searchString, bool caseSensitive, std::size_t blockSize = kDefaultBlockSize,
+        ScanKernel kernel = ScanKernel::Fastest);
+
+    // Scans one file from its first byte to its end or its first 0x1A.
+    void scan(const ReadBlock& read, const OnHit& onHit);
+
+private:
+    struct Block;
+    void searchBlock(Block& block, const OnHit& onHit);
+    std::size_t readBlock(const ReadBlock& read, char* into);
+
+    std::optional<NeedleFinder> finder_; // empty when the string can never occur
+    std::size_t blockSize_;
+    std::vector<char> buffer_;
+};
+
+} // namespace merivand

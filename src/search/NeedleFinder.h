@@ -1,0 +1,53 @@
+#pragma once
+
+#include "search/ScanKernel.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace merivand {
+
+// Finds the search string in raw bytes by the occurrence test of the run:
+// byte for byte in case-sensitive mode; in case-insensitive mode against
+// the upper-cased bytes (the search string is given upper-cased already),
+// without making an upper-cased copy of the bytes.
+//
+// Candidates are filtered by two probe bytes of the search string, the two
+// that are rarest in ordinary text, compared 32 positions at a time; only
+// where both probes agree is the whole string compared.
+class NeedleFinder {
+public:
+    // `needle` must not be empty.
+    NeedleFinder(std::string_view needle, bool caseSensitive, ScanKernel kernel = ScanKernel::Fastest);
+
+    std::size_t size() const { return needle_.size(); }
+
+    // The first position p in [begin, end) where the search string occurs,
+    // or nullptr.  Bytes up to end - 1 + size() are read: the caller makes
+    // sure they are there.
+    const char* find(const char* begin, const char* end) const;
+
+    // True when the search string occurs at p (size() bytes read).
+    bool occursAt(const char* p) const;
+
+private:
+    const char* findPortable(const char* begin, const char* end) const;
+    const char* findVector(const char* begin, const char* end) const;
+
+    std::string needle_;
+    bool caseSensitive_;
+    ScanKernel kernel_;
+    // Probe i: the search-string byte at offset at, compared as (b | fold) ==
+    // wanted.  fold is 0x20 for a letter in case-insensitive mode, where
+    // both cases of the letter match, and 0 otherwise.
+    struct Probe {
+        std::size_t at = 0;
+        unsigned char fold = 0;
+        unsigned char wanted = 0;
+    };
+    Probe first_;
+    Probe second_;
+};
+
+} // namespace merivand

@@ -1,0 +1,100 @@
+#include "search/SearchRun.h"
+
+#include "platform/FileList.h"
+#include "platform/HostFile.h"
+#include "search/LineScanner.h"
+#include "search/UpperCase.h"
+#include "search/WorkFileCheck.h"
+#include "workfiles/HitLocation.h"
+#include "workfiles/ProgramState.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <sys/stat.h>
+#include <vector>
+
+namespace merivand {
+
+namespace {
+
+// How far a searched file is read: the length it had when it was opened, as
+// the text channels read (a file that grows meanwhile still ends); files
+// that report no length are read to whatever end the host gives.
+std::uint64_t readLimitOf(const HostFile& file)
+{
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0 || st.st_size <= 0)
+        return UINT64_MAX;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& file)
+{
+    std::optional<HostFile::FileIdentity> identity = identityOfFile(file.fd());
+    return identity && std::find(files.begin(), files.end(), *identity) != files.end();
+}
+
+void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, ProgramState& state)
+{
+    std::uint64_t left = readLimitOf(file);
+    auto read = [&](char* into, std::size_t size) -> std::size_t {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
+        std::size_t got = want == 0 ? 0 : file.read(into, want);
+        left -= got;
+        return got;
+    };
+    auto writeHit = [&](std::string_view line, std::int64_t lineNumber) {
+        state.dataFile.writeLine(line);
+        state.jointFile.writeLine(formHitLocation(path.view(), lineNumber).view());
+    };
+    scanner.scan(read, writeHit);
+}
+
+} // namespace
+
+SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
+{
+    state.fileIndex = 0;
+    ShortString searchString(inputs.comboText.view());
+    inputs.fileList.select(0);
+    if (searchString.empty())
+        return SearchRunResult::EmptySearchString;
+
+    requireUsableWorkFiles(state.paths);
+    state.jointFile.bind(state.paths.jointFile);
+    state.dataFile.bind(state.paths.dataFile);
+    state.pointerFile.bind(state.paths.pointerFile);
+    state.jointFile.openForWriting();
+    state.dataFile.openForWriting();
+    if (!inputs.caseSensitive)
+        searchString = upperCase(searchString);
+
+    // DataFile and JointFile exist now; a listed file that is one of them (or
+    // PointerFile) is passed over, or the run would read its own output.
+    const std::vector<HostFile::FileIdentity> workFiles = existingWorkFiles(state.paths);
+    LineScanner scanner(searchString.view(), inputs.caseSensitive);
+
+    // The file index is counted in an int, so that a directory of more than
+    // 32,767 files is searched to its end; the program-wide 16-bit counter
+    // follows it.
+    int fileIndex = 0;
+    while (inputs.fileList.selectedIndex() == fileIndex) {
+        inputs.setEdit1(inputs.fileList.selectedFullPath());
+        const ShortString path = inputs.edit1();
+        HostFile file = HostFile::openForReading(path.view());
+        if (!isOneOf(workFiles, file))
+            scanFile(scanner, file, path, state);
+        file.close();
+        ++fileIndex;
+        state.fileIndex = static_cast<std::int16_t>(fileIndex);
+        inputs.fileList.select(fileIndex);
+    }
+
+    state.dataFile.flush();
+    state.jointFile.flush();
+    state.dataFile.close();
+    state.jointFile.close();
+    return SearchRunResult::Completed;
+}
+
+} // namespace merivand

@@ -1,0 +1,84 @@
+#include "search/WorkFileCheck.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "workfiles/WorkFilePaths.h"
+
+#include <array>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+
+namespace merivand {
+
+namespace {
+
+struct NamedPath {
+    const char* key;
+    std::string_view path;
+};
+
+std::array<NamedPath, 3> namedPaths(const WorkFilePaths& paths)
+{
+    return {{{"DataFile", paths.dataFile.view()}, {"JointFile", paths.jointFile.view()}, {"PointerFile", paths.pointerFile.view()}}};
+}
+
+// The box adds the final "。" itself.
+constexpr std::string_view kSettingsToCheck =
+    "設定ファイルの [Install] InstallDir と [UseFile] DataFile, JointFile, PointerFile を確認して下さい";
+
+std::optional<HostFile::FileIdentity> identityOf(const struct stat& st)
+{
+    return HostFile::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+} // namespace
+
+std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPath)
+{
+    std::optional<std::string> hostPath = toHostName(programPath);
+    struct stat st {};
+    if (!hostPath || hostPath->empty() || ::stat(hostPath->c_str(), &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
+}
+
+std::optional<HostFile::FileIdentity> identityOfFile(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
+}
+
+void requireUsableWorkFiles(const WorkFilePaths& paths)
+{
+    const std::array<NamedPath, 3> files = namedPaths(paths);
+    for (const NamedPath& file : files)
+        if (file.path.empty())
+            throw ProgramError(programText("作業ファイルが設定されていません。") + programText(kSettingsToCheck));
+
+    std::array<std::optional<HostFile::FileIdentity>, 3> identities;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        identities[i] = identityOfPath(files[i].path);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t j = i + 1; j < files.size(); ++j) {
+            bool sameText = files[i].path == files[j].path;
+            bool sameFile = identities[i] && identities[j] && *identities[i] == *identities[j];
+            if (sameText || sameFile)
+                throw ProgramError(programText(std::string("作業ファイルの ") + files[i].key + " と " + files[j].key
+                    + " が同じファイルです。" + std::string(kSettingsToCheck)));
+        }
+    }
+}
+
+std::vector<HostFile::FileIdentity> existingWorkFiles(const WorkFilePaths& paths)
+{
+    std::vector<HostFile::FileIdentity> identities;
+    for (const NamedPath& file : namedPaths(paths))
+        if (std::optional<HostFile::FileIdentity> identity = identityOfPath(file.path))
+            identities.push_back(*identity);
+    return identities;
+}
+
+} // namespace merivand

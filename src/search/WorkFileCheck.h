@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/HostFile.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace merivand {
+
+struct WorkFilePaths;
+
+// Refuses work-file paths that a search run must not use, by throwing a
+// ProgramError that names the settings to fix: an empty path (the settings
+// could not be read at start), or two paths naming one file, by their text
+// or, for files that exist, by device and inode (as without any settings
+// file, where all three are "ErrorError").  Touches no file.
+void requireUsableWorkFiles(const WorkFilePaths& paths);
+
+// The device and inode of the file a program-code-page path names, when it
+// exists.
+std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPath);
+// The device and inode of an open file.
+std::optional<HostFile::FileIdentity> identityOfFile(int fd);
+
+// The identities of those work files that exist now.
+std::vector<HostFile::FileIdentity> existingWorkFiles(const WorkFilePaths& paths);
+
+} // namespace merivand

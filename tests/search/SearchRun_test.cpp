@@ -1,0 +1,292 @@
+#include "search/SearchRun.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "platform/FileList.h"
+#include "support/TempDir.h"
+#include "workfiles/ProgramState.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using namespace std::string_literals;
+using test::TempDir;
+using test::fileExists;
+using test::readFile;
+using test::writeFile;
+
+std::string repeatLine(const std::string& line, int times)
+{
+    std::string bytes;
+    for (int i = 0; i < times; ++i)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+// A searched directory, work files in a directory of their own, the file
+// list on the searched directory and Edit1 as a plain text.
+class SearchRunTest : public ::testing::Test {
+protected:
+    SearchRunTest()
+    {
+        ::mkdir(docs().c_str(), 0700);
+        ::mkdir(work().c_str(), 0700);
+        setWorkFiles(work() + "/", "DATA.TXT", "JOINT.TXT", "POINTER.TXT");
+    }
+
+    std::string docs() const { return dir.file("docs"); }
+    std::string work() const { return dir.file("work"); }
+    std::string doc(const std::string& name) const { return docs() + "/" + name; }
+
+    void setWorkFiles(const std::string& installDir, const std::string& data, const std::string& joint, const std::string& pointer)
+    {
+        state.paths.installDir = ShortString(installDir);
+        state.paths.dataFile = ShortString(installDir + data);
+        state.paths.jointFile = ShortString(installDir + joint);
+        state.paths.pointerFile = ShortString(installDir + pointer);
+    }
+
+    SearchRunResult run(const std::string& searchString, bool caseSensitive = false)
+    {
+        if (!fileList) {
+            fileList = std::make_unique<FileList>();
+            fileList->setDirectory(docs());
+        }
+        SearchRunInputs inputs{ShortString(searchString), caseSensitive, *fileList,
+            [this](const ShortString& text) {
+                edit1Writes.push_back(text.bytes());
+                edit1 = text;
+            },
+            [this] { return edit1; }};
+        return runSearch(state, inputs);
+    }
+
+    std::string data() const { return readFile(state.paths.dataFile.bytes()); }
+    std::string joint() const { return readFile(state.paths.jointFile.bytes()); }
+
+    TempDir dir;
+    ProgramState state;
+    std::unique_ptr<FileList> fileList;
+    ShortString edit1;
+    std::vector<std::string> edit1Writes;
+};
+
+TEST_F(SearchRunTest, WritesEveryHitLineAndItsLocationInFileAndLineOrder)
+{
+    writeFile(doc("b.txt"), "1\r\n2\r\nfind\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nfind me\r\n");
+    writeFile(doc("A.TXT"), "no\r\nFIND\r\n");
+    writeFile(doc("c.txt"), "nothing here\r\n");
+
+    ASSERT_EQ(run("find"), SearchRunResult::Completed);
+
+    EXPECT_EQ(data(), "FIND\r\nfind\r\nfind me\r\n");
+    EXPECT_EQ(joint(), doc("A.TXT") + ",2\r\n" + doc("b.txt") + ",3\r\n" + doc("b.txt") + ",10\r\n");
+    EXPECT_EQ(edit1Writes, (std::vector<std::string>{doc("A.TXT"), doc("b.txt"), doc("c.txt")}));
+    EXPECT_EQ(edit1.bytes(), doc("c.txt"));
+    EXPECT_EQ(state.fileIndex, 3);
+    EXPECT_EQ(fileList->selectedIndex(), -1);
+    EXPECT_EQ(state.dataFile.state(), TextChannel::State::Closed);
+    EXPECT_EQ(state.jointFile.state(), TextChannel::State::Closed);
+    // PointerFile is bound, not opened.
+    EXPECT_EQ(state.pointerFile.path(), state.paths.pointerFile);
+    EXPECT_FALSE(fileExists(state.paths.pointerFile.bytes()));
+}
+
+TEST_F(SearchRunTest, CaseModes)
+{
+    writeFile(doc("t.txt"), "ABC\r\nAbc\r\naBc\r\nabc\r\n" + programText("テスト") + "\r\n" + programText("ウ") + "\r\n");
+    struct {
+        std::string searchString;
+        bool caseSensitive;
+        std::string expectedData;
+    } cases[] = {
+        {"abc", false, "ABC\r\nAbc\r\naBc\r\nabc\r\n"},
+        {"abc", true, "abc\r\n"},
+        {"aBc", true, "aBc\r\n"},
+        {programText("テ"), false, programText("テスト") + "\r\n" + programText("ウ") + "\r\n"},
+        {programText("ウ"), false, programText("テスト") + "\r\n" + programText("ウ") + "\r\n"},
+        {programText("ウ"), true, programText("ウ") + "\r\n"},
+        {"E", true, programText("ウ") + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.searchString + (c.caseSensitive ? " (case-sensitive)" : ""));
+        ASSERT_EQ(run(c.searchString, c.caseSensitive), SearchRunResult::Completed);
+        EXPECT_EQ(data(), c.expectedData);
+    }
+}
+
+TEST_F(SearchRunTest, SearchStringIsCutAt255Bytes)
+{
+    const std::string line(255, 'a');
+    writeFile(doc("long.txt"), line + "b\r\n");
+    // 255 a's and a b: cut to the 255 a's, which the line holds.
+    ASSERT_EQ(run(line + "b"), SearchRunResult::Completed);
+    EXPECT_EQ(data(), line + "\r\n");
+}
+
+TEST_F(SearchRunTest, LfOnlyFileIsOneLine)
+{
+    const std::string bytes = "first\nsecond\n" + std::string(300, 'z') + "\n";
+    writeFile(doc("unix.txt"), bytes);
+    ASSERT_EQ(run("second"), SearchRunResult::Completed);
+    EXPECT_EQ(data(), bytes.substr(0, 255) + "\r\n");
+    EXPECT_EQ(joint(), doc("unix.txt") + ",1\r\n");
+}
+
+TEST_F(SearchRunTest, LineNumbersPast32767AreTrue)
+{
+    std::string bytes;
+    for (int i = 1; i <= 40000; ++i)
+        bytes += i == 32768 || i == 40000 ? "hit\r\n" : "line\r\n";
+    writeFile(doc("big.txt"), bytes);
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+    EXPECT_EQ(joint(), doc("big.txt") + ",32768\r\n" + doc("big.txt") + ",40000\r\n");
+}
+
+TEST_F(SearchRunTest, EmptyDirectoryGivesEmptyWorkFiles)
+{
+    writeFile(state.paths.dataFile.bytes(), "old\r\n");
+    writeFile(state.paths.jointFile.bytes(), "old,1\r\n");
+    ASSERT_EQ(run("x"), SearchRunResult::Completed);
+    EXPECT_EQ(data(), "");
+    EXPECT_EQ(joint(), "");
+    EXPECT_TRUE(edit1Writes.empty());
+}
+
+TEST_F(SearchRunTest, EmptySearchStringTouchesNothingButTheSelection)
+{
+    writeFile(doc("a.txt"), "a\r\n");
+    writeFile(doc("b.txt"), "b\r\n");
+    writeFile(state.paths.dataFile.bytes(), "old\r\n");
+    writeFile(state.paths.jointFile.bytes(), "old,1\r\n");
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(docs());
+    fileList->select(1);
+    state.fileIndex = 5;
+
+    EXPECT_EQ(run(""), SearchRunResult::EmptySearchString);
+
+    EXPECT_EQ(fileList->selectedIndex(), 0);
+    EXPECT_EQ(state.fileIndex, 0);
+    EXPECT_EQ(data(), "old\r\n");
+    EXPECT_EQ(joint(), "old,1\r\n");
+    EXPECT_TRUE(edit1Writes.empty());
+    EXPECT_TRUE(state.dataFile.path().empty()); // not even bound
+}
+
+TEST_F(SearchRunTest, ThePathIsTheOneReadBackFromEdit1)
+{
+    writeFile(doc("a.txt"), "x hit\r\n");
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(docs());
+    SearchRunInputs inputs{ShortString("hit"), true, *fileList, [this](const ShortString& text) { edit1 = text; },
+        // An edit control that gives back another spelling of the same file.
+        [this] { return ShortString(docs() + "/./" + edit1.bytes().substr(docs().size() + 1)); }};
+    ASSERT_EQ(runSearch(state, inputs), SearchRunResult::Completed);
+    EXPECT_EQ(joint(), docs() + "/./a.txt,1\r\n");
+}
+
+TEST_F(SearchRunTest, WorkFilesAmongTheListedFilesAreNotScanned)
+{
+    // The work files live in the searched directory and already hold the
+    // string; a hard link to JointFile is listed under another name too.
+    setWorkFiles(docs() + "/", "DATA.TXT", "JOINT.TXT", "POINTER.TXT");
+    writeFile(state.paths.dataFile.bytes(), repeatLine("hit", 100));
+    writeFile(state.paths.jointFile.bytes(), "");
+    writeFile(state.paths.pointerFile.bytes(), docs() + "/hit.txt,1\r\n");
+    ASSERT_EQ(::link(state.paths.jointFile.bytes().c_str(), doc("linked.txt").c_str()), 0);
+    writeFile(doc("hit.txt"), "a hit\r\n");
+    writeFile(doc("zz.txt"), "hit again\r\n");
+
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+
+    EXPECT_EQ(data(), "a hit\r\nhit again\r\n");
+    EXPECT_EQ(joint(), doc("hit.txt") + ",1\r\n" + doc("zz.txt") + ",1\r\n");
+    // Every listed file still had its turn.
+    EXPECT_EQ(edit1Writes.size(), 6u);
+}
+
+TEST_F(SearchRunTest, UnusableWorkFilePathsAreRefusedBeforeAnythingIsTouched)
+{
+    const std::string settings = "設定ファイルの [Install] InstallDir と [UseFile] DataFile, JointFile, PointerFile を確認して下さい";
+    writeFile(doc("a.txt"), "hit\r\n");
+    writeFile(work() + "/DATA.TXT", "old data\r\n");
+    writeFile(work() + "/JOINT.TXT", "old joint\r\n");
+    ASSERT_EQ(::link((work() + "/JOINT.TXT").c_str(), (work() + "/SAME.TXT").c_str()), 0);
+    struct {
+        const char* name;
+        std::string data, joint, pointer;
+        std::string message;
+    } cases[] = {
+        {"all empty (no settings read)", "", "", "", "作業ファイルが設定されていません。" + settings},
+        {"one empty", work() + "/DATA.TXT", "", work() + "/P.TXT", "作業ファイルが設定されていません。" + settings},
+        {"no settings file", "ErrorError", "ErrorError", "ErrorError", "作業ファイルの DataFile と JointFile が同じファイルです。" + settings},
+        {"data is pointer", work() + "/DATA.TXT", work() + "/JOINT.TXT", work() + "/DATA.TXT",
+            "作業ファイルの DataFile と PointerFile が同じファイルです。" + settings},
+        {"joint and pointer by inode", work() + "/DATA.TXT", work() + "/JOINT.TXT", work() + "/SAME.TXT",
+            "作業ファイルの JointFile と PointerFile が同じファイルです。" + settings},
+        {"same file by another spelling", work() + "/DATA.TXT", work() + "/./DATA.TXT", work() + "/P.TXT",
+            "作業ファイルの DataFile と JointFile が同じファイルです。" + settings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.paths.dataFile = ShortString(c.data);
+        state.paths.jointFile = ShortString(c.joint);
+        state.paths.pointerFile = ShortString(c.pointer);
+        edit1Writes.clear();
+        try {
+            run("hit");
+            ADD_FAILURE() << "the run was not refused";
+        } catch (const EInOutError& error) {
+            ADD_FAILURE() << "an input/output error instead: " << error.code();
+        } catch (const ProgramError& error) {
+            EXPECT_EQ(error.message(), programText(c.message));
+        }
+        EXPECT_EQ(readFile(work() + "/DATA.TXT"), "old data\r\n");
+        EXPECT_EQ(readFile(work() + "/JOINT.TXT"), "old joint\r\n");
+        EXPECT_TRUE(edit1Writes.empty());
+        EXPECT_EQ(state.dataFile.state(), TextChannel::State::Closed);
+        EXPECT_EQ(state.jointFile.state(), TextChannel::State::Closed);
+    }
+    EXPECT_FALSE(fileExists(work() + "/P.TXT"));
+}
+
+TEST_F(SearchRunTest, AVanishedFileEndsTheRunWithFileNotFound)
+{
+    writeFile(doc("a.txt"), "hit 1\r\n");
+    writeFile(doc("b.txt"), "hit 2\r\n");
+    writeFile(doc("c.txt"), "hit 3\r\n");
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(docs());
+    ASSERT_EQ(::unlink(doc("b.txt").c_str()), 0);
+
+    try {
+        run("hit");
+        ADD_FAILURE() << "the run went on";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.code(), 2);
+        EXPECT_EQ(error.message(), programText("ファイルが見つかりません"));
+    }
+    // Abandoned at b.txt: c.txt never had its turn, and the work files stay
+    // open with the hit of a.txt still in DataFile's buffer.
+    EXPECT_EQ(edit1Writes, (std::vector<std::string>{doc("a.txt"), doc("b.txt")}));
+    EXPECT_EQ(state.dataFile.state(), TextChannel::State::Writing);
+    EXPECT_EQ(data(), "");
+
+    // The next run starts afresh.
+    writeFile(doc("b.txt"), "hit 2\r\n");
+    edit1Writes.clear();
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+    EXPECT_EQ(data(), "hit 1\r\nhit 2\r\nhit 3\r\n");
+}
+
+} // namespace
+} // namespace merivand
