@@ -3,6 +3,7 @@
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
 #include "results/RecordingMessageBoxes.h"
+#include "results/TabOrder.h"
 #include "results/WhenShown.h"
 #include "results/WorkFileFixture.h"
 #include "viewer/Tfrm_View.h"
@@ -78,8 +79,7 @@ TEST(Tfrm_STREDIT, HasItsDesign)
     EXPECT_EQ(w.LstBox_FindStr()->geometry(), QRect(56, 40, 569, 289));
     EXPECT_EQ(w.LstBox_FindStr()->entryHeight(), 18);
     // Tab order: Btn_Edit, Btn_Exit, the list; Btn_Edit has the focus.
-    EXPECT_EQ(w.Btn_Edit()->nextInFocusChain(), w.Btn_Exit());
-    EXPECT_EQ(w.Btn_Exit()->nextInFocusChain(), w.LstBox_FindStr());
+    EXPECT_EQ(test::tabOrder(&w), (QStringList{"Btn_Edit", "Btn_Exit", "LstBox_FindStr"}));
     w.show();
     EXPECT_EQ(w.focusWidget(), w.Btn_Edit());
 }

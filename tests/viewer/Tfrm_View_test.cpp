@@ -3,6 +3,7 @@
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
 #include "results/RecordingMessageBoxes.h"
+#include "results/TabOrder.h"
 #include "results/WhenShown.h"
 #include "results/WorkFileFixture.h"
 
@@ -79,7 +80,7 @@ TEST(Tfrm_View, HasItsDesign)
     EXPECT_EQ(v.LstBox_ViewFile()->entryHeight(), 18);
     EXPECT_EQ(v.Button1()->geometry(), QRect(640, 520, 97, 33));
     EXPECT_EQ(v.Button1()->text(), QStringLiteral("終 了"));
-    EXPECT_EQ(v.LstBox_ViewFile()->nextInFocusChain(), v.Button1());
+    EXPECT_EQ(test::tabOrder(&v), (QStringList{"LstBox_ViewFile", "Button1"}));
     v.show();
     EXPECT_EQ(v.focusWidget(), v.LstBox_ViewFile());
 }

@@ -74,8 +74,8 @@ TEST(ViewerLoad, ListsTheFileAndSelectsTheHitLine)
         {"$A", 10, 9},
         // 16-bit arithmetic: -32768 - 1 is 32767.
         {"-32768", 40'000, 32'767},
-        // The low 16 bits of 65536 + 3 are 3.
-        {"65539", 10, 2},
+        // Not the low 16 bits (3): the line itself, which this file lacks.
+        {"65539", 10, -1},
         // The search run writes true line numbers past 32,767.
         {"32768", 40'000, 32'767},
         {"40000", 40'000, 39'999},

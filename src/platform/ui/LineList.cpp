@@ -10,16 +10,17 @@ namespace merivand {
 
 namespace {
 
-// Every row as high as the list's entry height and as wide as the view, so
-// that the layout of a million rows is arithmetic and a long entry is cut at
-// the view's edge instead of widening the list.
+// Every row as high as the list's entry height, so that the layout of a
+// million rows is arithmetic.  The width asked for is the least: the view
+// then makes each row as wide as itself, and a long entry is cut at the
+// view's edge instead of widening the list.
 class EntryDelegate : public QStyledItemDelegate {
 public:
     explicit EntryDelegate(LineList* list) : QStyledItemDelegate(list), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {list_->viewport()->width(), list_->entryHeight()};
+        return {1, list_->entryHeight()};
     }
 
 private:
