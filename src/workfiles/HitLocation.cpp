@@ -10,20 +10,18 @@ namespace {
 
 // True when the last byte of `text` is a "/" of its own, not the second
 // byte of a double-byte character.  Only a walk from the start tells lead
-// bytes from second bytes.
+// bytes from second bytes.  A lead byte followed by an ASCII byte below 0x40
+// is no double-byte character (no second byte lies there), so that byte
+// stands for itself.
 bool endsWithSeparator(std::string_view text)
 {
     std::size_t i = 0;
     bool lastIsSeparator = false;
     while (i < text.size()) {
         unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (isLeadByte(byte) && i + 1 < text.size()) {
-            lastIsSeparator = false;
-            i += 2;
-        } else {
-            lastIsSeparator = byte == '/';
-            i += 1;
-        }
+        bool pair = isLeadByte(byte) && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x40;
+        lastIsSeparator = !pair && byte == '/';
+        i += pair ? 2 : 1;
     }
     return lastIsSeparator;
 }

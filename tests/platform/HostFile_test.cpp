@@ -1,0 +1,240 @@
+#include "platform/HostFile.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <grp.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace merivand {
+namespace {
+
+using test::TempDir;
+using test::readFile;
+using test::writeFile;
+
+// The code of the EInOutError that `action` raises, 0 when it raises none.
+int codeOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EInOutError& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+// The code `action` raises when run by a user without special rights.  Tests
+// run as root in CI, and root may write any file: there the action runs in a
+// child process that has given up root for the "nobody" user.
+int codeAsOrdinaryUser(const std::function<void()>& action)
+{
+    if (::geteuid() != 0)
+        return codeOf(action);
+    pid_t child = ::fork();
+    if (child == 0) {
+        int code = 99;
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
+            code = codeOf(action);
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+enum class Open { Reading, Writing };
+
+void openIt(Open how, const std::string& path)
+{
+    HostFile file = how == Open::Reading ? HostFile::openForReading(path) : HostFile::createForWriting(path);
+    file.close();
+}
+
+TEST(HostFile, OpenFailures)
+{
+    TempDir dir;
+    writeFile(dir.file("plain"), "x");
+    ::mkdir(dir.file("sub").c_str(), 0755);
+    ::mkfifo(dir.file("fifo").c_str(), 0644);
+    const struct {
+        const char* name;
+        std::string path;
+        Open how;
+        int expectedCode;
+    } cases[] = {
+        {"missing file", dir.file("missing"), Open::Reading, 2},
+        {"missing directory", dir.file("nodir/x"), Open::Reading, 3},
+        {"missing directory, writing", dir.file("nodir/x"), Open::Writing, 3},
+        {"a file used as a directory", dir.file("plain/x"), Open::Reading, 3},
+        {"a file used as a directory, writing", dir.file("plain/x"), Open::Writing, 3},
+        {"directory", dir.file("sub"), Open::Reading, 5},
+        {"directory, writing", dir.file("sub"), Open::Writing, 5},
+        {"directory with a final slash, writing", dir.file("sub/"), Open::Writing, 5},
+        // Neither open may wait for the other end of the FIFO.
+        {"FIFO", dir.file("fifo"), Open::Reading, 5},
+        {"FIFO, writing", dir.file("fifo"), Open::Writing, 5},
+        {"character device", "/dev/null", Open::Reading, 5},
+        {"character device, writing", "/dev/null", Open::Writing, 0},
+        {"regular file", dir.file("plain"), Open::Reading, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(codeOf([&] { openIt(c.how, c.path); }), c.expectedCode);
+    }
+}
+
+TEST(HostFile, SocketIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir.file("sock");
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(codeOf([&] { openIt(Open::Reading, path); }), 5);
+    EXPECT_EQ(codeOf([&] { openIt(Open::Writing, path); }), 5);
+    ::close(fd);
+}
+
+TEST(HostFile, ReadOnlyFileCannotBeWritten)
+{
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755); // the ordinary user must reach the file
+    const std::string path = dir.file("readonly");
+    writeFile(path, "keep");
+    ::chmod(path.c_str(), 0444);
+    EXPECT_EQ(codeAsOrdinaryUser([&] { openIt(Open::Writing, path); }), 5);
+    EXPECT_EQ(codeAsOrdinaryUser([&] { openIt(Open::Reading, path); }), 0);
+    EXPECT_EQ(readFile(path), "keep");
+}
+
+TEST(HostFile, FileInUnwritableDirectoryCannotBeCreated)
+{
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0555);
+    EXPECT_EQ(codeAsOrdinaryUser([&] { openIt(Open::Writing, dir.file("new")); }), 5);
+}
+
+TEST(HostFile, FullDisk)
+{
+    HostFile file = HostFile::createForWriting("/dev/full");
+    try {
+        file.write("abc", 3);
+        FAIL() << "no error";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.code(), 101);
+        EXPECT_EQ(error.message(), programText("ディスクがいっぱいです"));
+    }
+    EXPECT_NO_THROW(file.close());
+}
+
+TEST(HostFile, CreateTruncatesAndWrites)
+{
+    TempDir dir;
+    const std::string path = dir.file("out");
+    writeFile(path, "a long old content");
+    HostFile file = HostFile::createForWriting(path);
+    EXPECT_EQ(readFile(path), "");
+    file.write("new", 3);
+    file.close();
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_FALSE(file.isOpen());
+}
+
+TEST(HostFile, CreatedFileTakesTheUmask)
+{
+    TempDir dir;
+    mode_t previous = ::umask(027);
+    HostFile::createForWriting(dir.file("f")).close();
+    ::umask(previous);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("f").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(HostFile, ReadsInBlocksToTheEnd)
+{
+    TempDir dir;
+    const std::string content = std::string(5000, 'a') + "end";
+    writeFile(dir.file("f"), content);
+    HostFile file = HostFile::openForReading(dir.file("f"));
+    std::string read;
+    char block[1024];
+    for (std::size_t got; (got = file.read(block, sizeof block)) > 0;)
+        read.append(block, got);
+    EXPECT_EQ(read, content);
+    EXPECT_EQ(file.read(block, sizeof block), 0u);
+}
+
+TEST(HostFile, SecondWriterOfOneFileIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir.file("same");
+    HostFile first = HostFile::createForWriting(path);
+    first.write("first", 5);
+    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(path); }), 5);
+    // The same file under another name is the same file.
+    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(dir.path() + "/./same"); }), 5);
+    EXPECT_EQ(readFile(path), "first") << "the refused open left the file alone";
+    EXPECT_EQ(codeOf([&] { HostFile::openForReading(path); }), 0) << "readers are welcome";
+
+    HostFile moved = std::move(first);
+    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(path); }), 5) << "a moved file is still the writer";
+    moved.close();
+    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(path); }), 0);
+    {
+        HostFile dropped = HostFile::createForWriting(path);
+    }
+    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(path); }), 0) << "destruction ends the writer too";
+    EXPECT_EQ(codeOf([&] { openIt(Open::Writing, "/dev/null"); }), 0);
+}
+
+TEST(HostFile, DevicesMayHaveManyWriters)
+{
+    HostFile first = HostFile::createForWriting("/dev/null");
+    EXPECT_EQ(codeOf([&] { HostFile::createForWriting("/dev/null"); }), 0);
+}
+
+TEST(HostFile, NameWithoutHostFormIsAnInvalidName)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    TempDir dir;
+    // A lead byte with no second byte does not decode.
+    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(dir.file("bad\x81")); }), 3);
+    EXPECT_EQ(codeOf([&] { HostFile::openForReading(dir.file("bad\x81")); }), 3);
+}
+
+TEST(HostFile, ShiftJisNameBecomesTheHostName)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    TempDir dir;
+    HostFile file = HostFile::createForWriting(dir.file("\x83\x65\x83\x4C\x83\x58\x83\x67.txt")); // テキスト
+    file.write("x", 1);
+    file.close();
+    EXPECT_EQ(readFile(dir.file("テキスト.txt")), "x");
+}
+
+TEST(HostFile, OperationsOnAClosedFile)
+{
+    HostFile file;
+    char byte;
+    EXPECT_EQ(codeOf([&] { file.read(&byte, 1); }), 103);
+    EXPECT_EQ(codeOf([&] { file.write("x", 1); }), 103);
+    EXPECT_EQ(codeOf([&] { file.close(); }), 103);
+}
+
+} // namespace
+} // namespace merivand

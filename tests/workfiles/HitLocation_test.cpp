@@ -1,0 +1,110 @@
+#include "workfiles/HitLocation.h"
+
+#include "platform/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace merivand {
+namespace {
+
+TEST(HitLocation, FullPathInPutsOneSeparator)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    const struct {
+        std::string directory;
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {"/home/docs", "NAME.TXT", "/home/docs/NAME.TXT"},
+        {"/", "NAME.TXT", "/NAME.TXT"},
+        {"/home/docs/", "a", "/home/docs/a"},
+        // A double-byte character at the end of the directory.
+        {"/home/\x95\x5C", "a", "/home/\x95\x5C/a"},
+        {"/home/\x82\xA0", "a", "/home/\x82\xA0/a"},
+        // No second byte lies below 0x40: a lead byte in front of "/" stands
+        // alone, and the "/" is the directory's own.
+        {"/home/\x81/", "a", "/home/\x81/a"},
+        {"/home/\x81\x81/", "a", "/home/\x81\x81/a"},
+        {"/home/docs", "a,b.txt", "/home/docs/a,b.txt"},
+        {std::string(250, 'd'), "NAME.TXT", std::string(250, 'd') + "/NAME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(fullPathIn(c.directory, c.name).bytes(), c.expected);
+    }
+}
+
+TEST(HitLocation, FormHitLocation)
+{
+    const struct {
+        std::string path;
+        std::int64_t line;
+        std::string expected;
+    } cases[] = {
+        {"/NAME.TXT", 7, "/NAME.TXT,7"},
+        {"/d/a.txt", 1, "/d/a.txt,1"},
+        {"/d/a.txt", 10, "/d/a.txt,10"},
+        {"/d/a.txt", 32767, "/d/a.txt,32767"},
+        {"/d/a.txt", 100000, "/d/a.txt,100000"},
+        {"/d/a,b.txt", 12, "/d/a,b.txt,12"},
+        {"", 3, ",3"},
+        {std::string(253, 'p'), 12, std::string(253, 'p') + ",1"},
+        {std::string(254, 'p'), 7, std::string(254, 'p') + ","},
+        {std::string(255, 'p'), 7, std::string(255, 'p')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(formHitLocation(c.path, c.line).bytes(), c.expected);
+    }
+}
+
+TEST(HitLocation, SplitAtTheLastComma)
+{
+    const struct {
+        std::string location;
+        std::string path;
+        std::string lineText;
+        std::size_t comma;
+    } cases[] = {
+        {"/NAME.TXT,7", "/NAME.TXT", "7", 10},
+        {"/d/a,b.txt,12", "/d/a,b.txt", "12", 11},
+        {"/d/a,b,c,3", "/d/a,b,c", "3", 9},
+        {",5", "", "5", 1},
+        {"/d/a.txt,", "/d/a.txt", "", 9},
+        {"/d/a.txt, 7", "/d/a.txt", " 7", 9},
+        {"no comma", "", "no comma", 0},
+        {"", "", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        SplitHitLocation split = splitHitLocation(c.location);
+        EXPECT_EQ(split.path.bytes(), c.path);
+        EXPECT_EQ(split.lineText.bytes(), c.lineText);
+        EXPECT_EQ(split.commaPosition, c.comma);
+    }
+}
+
+TEST(HitLocation, SplitGivesBackWhatWasFormed)
+{
+    const struct {
+        std::string directory;
+        std::string name;
+        std::int64_t line;
+    } cases[] = {
+        {"/", "NAME.TXT", 7},
+        {"/home/a,b", "c,d.txt", 32767},
+        {"/home/\x95\x5C", "\x83\x65\x83\x4C\x83\x58\x83\x67.txt", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortString path = fullPathIn(c.directory, c.name);
+        SplitHitLocation split = splitHitLocation(formHitLocation(path.view(), c.line).view());
+        EXPECT_EQ(split.path, path);
+        EXPECT_EQ(split.lineText.bytes(), std::to_string(c.line));
+    }
+}
+
+} // namespace
+} // namespace merivand

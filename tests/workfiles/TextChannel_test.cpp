@@ -1,0 +1,493 @@
+#include "workfiles/TextChannel.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using test::TempDir;
+using test::readFile;
+using test::writeFile;
+using Lines = std::vector<std::string>;
+using namespace std::string_literals;
+
+constexpr std::size_t kBlock = 64 * 1024; // the channel's read block
+
+// Reads `channel` with the program's one reading loop: while not at end,
+// read line.  Gives up (and fails) rather than loop for ever.
+Lines readAll(TextChannel& channel)
+{
+    Lines result;
+    while (!channel.atEnd()) {
+        result.push_back(channel.readLine().bytes());
+        if (result.size() > 100000) {
+            ADD_FAILURE() << "reading does not come to an end";
+            break;
+        }
+    }
+    return result;
+}
+
+// The lines a file holding `bytes` reads as.
+Lines lines(const std::string& bytes)
+{
+    TempDir dir;
+    writeFile(dir.file("in.txt"), bytes);
+    TextChannel channel;
+    channel.bind(dir.file("in.txt"));
+    channel.openForReading();
+    Lines result = readAll(channel);
+    channel.close();
+    return result;
+}
+
+off_t sizeOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+// The code of the EInOutError that `action` raises, 0 when it raises none.
+int codeOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EInOutError& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+TEST(TextChannel, ReadingRules)
+{
+    const std::string long300(300, 'L');
+    const std::string cut255(255, 'L');
+    const struct {
+        const char* name;
+        std::string bytes;
+        Lines expected;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"one line without line end", "x", {"x"}},
+        {"CR LF ends a line, no empty last line", "a\r\n", {"a"}},
+        {"CR alone ends a line", "a\rb", {"a", "b"}},
+        {"CR at the very end", "a\r", {"a"}},
+        {"LF alone is an ordinary byte", "a\nb\n", {"a\nb\n"}},
+        {"LF in front of a CR is kept", "a\n\r\nb", {"a\n", "b"}},
+        {"CR CR LF encloses an empty line", "a\r\r\nb", {"a", "", "b"}},
+        {"LF CR is not a line end pair", "a\n\rb", {"a\n", "b"}},
+        {"only a line end", "\r\n", {""}},
+        {"two line ends", "\r\n\r\n", {"", ""}},
+        {"CR LF LF keeps the second LF", "a\r\n\nb", {"a", "\nb"}},
+        {"0x1A after a line end", "a\r\n\x1A" "b\r\n", {"a"}},
+        {"0x1A mid-line", "ab\x1A" "c", {"ab"}},
+        {"0x1A at the start", "\x1A" "abc\r\n", {}},
+        {"0x1A right after CR", "a\r\x1A\n", {"a"}},
+        {"0x1A between CR and LF is no LF", "a\r\x1A", {"a"}},
+        {"300-byte line then x", long300 + "\r\nx", {cut255, "x"}},
+        {"the cut skips up to the line end", long300 + "\rx\r\n", {cut255, "x"}},
+        {"0x1A in the skipped part ends the file", long300 + "\x1A" "x\r\n", {cut255}},
+        {"exactly 255 bytes", std::string(255, 'a') + "\r\nb", {std::string(255, 'a'), "b"}},
+        {"256 bytes", std::string(256, 'a') + "\r\nb", {std::string(255, 'a'), "b"}},
+        {"NUL and high bytes are ordinary", "\0\x81\x5C\xFF"s + "\r\n", {"\0\x81\x5C\xFF"s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lines(c.bytes), c.expected);
+    }
+}
+
+TEST(TextChannel, ReadingAcrossReadBlocks)
+{
+    const std::string fill(kBlock - 1, 'a');
+    const std::string cut(255, 'a');
+    const struct {
+        const char* name;
+        std::string bytes;
+        Lines expected;
+    } cases[] = {
+        {"CR ends a block, LF starts the next", fill + "\r\nb", {cut, "b"}},
+        {"CR ends a block, next block starts with a byte", fill + "\rb", {cut, "b"}},
+        {"0x1A starts the next block", fill + "\r\x1A" "b", {cut}},
+        {"0x1A as the first byte of a block", fill + "a\x1A" "b", {cut}},
+        {"short lines over the boundary", std::string(kBlock - 2, '\r') + "x\r\ny",
+         [] {
+             Lines expected(kBlock - 2, "");
+             expected.push_back("x");
+             expected.push_back("y");
+             return expected;
+         }()},
+        {"a line that spans three blocks", std::string(3 * kBlock, 'z') + "\r\nend", {std::string(255, 'z'), "end"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lines(c.bytes), c.expected);
+    }
+}
+
+TEST(TextChannel, AtEndDoesNotConsume)
+{
+    TempDir dir;
+    writeFile(dir.file("f"), "a\r\nb");
+    TextChannel channel;
+    channel.bind(dir.file("f"));
+    channel.openForReading();
+    EXPECT_FALSE(channel.atEnd());
+    EXPECT_FALSE(channel.atEnd());
+    EXPECT_EQ(channel.readLine().bytes(), "a");
+    EXPECT_EQ(channel.readLine().bytes(), "b");
+    EXPECT_TRUE(channel.atEnd());
+    // Reading on at the end gives empty lines and no error.
+    EXPECT_EQ(channel.readLine().bytes(), "");
+    EXPECT_TRUE(channel.atEnd());
+}
+
+TEST(TextChannel, WriteLineAddsCrLfAndNothingAtTheEnd)
+{
+    const struct {
+        Lines written;
+        std::string expected;
+    } cases[] = {
+        {{"abc"}, "abc\r\n"},
+        {{""}, "\r\n"},
+        {{"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {{"x\ny"}, "x\ny\r\n"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        TempDir dir;
+        TextChannel channel;
+        channel.bind(dir.file("out"));
+        channel.openForWriting();
+        for (const std::string& line : c.written)
+            channel.writeLine(line);
+        channel.close();
+        EXPECT_EQ(readFile(dir.file("out")), c.expected);
+    }
+}
+
+// The 128-byte buffer reaches the disk when full, at flush and at close, and
+// not before.
+TEST(TextChannel, OutputReachesTheDiskInBufferfuls)
+{
+    TempDir dir;
+    const std::string path = dir.file("out");
+    writeFile(path, "old content");
+    TextChannel channel;
+    channel.bind(path);
+    channel.openForWriting();
+    EXPECT_EQ(sizeOf(path), 0) << "opening for writing empties the file";
+
+    channel.writeLine("abc");
+    EXPECT_EQ(sizeOf(path), 0) << "a short line waits in the buffer";
+
+    channel.writeLine(std::string(120, 'x')); // 5 + 122 = 127 bytes
+    EXPECT_EQ(sizeOf(path), 0);
+
+    channel.writeLine("y"); // 130 bytes: the first 128 go out
+    EXPECT_EQ(sizeOf(path), 128);
+
+    channel.flush();
+    EXPECT_EQ(sizeOf(path), 130);
+    channel.flush();
+    EXPECT_EQ(sizeOf(path), 130);
+
+    channel.writeLine(std::string(126, 'z')); // exactly one buffer: out at once
+    EXPECT_EQ(sizeOf(path), 258);
+
+    channel.writeLine(std::string(300, 'w')); // 302 bytes: two buffers out, 46 wait
+    EXPECT_EQ(sizeOf(path), 514);
+
+    channel.close();
+    EXPECT_EQ(sizeOf(path), 560);
+    EXPECT_EQ(readFile(path), "abc\r\n" + std::string(120, 'x') + "\r\ny\r\n" + std::string(126, 'z') + "\r\n" +
+                                  std::string(300, 'w') + "\r\n");
+}
+
+TEST(TextChannel, FlushOfAReadingChannelDoesNothing)
+{
+    TempDir dir;
+    writeFile(dir.file("f"), "a\r\nb\r\n");
+    TextChannel channel;
+    channel.bind(dir.file("f"));
+    channel.openForReading();
+    EXPECT_EQ(channel.readLine().bytes(), "a");
+    channel.flush();
+    EXPECT_EQ(channel.readLine().bytes(), "b");
+    EXPECT_EQ(readFile(dir.file("f")), "a\r\nb\r\n");
+}
+
+TEST(TextChannel, MisuseIsAnError)
+{
+    enum class Start { Closed, Reading, Writing };
+    const struct {
+        const char* name;
+        Start start;
+        std::function<void(TextChannel&)> action;
+        int expectedCode; // 0: no error
+    } cases[] = {
+        {"at end, closed", Start::Closed, [](TextChannel& c) { c.atEnd(); }, 103},
+        {"read line, closed", Start::Closed, [](TextChannel& c) { c.readLine(); }, 103},
+        {"write line, closed", Start::Closed, [](TextChannel& c) { c.writeLine("x"); }, 103},
+        {"flush, closed", Start::Closed, [](TextChannel& c) { c.flush(); }, 103},
+        {"close, closed", Start::Closed, [](TextChannel& c) { c.close(); }, 103},
+        {"bind, closed", Start::Closed, [](TextChannel& c) { c.bind("other"); }, 0},
+        {"at end, writing", Start::Writing, [](TextChannel& c) { c.atEnd(); }, 104},
+        {"read line, writing", Start::Writing, [](TextChannel& c) { c.readLine(); }, 104},
+        {"flush, writing", Start::Writing, [](TextChannel& c) { c.flush(); }, 0},
+        {"close, writing", Start::Writing, [](TextChannel& c) { c.close(); }, 0},
+        {"write line, reading", Start::Reading, [](TextChannel& c) { c.writeLine("x"); }, 105},
+        {"flush, reading", Start::Reading, [](TextChannel& c) { c.flush(); }, 0},
+        {"close, reading", Start::Reading, [](TextChannel& c) { c.close(); }, 0},
+        {"close twice", Start::Reading, [](TextChannel& c) { c.close(); c.close(); }, 103},
+        {"read after close", Start::Reading, [](TextChannel& c) { c.close(); c.readLine(); }, 103},
+        {"write after close", Start::Writing, [](TextChannel& c) { c.close(); c.writeLine("x"); }, 103},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(dir.file("f"), "line\r\n");
+        TextChannel channel;
+        channel.bind(dir.file("f"));
+        if (c.start == Start::Reading)
+            channel.openForReading();
+        if (c.start == Start::Writing)
+            channel.openForWriting();
+        EXPECT_EQ(codeOf([&] { c.action(channel); }), c.expectedCode);
+    }
+}
+
+TEST(TextChannel, MisuseMessagesAreTheGeneralOne)
+{
+    TextChannel channel;
+    try {
+        channel.readLine();
+        FAIL() << "no error";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.message(), programText("I/O エラー (103)"));
+    }
+}
+
+TEST(TextChannel, OpenFailures)
+{
+    TempDir dir;
+    writeFile(dir.file("plain"), "x");
+    ::mkdir(dir.file("sub").c_str(), 0755);
+    const struct {
+        const char* name;
+        std::string path;
+        bool forWriting;
+        int expectedCode;
+        const char* expectedMessage;
+    } cases[] = {
+        {"missing file", dir.file("missing.txt"), false, 2, "ファイルが見つかりません"},
+        {"missing directory", dir.file("nodir/x.txt"), false, 3, "不正なファイル名です"},
+        {"missing directory, writing", dir.file("nodir/x.txt"), true, 3, "不正なファイル名です"},
+        {"directory in place of a file", dir.file("sub"), false, 5, "ファイルへのアクセスが拒否されました"},
+        {"directory in place of a file, writing", dir.file("sub"), true, 5, "ファイルへのアクセスが拒否されました"},
+        {"a file used as a directory", dir.file("plain/x"), true, 3, "不正なファイル名です"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextChannel channel;
+        channel.bind(c.path);
+        try {
+            if (c.forWriting)
+                channel.openForWriting();
+            else
+                channel.openForReading();
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.code(), c.expectedCode);
+            EXPECT_EQ(error.message(), programText(c.expectedMessage));
+        }
+        EXPECT_EQ(channel.state(), TextChannel::State::Closed);
+        EXPECT_EQ(codeOf([&] { channel.readLine(); }), 103) << "a failed open leaves the channel closed";
+    }
+}
+
+TEST(TextChannel, FullDiskIsReportedAtTheBufferThatDoesNotFit)
+{
+    TextChannel channel;
+    channel.bind("/dev/full");
+    channel.openForWriting();
+    channel.writeLine("short"); // waits in the buffer
+    try {
+        channel.flush();
+        FAIL() << "no error";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.code(), 101);
+        EXPECT_EQ(error.message(), programText("ディスクがいっぱいです"));
+    }
+    EXPECT_EQ(channel.state(), TextChannel::State::Writing);
+    EXPECT_EQ(codeOf([&] { channel.writeLine(std::string(200, 'x')); }), 101) << "a full buffer goes out at once";
+    channel.writeLine("tail");
+    EXPECT_EQ(codeOf([&] { channel.close(); }), 101) << "what is left goes out at close";
+    EXPECT_EQ(channel.state(), TextChannel::State::Closed) << "closed even though the last write failed";
+    EXPECT_EQ(codeOf([&] { channel.close(); }), 103);
+}
+
+TEST(TextChannel, BindClosesAnOpenChannelAndNeverFails)
+{
+    TempDir dir;
+    TextChannel channel;
+    channel.bind(dir.file("a"));
+    channel.openForWriting();
+    channel.writeLine("kept");
+    channel.bind(dir.file("b"));
+    EXPECT_EQ(channel.state(), TextChannel::State::Closed);
+    EXPECT_EQ(channel.path().bytes(), dir.file("b"));
+    EXPECT_EQ(readFile(dir.file("a")), "kept\r\n") << "the buffer was written out";
+    EXPECT_FALSE(test::fileExists(dir.file("b"))) << "bind touches nothing on disk";
+
+    channel.bind("/dev/full");
+    channel.openForWriting();
+    channel.writeLine("lost");
+    EXPECT_NO_THROW(channel.bind(dir.file("c")));
+    EXPECT_EQ(channel.state(), TextChannel::State::Closed);
+}
+
+TEST(TextChannel, OpeningAnOpenChannelClosesItFirst)
+{
+    TempDir dir;
+    TextChannel channel;
+    channel.bind(dir.file("f"));
+    channel.openForWriting();
+    channel.writeLine("first");
+    channel.openForReading(); // writes "first" out, then reads it
+    EXPECT_EQ(readAll(channel), (Lines{"first"}));
+
+    channel.openForWriting(); // closes the reading side, then empties the file
+    EXPECT_EQ(sizeOf(dir.file("f")), 0);
+    channel.writeLine("second");
+    channel.openForWriting(); // the pending line reaches the file, which is then emptied
+    channel.writeLine("third");
+    channel.close();
+    EXPECT_EQ(readFile(dir.file("f")), "third\r\n");
+}
+
+TEST(TextChannel, FailedReopenLeavesTheChannelClosed)
+{
+    TempDir dir;
+    TextChannel channel;
+    channel.bind(dir.file("f"));
+    channel.openForWriting();
+    channel.writeLine("written");
+    ::unlink(dir.file("f").c_str());
+    channel.openForWriting(); // recreates the file
+    channel.writeLine("again");
+    channel.close();
+    channel.bind(dir.file("missing"));
+    EXPECT_EQ(codeOf([&] { channel.openForReading(); }), 2);
+    EXPECT_EQ(channel.state(), TextChannel::State::Closed);
+    EXPECT_EQ(readFile(dir.file("f")), "again\r\n");
+}
+
+// Equal work-file paths (as without a settings file) would have two channels
+// writing one file through separate handles and overwriting each other's
+// blocks.  The second writer is refused, and the first one's file is kept.
+TEST(TextChannel, OneWriterPerFile)
+{
+    TempDir dir;
+    TextChannel joint;
+    TextChannel data;
+    joint.bind(dir.file("ErrorError"));
+    data.bind(dir.file("ErrorError"));
+    joint.openForWriting();
+    joint.writeLine(std::string(200, 'j'));
+    EXPECT_EQ(codeOf([&] { data.openForWriting(); }), 5);
+    EXPECT_EQ(data.state(), TextChannel::State::Closed);
+    EXPECT_EQ(sizeOf(dir.file("ErrorError")), 128) << "the refused open did not empty the file";
+    joint.close();
+    EXPECT_EQ(codeOf([&] { data.openForWriting(); }), 0) << "free again once the first writer closed";
+    data.close();
+
+    // Reading a file while it is written stays allowed.
+    joint.openForWriting();
+    joint.writeLine("x");
+    joint.flush();
+    data.openForReading();
+    EXPECT_EQ(readAll(data), (Lines{"x"}));
+}
+
+// A file that grows while it is read (a search run scanning the very work
+// file it writes) is read up to the length it had when it was opened, so the
+// reading loop comes to an end.
+TEST(TextChannel, AFileThatGrowsWhileReadIsReadToItsLengthAtOpening)
+{
+    TempDir dir;
+    const std::string path = dir.file("data");
+    std::string content;
+    for (int i = 0; i < 40; ++i)
+        content += "hit line\r\n";
+    writeFile(path, content);
+
+    TextChannel reader;
+    reader.bind(path);
+    reader.openForReading();
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    Lines seen;
+    // Every line read is written back to the same file, and flushed.
+    while (!reader.atEnd() && seen.size() < 1000) {
+        seen.push_back(reader.readLine().bytes());
+        std::string again = seen.back() + "\r\n";
+        ASSERT_EQ(::write(fd, again.data(), again.size()), static_cast<ssize_t>(again.size()));
+    }
+    ::close(fd);
+    EXPECT_EQ(seen.size(), 40u);
+}
+
+// The first block is in memory before the file shrinks; it is read as
+// fetched, and beyond it the file ends where it now ends.
+TEST(TextChannel, AFileThatShrinksWhileReadEndsWhereItEnds)
+{
+    // 10 bytes a line: the first block holds 6553 lines and 6 bytes.
+    const struct {
+        const char* name;
+        off_t newLength;
+        std::size_t expectedLines;
+        const char* expectedLast;
+    } cases[] = {
+        {"emptied", 0, 6554, "123456"},
+        {"cut inside the first block", 3000, 6554, "123456"},
+        {"cut 10 bytes after the first block", off_t(kBlock + 10), 6555, "123456"},
+        {"cut 4 bytes after the first block", off_t(kBlock + 4), 6554, "12345678"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("data");
+        std::string content;
+        for (int i = 0; i < 20000; ++i)
+            content += "12345678\r\n";
+        writeFile(path, content);
+        TextChannel reader;
+        reader.bind(path);
+        reader.openForReading();
+        EXPECT_EQ(reader.readLine().bytes(), "12345678");
+        ASSERT_EQ(::truncate(path.c_str(), c.newLength), 0);
+        Lines rest = readAll(reader);
+        EXPECT_EQ(1 + rest.size(), c.expectedLines);
+        if (!rest.empty()) {
+            EXPECT_EQ(rest.back(), c.expectedLast);
+        }
+    }
+}
+
+} // namespace
+} // namespace merivand
