@@ -45,6 +45,8 @@ public:
     friend bool operator==(const ShortString&, const ShortString&) = default;
     friend auto operator<=>(const ShortString&, const ShortString&) = default;
     friend bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const ShortString& a, const char* b) { return a.view() == b; }
+    friend bool operator==(const ShortString& a, const std::string& b) { return a.bytes() == b; }
 
 private:
     std::string bytes_; // invariant: size() <= kMax
