@@ -119,6 +119,11 @@ TEST(HostFile, ReadOnlyFileCannotBeWritten)
     EXPECT_EQ(codeAsOrdinaryUser([&] { openIt(Open::Writing, path); }), 5);
     EXPECT_EQ(codeAsOrdinaryUser([&] { openIt(Open::Reading, path); }), 0);
     EXPECT_EQ(readFile(path), "keep");
+
+    const std::string secret = dir.file("unreadable");
+    writeFile(secret, "secret");
+    ::chmod(secret.c_str(), 0000);
+    EXPECT_EQ(codeAsOrdinaryUser([&] { openIt(Open::Reading, secret); }), 5);
 }
 
 TEST(HostFile, FileInUnwritableDirectoryCannotBeCreated)
