@@ -1,0 +1,139 @@
+#include "search/SearchCommand.h"
+
+#include "platform/ui/LineList.h"
+#include "results/Tfrm_STREDIT.h"
+#include "results/WhenShown.h"
+#include "search/MainWindowFixture.h"
+#include "viewer/Tfrm_View.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace merivand {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+// A main window over a directory of two files with three hits of "find",
+// its work files in a directory of their own.
+class SearchCommand : public test::MainWindowFixture {
+protected:
+    std::string docs = tmp.file("docs");
+    std::string work = tmp.file("work");
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        makeDirectory(docs);
+        makeDirectory(work);
+        test::writeFile(docs + "/A.TXT", "one\r\ntwo find\r\nthree\r\nFour FIND\r\n");
+        test::writeFile(docs + "/B.TXT", "find me\r\n");
+        test::writeFile(docs + "/C.TXT", "nothing here\r\n");
+        writeSettings("[Default]\r\nDefaultDir=" + docs +
+                      "\r\n[Install]\r\nInstallDir=" + work +
+                      "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n");
+        open();
+    }
+
+    std::string workFile(const char* name) const { return test::readFile(work + "/" + name); }
+    void clickExec() { QTest::mouseClick(window->findChild<QPushButton*>("Btn_Exec"), Qt::LeftButton); }
+};
+
+TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)
+{
+    window->setSearchText("find");
+    Entries listed;
+    int selected = -2;
+    bool busyCursorGone = false;
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+        for (int i = 0; i < w.LstBox_FindStr()->count(); ++i)
+            listed.emplace_back(w.LstBox_FindStr()->entryText(i));
+        selected = w.LstBox_FindStr()->selectedIndex();
+        busyCursorGone = QApplication::overrideCursor() == nullptr;
+        EXPECT_EQ(frm_STREDIT.data(), &w);
+    });
+    clickExec();
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me"}));
+    EXPECT_EQ(selected, 0);
+    EXPECT_TRUE(busyCursorGone);
+    EXPECT_TRUE(frm_STREDIT.isNull());
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_TRUE(boxes.warnings.empty());
+    EXPECT_EQ(workFile("DATA.TXT"), "two find\r\nFour FIND\r\nfind me\r\n");
+    EXPECT_EQ(workFile("JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,1\r\n");
+    // Edit1 holds the path of the last file scanned.
+    EXPECT_EQ(window->edit1()->text().toStdString(), docs + "/C.TXT");
+}
+
+TEST_F(SearchCommand, DisplayingTheThirdHitHandsItOverAndShowsIt)
+{
+    window->setSearchText("find");
+    QString caption;
+    int viewerSelected = -2;
+    test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        caption = v.windowTitle();
+        viewerSelected = v.LstBox_ViewFile()->selectedIndex();
+    });
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+        w.LstBox_FindStr()->select(2);
+        QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+        QTest::mouseClick(w.Btn_Exit(), Qt::LeftButton);
+    });
+    clickExec();
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(workFile("POINTER.TXT"), docs + "/B.TXT,1\r\n");
+    EXPECT_EQ(caption.toStdString(), docs + "/B.TXT");
+    EXPECT_EQ(viewerSelected, 0);
+    EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST_F(SearchCommand, EmptySearchStringWarnsAndTouchesNoWorkFile)
+{
+    test::writeFile(work + "/DATA.TXT", "previous hit\r\n");
+    test::writeFile(work + "/JOINT.TXT", "/x/previous.txt,1\r\n");
+    test::writeFile(work + "/POINTER.TXT", "/x/previous.txt,1\r\n");
+    window->setSearchText("");
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    EXPECT_EQ(boxes.warnings, Entries{"検索文字を指定して下さい"});
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_EQ(list.shown, 0);
+    EXPECT_EQ(workFile("DATA.TXT"), "previous hit\r\n");
+    EXPECT_EQ(workFile("JOINT.TXT"), "/x/previous.txt,1\r\n");
+    EXPECT_EQ(workFile("POINTER.TXT"), "/x/previous.txt,1\r\n");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Entry 0 of the file list is selected before the empty test.
+    EXPECT_EQ(window->fileList().selectedIndex(), 0);
+}
+
+TEST_F(SearchCommand, FailedRunShowsTheErrorAndNoResultList)
+{
+    ASSERT_EQ(::rmdir(work.c_str()), 0);
+    window->setSearchText("find");
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    EXPECT_EQ(boxes.errors, Entries{"不正なファイル名です"});
+    EXPECT_EQ(list.shown, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SearchCommand, ReleasesAResultListLeftFromBefore)
+{
+    window->setSearchText("find");
+    test::writeFile(work + "/DATA.TXT", "");
+    QPointer<Tfrm_STREDIT> leftOver = new Tfrm_STREDIT(state);
+    frm_STREDIT = leftOver;
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) { EXPECT_NE(&w, leftOver.data()); });
+    clickExec();
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftOver.isNull(); }));
+    EXPECT_TRUE(frm_STREDIT.isNull());
+}
+
+} // namespace
+} // namespace merivand
