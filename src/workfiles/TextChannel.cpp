@@ -26,7 +26,9 @@ constexpr std::size_t kReadBlockSize = 64 * 1024;
 // same search run that scans it) is thus read to an end all the same; one
 // that shrinks ends where the host says it ends.  Files of pseudo file
 // systems report the length 0 however much they hold; those are read up to
-// whatever end the host gives.
+// whatever end the host gives.  (An empty work file written while it is read
+// still ends: its first fetch comes back empty, and nothing is fetched after
+// an empty fetch.)
 std::uint64_t readLimitOf(int fd)
 {
     struct stat st {};
@@ -65,7 +67,17 @@ struct TextChannel::Buffers {
 
 TextChannel::TextChannel() : buffers_(std::make_unique<Buffers>()) {}
 
-TextChannel::~TextChannel() = default;
+// A channel still open when it goes (left so by an abandoned handler) is
+// closed as bind closes it, so that lines already written reach the file.
+TextChannel::~TextChannel()
+{
+    if (state_ != State::Closed) {
+        try {
+            close();
+        } catch (const ProgramError&) {
+        }
+    }
+}
 
 void TextChannel::bind(const ShortString& path)
 {

@@ -18,6 +18,8 @@ namespace merivand {
 // at flush and at close.  Misuse (reading a channel not open for reading,
 // and so on) raises EInOutError like any failure: 103 for a closed channel,
 // 104 for reading one open for writing, 105 for writing one open for reading.
+// Input is fetched in large blocks, up to the length the file had when it
+// was opened, so a file that grows while it is read still comes to an end.
 class TextChannel {
 public:
     enum class State { Closed, Reading, Writing };

@@ -361,6 +361,24 @@ TEST(TextChannel, BindClosesAnOpenChannelAndNeverFails)
     EXPECT_EQ(channel.state(), TextChannel::State::Closed);
 }
 
+TEST(TextChannel, AChannelLeftOpenWritesItsLinesWhenItGoes)
+{
+    TempDir dir;
+    {
+        TextChannel channel;
+        channel.bind(dir.file("f"));
+        channel.openForWriting();
+        channel.writeLine("pending");
+    }
+    EXPECT_EQ(readFile(dir.file("f")), "pending\r\n");
+    {
+        TextChannel channel;
+        channel.bind("/dev/full");
+        channel.openForWriting();
+        channel.writeLine("lost"); // the failure at the end is dropped
+    }
+}
+
 TEST(TextChannel, OpeningAnOpenChannelClosesItFirst)
 {
     TempDir dir;
