@@ -1,0 +1,143 @@
+// The main window's creation sequence: the settings object, the restore of
+// the start directory from DefaultDir, the file list on its first entry, the
+// label, and the three work-file paths.
+#include "search/MainWindowFixture.h"
+
+#include "settings/TIniFile.h"
+
+namespace merivand {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class CreationSequence : public test::MainWindowFixture {
+protected:
+    std::string data = tmp.file("data");
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        test::writeFile(start + "/s1.txt", "x");
+        makeDirectory(data);
+        for (const char* name : {"a.txt", "B.TXT", "abc.doc", "c.doc"})
+            test::writeFile(data + "/" + name, "x");
+    }
+};
+
+TEST_F(CreationSequence, WithoutSettingsFileOpensOnTheStartDirectory)
+{
+    Tfrm_QUARVEL& w = open();
+
+    EXPECT_TRUE(boxes.errors.empty());
+    ASSERT_TRUE(state.settings.has_value());
+    EXPECT_EQ(state.settings->fileName(), bin + "/merivand.INI");
+    EXPECT_EQ(state.settingsFileName, bin + "/merivand.INI");
+    EXPECT_EQ(w.directoryList().directory(), start);
+    EXPECT_EQ(w.fileList().directory(), start);
+    EXPECT_EQ(processDirectoryNow(), start);
+    EXPECT_EQ(label(), start);
+    EXPECT_EQ(w.drvCmbBox()->drive(), "/");
+    EXPECT_EQ(shownFileNames(), (Names{"s1.txt"}));
+    EXPECT_EQ(w.fileLstBox()->selectedRow(), 0);
+    EXPECT_EQ(state.fileIndex, 0);
+    // Every work-file path is "Error" followed by "Error": the same relative file.
+    EXPECT_EQ(state.paths.installDir, std::string_view("Error"));
+    EXPECT_EQ(state.paths.dataFile, std::string_view("ErrorError"));
+    EXPECT_EQ(state.paths.jointFile, std::string_view("ErrorError"));
+    EXPECT_EQ(state.paths.pointerFile, std::string_view("ErrorError"));
+}
+
+TEST_F(CreationSequence, RestoresTheStartDirectoryFromDefaultDir)
+{
+    struct Case {
+        std::string defaultDir; // after <tmp>/
+        std::string directory;  // after <tmp>/
+        std::string mask;
+        Names names;
+    };
+    const Case cases[] = {
+        {"data", "data", "*.*", {"a.txt", "abc.doc", "B.TXT", "c.doc"}},
+        {"data/", "data", "*.*", {"a.txt", "abc.doc", "B.TXT", "c.doc"}},
+        // A pattern restricts the file list.
+        {"data/*.TXT", "data", "*.TXT", {"a.txt", "B.TXT"}},
+        // A mask list lists a name once for each pattern it matches.
+        {"data/*.TXT;A*", "data", "*.TXT;A*", {"a.txt", "a.txt", "abc.doc", "B.TXT"}},
+        // An existing file: the list goes to its directory.
+        {"data/c.doc", "data", "*.*", {"a.txt", "abc.doc", "B.TXT", "c.doc"}},
+        // The start directory itself: nothing changes, the label is still set.
+        {"start", "start", "*.*", {"s1.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defaultDir);
+        ASSERT_EQ(::chdir(start.c_str()), 0);
+        boxes.errors.clear();
+        ProgramState caseState;
+        writeSettings("[Default]\r\nDefaultDir=" + tmp.file(c.defaultDir) +
+                      "\r\n[Install]\r\nInstallDir=/srv/m/\r\n[UseFile]\r\nDataFile=D.TXT\r\n"
+                      "JointFile=J.TXT\r\nPointerFile=P.TXT\r\n");
+        window = std::make_unique<Tfrm_QUARVEL>(caseState, executable, mounts);
+        Tfrm_QUARVEL& w = *window;
+
+        EXPECT_TRUE(boxes.errors.empty());
+        const std::string directory = tmp.file(c.directory);
+        EXPECT_EQ(w.directoryList().directory(), directory);
+        EXPECT_EQ(w.fileList().directory(), directory);
+        EXPECT_EQ(processDirectoryNow(), directory);
+        EXPECT_EQ(label(), directory);
+        EXPECT_EQ(w.fileList().mask(), c.mask);
+        EXPECT_EQ(shownFileNames(), c.names);
+        // Creation step 5 puts the list on its first entry, also after a file was named.
+        EXPECT_EQ(w.fileList().selectedIndex(), 0);
+        EXPECT_EQ(w.fileLstBox()->selectedRow(), 0);
+        EXPECT_EQ(caseState.paths.dataFile, std::string_view("/srv/m/D.TXT"));
+        EXPECT_EQ(caseState.paths.jointFile, std::string_view("/srv/m/J.TXT"));
+        EXPECT_EQ(caseState.paths.pointerFile, std::string_view("/srv/m/P.TXT"));
+        window.reset();
+    }
+}
+
+TEST_F(CreationSequence, MissingDirectoryShowsTheErrorAndKeepsTheDesignLabel)
+{
+    writeSettings("[Default]\nDefaultDir=" + tmp.file("missing") + "\n[Install]\nInstallDir=/srv/m/\n");
+    Tfrm_QUARVEL& w = open();
+
+    // Shown while the window was made, before it opens.
+    EXPECT_EQ(boxes.errors, (Names{"不正なファイル名です"}));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(label(), "Lbl_Dir");
+    EXPECT_EQ(w.directoryList().directory(), start);
+    EXPECT_EQ(w.fileList().directory(), start);
+    EXPECT_EQ(processDirectoryNow(), start);
+    EXPECT_EQ(w.drvCmbBox()->drive(), "/");
+    // The rest of the sequence was skipped: the settings object exists, the paths do not.
+    EXPECT_TRUE(state.settings.has_value());
+    EXPECT_TRUE(state.paths.installDir.empty());
+    EXPECT_TRUE(state.paths.dataFile.empty());
+    EXPECT_TRUE(state.paths.jointFile.empty());
+    EXPECT_TRUE(state.paths.pointerFile.empty());
+}
+
+TEST_F(CreationSequence, DefaultDirOnAnotherDriveSelectsThatDrive)
+{
+    makeDirectory(other + "/docs");
+    writeSettings("[Default]\nDefaultDir=" + other + "/docs\n");
+    Tfrm_QUARVEL& w = open();
+
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_EQ(w.drvCmbBox()->drive(), other);
+    EXPECT_EQ(w.drvCmbBox()->currentText().toStdString(), other + " (ext4)");
+    EXPECT_EQ(w.directoryList().directory(), other + "/docs");
+    EXPECT_EQ(label(), other + "/docs");
+}
+
+TEST_F(CreationSequence, TheWindowOpensWithTheLabelSizedToItsText)
+{
+    writeSettings("[Default]\nDefaultDir=" + data + "\n");
+    Tfrm_QUARVEL& w = open();
+    EXPECT_EQ(w.lblDir()->pos(), QPoint(40, 8));
+    EXPECT_EQ(w.lblDir()->size(), w.lblDir()->sizeHint());
+    EXPECT_GT(w.lblDir()->width(), 56);
+}
+
+} // namespace
+} // namespace merivand

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/CodePage.h"
+#include "platform/DirectoryList.h"
+#include "platform/FileList.h"
+#include "platform/ui/DirectoryListBox.h"
+#include "platform/ui/DriveComboBox.h"
+#include "platform/ui/FileListBox.h"
+#include "results/RecordingMessageBoxes.h"
+#include "search/Tfrm_QUARVEL.h"
+#include "support/TempDir.h"
+#include "workfiles/ProgramState.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace merivand::test {
+
+// A main window made the way the program makes it, in a temporary tree:
+//   <tmp>/bin/merivand      the executable's path (the settings file goes
+//                           beside it as merivand.INI)
+//   <tmp>/start             the process's directory when the window is made
+//   <tmp>/other             a second drive of the mount table fixture
+// The message boxes are recorded instead of shown.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    TempDir tmp;
+    RecordingMessageBoxes boxes;
+    ProgramState state;
+    std::string bin = tmp.file("bin");
+    std::string start = tmp.file("start");
+    std::string other = tmp.file("other");
+    std::string executable = bin + "/merivand";
+    std::string mounts = tmp.file("mounts");
+    std::unique_ptr<Tfrm_QUARVEL> window;
+
+    void SetUp() override
+    {
+        setActiveCodePage(CodePage::ShiftJis);
+        makeDirectory(bin);
+        makeDirectory(start);
+        makeDirectory(other);
+        writeFile(mounts, "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + other + " ext4 rw 0 0\n");
+        char* here = ::getcwd(nullptr, 0);
+        previousDirectory_ = here ? here : "/";
+        std::free(here);
+        ASSERT_EQ(::chdir(start.c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        (void)::chdir(previousDirectory_.c_str());
+    }
+
+    static void makeDirectory(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path; }
+
+    void writeSettings(const std::string& text) { writeFile(bin + "/merivand.INI", text); }
+
+    Tfrm_QUARVEL& open()
+    {
+        window = std::make_unique<Tfrm_QUARVEL>(state, executable, mounts);
+        return *window;
+    }
+
+    // The entries the hidden file list shows.
+    std::vector<std::string> shownFileNames() const
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < window->fileLstBox()->count(); ++row)
+            names.push_back(window->fileLstBox()->entryText(row).toStdString());
+        return names;
+    }
+
+    std::string label() const { return window->lblDir()->text().toStdString(); }
+
+    static std::string processDirectoryNow()
+    {
+        char* here = ::getcwd(nullptr, 0);
+        std::string result = here ? here : "";
+        std::free(here);
+        return result;
+    }
+
+private:
+    std::string previousDirectory_;
+};
+
+} // namespace merivand::test
