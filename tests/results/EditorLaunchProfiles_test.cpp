@@ -1,0 +1,109 @@
+#include "results/EditorLaunch.h"
+
+#include "results/EditorLaunchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using test::fileExists;
+using test::readFile;
+using test::writeFile;
+using Words = std::vector<std::string>;
+
+// The settings file that scripts/settings-file.sh makes from the example,
+// for a home directory in the fixture's folder.
+class EditorLaunchProfiles : public test::EditorLaunchFixture {
+protected:
+    EditorLaunchProfiles()
+    {
+        std::filesystem::create_directories(home());
+        makeSettings(state.settingsFileName);
+    }
+
+    std::string home() const { return dir.file("home"); }
+    std::string editorsDir() const { return home() + "/.local/share/merivand/editors/"; }
+
+    int makeSettings(const std::string& path) const
+    {
+        const std::string command = "env -u XDG_DATA_HOME HOME='" + home() + "' bash '" MERIVAND_SOURCE_DIR
+                                    "/scripts/settings-file.sh' '" + path + "'";
+        return std::system(command.c_str());
+    }
+
+    void chooseProfile(const std::string& name)
+    {
+        std::string text = readFile(state.settingsFileName);
+        const std::string line = "\nEditorName=GVim\n";
+        const auto at = text.find(line);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, line.size(), "\nEditorName=" + name + "\n");
+        writeFile(state.settingsFileName, text);
+    }
+};
+
+TEST_F(EditorLaunchProfiles, TheExampleBecomesAWorkingSettingsFileThatIsNeverOverwritten)
+{
+    const std::string text = readFile(state.settingsFileName);
+    EXPECT_NE(text.find("\nInstallDir=" + home() + "/.local/share/merivand/\n"), std::string::npos);
+    EXPECT_NE(text.find("\nDefaultDir=" + home() + "\n"), std::string::npos);
+    EXPECT_NE(text.find("\nEditorUse=0\n"), std::string::npos);
+    EXPECT_EQ(text.find("\nEditorDir=/home/you"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(home() + "/.local/share/merivand"));
+
+    writeFile(state.settingsFileName, "mine");
+    EXPECT_EQ(makeSettings(state.settingsFileName), 0);
+    EXPECT_EQ(readFile(state.settingsFileName), "mine");
+}
+
+TEST_F(EditorLaunchProfiles, EachExampleProfileStartsItsEditorAtTheHitLine)
+{
+    const std::string path = home() + "/docs/it's a \"file\".txt";
+    struct Case {
+        std::string profile;
+        std::string folder;
+        std::string program;
+        std::string macroFile;
+        Words arguments;
+        std::string macro;
+    };
+    const std::string vimMacro = "call cursor(12, 1)\r\nnormal! zz\r\n";
+    const Case cases[] = {
+        {"GVim", "gvim", "gvim", "merivand.vim", {"-S", "merivand.vim", "--", path}, vimMacro},
+        {"Vim", "vim", "x-terminal-emulator", "merivand.vim",
+         {"-e", "vim", "-S", editorsDir() + "vim/merivand.vim", "--", path}, vimMacro},
+        {"Emacs", "emacs", "emacs", "merivand.el", {"-l", "merivand.el", "--file", path},
+         "(add-hook 'emacs-startup-hook (lambda () (goto-char (point-min)) (forward-line 11)))\r\n"},
+        {"Gedit", "gedit", "gedit", "merivand.mac", {"+12", path}, ""},
+        {"Kate", "kate", "kate", "merivand.mac", {"--line", "12", path}, ""},
+        {"VSCode", "vscode", "code", "merivand.mac", {"--goto", path + ":12"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        starts.clear();
+        const std::string folder = editorsDir() + c.folder + "/";
+        std::filesystem::create_directories(folder);
+        chooseProfile(c.profile);
+        state.recordBuffer = ShortString(path + ",12");
+
+        launchEditor(state);
+
+        const StartRequest& start = onlyStart();
+        EXPECT_EQ(start.program, folder + c.program);
+        EXPECT_EQ(start.arguments, c.arguments);
+        EXPECT_EQ(start.workingDirectory, folder);
+        EXPECT_EQ(readFile(folder + c.macroFile), c.macro);
+        // Back to the file as made, for the next profile.
+        std::filesystem::remove(state.settingsFileName);
+        makeSettings(state.settingsFileName);
+    }
+}
+
+} // namespace
+} // namespace merivand
