@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QLineEdit>
+#include <QShowEvent>
 
 namespace merivand {
 
@@ -105,6 +106,19 @@ void Tfrm_QUARVEL::wireHandlers()
         if (entersComboBox1(from, to))
             guarded([this] { ComboBox1Change(); });
     });
+}
+
+void Tfrm_QUARVEL::showEvent(QShowEvent* event)
+{
+    // The design gives the outer size, frame included; the frame is known
+    // once the window is shown for the first time.
+    if (!placed_) {
+        placed_ = true;
+        const QSize frame = frameGeometry().size() - size();
+        resize(kWidth - frame.width(), kHeight - frame.height());
+        move(kLeft, kTop);
+    }
+    QMainWindow::showEvent(event);
 }
 
 bool Tfrm_QUARVEL::entersComboBox1(QWidget* from, QWidget* to) const

@@ -85,6 +85,9 @@ public:
     // The About box while it is open (frm_Virsion), else empty.
     Tfrm_Virsion* aboutBox() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void wireHandlers();
     void setLblDir(const std::string& directory);
@@ -101,6 +104,7 @@ private:
     // frm_Virsion: the one About box, set only while it is open.  The main
     // window lives as long as the program, so the reference is program-wide.
     QPointer<Tfrm_Virsion> frm_Virsion_;
+    bool placed_ = false; // the design's outer size was fitted to the frame
     // The bytes last put into ComboBox1 and how they were shown, so that a
     // text cut inside a double-byte character reads back as the same bytes.
     ShortString shownText_;

@@ -7,6 +7,10 @@ namespace merivand {
 
 void installFontSubstitutions()
 {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
     QFont::insertSubstitutions(faces::gothic, {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
     QFont::insertSubstitutions(faces::mincho, {QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP")});
     const QString desktopFace = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
@@ -16,6 +20,9 @@ void installFontSubstitutions()
 
 QFont designFont(const QString& face, int pixelSize)
 {
+    // A window made before the program registered the substitutes (a test's)
+    // still finds its faces.
+    installFontSubstitutions();
     QFont font(face);
     font.setPixelSize(pixelSize);
     return font;

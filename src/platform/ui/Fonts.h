@@ -16,10 +16,11 @@ inline const QString system = QStringLiteral("System");
 // Registers the substitutes once per process, before any window is made:
 // "ＭＳ ゴシック" -> IPAGothic, then Noto Sans CJK JP; "ＭＳ 明朝" ->
 // IPAMincho, then Noto Serif CJK JP; "System" -> the desktop's default UI
-// font.
+// font.  Once per process; later calls do nothing.
 void installFontSubstitutions();
 
-// A design font: the face at a character height in pixels.
+// A design font: the face at a character height in pixels.  Registers the
+// substitutes first when that has not happened yet.
 QFont designFont(const QString& face, int pixelSize);
 
 } // namespace merivand
