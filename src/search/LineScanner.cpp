@@ -111,8 +111,10 @@ void LineScanner::scan(const ReadBlock& read, const OnHit& onHit)
 
         // Retire what lies in front of the carry: count its CRs, then move
         // the carry to the front of the buffer.
-        block.crsBefore += static_cast<std::int64_t>(countByte(block.bytes + block.counted, block.bytes + block.end, kCarriageReturn));
-        block.counted = block.end;
+        if (block.counted < block.end) {
+            block.crsBefore += static_cast<std::int64_t>(countByte(block.bytes + block.counted, block.bytes + block.end, kCarriageReturn));
+            block.counted = block.end;
+        }
         std::size_t drop = block.end > kLookBack ? block.end - kLookBack : 0;
         if (drop > 0) {
             std::memmove(block.bytes, block.bytes + drop, block.fill - drop);
@@ -148,10 +150,21 @@ void LineScanner::searchBlock(Block& block, const OnHit& onHit)
         }
         if (block.tested >= searchEnd)
             break;
-        const char* found = finder.find(bytes + block.tested, bytes + searchEnd);
-        if (found == nullptr)
+        // The finder counts the CRs it passes; those of bytes skipped since
+        // are counted first.
+        if (block.counted < block.tested) {
+            block.crsBefore += static_cast<std::int64_t>(countByte(bytes + block.counted, bytes + block.tested, kCarriageReturn));
+            block.counted = block.tested;
+        }
+        std::size_t crs = 0;
+        const char* found = finder.find(bytes + block.tested, bytes + searchEnd, crs);
+        block.crsBefore += static_cast<std::int64_t>(crs);
+        if (found == nullptr) {
+            block.counted = searchEnd;
             break;
+        }
         const std::size_t at = static_cast<std::size_t>(found - bytes);
+        block.counted = at;
 
         // The start of the line holding the occurrence: after the last CR in
         // front of it, and after one LF right behind that CR.
@@ -180,10 +193,8 @@ void LineScanner::searchBlock(Block& block, const OnHit& onHit)
             continue;
         }
 
-        if (lineStart > block.counted) {
-            block.crsBefore += static_cast<std::int64_t>(countByte(bytes + block.counted, bytes + lineStart, kCarriageReturn));
-            block.counted = lineStart;
-        }
+        // No CR lies between the line's start and the occurrence, so the
+        // CRs in front of the occurrence are those in front of the line.
         const std::size_t lineLimit = std::min(block.fill, lineStart + kLineMax);
         const char* lineEnd = findByte(bytes + lineStart, bytes + lineLimit, kCarriageReturn);
         const std::size_t lineSize = (lineEnd ? static_cast<std::size_t>(lineEnd - bytes) : lineLimit) - lineStart;

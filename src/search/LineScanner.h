@@ -21,7 +21,7 @@ namespace merivand {
 // lines are only worked out where the search string turns up.
 class LineScanner {
 public:
-    static constexpr std::size_t kDefaultBlockSize = 256 * 1024;
+    static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
 
     // Reads up to `size` bytes into `into`; 0 at the end of the file.
     using ReadBlock = std::function<std::size_t(char* into, std::size_t size)>;

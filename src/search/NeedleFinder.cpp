@@ -1,5 +1,6 @@
 #include "search/NeedleFinder.h"
 
+#include "search/ByteCount.h"
 #include "search/UpperCase.h"
 
 #include <array>
@@ -14,6 +15,8 @@
 namespace merivand {
 
 namespace {
+
+constexpr char kCarriageReturn = '\x0D';
 
 bool isUpperLetter(unsigned char byte)
 {
@@ -109,37 +112,39 @@ bool NeedleFinder::occursAt(const char* p) const
     return true;
 }
 
-const char* NeedleFinder::find(const char* begin, const char* end) const
+const char* NeedleFinder::find(const char* begin, const char* end, std::size_t& lineEnds) const
 {
     if (begin >= end)
         return nullptr;
     if (kernel_ == ScanKernel::Fastest && vectorKernelAvailable())
-        return findVector(begin, end);
-    return findPortable(begin, end);
+        return findVector(begin, end, lineEnds);
+    return findPortable(begin, end, lineEnds);
 }
 
-const char* NeedleFinder::findPortable(const char* begin, const char* end) const
+const char* NeedleFinder::findPortable(const char* begin, const char* end, std::size_t& lineEnds) const
 {
+    const char* found = nullptr;
     const Probe probe = first_;
     if (probe.fold == 0) {
         // An exact probe byte: the C library's memchr finds it fastest.
         const char* from = begin + probe.at;
         const char* to = end + probe.at;
-        while (from < to) {
+        while (from < to && found == nullptr) {
             const void* hit = std::memchr(from, static_cast<char>(probe.wanted), static_cast<std::size_t>(to - from));
             if (hit == nullptr)
-                return nullptr;
+                break;
             const char* p = static_cast<const char*>(hit) - probe.at;
             if (occursAt(p))
-                return p;
+                found = p;
             from = static_cast<const char*>(hit) + 1;
         }
-        return nullptr;
+    } else {
+        for (const char* p = begin; p < end && found == nullptr; ++p)
+            if ((static_cast<unsigned char>(p[probe.at]) | probe.fold) == probe.wanted && occursAt(p))
+                found = p;
     }
-    for (const char* p = begin; p < end; ++p)
-        if ((static_cast<unsigned char>(p[probe.at]) | probe.fold) == probe.wanted && occursAt(p))
-            return p;
-    return nullptr;
+    lineEnds += countByte(begin, found ? found : end, kCarriageReturn, ScanKernel::Portable);
+    return found;
 }
 
 #if defined(__x86_64__)
@@ -150,51 +155,60 @@ struct VectorProbe {
     __m256i wanted;
 };
 
-// Bit i set when the probe agrees at position p + i.
+// Byte i all ones when the probe agrees at position p + i.
 __attribute__((target("avx2"))) inline __m256i agrees(const char* p, std::size_t at, const VectorProbe& probe)
 {
     __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
     return _mm256_cmpeq_epi8(_mm256_or_si256(chunk, probe.fold), probe.wanted);
 }
 
+__attribute__((target("avx2"))) inline std::uint32_t bitsOf(__m256i bytes)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
 } // namespace
 
-__attribute__((target("avx2"))) const char* NeedleFinder::findVector(const char* begin, const char* end) const
+// 64 positions at a time: the two probes filter the candidates, and the CRs
+// of the same 64 bytes are counted from their bit mask.  At an occurrence
+// only the CRs in front of it are counted.
+__attribute__((target("avx2,popcnt,bmi"))) const char* NeedleFinder::findVector(
+    const char* begin, const char* end, std::size_t& lineEnds) const
 {
     const VectorProbe one{_mm256_set1_epi8(static_cast<char>(first_.fold)), _mm256_set1_epi8(static_cast<char>(first_.wanted))};
     const VectorProbe two{_mm256_set1_epi8(static_cast<char>(second_.fold)), _mm256_set1_epi8(static_cast<char>(second_.wanted))};
+    const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
     const std::size_t at1 = first_.at;
     const std::size_t at2 = second_.at;
+    std::size_t count = 0;
     const char* p = begin;
     // Positions p .. p + 63 are all candidates (< end), so every load stays
     // below end - 1 + size().
     for (; end - p >= 64; p += 64) {
         __m256i low = _mm256_and_si256(agrees(p, at1, one), agrees(p, at2, two));
         __m256i high = _mm256_and_si256(agrees(p + 32, at1, one), agrees(p + 32, at2, two));
-        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)))
-            continue;
-        std::uint64_t bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low))
-            | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
-        for (; bits != 0; bits &= bits - 1) {
-            const char* candidate = p + __builtin_ctzll(bits);
-            if (occursAt(candidate))
-                return candidate;
+        std::uint64_t crs = bitsOf(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), cr))
+            | static_cast<std::uint64_t>(bitsOf(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), cr))) << 32;
+        __m256i any = _mm256_or_si256(low, high);
+        if (!_mm256_testz_si256(any, any)) {
+            std::uint64_t bits = bitsOf(low) | static_cast<std::uint64_t>(bitsOf(high)) << 32;
+            for (; bits != 0; bits &= bits - 1) {
+                unsigned i = static_cast<unsigned>(__builtin_ctzll(bits));
+                if (occursAt(p + i)) {
+                    lineEnds += count + static_cast<std::size_t>(__builtin_popcountll(crs & ((std::uint64_t{1} << i) - 1)));
+                    return p + i;
+                }
+            }
         }
+        count += static_cast<std::size_t>(__builtin_popcountll(crs));
     }
-    for (; end - p >= 32; p += 32) {
-        __m256i both = _mm256_and_si256(agrees(p, at1, one), agrees(p, at2, two));
-        for (std::uint32_t bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(both)); bits != 0; bits &= bits - 1) {
-            const char* candidate = p + __builtin_ctz(bits);
-            if (occursAt(candidate))
-                return candidate;
-        }
-    }
-    return findPortable(p, end);
+    lineEnds += count;
+    return findPortable(p, end, lineEnds);
 }
 #else
-const char* NeedleFinder::findVector(const char* begin, const char* end) const
+const char* NeedleFinder::findVector(const char* begin, const char* end, std::size_t& lineEnds) const
 {
-    return findPortable(begin, end);
+    return findPortable(begin, end, lineEnds);
 }
 #endif
 

@@ -25,15 +25,17 @@ public:
 
     // The first position p in [begin, end) where the search string occurs,
     // or nullptr.  Bytes up to end - 1 + size() are read: the caller makes
-    // sure they are there.
-    const char* find(const char* begin, const char* end) const;
+    // sure they are there.  Adds to `lineEnds` the number of CR bytes in
+    // [begin, p), or in [begin, end) when there is no occurrence: the scan
+    // counts lines on the same pass over the bytes.
+    const char* find(const char* begin, const char* end, std::size_t& lineEnds) const;
 
     // True when the search string occurs at p (size() bytes read).
     bool occursAt(const char* p) const;
 
 private:
-    const char* findPortable(const char* begin, const char* end) const;
-    const char* findVector(const char* begin, const char* end) const;
+    const char* findPortable(const char* begin, const char* end, std::size_t& lineEnds) const;
+    const char* findVector(const char* begin, const char* end, std::size_t& lineEnds) const;
 
     std::string needle_;
     bool caseSensitive_;

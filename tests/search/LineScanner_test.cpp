@@ -69,7 +69,10 @@ Hits fastHits(const std::string& bytes, std::string_view searchString, bool case
 // while not at end, read a line, form the compare copy, count, test.
 Hits referenceHits(const TempDir& dir, const std::string& bytes, std::string_view searchString, bool caseSensitive)
 {
-    const std::string path = dir.file("scanned.txt");
+    // A new file each time: truncating a file over and over makes the host
+    // write it out each time.
+    static int files = 0;
+    const std::string path = dir.file("scanned" + std::to_string(++files) + ".txt");
     writeFile(path, bytes);
     const std::string wanted = compareForm(searchString, caseSensitive);
     TextChannel channel;
@@ -172,7 +175,7 @@ TEST(LineScanner, AgreesWithTheLineByLineLoopOverManyBlocks)
     TempDir dir;
     std::mt19937 random(7);
     std::string bytes;
-    while (bytes.size() < 3 * LineScanner::kDefaultBlockSize) {
+    while (bytes.size() < (std::size_t{3} << 20)) {
         std::size_t length = std::uniform_int_distribution<std::size_t>(0, 600)(random);
         std::string line(length, 'q');
         if (length > 3 && random() % 5 == 0)
@@ -184,7 +187,7 @@ TEST(LineScanner, AgreesWithTheLineByLineLoopOverManyBlocks)
         Hits expected = referenceHits(dir, bytes, "nee", caseSensitive);
         EXPECT_EQ(fastHits(bytes, "nee", caseSensitive), expected);
         if (!caseSensitive)
-            EXPECT_GT(expected.size(), 100u);
+            EXPECT_GT(expected.size(), 1000u);
     }
 }
 

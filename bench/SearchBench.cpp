@@ -1,0 +1,133 @@
+// search-bench DIR STRING [--case] --data FILE --joint FILE
+//
+// Runs the program's search run over DIR, listed as the file list lists it
+// (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
+// files exactly as the run writes DataFile and JointFile.  Prints one line:
+// the number of hits, the number of files listed and the seconds taken.
+// On an error prints the message the error box would show and exits 1.
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "platform/FileList.h"
+#include "platform/ShortString.h"
+#include "search/ByteCount.h"
+#include "search/SearchRun.h"
+#include "workfiles/ProgramState.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+struct Arguments {
+    std::string directory;
+    std::string searchString;
+    bool caseSensitive = false;
+    std::string dataFile;
+    std::string jointFile;
+};
+
+std::optional<Arguments> parseArguments(int argc, char** argv)
+{
+    Arguments arguments;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--case") {
+            arguments.caseSensitive = true;
+        } else if ((argument == "--data" || argument == "--joint") && i + 1 < argc) {
+            (argument == "--data" ? arguments.dataFile : arguments.jointFile) = argv[++i];
+        } else {
+            positional.push_back(argument);
+        }
+    }
+    if (positional.size() != 2 || arguments.dataFile.empty() || arguments.jointFile.empty())
+        return std::nullopt;
+    arguments.directory = positional[0];
+    arguments.searchString = positional[1];
+    return arguments;
+}
+
+std::string absolute(const std::string& hostPath)
+{
+    if (!hostPath.empty() && hostPath.front() == '/')
+        return hostPath;
+    std::vector<char> buffer(8192);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr)
+        return hostPath;
+    return std::string(buffer.data()) + "/" + hostPath;
+}
+
+// Program code-page bytes for a host path given on the command line; a path
+// without a form in the code page cannot be searched or written.
+std::string programPath(const std::string& hostPath)
+{
+    std::optional<std::string> bytes = fromHostName(absolute(hostPath));
+    if (!bytes)
+        throw EInOutError(io::kPathNotFound);
+    return *bytes;
+}
+
+// DataFile lines never hold a CR, so its CRs count its lines.
+std::size_t countLines(const std::string& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    std::size_t lines = 0;
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        lines += countByte(block.data(), block.data() + in.gcount(), '\r');
+    return lines;
+}
+
+int run(const Arguments& arguments)
+{
+    ProgramState state;
+    state.paths.dataFile = ShortString(programPath(arguments.dataFile));
+    state.paths.jointFile = ShortString(programPath(arguments.jointFile));
+    // Bound by the run, never opened by it.
+    state.paths.pointerFile = ShortString(programPath(arguments.jointFile + ".pointer"));
+
+    const auto start = std::chrono::steady_clock::now();
+    FileList fileList;
+    fileList.setDirectory(programPath(arguments.directory));
+    const std::size_t files = fileList.names().size();
+    ShortString edit1;
+    SearchRunInputs inputs{ShortString(arguments.searchString), arguments.caseSensitive, fileList,
+        [&](const ShortString& text) { edit1 = text; }, [&] { return edit1; }};
+    SearchRunResult result = runSearch(state, inputs);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+
+    if (result == SearchRunResult::EmptySearchString) {
+        std::cerr << toDisplayUtf8(programText("検索文字を指定して下さい")) << '\n';
+        return 1;
+    }
+    std::printf("hits %zu files %zu seconds %.3f\n", countLines(arguments.dataFile), files, seconds.count());
+    return 0;
+}
+
+} // namespace
+} // namespace merivand
+
+int main(int argc, char** argv)
+{
+    std::optional<merivand::Arguments> arguments = merivand::parseArguments(argc, argv);
+    if (!arguments) {
+        std::cerr << "usage: search-bench DIR STRING [--case] --data FILE --joint FILE\n";
+        return 2;
+    }
+    try {
+        return merivand::run(*arguments);
+    } catch (const merivand::ProgramError& error) {
+        std::cerr << merivand::toDisplayUtf8(error.message() + merivand::programText("。")) << '\n';
+        return 1;
+    }
+}
