@@ -10,16 +10,16 @@
 #include "viewer/Tfrm_View.h"
 #include "workfiles/ProgramState.h"
 
-#include <QKeyEvent>
 
 namespace merivand {
 
 QPointer<Tfrm_STREDIT> frm_STREDIT;
 
 Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, QWidget* parent)
-    : QDialog(parent, Qt::Window), ui_(std::make_unique<Ui::Tfrm_STREDIT>()), state_(state)
+    : FormWindow(parent), ui_(std::make_unique<Ui::Tfrm_STREDIT>()), state_(state)
 {
     ui_->setupUi(this);
+    keepButtonsFromBeingDefault();
     move(98, 311);
     QFont font(QStringLiteral("System"));
     font.setPixelSize(13);
@@ -70,16 +70,6 @@ void Tfrm_STREDIT::Btn_ExitClick()
         ui_->LstBox_FindStr->clear();
         close();
     });
-}
-
-// The window has no cancel button: Esc does not close it.
-void Tfrm_STREDIT::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace merivand

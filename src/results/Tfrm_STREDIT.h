@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/FormWindow.h"
+
 #include <QPointer>
 
 #include <memory>
@@ -20,7 +21,7 @@ struct ProgramState;
 // The result list: the hit lines of the last search run, one entry per
 // DataFile line.  The display command hands the selected hit over to the
 // PointerFile and shows it in the editor or the built-in viewer.
-class Tfrm_STREDIT : public QDialog {
+class Tfrm_STREDIT : public FormWindow {
     Q_OBJECT
 
 public:
@@ -37,9 +38,6 @@ public slots:
     // The display command (Btn_Edit and a double click on the list).
     void Btn_EditClick();
     void Btn_ExitClick();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();

@@ -7,7 +7,6 @@
 #include "viewer/ViewerLoad.h"
 #include "workfiles/ProgramState.h"
 
-#include <QKeyEvent>
 #include <QMetaObject>
 
 namespace merivand {
@@ -15,9 +14,10 @@ namespace merivand {
 QPointer<Tfrm_View> frm_View;
 
 Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
-    : QDialog(parent, Qt::Window), ui_(std::make_unique<Ui::Tfrm_View>()), state_(state)
+    : FormWindow(parent), ui_(std::make_unique<Ui::Tfrm_View>()), state_(state)
 {
     ui_->setupUi(this);
+    keepButtonsFromBeingDefault();
     move(59, 152);
     QFont font(QStringLiteral("System"));
     font.setPixelSize(13);
@@ -60,7 +60,7 @@ void Tfrm_View::Button1Click()
 // appeared: queued behind the show, so that it runs over the visible window.
 void Tfrm_View::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    FormWindow::showEvent(event);
     if (activationRunQueued_)
         return;
     activationRunQueued_ = true;
@@ -71,16 +71,6 @@ void Tfrm_View::showEvent(QShowEvent* event)
             emit activationLoadDone();
         },
         Qt::QueuedConnection);
-}
-
-// The window has no cancel button: Esc does not close it.
-void Tfrm_View::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace merivand

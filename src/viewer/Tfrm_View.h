@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/FormWindow.h"
+
 #include <QPointer>
 
 #include <memory>
@@ -19,7 +20,7 @@ struct ProgramState;
 // The built-in viewer: the file of the hit handed over last, one line per
 // entry, the hit line selected.  Its load routine (FormCreate) runs while
 // the window is created and once more when it has been shown.
-class Tfrm_View : public QDialog {
+class Tfrm_View : public FormWindow {
     Q_OBJECT
 
 public:
@@ -38,7 +39,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();

@@ -270,13 +270,34 @@ TEST(Tfrm_STREDIT, ExitEmptiesTheListAndEndsTheModalShow)
     EXPECT_TRUE(frm_STREDIT.isNull());
 }
 
-TEST(Tfrm_STREDIT, EscapeDoesNotCloseIt)
+TEST(Tfrm_STREDIT, EnterClicksOnlyTheFocusedButtonAndEscDoesNothing)
 {
-    ThreeHits f;
-    Tfrm_STREDIT w(f.state);
-    w.show();
-    QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_TRUE(w.isVisible());
+    struct Case {
+        const char* focus;
+        Qt::Key key;
+        int viewers;
+        bool open;
+    };
+    const Case cases[] = {
+        {"Btn_Edit", Qt::Key_Return, 1, true},
+        {"Btn_Edit", Qt::Key_Enter, 1, true},
+        {"Btn_Exit", Qt::Key_Return, 0, false},
+        {"LstBox_FindStr", Qt::Key_Return, 0, true},
+        {"Btn_Edit", Qt::Key_Escape, 0, true},
+        {"LstBox_FindStr", Qt::Key_Escape, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + " " + std::to_string(c.key));
+        ThreeHits f;
+        WhenShown<Tfrm_View> viewer;
+        Tfrm_STREDIT w(f.state);
+        w.show();
+        auto* target = w.findChild<QWidget*>(c.focus);
+        target->setFocus();
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(viewer.shown, c.viewers);
+        EXPECT_EQ(w.isVisible(), c.open);
+    }
 }
 
 } // namespace

@@ -193,14 +193,30 @@ TEST(Tfrm_View, OpeningTwiceShowsTheSecondHit)
     EXPECT_EQ(seen.selected, 1);
 }
 
-TEST(Tfrm_View, EscapeDoesNotCloseIt)
+TEST(Tfrm_View, OnlyEnterOnItsButtonClosesIt)
 {
-    ViewerFixture f;
-    f.writePointer(f.file + ",3\r\n");
-    Tfrm_View v(f.state);
-    v.show();
-    QTest::keyClick(&v, Qt::Key_Escape);
-    EXPECT_TRUE(v.isVisible());
+    struct Case {
+        const char* focus;
+        Qt::Key key;
+        bool open;
+    };
+    const Case cases[] = {
+        {"Button1", Qt::Key_Return, false},
+        {"LstBox_ViewFile", Qt::Key_Return, true},
+        {"LstBox_ViewFile", Qt::Key_Escape, true},
+        {"Button1", Qt::Key_Escape, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + " " + std::to_string(c.key));
+        ViewerFixture f;
+        f.writePointer(f.file + ",3\r\n");
+        Tfrm_View v(f.state);
+        v.show();
+        auto* target = v.findChild<QWidget*>(c.focus);
+        target->setFocus();
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(v.isVisible(), c.open);
+    }
 }
 
 } // namespace
