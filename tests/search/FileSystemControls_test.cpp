@@ -1,0 +1,238 @@
+// The directory list, the drive box and the hidden file list in the main
+// window: opening entries, changes that fail and put everything back, drive
+// changes, and which files the list holds.
+#include "search/MainWindowFixture.h"
+
+#include <QTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace merivand {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class FileSystemControls : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        for (const char* name : {"alpha", "beta", "gamma"})
+            makeDirectory(start + "/" + name);
+        test::writeFile(start + "/beta/inside.txt", "x");
+        test::writeFile(start + "/s1.txt", "x");
+    }
+
+    Tfrm_QUARVEL& openShown()
+    {
+        Tfrm_QUARVEL& w = open();
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+
+    int rowOf(const std::string& name)
+    {
+        const auto& entries = window->directoryList().entries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].name == name)
+                return static_cast<int>(i);
+        }
+        ADD_FAILURE() << "no entry " << name;
+        return -1;
+    }
+
+    // A double click as the user makes it: a click, then the second press.
+    void doubleClick(int row)
+    {
+        QWidget* viewport = window->dirLstBox()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centreOf(row));
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, centreOf(row));
+    }
+
+    QPoint centreOf(int row)
+    {
+        DirectoryListBox& list = *window->dirLstBox();
+        return list.visualItemRect(list.item(row)).center();
+    }
+};
+
+TEST_F(FileSystemControls, DirectoryListShowsTheWayDownAndTheSortedSubdirectories)
+{
+    makeDirectory(start + "/.hidden");
+    makeDirectory(start + "/Beta2");
+    Tfrm_QUARVEL& w = openShown();
+    DirectoryListBox& list = *w.dirLstBox();
+    const auto& entries = w.directoryList().entries();
+    ASSERT_EQ(list.count(), static_cast<int>(entries.size()));
+    QStringList shown;
+    for (int row = 0; row < list.count(); ++row)
+        shown << list.item(row)->text();
+    // "/", the way down to the start directory, then its subdirectories.
+    const QStringList tail{QStringLiteral("start"), QStringLiteral("alpha"), QStringLiteral("beta"),
+                           QStringLiteral("Beta2"), QStringLiteral("gamma")};
+    EXPECT_EQ(shown.front(), QStringLiteral("/"));
+    EXPECT_EQ(shown.mid(shown.size() - tail.size()), tail);
+    // The current directory is highlighted.
+    EXPECT_EQ(list.currentRow(), w.directoryList().currentIndex());
+    EXPECT_EQ(list.currentItem()->text(), QStringLiteral("start"));
+    // Each kind of entry has its own picture.
+    const QImage current = list.item(rowOf("start"))->icon().pixmap(16, 16).toImage();
+    const QImage closed = list.item(rowOf("alpha"))->icon().pixmap(16, 16).toImage();
+    const QImage open = list.item(0)->icon().pixmap(16, 16).toImage();
+    EXPECT_NE(current, closed);
+    EXPECT_NE(current, open);
+    EXPECT_NE(open, closed);
+}
+
+TEST_F(FileSystemControls, ClickOnlyHighlightsDoubleClickAndEnterOpen)
+{
+    struct Case {
+        const char* how;
+        const char* entry;
+    };
+    const Case cases[] = {{"double click", "beta"}, {"Enter", "gamma"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ProgramState caseState;
+        ASSERT_EQ(::chdir(start.c_str()), 0);
+        window = std::make_unique<Tfrm_QUARVEL>(caseState, executable, mounts);
+        window->show();
+        DirectoryListBox& list = *window->dirLstBox();
+        const int row = rowOf(c.entry);
+        QWidget* viewport = list.viewport();
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centreOf(row));
+        EXPECT_EQ(list.currentRow(), row);
+        EXPECT_EQ(window->directoryList().directory(), start);
+        EXPECT_EQ(label(), start);
+        EXPECT_EQ(processDirectoryNow(), start);
+
+        if (std::string(c.how) == "Enter")
+            QTest::keyClick(&list, Qt::Key_Return);
+        else
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, centreOf(row));
+        const std::string target = start + "/" + c.entry;
+        EXPECT_EQ(window->directoryList().directory(), target);
+        EXPECT_EQ(window->fileList().directory(), target);
+        EXPECT_EQ(processDirectoryNow(), target);
+        EXPECT_EQ(label(), target);
+        EXPECT_EQ(list.currentItem()->text().toStdString(), c.entry);
+        EXPECT_TRUE(boxes.errors.empty());
+        window.reset();
+    }
+}
+
+TEST_F(FileSystemControls, OpeningAVanishedDirectoryPutsEverythingBack)
+{
+    Tfrm_QUARVEL& w = openShown();
+    const int row = rowOf("alpha");
+    ASSERT_EQ(::rmdir((start + "/alpha").c_str()), 0);
+
+    doubleClick(row);
+
+    EXPECT_EQ(boxes.errors, (Names{"不正なファイル名です"}));
+    EXPECT_EQ(w.directoryList().directory(), start);
+    EXPECT_EQ(w.fileList().directory(), start);
+    EXPECT_EQ(processDirectoryNow(), start);
+    EXPECT_EQ(label(), start);
+    EXPECT_EQ(shownFileNames(), (Names{"s1.txt"}));
+    EXPECT_EQ(w.dirLstBox()->currentRow(), w.directoryList().currentIndex());
+}
+
+TEST_F(FileSystemControls, APatternFromTheStartStaysAfterTheDirectoryChanges)
+{
+    test::writeFile(start + "/beta/other.doc", "x");
+    writeSettings("[Default]\nDefaultDir=" + start + "/*.TXT\n");
+    Tfrm_QUARVEL& w = openShown();
+    ASSERT_EQ(shownFileNames(), (Names{"s1.txt"}));
+
+    doubleClick(rowOf("beta"));
+
+    EXPECT_EQ(w.fileList().mask(), "*.TXT");
+    EXPECT_EQ(shownFileNames(), (Names{"inside.txt"}));
+    EXPECT_EQ(label(), start + "/beta");
+}
+
+TEST_F(FileSystemControls, DriveChoiceGoesToTheDirectoryLastUsedThere)
+{
+    makeDirectory(other + "/deep");
+    Tfrm_QUARVEL& w = openShown();
+    DriveComboBox& drives = *w.drvCmbBox();
+    ASSERT_EQ(drives.count(), 2);
+    ASSERT_EQ(drives.itemText(1).toStdString(), other + " (ext4)");
+
+    drives.setCurrentIndex(1); // the user's choice
+    EXPECT_EQ(drives.drive(), other);
+    EXPECT_EQ(w.directoryList().directory(), other);
+    EXPECT_EQ(label(), other);
+
+    w.directoryList().setDirectory(other + "/deep");
+    drives.setCurrentIndex(0);
+    EXPECT_EQ(w.directoryList().directory(), start);
+    EXPECT_EQ(label(), start);
+    drives.setCurrentIndex(1);
+    EXPECT_EQ(w.directoryList().directory(), other + "/deep");
+    EXPECT_EQ(label(), other + "/deep");
+    EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST_F(FileSystemControls, DriveThatCannotBeEnteredKeepsThePreviousDirectory)
+{
+    const std::string gone = tmp.file("gone");
+    test::writeFile(mounts, "/dev/sda1 / ext4 rw 0 0\n/dev/sdc1 " + gone + " ext4 rw 0 0\n");
+    Tfrm_QUARVEL& w = openShown();
+    DriveComboBox& drives = *w.drvCmbBox();
+    ASSERT_EQ(drives.count(), 2);
+
+    drives.setCurrentIndex(1);
+    EXPECT_EQ(boxes.errors, (Names{"無効なドライブです"}));
+    // The box shows the drive chosen; everything else stays.
+    EXPECT_EQ(drives.drive(), gone);
+    EXPECT_EQ(drives.currentIndex(), 1);
+    EXPECT_EQ(w.directoryList().directory(), start);
+    EXPECT_EQ(processDirectoryNow(), start);
+    EXPECT_EQ(label(), start);
+
+    // The same drive again raises nothing; another one first, then it fails again.
+    drives.setDrive(gone);
+    EXPECT_EQ(boxes.errors.size(), 1u);
+    drives.setCurrentIndex(0);
+    drives.setCurrentIndex(1);
+    EXPECT_EQ(boxes.errors.size(), 2u);
+}
+
+TEST_F(FileSystemControls, FileListHoldsRegularVisibleFilesSortedIgnoringCase)
+{
+    const std::string dir = tmp.file("files");
+    makeDirectory(dir);
+    for (const char* name : {"b.txt", "A.txt", "a.txt", "B.txt", ".hidden.txt"})
+        test::writeFile(dir + "/" + name, "x");
+    makeDirectory(dir + "/sub.txt");
+    ASSERT_EQ(::mkfifo((dir + "/pipe.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink((dir + "/pipe.txt").c_str(), (dir + "/topipe.txt").c_str()), 0);
+    ASSERT_EQ(::symlink((dir + "/nowhere").c_str(), (dir + "/broken.txt").c_str()), 0);
+    ASSERT_EQ(::symlink((dir + "/b.txt").c_str(), (dir + "/link.txt").c_str()), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir + "/sock.txt";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    writeSettings("[Default]\nDefaultDir=" + dir + "\n");
+    Tfrm_QUARVEL& w = openShown(); // a FIFO opened for reading would never return
+
+    EXPECT_EQ(shownFileNames(), (Names{"A.txt", "a.txt", "B.txt", "b.txt", "link.txt"}));
+    EXPECT_EQ(w.fileLstBox()->selectedRow(), 0);
+    EXPECT_EQ(w.fileList().selectedFullPath(), std::string_view(dir + "/A.txt"));
+    EXPECT_TRUE(boxes.errors.empty());
+    ::close(sock);
+}
+
+} // namespace
+} // namespace merivand
