@@ -27,7 +27,11 @@ public:
                   "  printf 'cwd=%s\\n' \"$(pwd -P)\"\n"
                   "  printf 'ppid=%s\\n' \"$PPID\"\n"
                   "  if [ -e /proc/$$/fd/47 ]; then echo fd47=open; else echo fd47=closed; fi\n"
-                  "  sed -n 's/^SigBlk:[[:space:]]*/sigblk=/p' /proc/$$/status\n"
+                  // Read by the shell itself: a shell waiting for a child
+                  // (as for sed) blocks its signals meanwhile.
+                  "  while read -r key value; do\n"
+                  "    [ \"$key\" = SigBlk: ] && echo \"sigblk=$value\"\n"
+                  "  done < /proc/$$/status\n"
                   "} > \"$dir/info.tmp\"\n"
                   "mv \"$dir/args.tmp\" \"$dir/args.out\"\n"
                   "mv \"$dir/info.tmp\" \"$dir/info.out\"\n");
