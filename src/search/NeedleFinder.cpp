@@ -150,59 +150,75 @@ const char* NeedleFinder::findPortable(const char* begin, const char* end, std::
 #if defined(__x86_64__)
 namespace {
 
-struct VectorProbe {
-    __m256i fold;
-    __m256i wanted;
-};
-
-// Byte i all ones when the probe agrees at position p + i.
-__attribute__((target("avx2"))) inline __m256i agrees(const char* p, std::size_t at, const VectorProbe& probe)
+__attribute__((target("avx2"))) inline __m256i load(const char* at)
 {
-    __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
-    return _mm256_cmpeq_epi8(_mm256_or_si256(chunk, probe.fold), probe.wanted);
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-__attribute__((target("avx2"))) inline std::uint32_t bitsOf(__m256i bytes)
+__attribute__((target("avx2"))) inline std::uint64_t bits(__m256i bytes)
 {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+// The first 64-byte stretch from p on in which both probes agree somewhere,
+// with its candidate bits and the bits of its CRs; the CRs of the stretches
+// passed over are added to `lineEnds`.  Returns nullptr with the stretches
+// up to the last whole one before `end` passed over.  A function of its
+// own, so that everything the loop needs stays in registers.
+__attribute__((target("avx2,popcnt"), noinline)) const char* nextCandidates(const char* p, const char* end,
+    std::size_t at1, std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2, std::uint8_t wanted2,
+    std::uint64_t& candidates, std::uint64_t& crs, std::size_t& lineEnds)
+{
+    const __m256i f1 = _mm256_set1_epi8(static_cast<char>(fold1));
+    const __m256i w1 = _mm256_set1_epi8(static_cast<char>(wanted1));
+    const __m256i f2 = _mm256_set1_epi8(static_cast<char>(fold2));
+    const __m256i w2 = _mm256_set1_epi8(static_cast<char>(wanted2));
+    const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
+    std::size_t count = 0;
+    for (; end - p >= 64; p += 64) {
+        __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(p + at1), f1), w1),
+            _mm256_cmpeq_epi8(_mm256_or_si256(load(p + at2), f2), w2));
+        __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(p + 32 + at1), f1), w1),
+            _mm256_cmpeq_epi8(_mm256_or_si256(load(p + 32 + at2), f2), w2));
+        std::uint64_t lineBits = bits(_mm256_cmpeq_epi8(load(p), cr)) | bits(_mm256_cmpeq_epi8(load(p + 32), cr)) << 32;
+        __m256i any = _mm256_or_si256(low, high);
+        if (!_mm256_testz_si256(any, any)) {
+            candidates = bits(low) | bits(high) << 32;
+            crs = lineBits;
+            lineEnds += count;
+            return p;
+        }
+        count += static_cast<std::size_t>(__builtin_popcountll(lineBits));
+    }
+    lineEnds += count;
+    return nullptr;
 }
 
 } // namespace
 
 // 64 positions at a time: the two probes filter the candidates, and the CRs
 // of the same 64 bytes are counted from their bit mask.  At an occurrence
-// only the CRs in front of it are counted.
-__attribute__((target("avx2,popcnt,bmi"))) const char* NeedleFinder::findVector(
+// only the CRs in front of it are counted.  Positions p .. p + 63 are all
+// candidates (< end), so every load stays below end - 1 + size().
+__attribute__((target("avx2,popcnt"))) const char* NeedleFinder::findVector(
     const char* begin, const char* end, std::size_t& lineEnds) const
 {
-    const VectorProbe one{_mm256_set1_epi8(static_cast<char>(first_.fold)), _mm256_set1_epi8(static_cast<char>(first_.wanted))};
-    const VectorProbe two{_mm256_set1_epi8(static_cast<char>(second_.fold)), _mm256_set1_epi8(static_cast<char>(second_.wanted))};
-    const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
-    const std::size_t at1 = first_.at;
-    const std::size_t at2 = second_.at;
-    std::size_t count = 0;
     const char* p = begin;
-    // Positions p .. p + 63 are all candidates (< end), so every load stays
-    // below end - 1 + size().
-    for (; end - p >= 64; p += 64) {
-        __m256i low = _mm256_and_si256(agrees(p, at1, one), agrees(p, at2, two));
-        __m256i high = _mm256_and_si256(agrees(p + 32, at1, one), agrees(p + 32, at2, two));
-        std::uint64_t crs = bitsOf(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), cr))
-            | static_cast<std::uint64_t>(bitsOf(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), cr))) << 32;
-        __m256i any = _mm256_or_si256(low, high);
-        if (!_mm256_testz_si256(any, any)) {
-            std::uint64_t bits = bitsOf(low) | static_cast<std::uint64_t>(bitsOf(high)) << 32;
-            for (; bits != 0; bits &= bits - 1) {
-                unsigned i = static_cast<unsigned>(__builtin_ctzll(bits));
-                if (occursAt(p + i)) {
-                    lineEnds += count + static_cast<std::size_t>(__builtin_popcountll(crs & ((std::uint64_t{1} << i) - 1)));
-                    return p + i;
-                }
+    std::uint64_t candidates = 0;
+    std::uint64_t crs = 0;
+    while (const char* stretch = nextCandidates(p, end, first_.at, first_.fold, first_.wanted, second_.at, second_.fold,
+               second_.wanted, candidates, crs, lineEnds)) {
+        for (; candidates != 0; candidates &= candidates - 1) {
+            unsigned i = static_cast<unsigned>(__builtin_ctzll(candidates));
+            if (occursAt(stretch + i)) {
+                lineEnds += static_cast<std::size_t>(__builtin_popcountll(crs & ((std::uint64_t{1} << i) - 1)));
+                return stretch + i;
             }
         }
-        count += static_cast<std::size_t>(__builtin_popcountll(crs));
+        lineEnds += static_cast<std::size_t>(__builtin_popcountll(crs));
+        p = stretch + 64;
     }
-    lineEnds += count;
+    p += (end - p) / 64 * 64;
     return findPortable(p, end, lineEnds);
 }
 #else
