@@ -3,6 +3,9 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "results/EditorLaunchFixture.h"
+#include "results/EditorProfile.h"
+#include "results/EditorStart.h"
+#include "settings/TIniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,39 @@ TEST_F(EditorLaunch, WorkedExampleGivesItsMacroFileAndCommandLine)
     EXPECT_EQ(start.program, editorDir() + "EDIT.EXE");
     EXPECT_EQ(start.arguments, (Words{"-mJUMP.MAC", "/DOC/A.TXT"}));
     EXPECT_EQ(start.workingDirectory, editorDir()); // where "JUMP.MAC" alone names the macro file
+}
+
+TEST_F(EditorLaunch, WithoutAnyProfileKeyTheDefaultsFlowOn)
+{
+    // No [Editor] EditorName and no section "Error": every profile key takes
+    // its default, "C:\\" standing for the root here.  (The launch itself
+    // would now write the macro file /Error, so only its parts run.)
+    writeFile(state.settingsFileName, "[Editor]\r\nEditorUse=1\r\n");
+    const EditorProfile profile = readEditorProfile(*state.settings);
+
+    EXPECT_EQ(profile.editorName.bytes(), "Error");
+    EXPECT_EQ(profile.editorDir.bytes(), "/");
+    EXPECT_EQ(profile.editorPgm.bytes(), "");
+    EXPECT_EQ(profile.macroFileName.bytes(), "Error");
+    EXPECT_EQ(profile.startParam.bytes(), "");
+    EXPECT_EQ(profile.macroLines, 0);
+    EXPECT_EQ(profile.lineNoStart, 1);
+    const StartRequest start = editorStartRequest(profile, SubstitutedText(profile.startParam));
+    EXPECT_EQ(start.commandLine, "/ ");
+    EXPECT_EQ(start.program, "/");
+    EXPECT_TRUE(start.arguments.empty());
+}
+
+TEST_F(EditorLaunch, AMissingEditorNameSelectsTheSectionNamedError)
+{
+    writeFile(state.settingsFileName, "[Editor]\r\nEditorUse=1\r\n[Error]\r\nEditorDir=" + editorDir() +
+                                          "\r\nEditorPGM=E\r\nMacroFileName=M\r\nStartParam=%MacroFile%\r\n");
+    state.recordBuffer = "/f.txt,1";
+
+    launchEditor(state);
+
+    EXPECT_EQ(onlyStart().commandLine, editorDir() + "E M");
+    EXPECT_TRUE(fileExists(editorDir() + "M"));
 }
 
 TEST_F(EditorLaunch, LineNoStartShiftsTheEditorLineIn16Bits)
