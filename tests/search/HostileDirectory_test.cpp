@@ -1,0 +1,370 @@
+// Search runs over directories that hold what a careful program must not
+// trip over: FIFOs, sockets, devices, broken and looping links, files that
+// change between listing and scanning or while they are scanned, a huge
+// file without line end, binary and malformed text, and file names made to
+// break a naive hit location or command line.  Each goes through the real
+// road: file list, search run, hand-over, viewer load or editor start.
+
+#include "search/SearchRun.h"
+
+#include "platform/CodePage.h"
+#include "platform/DetachedStart.h"
+#include "platform/Errors.h"
+#include "platform/FileList.h"
+#include "results/EditorLaunch.h"
+#include "results/HandOver.h"
+#include "results/RecordingList.h"
+#include "support/TempDir.h"
+#include "viewer/ViewerLoad.h"
+#include "workfiles/HitLocation.h"
+#include "workfiles/ProgramState.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using namespace std::string_literals;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+void makeSocket(const std::string& path)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd); // the socket's entry stays in the directory
+}
+
+// The message of an error as UTF-8.
+std::string messageOf(const ProgramError& error)
+{
+    return toDisplayUtf8(error.message());
+}
+
+// A searched directory "docs" and the work files in "work", both in a fresh
+// temporary directory; the file list on docs and Edit1 as a plain text.
+class HostileDirectory : public ::testing::Test {
+protected:
+    HostileDirectory()
+    {
+        setActiveCodePage(CodePage::ShiftJis);
+        ::mkdir(docs().c_str(), 0700);
+        ::mkdir(work().c_str(), 0700);
+        state.paths.installDir = ShortString(work() + "/");
+        state.paths.dataFile = ShortString(work() + "/DATA.TXT");
+        state.paths.jointFile = ShortString(work() + "/JOINT.TXT");
+        state.paths.pointerFile = ShortString(work() + "/POINTER.TXT");
+    }
+
+    std::string docs() const { return dir.file("docs"); }
+    std::string work() const { return dir.file("work"); }
+    std::string doc(const std::string& name) const { return docs() + "/" + name; }
+
+    FileList& list()
+    {
+        if (!fileList) {
+            fileList = std::make_unique<FileList>();
+            fileList->setDirectory(docs());
+        }
+        return *fileList;
+    }
+
+    SearchRunResult run(const std::string& searchString, bool caseSensitive = false)
+    {
+        SearchRunInputs inputs{ShortString(searchString), caseSensitive, list(),
+            [this](const ShortString& text) { edit1 = text; }, [this] { return edit1; }};
+        return runSearch(state, inputs);
+    }
+
+    // The run's error, which it must raise.
+    EInOutError runError(const std::string& searchString)
+    {
+        try {
+            run(searchString);
+        } catch (const EInOutError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "the run raised no input/output error";
+        return EInOutError(0);
+    }
+
+    std::string data() const { return readFile(state.paths.dataFile.bytes()); }
+    std::string joint() const { return readFile(state.paths.jointFile.bytes()); }
+
+    TempDir dir;
+    ProgramState state;
+    std::unique_ptr<FileList> fileList;
+    ShortString edit1;
+};
+
+TEST_F(HostileDirectory, SpecialEntriesAreNeitherListedNorOpened)
+{
+    writeFile(doc("hit.txt"), "a needle\r\n");
+    ASSERT_EQ(::mkfifo(doc("fifo").c_str(), 0600), 0);
+    makeSocket(doc("socket"));
+    ASSERT_EQ(::symlink("/dev/zero", doc("zero").c_str()), 0);       // an endless device
+    ASSERT_EQ(::symlink("/dev/null", doc("null").c_str()), 0);
+    ASSERT_EQ(::symlink(doc("missing").c_str(), doc("broken").c_str()), 0);
+    ASSERT_EQ(::symlink(doc("loop-b").c_str(), doc("loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink(doc("loop-a").c_str(), doc("loop-b").c_str()), 0);
+    ASSERT_EQ(::symlink(doc("self").c_str(), doc("self").c_str()), 0);
+    ASSERT_EQ(::mkdir(doc("subdir").c_str(), 0700), 0);
+    writeFile(doc("subdir/inner.txt"), "needle\r\n");
+    ASSERT_EQ(::symlink(doc("subdir").c_str(), doc("dirlink").c_str()), 0);
+    ASSERT_EQ(::symlink(doc("hit.txt").c_str(), doc("link-to-hit").c_str()), 0);
+
+    ASSERT_EQ(list().names(), (std::vector<ShortString>{"hit.txt", "link-to-hit"}));
+    ASSERT_EQ(run("needle"), SearchRunResult::Completed);
+    EXPECT_EQ(data(), "a needle\r\na needle\r\n");
+    EXPECT_EQ(joint(), doc("hit.txt") + ",1\r\n" + doc("link-to-hit") + ",1\r\n");
+}
+
+// An entry that becomes something else after the listing is opened as it
+// is then: a special file is refused instead of read or waited on, a
+// missing one is not found.  The run ends at that entry with the error;
+// the next run, over the list read anew, starts afresh.
+TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
+{
+    struct Case {
+        const char* change;
+        std::function<void(const std::string&)> replace;
+        int code;
+        const char* message;
+        const char* failsAt = "b.txt";
+    };
+    const std::vector<Case> cases = {
+        {"removed", [](const std::string& p) { ::unlink(p.c_str()); }, 2, "ファイルが見つかりません"},
+        {"directory removed too",
+         [this](const std::string&) { ASSERT_EQ(::system(("rm -rf '" + docs() + "'").c_str()), 0); }, 3,
+         "不正なファイル名です", "a.txt"},
+        {"now a FIFO", [](const std::string& p) { ::unlink(p.c_str()); ::mkfifo(p.c_str(), 0600); }, 5,
+         "ファイルへのアクセスが拒否されました"},
+        {"now a directory", [](const std::string& p) { ::unlink(p.c_str()); ::mkdir(p.c_str(), 0700); }, 5,
+         "ファイルへのアクセスが拒否されました"},
+        {"now a link to /dev/zero", [](const std::string& p) { ::unlink(p.c_str()); ::symlink("/dev/zero", p.c_str()); },
+         5, "ファイルへのアクセスが拒否されました"},
+        {"now a socket", [](const std::string& p) { ::unlink(p.c_str()); makeSocket(p); }, 5,
+         "ファイルへのアクセスが拒否されました"},
+        {"now a broken link", [](const std::string& p) { ::unlink(p.c_str()); ::symlink("nowhere", p.c_str()); }, 2,
+         "ファイルが見つかりません"},
+        {"now a looping link", [](const std::string& p) { ::unlink(p.c_str()); ::symlink(p.c_str(), p.c_str()); }, 40,
+         "I/O エラー (40)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ::mkdir(docs().c_str(), 0700);
+        writeFile(doc("a.txt"), "needle 1\r\n");
+        writeFile(doc("b.txt"), "needle 2\r\n");
+        writeFile(doc("c.txt"), "needle 3\r\n");
+        fileList.reset();
+        ASSERT_EQ(list().names().size(), 3u);
+
+        c.replace(doc("b.txt"));
+        const EInOutError error = runError("needle");
+        EXPECT_EQ(error.code(), c.code);
+        EXPECT_EQ(messageOf(error), c.message);
+        // Abandoned at that entry: the work files are still open for writing.
+        EXPECT_EQ(edit1.bytes(), doc(c.failsAt));
+        EXPECT_EQ(state.dataFile.state(), TextChannel::State::Writing);
+        EXPECT_EQ(state.jointFile.state(), TextChannel::State::Writing);
+
+        // The next run, over what the directory holds now, starts afresh.
+        ASSERT_EQ(::system(("rm -rf '" + docs() + "'").c_str()), 0);
+        ::mkdir(docs().c_str(), 0700);
+        writeFile(doc("c.txt"), "needle 3\r\n");
+        fileList.reset();
+        ASSERT_EQ(run("needle"), SearchRunResult::Completed);
+        EXPECT_EQ(data(), "needle 3\r\n");
+        EXPECT_EQ(joint(), doc("c.txt") + ",1\r\n");
+        ASSERT_EQ(::system(("rm -rf '" + docs() + "'").c_str()), 0);
+    }
+}
+
+// Root reads a file whatever its mode, so the refusal shows only for other
+// users.
+TEST_F(HostileDirectory, UnreadableFileEndsTheRunWithAccessDenied)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root, which reads a file of mode 000 all the same";
+    writeFile(doc("a.txt"), "needle\r\n");
+    writeFile(doc("b.txt"), "needle\r\n");
+    ASSERT_EQ(::chmod(doc("b.txt").c_str(), 0), 0);
+    const EInOutError error = runError("needle");
+    EXPECT_EQ(error.code(), 5);
+    EXPECT_EQ(messageOf(error), "ファイルへのアクセスが拒否されました");
+    EXPECT_EQ(edit1.bytes(), doc("b.txt"));
+}
+
+// A file that another process keeps appending to is read up to the length
+// it had when it was opened: the run ends, and DataFile and JointFile agree
+// line for line.
+TEST_F(HostileDirectory, FileThatGrowsWhileScannedIsReadToAnEnd)
+{
+    std::string start;
+    for (int i = 0; i < 20000; ++i)
+        start += "needle " + std::to_string(i) + "\r\n";
+    writeFile(doc("growing.txt"), start);
+    writeFile(doc("z-after.txt"), "needle z\r\n");
+    ASSERT_EQ(list().names().size(), 2u);
+
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        int fd = ::open(doc("growing.txt").c_str(), O_WRONLY | O_APPEND);
+        const std::string line = "needle more\r\n";
+        while (!stop && fd >= 0)
+            if (::write(fd, line.data(), line.size()) < 0)
+                break;
+        ::close(fd);
+    });
+    SearchRunResult result = SearchRunResult::EmptySearchString;
+    EXPECT_NO_THROW(result = run("needle"));
+    stop = true;
+    writer.join();
+    ASSERT_EQ(result, SearchRunResult::Completed);
+
+    const std::string hits = data();
+    const std::string locations = joint();
+    const auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\r'); };
+    EXPECT_GE(lines(hits), 20001);
+    EXPECT_EQ(lines(hits), lines(locations));
+    EXPECT_EQ(hits.substr(0, 12), "needle 0\r\nne");
+    EXPECT_EQ(hits.substr(hits.size() - 10), "needle z\r\n");
+    EXPECT_EQ(locations.substr(locations.size() - (doc("z-after.txt").size() + 4)), doc("z-after.txt") + ",1\r\n");
+}
+
+// 1 GiB without a line end, sparse so that it costs no disk: one line of
+// which only the first 255 bytes count.  The run goes on to the next file.
+TEST_F(HostileDirectory, GigabyteWithoutLineEndIsOneLine)
+{
+    const std::string head = "needle at the start"s + std::string(240, 'x') + "needle too late";
+    writeFile(doc("huge.bin"), head);
+    ASSERT_EQ(::truncate(doc("huge.bin").c_str(), 1LL << 30), 0);
+    writeFile(doc("next.txt"), "needle next\r\n");
+
+    ASSERT_EQ(run("needle"), SearchRunResult::Completed);
+    EXPECT_EQ(data(), head.substr(0, 255) + "\r\nneedle next\r\n");
+    EXPECT_EQ(joint(), doc("huge.bin") + ",1\r\n" + doc("next.txt") + ",1\r\n");
+}
+
+TEST_F(HostileDirectory, BinaryAndMalformedTextIsSearchedAsBytes)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string searchString;
+        std::string hits; // DataFile after the run
+        bool caseSensitive = true;
+    };
+    const std::vector<Case> cases = {
+        {"NUL bytes around the hit", "\0\0ne\0dle\0needle\0\r\n\0\r\n"s, "needle", "\0\0ne\0dle\0needle\0\r\n"s},
+        {"NUL in the search string", "a\0b\r\nab\r\n"s, "a\0b"s, "a\0b\r\n"s},
+        {"lone lead bytes and bad second bytes", "\x81\r\n\x83\x7F needle \xFD\xFE\xFF\r\n"s, "NEEDLE",
+         "\x83\x7F needle \xFD\xFE\xFF\r\n"s, false},
+        {"lead byte right before the line end", "abc\x83\r\nneedle\x83\r\n"s, "needle", "needle\x83\r\n"s},
+        {"a hit spanning a double-byte character", "\x83\x65\x83\x45\r\n"s, "\x65\x83"s, "\x83\x65\x83\x45\r\n"s},
+        {"only 0x1A and what follows", "\x1Aneedle\r\n"s, "needle", ""},
+        {"CR without LF, LF without CR", "needle\rneedle\nneedle\r"s, "needle", "needle\r\nneedle\nneedle\r\n"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(doc("file.bin"), c.bytes);
+        ASSERT_EQ(run(c.searchString, c.caseSensitive), SearchRunResult::Completed);
+        EXPECT_EQ(data(), c.hits);
+    }
+}
+
+// Names that a careless program would split at the wrong comma, run
+// together with the next line, or hand to the editor as several words or
+// as an option.  Each is found, handed over, shown by the viewer and given
+// to the editor as exactly one argument.
+TEST_F(HostileDirectory, HostileFileNamesGoThroughTheWholeRoad)
+{
+    const std::vector<std::string> names = {
+        "a,b.txt",
+        "ends in comma,",
+        "7,8,9",
+        "line\nfeed",
+        "double\"quote",
+        "single'quote",
+        "back\\slash",
+        "%EditFile%",
+        "%LineNo%,%MacroFile%",
+        "-rf",
+        "--help",
+        " leading and trailing space ",
+        "$(touch pwned)`id`;|&<>*?",
+        "\xE6\xA4\x9C\xE7\xB4\xA2.txt", // 検索 in the host's UTF-8
+    };
+    const std::string editorDir = dir.file("editor") + "/";
+    ::mkdir(editorDir.c_str(), 0700);
+    writeFile(dir.file("merivand.INI"),
+              "[Editor]\r\nEditorUse=1\r\nEditorName=ED\r\n[ED]\r\nEditorDir=" + editorDir
+                  + "\r\nEditorPGM=edit\r\nMacroFileName=JUMP.MAC\r\nStartParam=-n%LineNo% %EditFile% -m %MacroFile%\r\n");
+    state.settings.emplace(dir.file("merivand.INI"));
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(::system(("rm -rf '" + docs() + "'").c_str()), 0);
+        ::mkdir(docs().c_str(), 0700);
+        writeFile(docs() + "/" + name, "first\r\nthe needle\r\n");
+        fileList.reset();
+        ASSERT_EQ(list().names().size(), 1u);
+        const std::string listedPath = list().names()[0].bytes(); // program code page
+        const std::string programPath = fromHostName(docs()).value() + "/" + listedPath;
+
+        ASSERT_EQ(run("needle"), SearchRunResult::Completed);
+        EXPECT_EQ(joint(), programPath + ",2\r\n");
+
+        handOver(state, 0);
+        EXPECT_EQ(readFile(state.paths.pointerFile.bytes()), programPath + ",2\r\n");
+
+        test::RecordingList entries;
+        std::vector<std::string> captions;
+        loadViewer(state, entries, [&](const ShortString& c) { captions.push_back(c.bytes()); });
+        EXPECT_EQ(captions, std::vector<std::string>{programPath});
+        EXPECT_EQ(entries.entries, (std::vector<std::string>{"first", "the needle"}));
+        EXPECT_EQ(entries.selected, 1);
+
+        std::vector<StartRequest> starts;
+        {
+            ScopedStarter recorder([&](const StartRequest& r) { starts.push_back(r); });
+            launchEditor(state);
+        }
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].program, editorDir + "edit");
+        EXPECT_EQ(starts[0].arguments, (std::vector<std::string>{"-n2", docs() + "/" + name, "-m", "JUMP.MAC"}));
+    }
+}
+
+// Names the work files could not carry (CR, 0x1A) and names without a form
+// in the code page are left out of the list, so they are never searched.
+TEST_F(HostileDirectory, NamesWithoutAPlaceInTheWorkFilesAreLeftOut)
+{
+    const std::vector<std::string> leftOut = {"carriage\rreturn", "ctrl\x1Az", "bad utf-8 \xFF\xFE"};
+    writeFile(doc("kept.txt"), "needle\r\n");
+    for (const std::string& name : leftOut)
+        writeFile(doc(name), "needle\r\n");
+    ASSERT_EQ(list().names(), std::vector<ShortString>{"kept.txt"});
+    ASSERT_EQ(run("needle"), SearchRunResult::Completed);
+    EXPECT_EQ(joint(), doc("kept.txt") + ",1\r\n");
+}
+
+} // namespace
+} // namespace merivand
