@@ -19,6 +19,24 @@ Starter& currentStarter()
     return starter;
 }
 
+std::string currentDirectory()
+{
+    std::vector<char> buffer(4096);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return ".";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+// A relative path as seen from here, made absolute: the program changes
+// its working directory before it is executed.
+std::string fromHere(const std::string& path)
+{
+    return path.starts_with('/') ? path : currentDirectory() + "/" + path;
+}
+
 // The paths to try for `program`: itself when it holds a "/", else each
 // PATH entry joined with it (an empty entry is the current directory).
 std::vector<std::string> candidatePaths(const std::string& program)
@@ -26,7 +44,7 @@ std::vector<std::string> candidatePaths(const std::string& program)
     if (program.empty())
         return {};
     if (program.find('/') != std::string::npos)
-        return {program};
+        return {fromHere(program)};
     const char* path = std::getenv("PATH");
     const std::string_view entries = path ? path : "/usr/local/bin:/usr/bin:/bin";
     std::vector<std::string> candidates;
@@ -34,7 +52,7 @@ std::vector<std::string> candidatePaths(const std::string& program)
     while (true) {
         const std::size_t colon = entries.find(':', start);
         const std::string_view dir = entries.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
-        candidates.push_back(dir.empty() ? program : std::string(dir) + "/" + program);
+        candidates.push_back(fromHere(dir.empty() ? program : std::string(dir) + "/" + program));
         if (colon == std::string_view::npos)
             break;
         start = colon + 1;

@@ -1,5 +1,6 @@
 #include "platform/DetachedStart.h"
 
+#include "platform/KeepWorkingDirectory.h"
 #include "platform/RecordingProgram.h"
 #include "support/TempDir.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -120,6 +122,24 @@ TEST(DetachedStart, LooksUpABareNameInPath)
     setenv("PATH", saved.c_str(), 1);
     ASSERT_TRUE(editor.waitForStart());
     EXPECT_EQ(editor.arguments(), (std::vector<std::string>{"found"}));
+}
+
+TEST(DetachedStart, ARelativeProgramIsFoundFromTheCallersDirectory)
+{
+    TempDir dir;
+    mkdir(dir.file("bin").c_str(), 0755);
+    mkdir(dir.file("work").c_str(), 0755);
+    RecordingProgram editor(dir.file("bin"), "editor");
+    test::KeepWorkingDirectory keep;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+
+    // Both relative to the caller's directory, although the program runs in
+    // the other one.
+    startDetached({"bin/editor", {"rel"}, "work", ""});
+
+    ASSERT_TRUE(editor.waitForStart());
+    EXPECT_EQ(editor.arguments(), (std::vector<std::string>{"rel"}));
+    EXPECT_EQ(editor.facts().at("cwd"), realPath(dir.file("work")));
 }
 
 TEST(DetachedStart, ScopedStarterReplacesTheStartAndRestoresIt)

@@ -46,7 +46,7 @@ TEST_F(EditorLaunch, WorkedExampleGivesItsMacroFileAndCommandLine)
 TEST_F(EditorLaunch, WithoutAnyProfileKeyTheDefaultsFlowOn)
 {
     // No [Editor] EditorName and no section "Error": every profile key takes
-    // its default, "C:\\" standing for the root here.  (The launch itself
+    // its default, EditorDir the root "/".  (The launch itself
     // would now write the macro file /Error, so only its parts run.)
     writeFile(state.settingsFileName, "[Editor]\r\nEditorUse=1\r\n");
     const EditorProfile profile = readEditorProfile(*state.settings);
