@@ -82,6 +82,11 @@ TEST(Tfrm_STREDIT, HasItsDesign)
     EXPECT_EQ(test::tabOrder(&w), (QStringList{"Btn_Edit", "Btn_Exit", "LstBox_FindStr"}));
     w.show();
     EXPECT_EQ(w.focusWidget(), w.Btn_Edit());
+    EXPECT_EQ(w.windowType(), Qt::Window);
+    // The controls keep their place when the window is resized.
+    w.resize(400, 200);
+    EXPECT_EQ(w.Btn_Edit()->geometry(), QRect(664, 56, 89, 33));
+    EXPECT_EQ(w.LstBox_FindStr()->geometry(), QRect(56, 40, 569, 289));
 }
 
 TEST(Tfrm_STREDIT, ListsTheHitsWithTheFirstSelected)

@@ -83,6 +83,29 @@ TEST(Tfrm_View, HasItsDesign)
     EXPECT_EQ(test::tabOrder(&v), (QStringList{"LstBox_ViewFile", "Button1"}));
     v.show();
     EXPECT_EQ(v.focusWidget(), v.LstBox_ViewFile());
+    EXPECT_EQ(v.windowType(), Qt::Window);
+    // The controls keep their place when the window is resized.
+    v.resize(300, 200);
+    EXPECT_EQ(v.LstBox_ViewFile()->geometry(), QRect(30, 24, 730, 480));
+    EXPECT_EQ(v.Button1()->geometry(), QRect(640, 520, 97, 33));
+}
+
+TEST(Tfrm_View, LoadsOnceAtCreationAndOnceWhenFirstShown)
+{
+    ViewerFixture f; // no PointerFile: every run reports it
+    Tfrm_View v(f.state);
+    EXPECT_EQ(f.boxes.errors.size(), 1u);
+    bool activated = false;
+    QObject::connect(&v, &Tfrm_View::activationLoadDone, [&] { activated = true; });
+    v.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activated; }));
+    EXPECT_EQ(f.boxes.errors.size(), 2u);
+    // Shown again (restored, say): no further run.
+    v.hide();
+    v.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.boxes.errors.size(), 2u);
 }
 
 TEST(Tfrm_View, CaptionIsFrmViewUntilAHitSetsIt)
