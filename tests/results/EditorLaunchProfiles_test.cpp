@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +50,37 @@ protected:
         writeFile(state.settingsFileName, text);
     }
 };
+
+// Runs a shell command and returns what it printed and its exit status.
+std::pair<std::string, int> run(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {"", -1};
+    char buffer[256];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST_F(EditorLaunchProfiles, TheEditorFolderScriptLinksTheProgramAndPrintsTheProfileLines)
+{
+    const std::string data = dir.file("data");
+    const std::string script = "XDG_DATA_HOME='" + data + "' bash '" MERIVAND_SOURCE_DIR "/scripts/editor-dir.sh' ";
+
+    const auto [output, status] = run(script + "gvim sh");
+    ASSERT_EQ(status, 0);
+    const std::string folder = data + "/merivand/editors/gvim/";
+    EXPECT_EQ(output, "EditorDir=" + folder + "\nEditorPGM=sh\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "sh"));
+    EXPECT_EQ(std::filesystem::canonical(folder + "sh"), std::filesystem::canonical("/bin/sh"));
+
+    EXPECT_EQ(run(script + "gvim sh").second, 0); // again: the link is replaced
+    EXPECT_NE(run(script + "x no-such-editor-program 2>/dev/null").second, 0);
+    EXPECT_NE(run(script + "../up sh 2>/dev/null").second, 0);
+}
 
 TEST_F(EditorLaunchProfiles, TheExampleBecomesAWorkingSettingsFileThatIsNeverOverwritten)
 {
