@@ -68,11 +68,13 @@ std::vector<std::string> candidatePaths(const std::string& program)
     if (workingDirectory)
         (void)chdir(workingDirectory); // a directory that went away: stay where we are
 
+    // Default handling first, so that a signal already pending when the
+    // mask opens meets no handler of this process.
+    for (int number = 1; number < NSIG; ++number)
+        ::signal(number, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int number = 1; number < NSIG; ++number)
-        ::signal(number, SIG_DFL);
 
     // Descriptors of this process (work files, the display connection, the
     // instance lock) are not the editor's business.

@@ -185,6 +185,18 @@ TEST_F(EditorLaunch, MacroFileBytesAreWrittenUnconverted)
     EXPECT_EQ(onlyStart().commandLine, editorDir() + "EDIT.EXE /\x82\xa0.txt");
 }
 
+TEST_F(EditorLaunch, TextWithoutAHostFormGoesToTheEditorUnchanged)
+{
+    // 0xFF is no Shift JIS byte: the word is passed as its bytes rather
+    // than dropped or altered.
+    writeProfile({{"StartParam", "-x\xff %EditFile%"}});
+    state.recordBuffer = "/f.txt,1";
+
+    launchEditor(state);
+
+    EXPECT_EQ(onlyStart().arguments, (Words{"-x\xff", "/f.txt"}));
+}
+
 TEST_F(EditorLaunch, A250ByteStartParamIsCutBeforeThePlaceholderIsDeleted)
 {
     const std::string path20 = "/abcdefghijklmnopqrs";
