@@ -1,0 +1,270 @@
+#include "ProcessTestSupport.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace merivand::test {
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+std::vector<std::string> mergedEnvironment(const Environment& extra)
+{
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const auto& [key, value] : extra)
+            replaced = replaced || key == name;
+        if (!replaced)
+            result.push_back(text);
+    }
+    for (const auto& [key, value] : extra)
+        result.push_back(key + "=" + value);
+    return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> result;
+    for (std::string& text : texts)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// fork + exec; `prepare` runs in the child before exec.
+template <typename Prepare>
+pid_t spawn(std::vector<std::string> argv, const Environment& extra, const std::string& workingDirectory,
+            Prepare prepare)
+{
+    std::vector<std::string> env = mergedEnvironment(extra);
+    std::vector<char*> argvPointers = pointers(argv);
+    std::vector<char*> envPointers = pointers(env);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        prepare();
+        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0)
+            ::_exit(126);
+        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+std::string whichProgram(const std::string& name)
+{
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+        const std::string path = std::string(dir) + name;
+        if (::access(path.c_str(), X_OK) == 0)
+            return path;
+    }
+    return name;
+}
+
+} // namespace
+
+std::string builtProgramPath()
+{
+    return MERIVAND_PROGRAM_PATH;
+}
+
+std::string installProgramCopy(const std::string& directory)
+{
+    const std::string copy = directory + "/merivand";
+    std::filesystem::copy_file(builtProgramPath(), copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    return copy;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& extra,
+                           const std::string& workingDirectory)
+{
+    pid_ = spawn(argv, extra, workingDirectory, [] {});
+}
+
+ChildProcess::~ChildProcess()
+{
+    kill();
+}
+
+bool ChildProcess::running()
+{
+    if (status_ || pid_ < 0)
+        return false;
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    return done == 0;
+}
+
+std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (running()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return std::nullopt;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return status_;
+}
+
+void ChildProcess::kill()
+{
+    if (running()) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        status_ = 128 + SIGKILL;
+    }
+}
+
+XvfbServer::XvfbServer(const std::string& screen)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return;
+    // Xvfb picks a free display and writes its number to the descriptor
+    // given with -displayfd once it accepts connections.
+    std::vector<std::string> argv{whichProgram("Xvfb"), "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                                  screen, "-nolisten", "tcp"};
+    const int writeEnd = ready[1];
+    const int readEnd = ready[0];
+    std::vector<std::string> env = mergedEnvironment({});
+    std::vector<char*> argvPointers = pointers(argv);
+    std::vector<char*> envPointers = pointers(env);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(readEnd);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, STDOUT_FILENO);
+        ::dup2(devnull, STDERR_FILENO);
+        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
+        ::_exit(127);
+    }
+    ::close(writeEnd);
+    std::string number;
+    char c = 0;
+    while (pid > 0 && ::read(readEnd, &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(readEnd);
+    if (pid > 0)
+        serverPid_ = pid;
+    if (!number.empty())
+        display_ = ":" + number;
+}
+
+XvfbServer::~XvfbServer()
+{
+    if (serverPid_ > 0) {
+        ::kill(serverPid_, SIGTERM);
+        ::waitpid(serverPid_, nullptr, 0);
+    }
+}
+
+Environment XvfbServer::environment() const
+{
+    return {{"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", ""}};
+}
+
+CommandResult runCommand(const std::vector<std::string>& argv, const Environment& extra,
+                         std::chrono::milliseconds limit)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return {};
+    std::vector<std::string> resolved = argv;
+    if (!resolved.empty() && resolved[0].find('/') == std::string::npos)
+        resolved[0] = whichProgram(resolved[0]);
+    const int readEnd = out[0];
+    const int writeEnd = out[1];
+    const pid_t pid = spawn(resolved, extra, {}, [&] {
+        ::close(readEnd);
+        ::dup2(writeEnd, STDOUT_FILENO);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, STDERR_FILENO);
+    });
+    ::close(writeEnd);
+    ::fcntl(readEnd, F_SETFL, O_NONBLOCK);
+    CommandResult result;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    bool finished = false;
+    while (!finished) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(readEnd, buffer, sizeof buffer)) > 0)
+            result.output.append(buffer, static_cast<std::size_t>(n));
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            finished = true;
+            while ((n = ::read(readEnd, buffer, sizeof buffer)) > 0)
+                result.output.append(buffer, static_cast<std::size_t>(n));
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        } else if (std::chrono::steady_clock::now() >= end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            finished = true;
+        } else {
+            std::this_thread::sleep_for(kPollInterval);
+        }
+    }
+    ::close(readEnd);
+    return result;
+}
+
+std::vector<std::string> findWindows(const std::string& display, const std::string& name)
+{
+    const CommandResult found =
+        runCommand({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, {{"DISPLAY", display}});
+    std::vector<std::string> ids;
+    std::istringstream lines(found.output);
+    for (std::string id; std::getline(lines, id);) {
+        if (!id.empty())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+std::optional<std::string> waitForWindow(const std::string& display, const std::string& name,
+                                         std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const std::vector<std::string> ids = findWindows(display, name);
+        if (!ids.empty())
+            return ids.front();
+        if (std::chrono::steady_clock::now() >= end)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys)
+{
+    runCommand({"xdotool", "windowfocus", "--sync", window}, {{"DISPLAY", display}}, std::chrono::seconds(10));
+    std::vector<std::string> argv{"xdotool", "key", "--delay", "50"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    runCommand(argv, {{"DISPLAY", display}});
+}
+
+} // namespace merivand::test

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace merivand::test {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The path of the program built by this tree (build/merivand).
+std::string builtProgramPath();
+
+// Copies the built program into `directory` as "merivand" (so that its
+// settings file is `directory`/merivand.INI) and returns the copy's path.
+std::string installProgramCopy(const std::string& directory);
+
+// A child process started without a shell.  Ended with SIGKILL when the
+// object goes and it still runs.
+class ChildProcess {
+public:
+    // argv[0] is the program's path; `extra` is added to (or replaces in)
+    // this process's environment.
+    ChildProcess(const std::vector<std::string>& argv, const Environment& extra = {},
+                 const std::string& workingDirectory = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // The exit status once it has ended, or nothing while it still runs after
+    // `limit` (the limit only keeps a broken program from hanging the test).
+    // A process ended by a signal gives 128 + the signal's number.
+    std::optional<int> waitForExit(std::chrono::milliseconds limit);
+    void kill();
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// A private X server (Xvfb) on a display number it chooses itself.
+class XvfbServer {
+public:
+    explicit XvfbServer(const std::string& screen = "1024x768x24");
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool started() const { return !display_.empty(); }
+    // ":N"
+    const std::string& display() const { return display_; }
+    // The environment for a Qt program on this display.
+    Environment environment() const;
+
+private:
+    pid_t serverPid_ = -1;
+    std::string display_;
+};
+
+struct CommandResult {
+    int status = -1;
+    std::string output; // standard output
+};
+
+// Runs a command to its end (at most `limit`) and collects its output.
+CommandResult runCommand(const std::vector<std::string>& argv, const Environment& extra = {},
+                         std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// The ids of the visible windows whose name matches `name` (xdotool).
+std::vector<std::string> findWindows(const std::string& display, const std::string& name);
+
+// Waits until a window named `name` is visible and returns its id; nothing
+// when none appeared within `limit`.
+std::optional<std::string> waitForWindow(const std::string& display, const std::string& name,
+                                         std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// Gives the window the keyboard focus and types the keys (xdotool names:
+// "Tab", "Return", "space").
+void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys);
+
+} // namespace merivand::test
