@@ -1,5 +1,6 @@
 #include "results/Tfrm_STREDIT.h"
 
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
@@ -9,7 +10,6 @@
 #include "ui_Tfrm_STREDIT.h"
 #include "viewer/Tfrm_View.h"
 #include "workfiles/ProgramState.h"
-
 
 namespace merivand {
 
@@ -21,9 +21,7 @@ Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, QWidget* parent)
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
     move(98, 311);
-    QFont font(QStringLiteral("System"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(designFont(faces::system, 13));
     ui_->Btn_Edit->setFocus();
 
     connect(ui_->Btn_Edit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_EditClick);

@@ -15,7 +15,6 @@ class Tfrm_STREDIT;
 namespace merivand {
 
 class LineList;
-class Tfrm_View;
 struct ProgramState;
 
 // The result list: the hit lines of the last search run, one entry per

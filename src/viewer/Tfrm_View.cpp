@@ -1,6 +1,7 @@
 #include "viewer/Tfrm_View.h"
 
 #include "platform/CodePage.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LineList.h"
 #include "ui_Tfrm_View.h"
@@ -19,9 +20,7 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
     move(59, 152);
-    QFont font(QStringLiteral("System"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(designFont(faces::system, 13));
     ui_->LstBox_ViewFile->setFocus();
 
     connect(ui_->Button1, &QPushButton::clicked, this, &Tfrm_View::Button1Click);
