@@ -60,8 +60,10 @@ public:
 private:
     enum class Quote { None, Single, Double };
 
-    // True when the byte at i exists and belongs to the template.
-    bool isTemplateByte(std::size_t i) const { return i < text_.size() && !literal_[i]; }
+    // True when the byte at i exists and belongs to the template, with no
+    // empty inserted value in front of it (a backslash before an empty
+    // value has nothing of the template to quote).
+    bool isTemplateByte(std::size_t i) const { return i < text_.size() && !literal_[i] && !emptyLiteralAt_[i]; }
 
     std::size_t stepUnquoted(std::size_t i)
     {

@@ -1,0 +1,295 @@
+// The work files where they cannot be written: on a full disk, in a
+// missing or read-only directory, on a directory or a FIFO.  The search run
+// and the hand-over end with the error of the message table, at the step
+// where the file fails, and a run refused before it writes anything leaves
+// the previous run's work files as they were.
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "platform/FileList.h"
+#include "results/HandOver.h"
+#include "search/SearchRun.h"
+#include "support/TempDir.h"
+#include "workfiles/ProgramState.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using test::fileExists;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+using State = TextChannel::State;
+
+class WorkFileFaults : public ::testing::Test {
+protected:
+    WorkFileFaults()
+    {
+        setActiveCodePage(CodePage::ShiftJis);
+        ::mkdir(docs().c_str(), 0700);
+        ::mkdir(work().c_str(), 0700);
+        usePaths(work() + "/DATA.TXT", work() + "/JOINT.TXT", work() + "/POINTER.TXT");
+    }
+
+    std::string docs() const { return dir.file("docs"); }
+    std::string work() const { return dir.file("work"); }
+
+    void usePaths(const std::string& data, const std::string& joint, const std::string& pointer)
+    {
+        state.paths.installDir = ShortString(work() + "/");
+        state.paths.dataFile = ShortString(data);
+        state.paths.jointFile = ShortString(joint);
+        state.paths.pointerFile = ShortString(pointer);
+    }
+
+    SearchRunResult run(const std::string& searchString)
+    {
+        fileList = std::make_unique<FileList>();
+        fileList->setDirectory(docs());
+        SearchRunInputs inputs{ShortString(searchString), false, *fileList,
+            [this](const ShortString& text) { edit1 = text; }, [this] { return edit1; }};
+        return runSearch(state, inputs);
+    }
+
+    // The run's input/output error, or nothing when it raised none.
+    std::optional<EInOutError> runError(const std::string& searchString)
+    {
+        try {
+            run(searchString);
+        } catch (const EInOutError& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    TempDir dir;
+    ProgramState state;
+    std::unique_ptr<FileList> fileList;
+    ShortString edit1;
+};
+
+std::string message(const EInOutError& error)
+{
+    return toDisplayUtf8(error.message());
+}
+
+constexpr const char* kDiskFull = "ディスクがいっぱいです";
+constexpr const char* kAccessDenied = "ファイルへのアクセスが拒否されました";
+constexpr const char* kInvalidName = "不正なファイル名です";
+
+// /dev/full takes the open and refuses every byte.  A run with few hits
+// fails at the final flush of the file on it; one with more than a buffer
+// of hits fails at the write that fills the buffer, inside the scan.
+TEST_F(WorkFileFaults, FullDiskEndsTheRunAtTheFirstBufferThatDoesNotFit)
+{
+    struct Case {
+        const char* what;
+        bool dataOnFullDisk; // else the JointFile is
+        std::string hits;    // the searched file
+        std::string dataOnDisk;
+        std::string jointOnDisk;
+    };
+    const std::string manyHits = std::string(200, 'n') + " needle\r\n";
+    const std::vector<Case> cases = {
+        // DataFile is flushed first; JointFile's line is still in its buffer.
+        {"DataFile, one hit", true, "a needle\r\n", "", ""},
+        // DataFile's flush went through before JointFile's failed.
+        {"JointFile, one hit", false, "a needle\r\n", "a needle\r\n", ""},
+        {"DataFile, a hit line longer than the buffer", true, manyHits, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(docs() + "/a.txt", c.hits);
+        if (c.dataOnFullDisk)
+            usePaths("/dev/full", work() + "/JOINT.TXT", work() + "/POINTER.TXT");
+        else
+            usePaths(work() + "/DATA.TXT", "/dev/full", work() + "/POINTER.TXT");
+        ::unlink((work() + "/DATA.TXT").c_str());
+        ::unlink((work() + "/JOINT.TXT").c_str());
+
+        const std::optional<EInOutError> error = runError("needle");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), 101);
+        EXPECT_EQ(message(*error), kDiskFull);
+        // The run was abandoned: both work files are still open for writing.
+        EXPECT_EQ(state.dataFile.state(), State::Writing);
+        EXPECT_EQ(state.jointFile.state(), State::Writing);
+        if (!c.dataOnFullDisk)
+            EXPECT_EQ(readFile(work() + "/DATA.TXT"), c.dataOnDisk);
+        else
+            EXPECT_EQ(readFile(work() + "/JOINT.TXT"), c.jointOnDisk);
+    }
+
+    // The next run with usable paths starts afresh.
+    usePaths(work() + "/DATA.TXT", work() + "/JOINT.TXT", work() + "/POINTER.TXT");
+    writeFile(docs() + "/a.txt", "a needle\r\n");
+    ASSERT_EQ(run("needle"), SearchRunResult::Completed);
+    EXPECT_EQ(readFile(work() + "/DATA.TXT"), "a needle\r\n");
+    EXPECT_EQ(readFile(work() + "/JOINT.TXT"), docs() + "/a.txt,1\r\n");
+}
+
+// A run refused before it writes: the previous run's DataFile, JointFile
+// and PointerFile keep every byte.  JointFile is opened first, so when it
+// cannot be, DataFile is not even opened.
+TEST_F(WorkFileFaults, RefusedRunLeavesThePreviousWorkFilesIntact)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string searchString;
+        std::optional<int> code; // nothing: refused before any file is opened
+        const char* message;
+    };
+    const std::string joint = work() + "/JOINT.TXT";
+    const std::string data = work() + "/DATA.TXT";
+    const std::string pointer = work() + "/POINTER.TXT";
+    const std::vector<Case> cases = {
+        {"empty search string", [] {}, "", std::nullopt, nullptr},
+        {"JointFile in a missing directory",
+         [&] { usePaths(data, work() + "/missing/JOINT.TXT", pointer); }, "needle", 3, kInvalidName},
+        {"JointFile is a directory",
+         [&] {
+             ::mkdir((work() + "/JOINTDIR").c_str(), 0700);
+             usePaths(data, work() + "/JOINTDIR", pointer);
+         },
+         "needle", 5, kAccessDenied},
+        {"JointFile is a FIFO",
+         [&] {
+             ::mkfifo((work() + "/JOINTFIFO").c_str(), 0600);
+             usePaths(data, work() + "/JOINTFIFO", pointer);
+         },
+         "needle", 5, kAccessDenied},
+        {"JointFile is the DataFile", [&] { usePaths(data, data, pointer); }, "needle", std::nullopt, nullptr},
+        {"PointerFile is the JointFile", [&] { usePaths(data, joint, joint); }, "needle", std::nullopt, nullptr},
+        {"no paths at all (settings unreadable at start)", [&] { usePaths("", "", ""); }, "needle", std::nullopt,
+         nullptr},
+    };
+    writeFile(docs() + "/a.txt", "needle\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        usePaths(data, joint, pointer);
+        writeFile(data, "previous hit\r\n");
+        writeFile(joint, "/old/file,7\r\n");
+        writeFile(pointer, "/old/file,7\r\n");
+        c.arrange();
+
+        bool completed = false;
+        std::optional<int> code;
+        std::string text;
+        try {
+            completed = run(c.searchString) == SearchRunResult::Completed;
+        } catch (const EInOutError& error) {
+            code = error.code();
+            text = message(error);
+        } catch (const ProgramError&) {
+            // refused before anything was opened
+        }
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(code, c.code);
+        if (c.message)
+            EXPECT_EQ(text, c.message);
+        EXPECT_EQ(readFile(data), "previous hit\r\n");
+        EXPECT_EQ(readFile(joint), "/old/file,7\r\n");
+        EXPECT_EQ(readFile(pointer), "/old/file,7\r\n");
+        EXPECT_EQ(state.dataFile.state(), State::Closed);
+    }
+}
+
+// DataFile is opened second: when it fails, JointFile is already open and
+// empty, as the run's order has it.  What the path names is not touched.
+TEST_F(WorkFileFaults, DataFileThatCannotBeOpenedAfterTheJointFileWasTruncated)
+{
+    struct Case {
+        const char* what;
+        std::string dataPath;
+        int code;
+        const char* message;
+    };
+    ::mkdir((work() + "/DATADIR").c_str(), 0700);
+    writeFile(work() + "/DATADIR/inside", "kept");
+    ::mkfifo((work() + "/DATAFIFO").c_str(), 0600);
+    const std::vector<Case> cases = {
+        {"a directory", work() + "/DATADIR", 5, kAccessDenied},
+        {"a FIFO", work() + "/DATAFIFO", 5, kAccessDenied},
+        {"in a missing directory", work() + "/missing/DATA.TXT", 3, kInvalidName},
+        {"under a file", work() + "/JOINT.TXT/DATA.TXT", 3, kInvalidName},
+    };
+    writeFile(docs() + "/a.txt", "needle\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        usePaths(c.dataPath, work() + "/JOINT.TXT", work() + "/POINTER.TXT");
+        writeFile(work() + "/JOINT.TXT", "/old/file,7\r\n");
+        const std::optional<EInOutError> error = runError("needle");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), c.code);
+        EXPECT_EQ(message(*error), c.message);
+        EXPECT_EQ(state.jointFile.state(), State::Writing);
+        EXPECT_EQ(state.dataFile.state(), State::Closed);
+        EXPECT_EQ(readFile(work() + "/JOINT.TXT"), "");
+    }
+    EXPECT_EQ(readFile(work() + "/DATADIR/inside"), "kept");
+}
+
+// Root writes into a directory of mode 0500 all the same.
+TEST_F(WorkFileFaults, ReadOnlyDirectoryRefusesTheWorkFiles)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root, which creates files in a read-only directory all the same";
+    ::mkdir((work() + "/ro").c_str(), 0500);
+    usePaths(work() + "/ro/DATA.TXT", work() + "/ro/JOINT.TXT", work() + "/ro/POINTER.TXT");
+    writeFile(docs() + "/a.txt", "needle\r\n");
+    const std::optional<EInOutError> error = runError("needle");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 5);
+    EXPECT_EQ(message(*error), kAccessDenied);
+    EXPECT_FALSE(fileExists(work() + "/ro/JOINT.TXT"));
+}
+
+// The hand-over writes the PointerFile: on a full disk, on a directory or a
+// FIFO, or in a missing directory it ends with the table's message; the
+// JointFile channel stays open for reading and no stray file appears.
+TEST_F(WorkFileFaults, HandOverToAPointerFileThatCannotBeWritten)
+{
+    struct Case {
+        const char* what;
+        std::string pointerPath;
+        int code;
+        const char* message;
+    };
+    ::mkdir((work() + "/PTRDIR").c_str(), 0700);
+    ::mkfifo((work() + "/PTRFIFO").c_str(), 0600);
+    const std::vector<Case> cases = {
+        {"on a full disk", "/dev/full", 101, kDiskFull},
+        {"a directory", work() + "/PTRDIR", 5, kAccessDenied},
+        {"a FIFO", work() + "/PTRFIFO", 5, kAccessDenied},
+        {"in a missing directory", work() + "/missing/POINTER.TXT", 3, kInvalidName},
+    };
+    writeFile(docs() + "/a.txt", "needle\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        usePaths(work() + "/DATA.TXT", work() + "/JOINT.TXT", c.pointerPath);
+        ASSERT_EQ(run("needle"), SearchRunResult::Completed);
+        try {
+            handOver(state, 0);
+            ADD_FAILURE() << "the hand-over raised nothing";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_EQ(message(error), c.message);
+        }
+        EXPECT_EQ(state.jointFile.state(), State::Reading);
+        EXPECT_EQ(state.recordBuffer, docs() + "/a.txt,1");
+    }
+}
+
+} // namespace
+} // namespace merivand
