@@ -20,7 +20,7 @@ Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, QWidget* parent)
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
-    move(98, 311);
+    placeAsDesigned(QRect(98, 311, 807, 407));
     setFont(designFont(faces::system, 13));
     ui_->Btn_Edit->setFocus();
 

@@ -19,7 +19,7 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
-    move(59, 152);
+    placeAsDesigned(QRect(59, 152, 800, 600));
     setFont(designFont(faces::system, 13));
     ui_->LstBox_ViewFile->setFocus();
 

@@ -83,6 +83,7 @@ TEST(Tfrm_STREDIT, HasItsDesign)
     w.show();
     EXPECT_EQ(w.focusWidget(), w.Btn_Edit());
     EXPECT_EQ(w.windowType(), Qt::Window);
+    EXPECT_EQ(w.frameGeometry(), QRect(98, 311, 807, 407));
     // The controls keep their place when the window is resized.
     w.resize(400, 200);
     EXPECT_EQ(w.Btn_Edit()->geometry(), QRect(664, 56, 89, 33));

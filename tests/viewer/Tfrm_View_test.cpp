@@ -84,6 +84,7 @@ TEST(Tfrm_View, HasItsDesign)
     v.show();
     EXPECT_EQ(v.focusWidget(), v.LstBox_ViewFile());
     EXPECT_EQ(v.windowType(), Qt::Window);
+    EXPECT_EQ(v.frameGeometry(), QRect(59, 152, 800, 600));
     // The controls keep their place when the window is resized.
     v.resize(300, 200);
     EXPECT_EQ(v.LstBox_ViewFile()->geometry(), QRect(30, 24, 730, 480));
