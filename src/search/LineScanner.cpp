@@ -50,7 +50,7 @@ const char* findLastByte(const char* begin, const char* end, char byte)
 // file's first byte until the first block is retired.
 struct LineScanner::Block {
     char* bytes = nullptr;
-    std::size_t fill = 0;     // bytes [0, fill) hold file bytes (none past a 0x1A)
+    std::size_t fill = 0;     // bytes [0, fill) as read; the first 0x1A, once found, cuts them there
     std::size_t tested = 0;   // occurrences at offsets < tested have been dealt with
     std::size_t end = 0;      // occurrences at offsets < end can be tested now
     std::size_t counted = 0;  // the CRs in front of offset `counted` are in crsBefore
@@ -95,11 +95,6 @@ void LineScanner::scan(const ReadBlock& read, const OnHit& onHit)
         std::size_t got = readBlock(read, fresh);
         if (got < blockSize_)
             block.last = true;
-        // Nothing after the first 0x1A is ever read.
-        if (const char* stop = findByte(fresh, fresh + got, kEndOfFile)) {
-            got = static_cast<std::size_t>(stop - fresh);
-            block.last = true;
-        }
         block.fill += got;
 
         // Until the end of the file, the last 255 bytes wait for the next
@@ -137,14 +132,24 @@ void LineScanner::searchBlock(Block& block, const OnHit& onHit)
     // The last offset at which the search string still fits in the bytes read.
     const std::size_t searchEnd = block.last ? (block.fill >= m ? std::min(block.end, block.fill - m + 1) : 0) : block.end;
 
+    // Nothing from the first 0x1A on is a byte of the file.  The finder and
+    // the skip over a line's rest look for it as they go.
+    auto endFileAt = [&](std::size_t at) {
+        block.fill = block.end = block.tested = block.counted = at;
+        block.last = true;
+    };
+
     while (block.tested < block.end) {
         if (block.skipLine) {
             const char* lineEnd = findByte(bytes + block.tested, bytes + block.fill, kCarriageReturn);
-            if (lineEnd == nullptr) {
-                block.tested = block.fill; // the line goes on into the next block
+            const char* skipEnd = lineEnd ? lineEnd : bytes + block.fill;
+            if (const char* stop = findByte(bytes + block.tested, skipEnd, kEndOfFile)) {
+                endFileAt(static_cast<std::size_t>(stop - bytes));
                 return;
             }
-            block.tested = static_cast<std::size_t>(lineEnd - bytes);
+            block.tested = static_cast<std::size_t>(skipEnd - bytes);
+            if (lineEnd == nullptr)
+                return; // the line goes on into the next block
             block.skipLine = false;
             continue;
         }
@@ -164,6 +169,10 @@ void LineScanner::searchBlock(Block& block, const OnHit& onHit)
             break;
         }
         const std::size_t at = static_cast<std::size_t>(found - bytes);
+        if (*found == kEndOfFile) {
+            endFileAt(at);
+            return;
+        }
         block.counted = at;
 
         // The start of the line holding the occurrence: after the last CR in
@@ -196,7 +205,10 @@ void LineScanner::searchBlock(Block& block, const OnHit& onHit)
         // No CR lies between the line's start and the occurrence, so the
         // CRs in front of the occurrence are those in front of the line.
         const std::size_t lineLimit = std::min(block.fill, lineStart + kLineMax);
+        // The bytes after the occurrence have not been looked at for 0x1A.
         const char* lineEnd = findByte(bytes + lineStart, bytes + lineLimit, kCarriageReturn);
+        if (const char* stop = findByte(bytes + at + m, lineEnd ? lineEnd : bytes + lineLimit, kEndOfFile))
+            lineEnd = stop;
         const std::size_t lineSize = (lineEnd ? static_cast<std::size_t>(lineEnd - bytes) : lineLimit) - lineStart;
         onHit(std::string_view(bytes + lineStart, lineSize), block.crsBefore + 1);
         block.tested = at;

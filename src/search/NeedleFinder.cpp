@@ -17,6 +17,7 @@ namespace merivand {
 namespace {
 
 constexpr char kCarriageReturn = '\x0D';
+constexpr char kEndOfFile = '\x1A';
 
 bool isUpperLetter(unsigned char byte)
 {
@@ -123,12 +124,14 @@ const char* NeedleFinder::find(const char* begin, const char* end, std::size_t& 
 
 const char* NeedleFinder::findPortable(const char* begin, const char* end, std::size_t& lineEnds) const
 {
+    const char* stop = static_cast<const char*>(std::memchr(begin, kEndOfFile, static_cast<std::size_t>(end - begin)));
+    const char* searchEnd = stop ? stop : end;
     const char* found = nullptr;
     const Probe probe = first_;
     if (probe.fold == 0) {
         // An exact probe byte: the C library's memchr finds it fastest.
         const char* from = begin + probe.at;
-        const char* to = end + probe.at;
+        const char* to = searchEnd + probe.at;
         while (from < to && found == nullptr) {
             const void* hit = std::memchr(from, static_cast<char>(probe.wanted), static_cast<std::size_t>(to - from));
             if (hit == nullptr)
@@ -139,10 +142,12 @@ const char* NeedleFinder::findPortable(const char* begin, const char* end, std::
             from = static_cast<const char*>(hit) + 1;
         }
     } else {
-        for (const char* p = begin; p < end && found == nullptr; ++p)
+        for (const char* p = begin; p < searchEnd && found == nullptr; ++p)
             if ((static_cast<unsigned char>(p[probe.at]) | probe.fold) == probe.wanted && occursAt(p))
                 found = p;
     }
+    if (found == nullptr)
+        found = stop;
     lineEnds += countByte(begin, found ? found : end, kCarriageReturn, ScanKernel::Portable);
     return found;
 }
@@ -160,31 +165,44 @@ __attribute__((target("avx2"))) inline std::uint64_t bits(__m256i bytes)
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-// The first 64-byte stretch from p on in which both probes agree somewhere,
-// with its candidate bits and the bits of its CRs; the CRs of the stretches
-// passed over are added to `lineEnds`.  Returns nullptr with the stretches
-// up to the last whole one before `end` passed over.  A function of its
-// own, so that everything the loop needs stays in registers.
-__attribute__((target("avx2,popcnt"), noinline)) const char* nextCandidates(const char* p, const char* end,
+// The first 64-byte stretch from p on in which both probes agree somewhere
+// or a 0x1A stands, with the bits of its candidates, its CRs and its 0x1A
+// bytes; the CRs of the stretches passed over are added to `lineEnds`.
+// Returns nullptr with the stretches up to the last whole one before `end`
+// passed over.  A function of its own, so that everything the loop needs
+// stays in registers.
+struct Stretch {
+    std::uint64_t candidates;
+    std::uint64_t lineEnds;
+    std::uint64_t endOfFile;
+};
+
+__attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const char* p, const char* end,
     std::size_t at1, std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2, std::uint8_t wanted2,
-    std::uint64_t& candidates, std::uint64_t& crs, std::size_t& lineEnds)
+    Stretch& stretch, std::size_t& lineEnds)
 {
     const __m256i f1 = _mm256_set1_epi8(static_cast<char>(fold1));
     const __m256i w1 = _mm256_set1_epi8(static_cast<char>(wanted1));
     const __m256i f2 = _mm256_set1_epi8(static_cast<char>(fold2));
     const __m256i w2 = _mm256_set1_epi8(static_cast<char>(wanted2));
     const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
+    const __m256i eof = _mm256_set1_epi8(kEndOfFile);
     std::size_t count = 0;
     for (; end - p >= 64; p += 64) {
+        const __m256i bytesLow = load(p);
+        const __m256i bytesHigh = load(p + 32);
         __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(p + at1), f1), w1),
             _mm256_cmpeq_epi8(_mm256_or_si256(load(p + at2), f2), w2));
         __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(p + 32 + at1), f1), w1),
             _mm256_cmpeq_epi8(_mm256_or_si256(load(p + 32 + at2), f2), w2));
-        std::uint64_t lineBits = bits(_mm256_cmpeq_epi8(load(p), cr)) | bits(_mm256_cmpeq_epi8(load(p + 32), cr)) << 32;
-        __m256i any = _mm256_or_si256(low, high);
+        __m256i eofLow = _mm256_cmpeq_epi8(bytesLow, eof);
+        __m256i eofHigh = _mm256_cmpeq_epi8(bytesHigh, eof);
+        std::uint64_t lineBits = bits(_mm256_cmpeq_epi8(bytesLow, cr)) | bits(_mm256_cmpeq_epi8(bytesHigh, cr)) << 32;
+        __m256i any = _mm256_or_si256(_mm256_or_si256(low, high), _mm256_or_si256(eofLow, eofHigh));
         if (!_mm256_testz_si256(any, any)) {
-            candidates = bits(low) | bits(high) << 32;
-            crs = lineBits;
+            stretch.candidates = bits(low) | bits(high) << 32;
+            stretch.lineEnds = lineBits;
+            stretch.endOfFile = bits(eofLow) | bits(eofHigh) << 32;
             lineEnds += count;
             return p;
         }
@@ -194,29 +212,39 @@ __attribute__((target("avx2,popcnt"), noinline)) const char* nextCandidates(cons
     return nullptr;
 }
 
+std::size_t bitsBelow(std::uint64_t bits, unsigned i)
+{
+    return static_cast<std::size_t>(__builtin_popcountll(i >= 64 ? bits : bits & ((std::uint64_t{1} << i) - 1)));
+}
+
 } // namespace
 
 // 64 positions at a time: the two probes filter the candidates, and the CRs
-// of the same 64 bytes are counted from their bit mask.  At an occurrence
-// only the CRs in front of it are counted.  Positions p .. p + 63 are all
-// candidates (< end), so every load stays below end - 1 + size().
+// of the same 64 bytes are counted from their bit mask.  Positions p .. p +
+// 63 are all candidates (< end), so every load stays below end - 1 +
+// size().
 __attribute__((target("avx2,popcnt"))) const char* NeedleFinder::findVector(
     const char* begin, const char* end, std::size_t& lineEnds) const
 {
     const char* p = begin;
-    std::uint64_t candidates = 0;
-    std::uint64_t crs = 0;
-    while (const char* stretch = nextCandidates(p, end, first_.at, first_.fold, first_.wanted, second_.at, second_.fold,
-               second_.wanted, candidates, crs, lineEnds)) {
-        for (; candidates != 0; candidates &= candidates - 1) {
+    Stretch stretch{};
+    while (const char* at = nextStretch(p, end, first_.at, first_.fold, first_.wanted, second_.at, second_.fold,
+               second_.wanted, stretch, lineEnds)) {
+        // Only candidates in front of a 0x1A count.
+        const unsigned stop = stretch.endOfFile ? static_cast<unsigned>(__builtin_ctzll(stretch.endOfFile)) : 64;
+        for (std::uint64_t candidates = stretch.candidates; candidates != 0; candidates &= candidates - 1) {
             unsigned i = static_cast<unsigned>(__builtin_ctzll(candidates));
-            if (occursAt(stretch + i)) {
-                lineEnds += static_cast<std::size_t>(__builtin_popcountll(crs & ((std::uint64_t{1} << i) - 1)));
-                return stretch + i;
+            if (i >= stop)
+                break;
+            if (occursAt(at + i)) {
+                lineEnds += bitsBelow(stretch.lineEnds, i);
+                return at + i;
             }
         }
-        lineEnds += static_cast<std::size_t>(__builtin_popcountll(crs));
-        p = stretch + 64;
+        lineEnds += bitsBelow(stretch.lineEnds, stop);
+        if (stop < 64)
+            return at + stop;
+        p = at + 64;
     }
     p += (end - p) / 64 * 64;
     return findPortable(p, end, lineEnds);

@@ -14,20 +14,21 @@ namespace merivand {
 // without making an upper-cased copy of the bytes.
 //
 // Candidates are filtered by two probe bytes of the search string, the two
-// that are rarest in ordinary text, compared 32 positions at a time; only
+// that are rarest in ordinary text, compared 64 positions at a time; only
 // where both probes agree is the whole string compared.
 class NeedleFinder {
 public:
-    // `needle` must not be empty.
+    // `needle` must not be empty and must not hold 0x1A.
     NeedleFinder(std::string_view needle, bool caseSensitive, ScanKernel kernel = ScanKernel::Fastest);
 
     std::size_t size() const { return needle_.size(); }
 
-    // The first position p in [begin, end) where the search string occurs,
-    // or nullptr.  Bytes up to end - 1 + size() are read: the caller makes
-    // sure they are there.  Adds to `lineEnds` the number of CR bytes in
-    // [begin, p), or in [begin, end) when there is no occurrence: the scan
-    // counts lines on the same pass over the bytes.
+    // The first position p in [begin, end) where the search string occurs
+    // or a 0x1A stands (the file ends there), or nullptr.  Bytes up to end -
+    // 1 + size() are read: the caller makes sure they are there.  Adds to
+    // `lineEnds` the number of CR bytes in [begin, p), or in [begin, end)
+    // when it returns nullptr: the scan counts lines and looks for the end of
+    // the file on the same pass over the bytes.
     const char* find(const char* begin, const char* end, std::size_t& lineEnds) const;
 
     // True when the search string occurs at p (size() bytes read).
