@@ -1,5 +1,6 @@
 #include "results/Tfrm_STREDIT.h"
 
+#include "platform/DetachedStart.h"
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
 #include "results/RecordingMessageBoxes.h"
@@ -274,6 +275,32 @@ TEST(Tfrm_STREDIT, ExitEmptiesTheListAndEndsTheModalShow)
     EXPECT_EQ(list.shown, 1);
     EXPECT_EQ(countAfterExit, 0);
     EXPECT_TRUE(frm_STREDIT.isNull());
+}
+
+TEST(Tfrm_STREDIT, EditorUseSwitchedOnWhileOpenStartsTheEditorNext)
+{
+    ThreeHits f;
+    std::vector<StartRequest> started;
+    ScopedStarter recordStarts([&](const StartRequest& request) { started.push_back(request); });
+    WhenShown<Tfrm_View> viewer;
+    Tfrm_STREDIT w(f.state);
+    w.show();
+    w.LstBox_FindStr()->select(1);
+    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_TRUE(started.empty());
+
+    f.writeSettings("[Editor]\r\nEditorUse=1\r\nEditorName=Ed\r\n[Ed]\r\nEditorDir=" + f.dir.path() +
+                    "/\r\nEditorPGM=ed\r\nMacroFileName=jump.mac\r\nStartParam=%EditFile%\r\n");
+    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    EXPECT_EQ(viewer.shown, 1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].arguments, std::vector<std::string>{f.a});
+    EXPECT_EQ(f.pointer(), f.a + ",4\r\n");
+    // The result list stays open with its selection.
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), 1);
+    EXPECT_TRUE(f.boxes.errors.empty());
 }
 
 TEST(Tfrm_STREDIT, EnterClicksOnlyTheFocusedButtonAndEscDoesNothing)
