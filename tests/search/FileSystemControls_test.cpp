@@ -75,6 +75,8 @@ TEST_F(FileSystemControls, DirectoryListShowsTheWayDownAndTheSortedSubdirectorie
                            QStringLiteral("Beta2"), QStringLiteral("gamma")};
     EXPECT_EQ(shown.front(), QStringLiteral("/"));
     EXPECT_EQ(shown.mid(shown.size() - tail.size()), tail);
+    EXPECT_EQ(list.sizeHintForRow(0), DirectoryListBox::kEntryHeight);
+    EXPECT_EQ(DirectoryListBox::kEntryHeight, 16);
     // The current directory is highlighted.
     EXPECT_EQ(list.currentRow(), w.directoryList().currentIndex());
     EXPECT_EQ(list.currentItem()->text(), QStringLiteral("start"));
@@ -231,6 +233,18 @@ TEST_F(FileSystemControls, FileListHoldsRegularVisibleFilesSortedIgnoringCase)
     EXPECT_EQ(w.fileLstBox()->selectedRow(), 0);
     EXPECT_EQ(w.fileList().selectedFullPath(), std::string_view(dir + "/A.txt"));
     EXPECT_TRUE(boxes.errors.empty());
+
+    // The list follows every selection the program makes (the search run's walk).
+    struct Pick {
+        int index;
+        int shown;
+    };
+    for (const Pick& p : {Pick{3, 3}, Pick{4, 4}, Pick{0, 0}, Pick{5, -1}, Pick{-1, -1}}) {
+        SCOPED_TRACE(p.index);
+        w.fileList().select(p.index);
+        EXPECT_EQ(w.fileLstBox()->selectedRow(), p.shown);
+        EXPECT_EQ(w.fileLstBox()->count(), 5);
+    }
     ::close(sock);
 }
 

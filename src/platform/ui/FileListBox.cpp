@@ -45,28 +45,42 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FileNa
 
 FileListBox::~FileListBox()
 {
-    if (list_)
+    if (list_) {
         list_->onChange = nullptr;
+        list_->onSelectionChange = nullptr;
+    }
 }
 
 void FileListBox::attach(FileList* list)
 {
-    if (list_)
+    if (list_) {
         list_->onChange = nullptr;
+        list_->onSelectionChange = nullptr;
+    }
     list_ = list;
-    if (list_)
+    if (list_) {
         list_->onChange = [this] { refresh(); };
+        list_->onSelectionChange = [this] { showSelection(); };
+    }
     refresh();
 }
 
 void FileListBox::refresh()
 {
     model_->show(list_);
+    showSelection();
+}
+
+void FileListBox::showSelection()
+{
     const int selected = list_ ? list_->selectedIndex() : -1;
     if (selected >= 0 && selected < count()) {
         const QModelIndex index = model_->index(selected);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        scrollTo(index);
+        // The search run selects every entry in turn: a hidden list need not
+        // lay itself out to scroll.
+        if (isVisible())
+            scrollTo(index);
     } else {
         selectionModel()->clear();
     }

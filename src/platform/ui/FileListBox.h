@@ -30,6 +30,8 @@ public:
 
     // Shows the list's names and selection anew.
     void refresh();
+    // Moves the selection to the list's selected entry (the names stayed).
+    void showSelection();
 
 private:
     FileList* list_ = nullptr;
