@@ -31,7 +31,8 @@ struct LiteralRange {
 // end or split a word, open or close a quote, or be escaped.  A word that
 // holds a literal range, even an empty one, is a word even when it is
 // otherwise empty.  A backslash with nothing of the template to quote (at
-// the end, or right before a literal byte) stands for itself.
+// the end, or right before an inserted value, even an empty one) stands
+// for itself.
 // Ranges may be in any order; overlapping ranges are merged, and a range
 // that begins behind the end of the text is ignored.
 std::vector<std::string> splitArguments(std::string_view text, const std::vector<LiteralRange>& literals = {});

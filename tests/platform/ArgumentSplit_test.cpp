@@ -113,7 +113,7 @@ TEST(ArgumentSplit, InsertedValuesNeverChangeTheWords)
 {
     const std::string_view templates[] = {
         "%s", "-x %s", "\"%s\"", "'%s'", "a%sb c", "--goto %s:7", "\"a %s b\" '%s'",
-        "\\%s", "%s\\", "%s\\ x", "x'%s'y \"%s\"", "  %s  %s  ", "-S JUMP.MAC -- %s",
+        "\\%s", "%s\\", "%s\\ x", "\\%s x", "\"\\%s\" y", "'\\%s' z", "x'%s'y \"%s\"", "  %s  %s  ", "-S JUMP.MAC -- %s",
     };
     const std::string_view values[] = {
         "", " ", "a b", "'", "\"", "\\", "$(rm -rf x)", "`id`", "\n", "-", "--help",
