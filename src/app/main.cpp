@@ -40,7 +40,9 @@ int main(int argc, char* argv[])
     // The code page comes before every conversion of a text.
     setActiveCodePage(readStartCodePage(hostExecutable));
 
-    QApplication application(argc, argv);
+    // No argument reaches Qt either: the program reads none.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication application(qtArgc, argv);
     installFontSubstitutions();
 
     // 2. The title.
