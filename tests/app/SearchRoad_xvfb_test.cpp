@@ -1,83 +1,104 @@
-// The whole program as a real process on a virtual X display, along the
+// The whole program as a real process on a private X server, along the
 // road of one search: the main window, the run, the result list, the
 // display command and the built-in viewer.
-#include "app/XvfbProgram.h"
+#include "ProcessTestSupport.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <chrono>
 #include <string>
+#include <string_view>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace merivand {
 namespace {
 
+using namespace std::chrono_literals;
 using test::ChildProcess;
 using test::readFile;
-using test::TempDir;
-using test::VirtualDisplay;
 using test::writeFile;
 
-// Waits until the window whose title begins with `title` has gone; bounded.
-bool windowGone(const VirtualDisplay& display, const std::string& title)
+// Waits until no window named `name` is visible; false when one still is
+// after `limit` (the limit only keeps a broken program from hanging the test).
+bool waitUntilGone(const std::string& display, const std::string& name, std::chrono::milliseconds limit = 60s)
 {
-    for (int tries = 0; tries < 300; ++tries) {
-        if (!display.hasWindow(title))
-            return true;
-        usleep(100'000);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!test::findWindows(display, name).empty()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(100ms);
     }
-    return false;
+    return true;
+}
+
+// A regular expression that matches `text` literally.
+std::string literally(const std::string& text)
+{
+    std::string pattern;
+    for (char c : text) {
+        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
 }
 
 TEST(SearchRoad, SearchDisplayAHitAndViewIt)
 {
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    test::XvfbServer x;
+    ASSERT_TRUE(x.started()) << "Xvfb did not start";
+    test::TempDir tmp;
+    const std::string program = test::installProgramCopy(tmp.path());
+    const std::string docs = tmp.file("docs");
+    const std::string work = tmp.file("work");
+    ASSERT_EQ(::mkdir(docs.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
+    test::Environment env = x.environment();
+    env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
 
-    TempDir dir;
-    const std::string program = dir.file("merivand");
-    std::filesystem::copy_file(MERIVAND_PROGRAM, program);
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    const std::string docs = dir.file("docs");
-    const std::string work = dir.file("work");
-    std::filesystem::create_directories(docs);
-    std::filesystem::create_directories(work);
     // "テスト" in Shift JIS: the hit line goes to DataFile as these bytes.
     const std::string tesuto = "\x83\x65\x83\x58\x83\x67";
     writeFile(docs + "/A.TXT", "one\r\ntwo find\r\nthree\r\n" + tesuto + " FIND\r\nfive\r\n");
     writeFile(docs + "/B.TXT", "nothing\r\nstill nothing\r\nfind me\r\nafter\r\n");
     writeFile(docs + "/C.TXT", "no hit at all\r\n");
-    writeFile(dir.file("merivand.INI"),
+    writeFile(tmp.file("merivand.INI"),
               "[Default]\r\nDefaultDir=" + docs +
                   "\r\n[Install]\r\nInstallDir=" + work +
                   "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
                   "[Editor]\r\nEditorUse=0\r\n");
 
-    ChildProcess merivand({program}, {"DISPLAY=" + display.name(), "XDG_RUNTIME_DIR=" + dir.path()});
-    ASSERT_TRUE(merivand.started());
+    ChildProcess merivand({program}, env, tmp.path());
 
     // The main window opens with the focus on Btn_Exec; two steps back in
     // the tab order is ComboBox1, two on from there Btn_Exec again.
-    ASSERT_TRUE(display.focusWindow("検索ディレクトリ指定")) << "no main window";
-    ASSERT_TRUE(display.xdotool("key shift+Tab shift+Tab"));
-    ASSERT_TRUE(display.xdotool("type find"));
-    ASSERT_TRUE(display.xdotool("key Tab Tab space"));
+    const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
+    ASSERT_TRUE(mainWindow) << "no main window";
+    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Tab", "Tab", "space"});
 
     // The result list: Btn_Edit has the focus, the list is two steps on;
     // the third hit is two down from the first, which is selected.
-    ASSERT_TRUE(display.focusWindow("検索文字列リスト")) << "no result list";
+    const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
+    ASSERT_TRUE(resultList) << "no result list";
     EXPECT_EQ(readFile(work + "/DATA.TXT"), "two find\r\n" + tesuto + " FIND\r\nfind me\r\n");
     EXPECT_EQ(readFile(work + "/JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,3\r\n");
-    ASSERT_TRUE(display.xdotool("key Tab Tab Down Down shift+Tab shift+Tab space"));
+    test::typeKeys(x.display(), *resultList, {"Tab", "Tab", "Down", "Down", "shift+Tab", "shift+Tab", "space"});
 
     // The viewer, titled with the hit's path.
-    ASSERT_TRUE(display.focusWindow(docs + "/B\\.TXT")) << "no viewer titled with the hit's path";
+    const std::string viewerTitle = literally(docs + "/B.TXT");
+    const auto viewer = test::waitForWindow(x.display(), viewerTitle);
+    ASSERT_TRUE(viewer) << "no viewer titled with the hit's path";
     EXPECT_EQ(readFile(work + "/POINTER.TXT"), docs + "/B.TXT,3\r\n");
 
-    // Its button closes it; the result list is still up, the program runs.
-    ASSERT_TRUE(display.xdotool("key Tab space"));
-    EXPECT_TRUE(windowGone(display, docs + "/B\\.TXT"));
-    EXPECT_TRUE(display.hasWindow("検索文字列リスト"));
+    // Its button (one step on from the list) closes it; the result list is
+    // still up and the program runs on.
+    test::typeKeys(x.display(), *viewer, {"Tab", "space"});
+    EXPECT_TRUE(waitUntilGone(x.display(), viewerTitle));
+    EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
     EXPECT_TRUE(merivand.running());
 }
 
