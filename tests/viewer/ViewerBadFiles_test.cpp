@@ -1,0 +1,193 @@
+// The viewer asked to show what is no text file: a directory, a FIFO, a
+// socket, a device; a file past the list's capacity; a huge file without a
+// line end; binary and malformed lines.  The viewer never reads a special
+// file or waits on one: it reports the refusal, once at creation and once
+// after it is shown, and still opens and closes by its button.
+
+#include "viewer/Tfrm_View.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "platform/ui/LineList.h"
+#include "platform/ui/ModalWindow.h"
+#include "results/RecordingList.h"
+#include "results/RecordingMessageBoxes.h"
+#include "results/WhenShown.h"
+#include "results/WorkFileFixture.h"
+#include "viewer/ViewerLoad.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using namespace std::string_literals;
+using test::RecordingMessageBoxes;
+using test::WhenShown;
+using test::WorkFileFixture;
+using Entries = std::vector<std::string>;
+
+void makeSocket(const std::string& path)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+struct Seen {
+    QString caption;
+    Entries entries;
+    int selected = -2;
+    int errorsWhileOpen = -1;
+};
+
+// Opens the viewer by the modal-window pattern, notes what it shows once
+// its run at activation is done, and closes it by its button.
+Seen openViewer(WorkFileFixture& f, RecordingMessageBoxes& boxes)
+{
+    Seen seen;
+    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        LineList& list = *v.LstBox_ViewFile();
+        seen.caption = v.windowTitle();
+        for (int i = 0; i < list.count(); ++i)
+            seen.entries.emplace_back(list.entryText(i));
+        seen.selected = list.selectedIndex();
+        seen.errorsWhileOpen = static_cast<int>(boxes.errors.size());
+        QTest::mouseClick(v.Button1(), Qt::LeftButton);
+    });
+    openModal(frm_View, f.state);
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_TRUE(frm_View.isNull());
+    return seen;
+}
+
+TEST(ViewerBadFiles, SpecialFilesAreRefusedNotReadNorWaitedOn)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a directory", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }},
+        {"a FIFO without writer", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }},
+        {"a socket", [](const std::string& p) { makeSocket(p); }},
+        {"a link to /dev/zero", [](const std::string& p) { ::symlink("/dev/zero", p.c_str()); }},
+        {"a link to /dev/null", [](const std::string& p) { ::symlink("/dev/null", p.c_str()); }},
+    };
+    const std::string refused = "ファイルへのアクセスが拒否されました";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkFileFixture f;
+        RecordingMessageBoxes boxes;
+        const std::string target = f.dir.file("special");
+        c.make(target);
+        f.writePointer(target + ",1\r\n");
+
+        const Seen seen = openViewer(f, boxes);
+        EXPECT_EQ(boxes.errors, (Entries{refused, refused}));
+        EXPECT_EQ(seen.errorsWhileOpen, 2);
+        EXPECT_EQ(seen.caption, QString::fromStdString(target));
+        EXPECT_EQ(seen.entries, Entries{});
+        EXPECT_EQ(seen.selected, -1);
+        EXPECT_EQ(f.state.viewFile, target);
+        EXPECT_EQ(f.state.lineNo, 1);
+    }
+}
+
+// Past the list's capacity the lines before the refused one stay, nothing
+// is selected, and the refusal is shown twice; long, binary and malformed
+// lines are entries like any other (up to a NUL byte, cut at 255 bytes).
+TEST(ViewerBadFiles, HostileFilePastTheListsCapacity)
+{
+    WorkFileFixture f;
+    RecordingMessageBoxes boxes;
+    const std::string file = f.dir.file("hostile.bin");
+    test::writeFile(file, std::string(300, 'L') + "\r\n" + "bin\0ary\r\n"s + "\x81\xFF\x83\r\n" + "\x1A"s);
+    test::writeFile(f.dir.file("many.txt"), std::string(5000, '\r'));
+    const int before = LineList::capacityOfNewLists();
+
+    f.writePointer(file + ",2\r\n");
+    LineList::setCapacityOfNewLists(3);
+    Seen seen = openViewer(f, boxes);
+    EXPECT_EQ(boxes.errors, Entries{});
+    EXPECT_EQ(seen.entries, (Entries{std::string(255, 'L'), "bin", "\x81\xFF\x83"}));
+    EXPECT_EQ(seen.selected, 1);
+
+    f.writePointer(f.dir.file("many.txt") + ",4000\r\n");
+    LineList::setCapacityOfNewLists(1000);
+    seen = openViewer(f, boxes);
+    LineList::setCapacityOfNewLists(before);
+    const std::string full = "行を挿入できません";
+    EXPECT_EQ(boxes.errors, (Entries{full, full}));
+    EXPECT_EQ(seen.entries.size(), 1000u);
+    EXPECT_EQ(seen.selected, -1);
+}
+
+// 1 GiB without a line end (sparse, so it costs no disk): one entry, its
+// first 255 bytes, which here end at once at their first NUL byte.
+TEST(ViewerBadFiles, GigabyteWithoutLineEndIsOneEntry)
+{
+    WorkFileFixture f;
+    const std::string file = f.dir.file("huge.bin");
+    test::writeFile(file, "start of the only line");
+    ASSERT_EQ(::truncate(file.c_str(), 1LL << 30), 0);
+    f.writePointer(file + ",1\r\n");
+
+    test::RecordingList list;
+    loadViewer(f.state, list, [](const ShortString&) {});
+    EXPECT_EQ(list.entries, Entries{"start of the only line"});
+    EXPECT_EQ(list.selected, 0);
+}
+
+// A PointerFile that is itself no text file: the first run of the load
+// routine stops at opening it.
+TEST(ViewerBadFiles, PointerFileThatIsNoFile)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a directory", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }},
+        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }},
+        {"a link to /dev/zero", [](const std::string& p) { ::symlink("/dev/zero", p.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkFileFixture f;
+        const std::string pointer = f.dir.file("PTR");
+        c.make(pointer);
+        f.movePointerFile(pointer);
+        test::RecordingList list;
+        std::vector<std::string> captions;
+        try {
+            loadViewer(f.state, list, [&](const ShortString& s) { captions.push_back(s.bytes()); });
+            ADD_FAILURE() << "the load raised nothing";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.code(), 5);
+            EXPECT_EQ(toDisplayUtf8(error.message()), "ファイルへのアクセスが拒否されました");
+        }
+        EXPECT_TRUE(captions.empty());
+        EXPECT_TRUE(list.entries.empty());
+        EXPECT_EQ(f.state.pointerFile.state(), TextChannel::State::Closed);
+    }
+}
+
+} // namespace
+} // namespace merivand
