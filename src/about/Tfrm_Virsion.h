@@ -16,7 +16,9 @@ namespace merivand {
 // and version, a notice, the author and a contact address, and the OK
 // button.  A fixed dialog frame, centred on the screen whenever it is shown.
 // Enter (the default button) closes it, Esc does nothing, the close box and
-// the system's close command end it like the OK button.
+// the system's close command end it like the OK button.  The notice, the
+// author (Label1) and the contact (Label2) are texts of our own choosing,
+// naming the project only; they sit where the design puts those labels.
 class Tfrm_Virsion : public QDialog {
     Q_OBJECT
 public:
