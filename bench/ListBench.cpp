@@ -34,7 +34,7 @@ void timed(const char* name, Step&& step)
 {
     const auto start = Clock::now();
     step();
-    std::printf("%-40s %8.3f s\n", name, secondsSince(start));
+    std::printf("%-48s %8.3f s\n", name, secondsSince(start));
 }
 
 void scrollThrough(merivand::LineList& list)
@@ -92,6 +92,7 @@ int main(int argc, char* argv[])
             list->repaint();
         });
         timed("result list: scroll through, 2000 pages", [&] { scrollThrough(*list->LstBox_FindStr()); });
+        timed("result list: type a letter no entry starts with", [&] { list->LstBox_FindStr()->keyboardSearch("z"); });
         delete list;
     }
     {
