@@ -21,6 +21,9 @@ namespace merivand {
 // lines are only worked out where the search string turns up.
 class LineScanner {
 public:
+    // Large enough that reading a file takes few calls of the host, small
+    // enough that a block is still in the processor's cache when it is
+    // searched right after being read (measured with bench/compare).
     static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
 
     // Reads up to `size` bytes into `into`; 0 at the end of the file.
