@@ -95,7 +95,12 @@ void Tfrm_QUARVEL::wireHandlers()
     connect(ui_->Btn_Exit, &QPushButton::clicked, this, [this] { guarded([this] { Btn_ExitClick(); }); });
     connect(ui_->K2, &QAction::triggered, this, [this] { guarded([this] { K2Click(); }); });
     connect(ui_->K3, &QAction::triggered, this, [this] { guarded([this] { Btn_ExitClick(); }); });
-    ui_->DirLstBox->onChange = [this] { DirLstBoxChange(); };
+    ui_->DirLstBox->onChange = [this] {
+        // The drive box shows the drive of the directory the list went to,
+        // also when the list walked there from another drive.
+        ui_->DrvCmbBox->followDirectory(directoryList_.directory());
+        DirLstBoxChange();
+    };
     ui_->DrvCmbBox->onChange = [this] { DrvCmbBoxChange(); };
 
     // The history walk runs each time the focus moves into ComboBox1 from

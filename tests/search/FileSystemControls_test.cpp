@@ -181,6 +181,24 @@ TEST_F(FileSystemControls, DriveChoiceGoesToTheDirectoryLastUsedThere)
     EXPECT_TRUE(boxes.errors.empty());
 }
 
+TEST_F(FileSystemControls, DriveBoxFollowsTheDirectoryListOntoAnotherDrive)
+{
+    makeDirectory(other + "/deep");
+    writeSettings("[Default]\nDefaultDir=" + other + "/deep\n");
+    Tfrm_QUARVEL& w = openShown();
+    DriveComboBox& drives = *w.drvCmbBox();
+    ASSERT_EQ(drives.drive(), other);
+
+    int changes = 0;
+    drives.onChange = [&] { ++changes; };
+    doubleClick(0); // "/"
+    EXPECT_EQ(w.directoryList().directory(), "/");
+    EXPECT_EQ(drives.drive(), "/");
+    EXPECT_EQ(drives.currentIndex(), 0);
+    EXPECT_EQ(changes, 0); // followed, not changed
+    EXPECT_EQ(label(), "/");
+}
+
 TEST_F(FileSystemControls, DriveThatCannotBeEnteredKeepsThePreviousDirectory)
 {
     const std::string gone = tmp.file("gone");

@@ -42,6 +42,14 @@ void DriveComboBox::setDrive(std::string_view mountPoint)
         onChange();
 }
 
+void DriveComboBox::followDirectory(std::string_view directory)
+{
+    if (!drives_)
+        return;
+    drive_ = drives_->driveOf(directory);
+    selectEntryOf(drive_);
+}
+
 void DriveComboBox::selectEntryOf(std::string_view mountPoint)
 {
     if (!drives_)

@@ -26,6 +26,10 @@ public:
     // The mount point of its drive; empty before attach.
     const std::string& drive() const { return drive_; }
     void setDrive(std::string_view mountPoint);
+    // Takes the drive of `directory` as its drive without raising onChange:
+    // on this host one tree holds every drive, so the directory list can
+    // walk from one drive onto another, and the box follows it.
+    void followDirectory(std::string_view directory);
 
     // The owner's change handler.  An error it raises goes back to whoever
     // set the drive; the box keeps showing the drive chosen.
