@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -286,6 +288,24 @@ TEST_F(SearchRunTest, AVanishedFileEndsTheRunWithFileNotFound)
     edit1Writes.clear();
     ASSERT_EQ(run("hit"), SearchRunResult::Completed);
     EXPECT_EQ(data(), "hit 1\r\nhit 2\r\nhit 3\r\n");
+}
+
+// The program-wide file index is 16 bits wide; the run counts in an int, so
+// that a directory of more than 32,767 files is searched to its end rather
+// than given up silently after entry 32,767.
+TEST_F(SearchRunTest, DirectoriesOfMoreThan32767FilesAreSearchedToTheEnd)
+{
+    for (int i = 0; i < 32770; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05d", i);
+        int fd = ::open(doc(name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    writeFile(doc("zz.txt"), "last hit\r\n");
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+    EXPECT_EQ(joint(), doc("zz.txt") + ",1\r\n");
+    EXPECT_EQ(edit1Writes.size(), 32771u);
 }
 
 } // namespace
