@@ -1,0 +1,157 @@
+// The whole program as a real process on a virtual X display, with the
+// external editor switched on: a search, the display command, and the
+// editor (a recording stand-in) started with the macro file beside it.
+#include "ProcessTestSupport.h"
+#include "platform/RecordingProgram.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::RecordingProgram;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+std::string realPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// Waits until no window named `name` is visible; false when one still is
+// after `limit` (the limit only keeps a broken program from hanging the test).
+bool waitUntilGone(const std::string& display, const std::string& name, std::chrono::milliseconds limit = 60s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!test::findWindows(display, name).empty()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+// The program copied into a fresh directory with its settings file beside
+// it, a folder docs/ to search, work/ for the work files and ed/ holding
+// the editor, a recording stand-in.
+class EditorLaunchProgram : public ::testing::Test {
+protected:
+    EditorLaunchProgram()
+    {
+        std::filesystem::create_directories(dir.file("docs"));
+        std::filesystem::create_directories(dir.file("work"));
+        std::filesystem::create_directories(dir.file("runtime"));
+        std::filesystem::permissions(dir.file("runtime"), std::filesystem::perms::owner_all);
+        environment.emplace_back("XDG_RUNTIME_DIR", dir.file("runtime"));
+        writeFile(hitFile, "first line\r\nsecond\r\nthe needle here\r\nlast\r\n");
+        writeFile(dir.file("docs") + "/other.txt", "no hit\r\n");
+    }
+
+    // Settings with the editor on, its profile's EditorDir as given.
+    void writeSettings(const std::string& editorDir)
+    {
+        writeFile(dir.file("merivand.INI"),
+                  "[Default]\r\nDefaultDir=" + dir.file("docs") + "\r\n[Install]\r\nInstallDir=" + dir.file("work") +
+                      "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
+                      "[Editor]\r\nEditorUse=1\r\nEditorName=Rec\r\n"
+                      "[Rec]\r\nEditorDir=" + editorDir + "\r\nEditorPGM=editor\r\nMacroFileName=jump.mac\r\n"
+                      "StartParam=-S %MacroFile% --line %LineNo% -- %EditFile%\r\n"
+                      "MacroLines=2\r\nMacroOutStr[1]=open %EditFile%\r\nMacroOutStr[2]=goto %LineNo%\r\n");
+    }
+
+    // Searches for "needle" and returns the result list's window, its one
+    // hit selected and Btn_Edit holding the focus.
+    std::string searchForTheNeedle()
+    {
+        // The main window opens with the focus on Btn_Exec; two steps back
+        // in the tab order is ComboBox1, two on from there Btn_Exec again.
+        const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
+        if (!mainWindow) {
+            ADD_FAILURE() << "no main window";
+            return "";
+        }
+        test::typeKeys(x.display(), *mainWindow,
+                       {"shift+Tab", "shift+Tab", "n", "e", "e", "d", "l", "e", "Tab", "Tab", "space"});
+        const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
+        if (!resultList)
+            ADD_FAILURE() << "no result list";
+        return resultList.value_or("");
+    }
+
+    void expectTheEditorStartedAtTheHit(const RecordingProgram& editor)
+    {
+        ASSERT_TRUE(editor.waitForStart()) << "the editor was not started";
+        EXPECT_EQ(editor.arguments(), (std::vector<std::string>{"-S", "jump.mac", "--line", "3", "--", hitFile}));
+        EXPECT_EQ(editor.facts().at("cwd"), realPath(dir.file("ed")));
+        EXPECT_EQ(readFile(dir.file("ed") + "/jump.mac"), "open " + hitFile + "\r\ngoto 3\r\n");
+    }
+
+    test::XvfbServer x;
+    TempDir dir;
+    const std::string program = test::installProgramCopy(dir.path());
+    test::Environment environment = x.environment();
+    const std::string hitFile = dir.file("docs") + "/-a b, it's \"x\" $y.txt";
+};
+
+TEST_F(EditorLaunchProgram, DisplayingAHitStartsTheEditorAndKeepsTheResultListOpen)
+{
+    ASSERT_TRUE(x.started()) << "Xvfb did not start";
+    std::filesystem::create_directories(dir.file("ed"));
+    RecordingProgram editor(dir.file("ed"), "editor");
+    writeSettings(dir.file("ed") + "/");
+    ChildProcess merivand({program}, environment, dir.path());
+
+    const std::string resultList = searchForTheNeedle();
+    ASSERT_FALSE(resultList.empty());
+    test::typeKeys(x.display(), resultList, {"space"});
+
+    expectTheEditorStartedAtTheHit(editor);
+    EXPECT_EQ(readFile(dir.file("work") + "/POINTER.TXT"), hitFile + ",3\r\n");
+    // The launch waited for nothing: the result list is still up, and the
+    // program goes on.
+    EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
+    EXPECT_TRUE(merivand.running());
+}
+
+TEST_F(EditorLaunchProgram, AMissingEditorFolderIsReportedAndTheNextDisplayReadsTheProfileAnew)
+{
+    ASSERT_TRUE(x.started()) << "Xvfb did not start";
+    writeSettings(dir.file("ed") + "/"); // ed/ does not exist yet
+    ChildProcess merivand({program}, environment, dir.path());
+
+    const std::string resultList = searchForTheNeedle();
+    ASSERT_FALSE(resultList.empty());
+    test::typeKeys(x.display(), resultList, {"space"});
+
+    // The macro file cannot be created in the missing folder: the error
+    // box, titled with the application title alone.
+    const auto errorBox = test::waitForWindow(x.display(), "Merivand");
+    ASSERT_TRUE(errorBox) << "no error box";
+    test::typeKeys(x.display(), *errorBox, {"Return"});
+    ASSERT_TRUE(waitUntilGone(x.display(), "Merivand"));
+    EXPECT_EQ(readFile(dir.file("work") + "/POINTER.TXT"), hitFile + ",3\r\n"); // handed over before
+    EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
+
+    // With the folder there, the same result list starts the editor.
+    std::filesystem::create_directories(dir.file("ed"));
+    RecordingProgram editor(dir.file("ed"), "editor");
+    test::typeKeys(x.display(), resultList, {"space"});
+    expectTheEditorStartedAtTheHit(editor);
+    EXPECT_TRUE(merivand.running());
+}
+
+} // namespace
+} // namespace merivand
