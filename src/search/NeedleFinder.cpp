@@ -165,17 +165,18 @@ __attribute__((target("avx2"))) inline std::uint64_t bits(__m256i bytes)
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-// The first 64-byte stretch from p on in which both probes agree somewhere
-// or a 0x1A stands, with the bits of its candidates, its CRs and its 0x1A
-// bytes; the CRs of the stretches passed over are added to `lineEnds`.
-// Returns nullptr with the stretches up to the last whole one before `end`
-// passed over.  A function of its own, so that everything the loop needs
-// stays in registers.
+// 64 bytes of the scan, as bit masks: bit i stands for the byte at offset i.
 struct Stretch {
-    std::uint64_t candidates;
-    std::uint64_t lineEnds;
-    std::uint64_t endOfFile;
+    std::uint64_t candidates; // both probes agree for an occurrence beginning here
+    std::uint64_t lineEnds;   // a CR
+    std::uint64_t endOfFile;  // a 0x1A
 };
+
+// The first 64-byte stretch from p on in which both probes agree somewhere
+// or a 0x1A stands, with its bit masks; the CRs of the stretches passed over
+// are added to `lineEnds`.  Returns nullptr with the stretches up to the
+// last whole one before `end` passed over.  A function of its own, so that
+// everything the loop needs stays in registers.
 
 __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const char* p, const char* end,
     std::size_t at1, std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2, std::uint8_t wanted2,
