@@ -138,6 +138,16 @@ TEST(LineScanner, AgreesWithTheLineByLineLoopOnRandomInput)
         }
         std::string needle;
         switch (pick(12)) {
+        case 3:
+        case 4:
+            // A piece of the bytes themselves: long strings that do occur,
+            // at every offset of the vector loop's stretches.
+            if (!bytes.empty()) {
+                std::size_t from = pick(bytes.size());
+                needle = bytes.substr(from, 1 + pick(60));
+                break;
+            }
+            [[fallthrough]];
         case 0:
             needle = std::string(250 + pick(10), 'x'); // around the line limit
             break;
