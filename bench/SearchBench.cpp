@@ -22,6 +22,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -95,6 +96,12 @@ int run(const Arguments& arguments)
     state.paths.jointFile = ShortString(programPath(arguments.jointFile));
     // Bound by the run, never opened by it.
     state.paths.pointerFile = ShortString(programPath(arguments.jointFile + ".pointer"));
+
+    // The file list would list a missing directory as empty; a benchmark
+    // over nothing is more likely a typing error.
+    struct stat st {};
+    if (::stat(arguments.directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw EInOutError(io::kPathNotFound);
 
     const auto start = std::chrono::steady_clock::now();
     FileList fileList;
