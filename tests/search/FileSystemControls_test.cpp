@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -248,6 +251,13 @@ TEST_F(FileSystemControls, FileListHoldsRegularVisibleFilesSortedIgnoringCase)
     Tfrm_QUARVEL& w = openShown(); // a FIFO opened for reading would never return
 
     EXPECT_EQ(shownFileNames(), (Names{"A.txt", "a.txt", "B.txt", "b.txt", "link.txt"}));
+    // Nobody holds the FIFO open for reading: a writer finds no reader.
+    errno = 0;
+    const int writer = ::open((dir + "/pipe.txt").c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_EQ(writer, -1);
+    EXPECT_EQ(errno, ENXIO);
+    if (writer >= 0)
+        ::close(writer);
     EXPECT_EQ(w.fileLstBox()->selectedRow(), 0);
     EXPECT_EQ(w.fileList().selectedFullPath(), std::string_view(dir + "/A.txt"));
     EXPECT_TRUE(boxes.errors.empty());
