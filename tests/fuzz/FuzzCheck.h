@@ -29,7 +29,9 @@ public:
     ScratchFile()
     {
         const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        path_ = std::string(base) + "/merivand-fuzz-" + std::to_string(::getpid()) + ".txt";
+        static int made = 0;
+        path_ = std::string(base) + "/merivand-fuzz-" + std::to_string(::getpid()) + "-" + std::to_string(made++)
+            + ".txt";
     }
     ~ScratchFile() { ::unlink(path_.c_str()); }
 

@@ -6,7 +6,8 @@
 // reference's lines, each at most 255 bytes; the scanner, at a block size
 // taken from the input and with either kernel, reports exactly the lines in
 // which the reference finds the search string in the compare copy, with
-// their numbers, and each once.
+// their numbers, and each once; and the lines written back through a
+// channel make a file of each line and CR LF, which reads back the same.
 
 #include "FuzzCheck.h"
 
@@ -85,6 +86,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     channel.close();
     FUZZ_REQUIRE(read == expected);
+
+    // No line as read holds a CR or 0x1A, so each written line reads back
+    // as itself.
+    static const merivand::fuzz::ScratchFile copy;
+    merivand::TextChannel writer;
+    writer.bind(merivand::ShortString(copy.path()));
+    writer.openForWriting();
+    std::string written;
+    for (const std::string& line : expected) {
+        writer.writeLine(line);
+        written += line + "\r\n";
+    }
+    writer.close();
+    {
+        std::FILE* in = std::fopen(copy.path().c_str(), "rb");
+        FUZZ_REQUIRE(in != nullptr);
+        std::string onDisk;
+        char block[4096];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+            onDisk.append(block, n);
+        std::fclose(in);
+        FUZZ_REQUIRE(onDisk == written);
+    }
+    merivand::TextChannel reader;
+    reader.bind(merivand::ShortString(copy.path()));
+    reader.openForReading();
+    std::vector<std::string> readBack;
+    while (!reader.atEnd())
+        readBack.push_back(reader.readLine().bytes());
+    reader.close();
+    FUZZ_REQUIRE(readBack == expected);
 
     if (typed.empty())
         return 0; // the run refuses an empty search string before any scan
