@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/socket.h>
@@ -152,7 +153,7 @@ TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
     const std::vector<Case> cases = {
         {"removed", [](const std::string& p) { ::unlink(p.c_str()); }, 2, "ファイルが見つかりません"},
         {"directory removed too",
-         [this](const std::string&) { ASSERT_EQ(::system(("rm -rf '" + docs() + "'").c_str()), 0); }, 3,
+         [this](const std::string&) { std::filesystem::remove_all(docs()); }, 3,
          "不正なファイル名です", "a.txt"},
         {"now a FIFO", [](const std::string& p) { ::unlink(p.c_str()); ::mkfifo(p.c_str(), 0600); }, 5,
          "ファイルへのアクセスが拒否されました"},
@@ -186,14 +187,14 @@ TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
         EXPECT_EQ(state.jointFile.state(), TextChannel::State::Writing);
 
         // The next run, over what the directory holds now, starts afresh.
-        ASSERT_EQ(::system(("rm -rf '" + docs() + "'").c_str()), 0);
+        std::filesystem::remove_all(docs());
         ::mkdir(docs().c_str(), 0700);
         writeFile(doc("c.txt"), "needle 3\r\n");
         fileList.reset();
         ASSERT_EQ(run("needle"), SearchRunResult::Completed);
         EXPECT_EQ(data(), "needle 3\r\n");
         EXPECT_EQ(joint(), doc("c.txt") + ",1\r\n");
-        ASSERT_EQ(::system(("rm -rf '" + docs() + "'").c_str()), 0);
+        std::filesystem::remove_all(docs());
     }
 }
 
@@ -321,7 +322,7 @@ TEST_F(HostileDirectory, HostileFileNamesGoThroughTheWholeRoad)
 
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(::system(("rm -rf '" + docs() + "'").c_str()), 0);
+        std::filesystem::remove_all(docs());
         ::mkdir(docs().c_str(), 0700);
         writeFile(docs() + "/" + name, "first\r\nthe needle\r\n");
         fileList.reset();
