@@ -39,6 +39,11 @@ TEST_F(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
     ChildProcess first({program}, env, tmp.path());
     const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
     ASSERT_TRUE(window.has_value()) << "the main window did not appear";
+    // The caption is exactly the window's own: nothing of the application
+    // title is appended to it.
+    const test::CommandResult name = test::runCommand(
+        {"xprop", "-id", *window, "-notype", "_NET_WM_NAME"}, x.environment());
+    EXPECT_EQ(name.output, "_NET_WM_NAME = \"" + kMainWindow + "\"\n");
 
     ChildProcess second({program}, env, tmp.path());
     EXPECT_EQ(second.waitForExit(60s), std::optional<int>(0));

@@ -18,9 +18,11 @@ std::string& title()
 void setApplicationTitle(const std::string& text)
 {
     title() = text;
-    // The desktop shows the display name for the program (task list, icon).
+    // The desktop names the running program by the application name (the
+    // window class of its windows: task list, icon).  Not the display name,
+    // which Qt would append to every window caption.
     if (QGuiApplication::instance())
-        QGuiApplication::setApplicationDisplayName(QString::fromStdString(toDisplayUtf8(text)));
+        QGuiApplication::setApplicationName(QString::fromStdString(toDisplayUtf8(text)));
 }
 
 const std::string& applicationTitle()
