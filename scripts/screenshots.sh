@@ -9,6 +9,7 @@ out=docs/screenshots
 program="$build/merivand"
 [ -x "$program" ] || { echo "no program at $program (build first)" >&2; exit 1; }
 mkdir -p "$out"
+bash scripts/setup.sh imagemagick
 
 work=$(mktemp -d)
 xvfb_pid=
