@@ -165,6 +165,13 @@ __attribute__((target("avx2"))) inline std::uint64_t bits(__m256i bytes)
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
+// 32 bytes as a probe compares them: folded or as they are.
+template <bool fold>
+__attribute__((target("avx2"))) inline __m256i probed(const char* at, __m256i folding)
+{
+    return fold ? _mm256_or_si256(load(at), folding) : load(at);
+}
+
 // 64 bytes of the scan, as bit masks: bit i stands for the byte at offset i.
 struct Stretch {
     std::uint64_t candidates; // both probes agree for an occurrence beginning here
@@ -176,8 +183,10 @@ struct Stretch {
 // or a 0x1A stands, with its bit masks; the CRs of the stretches passed over
 // are added to `lineEnds`.  Returns nullptr with the stretches up to the
 // last whole one before `end` passed over.  A function of its own, so that
-// everything the loop needs stays in registers.
-
+// everything the loop needs stays in registers.  A probe of a letter in
+// case-insensitive mode folds the bytes (b | 0x20) before comparing; the
+// variants for the other probes leave the fold out.
+template <bool foldFirst, bool foldSecond>
 __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const char* p, const char* end,
     std::size_t at1, std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2, std::uint8_t wanted2,
     Stretch& stretch, std::size_t& lineEnds)
@@ -192,10 +201,10 @@ __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const c
     for (; end - p >= 64; p += 64) {
         const __m256i bytesLow = load(p);
         const __m256i bytesHigh = load(p + 32);
-        __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(p + at1), f1), w1),
-            _mm256_cmpeq_epi8(_mm256_or_si256(load(p + at2), f2), w2));
-        __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(p + 32 + at1), f1), w1),
-            _mm256_cmpeq_epi8(_mm256_or_si256(load(p + 32 + at2), f2), w2));
+        __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(probed<foldFirst>(p + at1, f1), w1),
+            _mm256_cmpeq_epi8(probed<foldSecond>(p + at2, f2), w2));
+        __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(probed<foldFirst>(p + 32 + at1, f1), w1),
+            _mm256_cmpeq_epi8(probed<foldSecond>(p + 32 + at2, f2), w2));
         __m256i eofLow = _mm256_cmpeq_epi8(bytesLow, eof);
         __m256i eofHigh = _mm256_cmpeq_epi8(bytesHigh, eof);
         std::uint64_t lineBits = bits(_mm256_cmpeq_epi8(bytesLow, cr)) | bits(_mm256_cmpeq_epi8(bytesHigh, cr)) << 32;
@@ -229,7 +238,9 @@ __attribute__((target("avx2,popcnt"))) const char* NeedleFinder::findVector(
 {
     const char* p = begin;
     Stretch stretch{};
-    while (const char* at = nextStretch(p, end, first_.at, first_.fold, first_.wanted, second_.at, second_.fold,
+    const auto next = first_.fold ? (second_.fold ? nextStretch<true, true> : nextStretch<true, false>)
+                                  : (second_.fold ? nextStretch<false, true> : nextStretch<false, false>);
+    while (const char* at = next(p, end, first_.at, first_.fold, first_.wanted, second_.at, second_.fold,
                second_.wanted, stretch, lineEnds)) {
         // Only candidates in front of a 0x1A count.
         const unsigned stop = stretch.endOfFile ? static_cast<unsigned>(__builtin_ctzll(stretch.endOfFile)) : 64;
