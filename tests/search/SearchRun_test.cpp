@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -306,6 +307,35 @@ TEST_F(SearchRunTest, DirectoriesOfMoreThan32767FilesAreSearchedToTheEnd)
     ASSERT_EQ(run("hit"), SearchRunResult::Completed);
     EXPECT_EQ(joint(), doc("zz.txt") + ",1\r\n");
     EXPECT_EQ(edit1Writes.size(), 32771u);
+}
+
+// One searched file is open at a time: when the next file's turn comes, the
+// last one has been closed.
+TEST_F(SearchRunTest, OneSearchedFileIsOpenAtATime)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        writeFile(doc(name), "hit\r\n");
+    auto openFiles = [] {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)entry;
+            ++count;
+        }
+        return count;
+    };
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(docs());
+    std::vector<std::size_t> counts;
+    SearchRunInputs inputs{ShortString("hit"), true, *fileList,
+        [&](const ShortString& text) {
+            counts.push_back(openFiles());
+            edit1 = text;
+        },
+        [this] { return edit1; }};
+    ASSERT_EQ(runSearch(state, inputs), SearchRunResult::Completed);
+    ASSERT_EQ(counts.size(), 4u);
+    EXPECT_EQ(counts, std::vector<std::size_t>(4, counts.front()));
+    EXPECT_EQ(data(), "hit\r\nhit\r\nhit\r\nhit\r\n");
 }
 
 } // namespace
