@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,23 +34,10 @@ int codeOf(const std::function<void()>& action)
     return 0;
 }
 
-// The code `action` raises when run by a user without special rights.  Tests
-// run as root in CI, and root may write any file: there the action runs in a
-// child process that has given up root for the "nobody" user.
+// The code `action` raises when run by a user without special rights.
 int codeAsOrdinaryUser(const std::function<void()>& action)
 {
-    if (::geteuid() != 0)
-        return codeOf(action);
-    pid_t child = ::fork();
-    if (child == 0) {
-        int code = 99;
-        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
-            code = codeOf(action);
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::asOrdinaryUser([&] { return codeOf(action); });
 }
 
 enum class Open { Reading, Writing };

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "results/EditorLaunchFixture.h"
+#include "support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
@@ -72,16 +73,21 @@ TEST_F(EditorLaunchFailure, NothingToWriteOnAFullDiskStillStarts)
 
 TEST_F(EditorLaunchFailure, ReadOnlyMacroFileIsLeftUntouched)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
+    chmod(dir.path().c_str(), 0755); // the ordinary user must reach the files
     writeFile(macroPath(), "old");
     chmod(macroPath().c_str(), 0444);
     writeProfile({{"MacroLines", "1"}, {"MacroOutStr[1]", "new"}});
     state.recordBuffer = "/f.txt,7";
 
-    EXPECT_EQ(launchFailureCode(state), io::kAccessDenied);
+    // The launch runs as an ordinary user, whom the file's mode refuses; the
+    // child's result carries whether it tried to start the editor.
+    constexpr int kStarted = 100;
+    const int result = test::asOrdinaryUser([&] {
+        const int code = launchFailureCode(state);
+        return starts.empty() ? code : kStarted;
+    });
+    EXPECT_EQ(result, io::kAccessDenied);
     EXPECT_EQ(readFile(macroPath()), "old");
-    EXPECT_TRUE(starts.empty());
 }
 
 TEST_F(EditorLaunchFailure, AFailedStartIsNotReported)
