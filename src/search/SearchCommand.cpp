@@ -1,4 +1,5 @@
 #include "search/SearchCommand.h"
+#include "platform/ui/DisplayText.h"
 
 #include "platform/CodePage.h"
 #include "platform/ui/MessageBoxes.h"
@@ -15,36 +16,18 @@ namespace merivand {
 
 namespace {
 
-QString display(std::string_view bytes)
-{
-    const std::string utf8 = toDisplayUtf8(bytes);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 // The hidden Edit1 as the run uses it: the path put there reads back as the
 // very same bytes, whatever their display form.
 class Edit1Text {
 public:
     explicit Edit1Text(QLineEdit& edit) : edit_(edit) {}
 
-    void set(const ShortString& path)
-    {
-        bytes_ = path;
-        shown_ = display(path.view());
-        edit_.setText(shown_);
-    }
-    ShortString get() const
-    {
-        const QString text = edit_.text();
-        if (text == shown_)
-            return bytes_;
-        return ShortString(fromDisplayUtf8(text.toStdString()));
-    }
+    void set(const ShortString& path) { edit_.setText(text_.set(path)); }
+    ShortString get() const { return text_.get(edit_.text()); }
 
 private:
     QLineEdit& edit_;
-    ShortString bytes_;
-    QString shown_;
+    ExactText text_;
 };
 
 // The busy cursor while the run holds the window; put back however the run

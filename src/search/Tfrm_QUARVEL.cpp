@@ -1,9 +1,9 @@
 #include "search/Tfrm_QUARVEL.h"
+#include "platform/ui/DisplayText.h"
 
 #include "ui_Tfrm_QUARVEL.h"
 
 #include "about/Tfrm_Virsion.h"
-#include "platform/CodePage.h"
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/DriveComboBox.h"
 #include "platform/ui/FileListBox.h"
@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kBytesRole = Qt::UserRole;
 constexpr int kFontPixels = 16;
-
-QString display(std::string_view programBytes)
-{
-    return QString::fromStdString(toDisplayUtf8(programBytes));
-}
 
 bool isSelfOrInside(const QWidget* widget, const QWidget* container)
 {
@@ -208,7 +203,7 @@ void Tfrm_QUARVEL::ComboBox1Change()
         box.setCurrentIndex(box.currentIndex() + 1);
     }
     if (!found) {
-        box.addItem(display(s.view()), QByteArray(s.data(), static_cast<int>(s.size())));
+        box.addItem(displayText(s.view()), QByteArray(s.data(), static_cast<int>(s.size())));
         // The first entry of an empty box becomes its selection on its own;
         // the walk leaves no entry selected.
         box.setCurrentIndex(-1);
@@ -224,22 +219,17 @@ ShortString Tfrm_QUARVEL::comboEntry(int index) const
 
 ShortString Tfrm_QUARVEL::searchText() const
 {
-    const QString shown = ui_->ComboBox1->currentText();
-    if (shown == shownDisplay_)
-        return shownText_;
-    return ShortString(fromDisplayUtf8(shown.toStdString()));
+    return shownText_.get(ui_->ComboBox1->currentText());
 }
 
 void Tfrm_QUARVEL::setSearchText(const ShortString& text)
 {
-    shownText_ = text;
-    shownDisplay_ = display(text.view());
-    ui_->ComboBox1->setEditText(shownDisplay_);
+    ui_->ComboBox1->setEditText(shownText_.set(text));
 }
 
 void Tfrm_QUARVEL::setLblDir(const std::string& directory)
 {
-    ui_->Lbl_Dir->setText(display(directory));
+    ui_->Lbl_Dir->setText(displayText(directory));
     ui_->Lbl_Dir->adjustSize(); // the label sizes itself to its text
 }
 

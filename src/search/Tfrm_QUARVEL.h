@@ -4,6 +4,7 @@
 #include "platform/DriveList.h"
 #include "platform/FileList.h"
 #include "platform/ShortString.h"
+#include "platform/ui/DisplayText.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -106,10 +107,9 @@ private:
     QPointer<Tfrm_Virsion> frm_Virsion_;
     QMetaObject::Connection focusWatch_; // the history walk's watch on the focus
     bool placed_ = false; // the design's outer size was fitted to the frame
-    // The bytes last put into ComboBox1 and how they were shown, so that a
-    // text cut inside a double-byte character reads back as the same bytes.
-    ShortString shownText_;
-    QString shownDisplay_;
+    // The bytes last put into ComboBox1, so that a text cut inside a
+    // double-byte character reads back as the same bytes.
+    ExactText shownText_;
 };
 
 } // namespace merivand

@@ -1,6 +1,6 @@
 #include "viewer/Tfrm_View.h"
+#include "platform/ui/DisplayText.h"
 
-#include "platform/CodePage.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LineList.h"
@@ -43,10 +43,8 @@ QPushButton* Tfrm_View::Button1() const
 void Tfrm_View::FormCreate()
 {
     guarded([&] {
-        loadViewer(state_, *ui_->LstBox_ViewFile, [this](const ShortString& caption) {
-            const std::string utf8 = toDisplayUtf8(caption.view());
-            setWindowTitle(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-        });
+        loadViewer(state_, *ui_->LstBox_ViewFile,
+                   [this](const ShortString& caption) { setWindowTitle(displayText(caption.view())); });
     });
 }
 

@@ -1,6 +1,6 @@
 #include "platform/ui/ApplicationTitle.h"
+#include "platform/ui/DisplayText.h"
 
-#include "platform/CodePage.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -22,7 +22,7 @@ void setApplicationTitle(const std::string& text)
     // window class of its windows: task list, icon).  Not the display name,
     // which Qt would append to every window caption.
     if (QGuiApplication::instance())
-        QGuiApplication::setApplicationName(QString::fromStdString(toDisplayUtf8(text)));
+        QGuiApplication::setApplicationName(displayText(text));
 }
 
 const std::string& applicationTitle()

@@ -1,6 +1,6 @@
 #include "platform/ui/DirectoryListBox.h"
+#include "platform/ui/DisplayText.h"
 
-#include "platform/CodePage.h"
 #include "platform/DirectoryList.h"
 #include "platform/ui/FolderPictures.h"
 #include "platform/ui/Guard.h"
@@ -81,7 +81,7 @@ void DirectoryListBox::refresh()
     if (!list_)
         return;
     for (const DirectoryEntry& entry : list_->entries()) {
-        auto* item = new QListWidgetItem(folderPicture(entry.kind), QString::fromStdString(toDisplayUtf8(entry.name)));
+        auto* item = new QListWidgetItem(folderPicture(entry.kind), displayText(entry.name));
         item->setData(kLevelRole, entry.level);
         addItem(item);
     }

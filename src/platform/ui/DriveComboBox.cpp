@@ -1,6 +1,6 @@
 #include "platform/ui/DriveComboBox.h"
+#include "platform/ui/DisplayText.h"
 
-#include "platform/CodePage.h"
 #include "platform/DriveList.h"
 #include "platform/ui/Guard.h"
 
@@ -25,7 +25,7 @@ void DriveComboBox::attach(const DriveList* drives, std::string_view directory)
     drive_.clear();
     if (drives_) {
         for (const Drive& drive : drives_->drives())
-            addItem(QString::fromStdString(toDisplayUtf8(drive.label)));
+            addItem(displayText(drive.label));
         drive_ = drives_->driveOf(directory);
         setCurrentIndex(drives_->indexOfDriveOf(directory));
     }

@@ -1,6 +1,6 @@
 #include "platform/ui/FileListBox.h"
+#include "platform/ui/DisplayText.h"
 
-#include "platform/CodePage.h"
 #include "platform/FileList.h"
 
 #include <QAbstractListModel>
@@ -28,7 +28,7 @@ public:
     {
         if (!list_ || role != Qt::DisplayRole || index.row() < 0 || index.row() >= rowCount())
             return {};
-        return QString::fromStdString(toDisplayUtf8(list_->names()[static_cast<std::size_t>(index.row())].view()));
+        return displayText(list_->names()[static_cast<std::size_t>(index.row())].view());
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "platform/ui/LineListModel.h"
+#include "platform/ui/DisplayText.h"
 
-#include "platform/CodePage.h"
 #include "platform/Errors.h"
 
 #include <QMetaObject>
@@ -93,8 +93,7 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= announced_)
         return {};
-    const std::string utf8 = toDisplayUtf8(entry(index.row()));
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return displayText(entry(index.row()));
 }
 
 } // namespace merivand

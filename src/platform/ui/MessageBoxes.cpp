@@ -1,4 +1,5 @@
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/DisplayText.h"
 
 #include "platform/CodePage.h"
 #include "platform/ui/ApplicationTitle.h"
@@ -7,11 +8,6 @@
 namespace merivand {
 
 namespace {
-
-QString display(const std::string& programBytes)
-{
-    return QString::fromStdString(toDisplayUtf8(programBytes));
-}
 
 std::unique_ptr<QMessageBox> makeBox(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
@@ -44,12 +40,12 @@ std::string errorBoxTitle()
 
 std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message)
 {
-    return makeBox(QMessageBox::Critical, display(errorBoxTitle()), display(message + programText("。")));
+    return makeBox(QMessageBox::Critical, displayText(errorBoxTitle()), displayText(message + programText("。")));
 }
 
 std::unique_ptr<QMessageBox> makeWarningBox(const std::string& text)
 {
-    return makeBox(QMessageBox::Warning, QString(), display(text));
+    return makeBox(QMessageBox::Warning, QString(), displayText(text));
 }
 
 MessageBoxes& MessageBoxes::current()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ShortString.h"
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace merivand {
+
+// Program code-page bytes as a widget shows them (bytes that do not decode
+// show as U+FFFD), and a widget's text back as program bytes (characters
+// without a form in the code page become "?").
+QString displayText(std::string_view programBytes);
+std::string programBytes(const QString& shown);
+
+// The text of one widget kept as exact bytes: what was put there reads back
+// as the very same bytes while the widget still shows it, even where the
+// display form would not convert back (invalid Shift JIS, a cut double-byte
+// character).  Text the user typed since reads back through programBytes.
+class ExactText {
+public:
+    // The bytes to keep; returns what the widget is to show.
+    const QString& set(const ShortString& bytes);
+    // The bytes of what the widget shows now.
+    ShortString get(const QString& shown) const;
+
+private:
+    ShortString bytes_;
+    QString shown_;
+};
+
+} // namespace merivand
