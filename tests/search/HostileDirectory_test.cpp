@@ -14,6 +14,7 @@
 #include "results/EditorLaunch.h"
 #include "results/HandOver.h"
 #include "results/RecordingList.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 #include "viewer/ViewerLoad.h"
 #include "workfiles/HitLocation.h"
@@ -198,19 +199,28 @@ TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
     }
 }
 
-// Root reads a file whatever its mode, so the refusal shows only for other
-// users.
+// Root reads a file whatever its mode, so the run goes as an ordinary user
+// (in a child process when the suite runs as root).  The child's result is
+// the error's code, once its message and Edit1 have been checked.
 TEST_F(HostileDirectory, UnreadableFileEndsTheRunWithAccessDenied)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root, which reads a file of mode 000 all the same";
     writeFile(doc("a.txt"), "needle\r\n");
     writeFile(doc("b.txt"), "needle\r\n");
     ASSERT_EQ(::chmod(doc("b.txt").c_str(), 0), 0);
-    const EInOutError error = runError("needle");
-    EXPECT_EQ(error.code(), 5);
-    EXPECT_EQ(messageOf(error), "ファイルへのアクセスが拒否されました");
-    EXPECT_EQ(edit1.bytes(), doc("b.txt"));
+    for (const std::string& path : {dir.path(), docs(), work()})
+        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    constexpr int kWrongMessage = 250, kWrongPlace = 251, kNoError = 252;
+    const int result = test::asOrdinaryUser([&] {
+        try {
+            run("needle");
+        } catch (const EInOutError& error) {
+            if (messageOf(error) != "ファイルへのアクセスが拒否されました")
+                return kWrongMessage;
+            return edit1.bytes() == doc("b.txt") ? error.code() : kWrongPlace;
+        }
+        return kNoError;
+    });
+    EXPECT_EQ(result, 5);
 }
 
 // A file that another process keeps appending to is read up to the length

@@ -9,6 +9,7 @@
 #include "platform/FileList.h"
 #include "results/HandOver.h"
 #include "search/SearchRun.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 #include "workfiles/ProgramState.h"
 
@@ -240,19 +241,26 @@ TEST_F(WorkFileFaults, DataFileThatCannotBeOpenedAfterTheJointFileWasTruncated)
     EXPECT_EQ(readFile(work() + "/DATADIR/inside"), "kept");
 }
 
-// Root writes into a directory of mode 0500 all the same.
+// Root writes into a read-only directory all the same, so the run goes as
+// an ordinary user (in a child process when the suite runs as root).  The
+// child's result is the error's code once its message has been checked.
 TEST_F(WorkFileFaults, ReadOnlyDirectoryRefusesTheWorkFiles)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root, which creates files in a read-only directory all the same";
-    ::mkdir((work() + "/ro").c_str(), 0500);
+    ::mkdir((work() + "/ro").c_str(), 0555);
+    for (const std::string& path : {dir.path(), docs(), work()})
+        ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
     usePaths(work() + "/ro/DATA.TXT", work() + "/ro/JOINT.TXT", work() + "/ro/POINTER.TXT");
     writeFile(docs() + "/a.txt", "needle\r\n");
-    const std::optional<EInOutError> error = runError("needle");
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code(), 5);
-    EXPECT_EQ(message(*error), kAccessDenied);
+    constexpr int kWrongMessage = 250, kNoError = 252;
+    const int result = test::asOrdinaryUser([&] {
+        const std::optional<EInOutError> error = runError("needle");
+        if (!error)
+            return kNoError;
+        return message(*error) == kAccessDenied ? error->code() : kWrongMessage;
+    });
+    EXPECT_EQ(result, 5);
     EXPECT_FALSE(fileExists(work() + "/ro/JOINT.TXT"));
+    EXPECT_FALSE(fileExists(work() + "/ro/DATA.TXT"));
 }
 
 // The hand-over writes the PointerFile: on a full disk, on a directory or a
