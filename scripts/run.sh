@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build
+BUILD_TARGET=merivand bash scripts/build.sh build
 bash scripts/settings-file.sh build/merivand.INI
 exec ./build/merivand
