@@ -93,10 +93,16 @@ std::optional<std::string> listableName(const dirent& entry)
 std::vector<ShortString> readFileNames(std::string_view directory, std::string_view mask)
 {
     const DosMask dosMask(mask);
-    // The full path of an entry is a text of at most 255 bytes; a name whose
-    // path would be cut would make the search read another file, or none.
-    // (The directory part is cut at 255 bytes too, so it leaves no room.)
-    const std::size_t roomForName = ShortString::kMax - joinDirectoryAndName(directory, "").size();
+    // A hit location is the full path, "," and the line number in one text
+    // of at most 255 bytes.  A name is listed only when its path leaves room
+    // for the comma and the digits of the largest line number: a cut path
+    // would make the search read another file, or none, and a cut line
+    // number would hand over another line.  (The directory part is cut at
+    // 255 bytes too, so it leaves no room.)
+    constexpr std::size_t kCommaAndLineNumber = 1 + 19;
+    const std::size_t directoryPart = joinDirectoryAndName(directory, "").size();
+    const std::size_t used = directoryPart + kCommaAndLineNumber;
+    const std::size_t roomForName = used < ShortString::kMax ? ShortString::kMax - used : 0;
     std::vector<ShortString> names;
     DirectoryReader reader(directory);
     while (const dirent* entry = reader.next()) {

@@ -155,16 +155,20 @@ TEST(FileList, NamesThatCannotBeAWorkFileLineAreLeftOut)
     EXPECT_TRUE(readSubdirectoryNames(dir.path).empty());
 }
 
-TEST(FileList, NamesWhosePathWouldBeCutAreLeftOut)
+// A hit location (path, ",", line number) must fit in 255 bytes whole: the
+// path leaves room for the comma and the 19 digits of the largest line
+// number, so no hit location is ever cut.
+TEST(FileList, NamesWhoseHitLocationsWouldBeCutAreLeftOut)
 {
+    constexpr std::size_t kTail = 1 + 19;
     Fixture dir;
     // A directory whose path with "/" leaves room for exactly 10 bytes.
     std::string deep = dir.path;
-    while (deep.size() + 1 + 10 < ShortString::kMax) {
-        const std::size_t step = std::min<std::size_t>(100, ShortString::kMax - 10 - 2 - deep.size());
+    while (deep.size() + 1 + 10 + kTail < ShortString::kMax) {
+        const std::size_t step = std::min<std::size_t>(100, ShortString::kMax - kTail - 10 - 2 - deep.size());
         deep += "/" + std::string(step, 'd');
     }
-    ASSERT_EQ(deep.size() + 1 + 10, ShortString::kMax);
+    ASSERT_EQ(deep.size() + 1 + 10 + kTail, ShortString::kMax);
     fs::create_directories(deep);
     for (const char* name : {"ten_bytes0", "eleven_byte", "short"})
         test::writeFile(deep + "/" + name, "x");
