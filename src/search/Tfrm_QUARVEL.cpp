@@ -77,11 +77,9 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string executablePath, cons
 
 Tfrm_QUARVEL::~Tfrm_QUARVEL()
 {
-    // Closing the widget base (after this destructor) still moves the focus;
-    // the handler of that move must not reach the window that is gone.
+    // The focus moves while the controls go, and once more when the widget
+    // base closes after this destructor: no more history walks.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-    // The focus moves while the controls go: no more history walks.
-    disconnect(focusWatch_);
     // The widgets go after the lists they show: let go of the lists first.
     ui_->DirLstBox->attach(nullptr);
     ui_->FileLstBox->attach(nullptr);
@@ -107,7 +105,7 @@ void Tfrm_QUARVEL::wireHandlers()
     // another control of this window.  Focus that comes back when the window
     // is activated again, or from the box's own drop-down list, does not
     // count: the box was the window's active control all along.
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
         if (entersComboBox1(from, to))
             guarded([this] { ComboBox1Change(); });
     });

@@ -105,7 +105,6 @@ private:
     // frm_Virsion: the one About box, set only while it is open.  The main
     // window lives as long as the program, so the reference is program-wide.
     QPointer<Tfrm_Virsion> frm_Virsion_;
-    QMetaObject::Connection focusWatch_; // the history walk's watch on the focus
     bool placed_ = false; // the design's outer size was fitted to the frame
     // The bytes last put into ComboBox1, so that a text cut inside a
     // double-byte character reads back as the same bytes.
