@@ -6,6 +6,7 @@
 #include "platform/FileNames.h"
 
 #include "platform/KeepWorkingDirectory.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,17 +49,7 @@ struct Fixture {
     void touch(std::string_view name) const { test::writeFile(file(name), "x\n"); }
 };
 
-void makeSocket(const std::string& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof(address.sun_path));
-    path.copy(address.sun_path, path.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ::close(fd);
-}
+using test::makeSocket;
 
 // Regular files, and everything a file list must leave out.
 class FileListSpecials : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "support/OrdinaryUser.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,7 @@
 #include <functional>
 #include <grp.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,16 +84,9 @@ TEST(HostFile, SocketIsRefused)
 {
     TempDir dir;
     const std::string path = dir.file("sock");
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof(address.sun_path));
-    path.copy(address.sun_path, path.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    test::makeSocket(path);
     EXPECT_EQ(codeOf([&] { openIt(Open::Reading, path); }), 5);
     EXPECT_EQ(codeOf([&] { openIt(Open::Writing, path); }), 5);
-    ::close(fd);
 }
 
 TEST(HostFile, ReadOnlyFileCannotBeWritten)

@@ -2,14 +2,13 @@
 // window: opening entries, changes that fail and put everything back, drive
 // changes, and which files the list holds.
 #include "search/MainWindowFixture.h"
+#include "support/SpecialFiles.h"
 
 #include <QTest>
 
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 namespace merivand {
 namespace {
@@ -238,14 +237,7 @@ TEST_F(FileSystemControls, FileListHoldsRegularVisibleFilesSortedIgnoringCase)
     ASSERT_EQ(::symlink((dir + "/pipe.txt").c_str(), (dir + "/topipe.txt").c_str()), 0);
     ASSERT_EQ(::symlink((dir + "/nowhere").c_str(), (dir + "/broken.txt").c_str()), 0);
     ASSERT_EQ(::symlink((dir + "/b.txt").c_str(), (dir + "/link.txt").c_str()), 0);
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = dir + "/sock.txt";
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    test::makeSocket(dir + "/sock.txt");
 
     writeSettings("[Default]\nDefaultDir=" + dir + "\n");
     Tfrm_QUARVEL& w = openShown(); // a FIFO opened for reading would never return
@@ -273,7 +265,6 @@ TEST_F(FileSystemControls, FileListHoldsRegularVisibleFilesSortedIgnoringCase)
         EXPECT_EQ(w.fileLstBox()->selectedRow(), p.shown);
         EXPECT_EQ(w.fileLstBox()->count(), 5);
     }
-    ::close(sock);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "results/HandOver.h"
 #include "results/RecordingList.h"
 #include "support/OrdinaryUser.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "viewer/ViewerLoad.h"
 #include "workfiles/HitLocation.h"
@@ -27,9 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -42,17 +41,7 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-void makeSocket(const std::string& path)
-{
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    path.copy(address.sun_path, path.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd); // the socket's entry stays in the directory
-}
+using test::makeSocket;
 
 // The message of an error as UTF-8.
 std::string messageOf(const ProgramError& error)

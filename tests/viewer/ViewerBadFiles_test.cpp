@@ -14,6 +14,7 @@
 #include "results/RecordingMessageBoxes.h"
 #include "results/WhenShown.h"
 #include "results/WorkFileFixture.h"
+#include "support/SpecialFiles.h"
 #include "viewer/ViewerLoad.h"
 
 #include <QPushButton>
@@ -23,9 +24,7 @@
 
 #include <functional>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,17 +37,7 @@ using test::WhenShown;
 using test::WorkFileFixture;
 using Entries = std::vector<std::string>;
 
-void makeSocket(const std::string& path)
-{
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    path.copy(address.sun_path, path.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-}
+using test::makeSocket;
 
 struct Seen {
     QString caption;
