@@ -20,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ChildProcess;
+using test::waitUntilGone;
 using test::RecordingProgram;
 using test::readFile;
 using test::TempDir;
@@ -29,19 +30,6 @@ std::string realPath(const std::string& path)
 {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-// Waits until no window named `name` is visible; false when one still is
-// after `limit` (the limit only keeps a broken program from hanging the test).
-bool waitUntilGone(const std::string& display, const std::string& name, std::chrono::milliseconds limit = 60s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!test::findWindows(display, name).empty()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
 }
 
 // The program copied into a fresh directory with its settings file beside

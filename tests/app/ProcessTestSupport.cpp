@@ -259,6 +259,17 @@ std::optional<std::string> waitForWindow(const std::string& display, const std::
     }
 }
 
+bool waitUntilGone(const std::string& display, const std::string& name, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!findWindows(display, name).empty()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys)
 {
     runCommand({"xdotool", "windowfocus", "--sync", window}, {{"DISPLAY", display}}, std::chrono::seconds(10));

@@ -80,6 +80,11 @@ std::vector<std::string> findWindows(const std::string& display, const std::stri
 std::optional<std::string> waitForWindow(const std::string& display, const std::string& name,
                                          std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+// Waits until no window named `name` is visible; false when one still is
+// after `limit` (the limit only keeps a broken program from hanging the test).
+bool waitUntilGone(const std::string& display, const std::string& name,
+                   std::chrono::milliseconds limit = std::chrono::seconds(60));
+
 // Gives the window the keyboard focus and types the keys (xdotool names:
 // "Tab", "Return", "space").
 void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys);

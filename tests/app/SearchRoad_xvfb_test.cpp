@@ -19,21 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ChildProcess;
+using test::waitUntilGone;
 using test::readFile;
 using test::writeFile;
-
-// Waits until no window named `name` is visible; false when one still is
-// after `limit` (the limit only keeps a broken program from hanging the test).
-bool waitUntilGone(const std::string& display, const std::string& name, std::chrono::milliseconds limit = 60s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!test::findWindows(display, name).empty()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
 
 // A regular expression that matches `text` literally.
 std::string literally(const std::string& text)
