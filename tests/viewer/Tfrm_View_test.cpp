@@ -6,6 +6,7 @@
 #include "results/TabOrder.h"
 #include "results/WhenShown.h"
 #include "results/WorkFileFixture.h"
+#include "viewer/OpenViewer.h"
 
 #include <QAbstractItemModel>
 #include <QPushButton>
@@ -35,35 +36,11 @@ struct ViewerFixture : WorkFileFixture {
     ViewerFixture() { test::writeFile(file, numberedLines(10)); }
 };
 
-// What the viewer showed after its run at activation.
-struct Seen {
-    QString caption;
-    Entries entries;
-    int selected = -2;
-    bool selectedInView = false;
-    int errorsWhileOpen = -1;
-};
+using Seen = test::SeenInViewer;
 
 Seen openViewer(ViewerFixture& f)
 {
-    Seen seen;
-    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-        LineList& list = *v.LstBox_ViewFile();
-        seen.caption = v.windowTitle();
-        for (int i = 0; i < list.count(); ++i)
-            seen.entries.emplace_back(list.entryText(i));
-        seen.selected = list.selectedIndex();
-        if (seen.selected >= 0) {
-            const QRect rect = list.visualRect(list.model()->index(seen.selected, 0));
-            seen.selectedInView = list.viewport()->rect().contains(rect);
-        }
-        seen.errorsWhileOpen = static_cast<int>(f.boxes.errors.size());
-        QTest::mouseClick(v.Button1(), Qt::LeftButton);
-    });
-    openModal(frm_View, f.state);
-    EXPECT_EQ(viewer.shown, 1);
-    EXPECT_TRUE(frm_View.isNull());
-    return seen;
+    return test::openViewer(f.state, f.boxes);
 }
 
 TEST(Tfrm_View, HasItsDesign)

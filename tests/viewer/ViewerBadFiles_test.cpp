@@ -15,6 +15,7 @@
 #include "results/WhenShown.h"
 #include "results/WorkFileFixture.h"
 #include "support/SpecialFiles.h"
+#include "viewer/OpenViewer.h"
 #include "viewer/ViewerLoad.h"
 
 #include <QPushButton>
@@ -39,31 +40,11 @@ using Entries = std::vector<std::string>;
 
 using test::makeSocket;
 
-struct Seen {
-    QString caption;
-    Entries entries;
-    int selected = -2;
-    int errorsWhileOpen = -1;
-};
+using Seen = test::SeenInViewer;
 
-// Opens the viewer by the modal-window pattern, notes what it shows once
-// its run at activation is done, and closes it by its button.
 Seen openViewer(WorkFileFixture& f, RecordingMessageBoxes& boxes)
 {
-    Seen seen;
-    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-        LineList& list = *v.LstBox_ViewFile();
-        seen.caption = v.windowTitle();
-        for (int i = 0; i < list.count(); ++i)
-            seen.entries.emplace_back(list.entryText(i));
-        seen.selected = list.selectedIndex();
-        seen.errorsWhileOpen = static_cast<int>(boxes.errors.size());
-        QTest::mouseClick(v.Button1(), Qt::LeftButton);
-    });
-    openModal(frm_View, f.state);
-    EXPECT_EQ(viewer.shown, 1);
-    EXPECT_TRUE(frm_View.isNull());
-    return seen;
+    return test::openViewer(f.state, boxes);
 }
 
 TEST(ViewerBadFiles, SpecialFilesAreRefusedNotReadNorWaitedOn)

@@ -1,0 +1,55 @@
+#pragma once
+
+// Opens the viewer by the modal-window pattern, notes what it shows once its
+// run at activation is done, and closes it by its button.
+
+#include "platform/ui/LineList.h"
+#include "platform/ui/ModalWindow.h"
+#include "results/RecordingMessageBoxes.h"
+#include "results/WhenShown.h"
+#include "viewer/Tfrm_View.h"
+#include "workfiles/ProgramState.h"
+
+#include <QAbstractItemModel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace merivand::test {
+
+// What the viewer showed after its run at activation.
+struct SeenInViewer {
+    QString caption;
+    std::vector<std::string> entries;
+    int selected = -2;
+    bool selectedInView = false;
+    int errorsWhileOpen = -1; // error boxes shown by then
+};
+
+inline SeenInViewer openViewer(ProgramState& state, const RecordingMessageBoxes& boxes)
+{
+    SeenInViewer seen;
+    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        LineList& list = *v.LstBox_ViewFile();
+        seen.caption = v.windowTitle();
+        for (int i = 0; i < list.count(); ++i)
+            seen.entries.emplace_back(list.entryText(i));
+        seen.selected = list.selectedIndex();
+        if (seen.selected >= 0) {
+            const QRect rect = list.visualRect(list.model()->index(seen.selected, 0));
+            seen.selectedInView = list.viewport()->rect().contains(rect);
+        }
+        seen.errorsWhileOpen = static_cast<int>(boxes.errors.size());
+        QTest::mouseClick(v.Button1(), Qt::LeftButton);
+    });
+    openModal(frm_View, state);
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_TRUE(frm_View.isNull());
+    return seen;
+}
+
+} // namespace merivand::test
