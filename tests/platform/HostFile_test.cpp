@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "support/InOutCode.h"
 #include "support/OrdinaryUser.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
@@ -22,21 +23,12 @@ using test::TempDir;
 using test::readFile;
 using test::writeFile;
 
-// The code of the EInOutError that `action` raises, 0 when it raises none.
-int codeOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.code();
-    }
-    return 0;
-}
+using test::inOutCodeOf;
 
 // The code `action` raises when run by a user without special rights.
 int codeAsOrdinaryUser(const std::function<void()>& action)
 {
-    return test::asOrdinaryUser([&] { return codeOf(action); });
+    return test::asOrdinaryUser([&] { return inOutCodeOf(action); });
 }
 
 enum class Open { Reading, Writing };
@@ -76,7 +68,7 @@ TEST(HostFile, OpenFailures)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(codeOf([&] { openIt(c.how, c.path); }), c.expectedCode);
+        EXPECT_EQ(inOutCodeOf([&] { openIt(c.how, c.path); }), c.expectedCode);
     }
 }
 
@@ -85,8 +77,8 @@ TEST(HostFile, SocketIsRefused)
     TempDir dir;
     const std::string path = dir.file("sock");
     test::makeSocket(path);
-    EXPECT_EQ(codeOf([&] { openIt(Open::Reading, path); }), 5);
-    EXPECT_EQ(codeOf([&] { openIt(Open::Writing, path); }), 5);
+    EXPECT_EQ(inOutCodeOf([&] { openIt(Open::Reading, path); }), 5);
+    EXPECT_EQ(inOutCodeOf([&] { openIt(Open::Writing, path); }), 5);
 }
 
 TEST(HostFile, ReadOnlyFileCannotBeWritten)
@@ -170,27 +162,27 @@ TEST(HostFile, SecondWriterOfOneFileIsRefused)
     const std::string path = dir.file("same");
     HostFile first = HostFile::createForWriting(path);
     first.write("first", 5);
-    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(path); }), 5);
+    EXPECT_EQ(inOutCodeOf([&] { HostFile::createForWriting(path); }), 5);
     // The same file under another name is the same file.
-    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(dir.path() + "/./same"); }), 5);
+    EXPECT_EQ(inOutCodeOf([&] { HostFile::createForWriting(dir.path() + "/./same"); }), 5);
     EXPECT_EQ(readFile(path), "first") << "the refused open left the file alone";
-    EXPECT_EQ(codeOf([&] { HostFile::openForReading(path); }), 0) << "readers are welcome";
+    EXPECT_EQ(inOutCodeOf([&] { HostFile::openForReading(path); }), 0) << "readers are welcome";
 
     HostFile moved = std::move(first);
-    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(path); }), 5) << "a moved file is still the writer";
+    EXPECT_EQ(inOutCodeOf([&] { HostFile::createForWriting(path); }), 5) << "a moved file is still the writer";
     moved.close();
-    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(path); }), 0);
+    EXPECT_EQ(inOutCodeOf([&] { HostFile::createForWriting(path); }), 0);
     {
         HostFile dropped = HostFile::createForWriting(path);
     }
-    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(path); }), 0) << "destruction ends the writer too";
-    EXPECT_EQ(codeOf([&] { openIt(Open::Writing, "/dev/null"); }), 0);
+    EXPECT_EQ(inOutCodeOf([&] { HostFile::createForWriting(path); }), 0) << "destruction ends the writer too";
+    EXPECT_EQ(inOutCodeOf([&] { openIt(Open::Writing, "/dev/null"); }), 0);
 }
 
 TEST(HostFile, DevicesMayHaveManyWriters)
 {
     HostFile first = HostFile::createForWriting("/dev/null");
-    EXPECT_EQ(codeOf([&] { HostFile::createForWriting("/dev/null"); }), 0);
+    EXPECT_EQ(inOutCodeOf([&] { HostFile::createForWriting("/dev/null"); }), 0);
 }
 
 TEST(HostFile, NameWithoutHostFormIsAnInvalidName)
@@ -198,8 +190,8 @@ TEST(HostFile, NameWithoutHostFormIsAnInvalidName)
     setActiveCodePage(CodePage::ShiftJis);
     TempDir dir;
     // A lead byte with no second byte does not decode.
-    EXPECT_EQ(codeOf([&] { HostFile::createForWriting(dir.file("bad\x81")); }), 3);
-    EXPECT_EQ(codeOf([&] { HostFile::openForReading(dir.file("bad\x81")); }), 3);
+    EXPECT_EQ(inOutCodeOf([&] { HostFile::createForWriting(dir.file("bad\x81")); }), 3);
+    EXPECT_EQ(inOutCodeOf([&] { HostFile::openForReading(dir.file("bad\x81")); }), 3);
 }
 
 TEST(HostFile, ShiftJisNameBecomesTheHostName)
@@ -216,9 +208,9 @@ TEST(HostFile, OperationsOnAClosedFile)
 {
     HostFile file;
     char byte;
-    EXPECT_EQ(codeOf([&] { file.read(&byte, 1); }), 103);
-    EXPECT_EQ(codeOf([&] { file.write("x", 1); }), 103);
-    EXPECT_EQ(codeOf([&] { file.close(); }), 103);
+    EXPECT_EQ(inOutCodeOf([&] { file.read(&byte, 1); }), 103);
+    EXPECT_EQ(inOutCodeOf([&] { file.write("x", 1); }), 103);
+    EXPECT_EQ(inOutCodeOf([&] { file.close(); }), 103);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "results/EditorLaunchFixture.h"
+#include "support/InOutCode.h"
 #include "support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,7 @@ class EditorLaunchFailure : public test::EditorLaunchFixture {};
 // it did not fail.
 int launchFailureCode(ProgramState& state)
 {
-    try {
-        launchEditor(state);
-    } catch (const EInOutError& error) {
-        return error.code();
-    }
-    return 0;
+    return test::inOutCodeOf([&] { launchEditor(state); });
 }
 
 TEST_F(EditorLaunchFailure, MacroFileFailuresStopBeforeTheStart)

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "support/InOutCode.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,16 +61,7 @@ off_t sizeOf(const std::string& path)
     return st.st_size;
 }
 
-// The code of the EInOutError that `action` raises, 0 when it raises none.
-int codeOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.code();
-    }
-    return 0;
-}
+using test::inOutCodeOf;
 
 TEST(TextChannel, ReadingRules)
 {
@@ -267,7 +259,7 @@ TEST(TextChannel, MisuseIsAnError)
             channel.openForReading();
         if (c.start == Start::Writing)
             channel.openForWriting();
-        EXPECT_EQ(codeOf([&] { c.action(channel); }), c.expectedCode);
+        EXPECT_EQ(inOutCodeOf([&] { c.action(channel); }), c.expectedCode);
     }
 }
 
@@ -316,7 +308,7 @@ TEST(TextChannel, OpenFailures)
             EXPECT_EQ(error.message(), programText(c.expectedMessage));
         }
         EXPECT_EQ(channel.state(), TextChannel::State::Closed);
-        EXPECT_EQ(codeOf([&] { channel.readLine(); }), 103) << "a failed open leaves the channel closed";
+        EXPECT_EQ(inOutCodeOf([&] { channel.readLine(); }), 103) << "a failed open leaves the channel closed";
     }
 }
 
@@ -334,11 +326,11 @@ TEST(TextChannel, FullDiskIsReportedAtTheBufferThatDoesNotFit)
         EXPECT_EQ(error.message(), programText("ディスクがいっぱいです"));
     }
     EXPECT_EQ(channel.state(), TextChannel::State::Writing);
-    EXPECT_EQ(codeOf([&] { channel.writeLine(std::string(200, 'x')); }), 101) << "a full buffer goes out at once";
+    EXPECT_EQ(inOutCodeOf([&] { channel.writeLine(std::string(200, 'x')); }), 101) << "a full buffer goes out at once";
     channel.writeLine("tail");
-    EXPECT_EQ(codeOf([&] { channel.close(); }), 101) << "what is left goes out at close";
+    EXPECT_EQ(inOutCodeOf([&] { channel.close(); }), 101) << "what is left goes out at close";
     EXPECT_EQ(channel.state(), TextChannel::State::Closed) << "closed even though the last write failed";
-    EXPECT_EQ(codeOf([&] { channel.close(); }), 103);
+    EXPECT_EQ(inOutCodeOf([&] { channel.close(); }), 103);
 }
 
 TEST(TextChannel, BindClosesAnOpenChannelAndNeverFails)
@@ -410,7 +402,7 @@ TEST(TextChannel, FailedReopenLeavesTheChannelClosed)
     channel.writeLine("again");
     channel.close();
     channel.bind(dir.file("missing"));
-    EXPECT_EQ(codeOf([&] { channel.openForReading(); }), 2);
+    EXPECT_EQ(inOutCodeOf([&] { channel.openForReading(); }), 2);
     EXPECT_EQ(channel.state(), TextChannel::State::Closed);
     EXPECT_EQ(readFile(dir.file("f")), "again\r\n");
 }
@@ -427,11 +419,11 @@ TEST(TextChannel, OneWriterPerFile)
     data.bind(dir.file("ErrorError"));
     joint.openForWriting();
     joint.writeLine(std::string(200, 'j'));
-    EXPECT_EQ(codeOf([&] { data.openForWriting(); }), 5);
+    EXPECT_EQ(inOutCodeOf([&] { data.openForWriting(); }), 5);
     EXPECT_EQ(data.state(), TextChannel::State::Closed);
     EXPECT_EQ(sizeOf(dir.file("ErrorError")), 128) << "the refused open did not empty the file";
     joint.close();
-    EXPECT_EQ(codeOf([&] { data.openForWriting(); }), 0) << "free again once the first writer closed";
+    EXPECT_EQ(inOutCodeOf([&] { data.openForWriting(); }), 0) << "free again once the first writer closed";
     data.close();
 
     // Reading a file while it is written stays allowed.
