@@ -77,13 +77,20 @@ private:
             quote_ = Quote::Double;
             inWord_ = true;
         } else if (byte == '\\' && isTemplateByte(i + 1)) {
-            if (text_[i + 1] != '\n')
-                append(text_[i + 1]);
-            return i + 2;
+            return stepEscaped(i);
         } else {
             append(byte);
         }
         return i + 1;
+    }
+
+    // A backslash and the template byte after it: the byte stands for
+    // itself, except a newline, which a backslash joins away.
+    std::size_t stepEscaped(std::size_t i)
+    {
+        if (text_[i + 1] != '\n')
+            append(text_[i + 1]);
+        return i + 2;
     }
 
     std::size_t stepSingleQuoted(std::size_t i)
@@ -101,9 +108,7 @@ private:
         if (byte == '"') {
             quote_ = Quote::None;
         } else if (byte == '\\' && isTemplateByte(i + 1) && isEscapableInDoubleQuotes(text_[i + 1])) {
-            if (text_[i + 1] != '\n')
-                append(text_[i + 1]);
-            return i + 2;
+            return stepEscaped(i);
         } else {
             append(byte);
         }
