@@ -195,119 +195,140 @@ protected:
             return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 12;
         });
     }
-};
 
-// Every way another user (or a leftover) can stand where the lock would go.
-// In each the program starts, and the same user's two starts still make one
-// instance.  Run for two ordinary users in turn, each the other's intruder.
-TEST_F(LockPlace, NothingInTheWayKeepsTheProgramFromStartingOrFromBeingOne)
-{
-    struct Users {
-        uid_t user;
-        uid_t other;
-    };
-    std::vector<Users> roles{{::geteuid(), ::geteuid()}};
-    if (isRoot())
-        roles = {{test::kNobody, test::kSecondUser}, {test::kSecondUser, test::kNobody}};
+    // Every way another user (or a leftover) can stand where the lock would
+    // go, those that need a second user's files or the others.  In each the
+    // program starts, and the same user's two starts still make one
+    // instance.  As root this runs for two ordinary users in turn, each the
+    // other's intruder.
+    void checkEveryCase(bool secondUser)
+    {
+        struct Users {
+            uid_t user;
+            uid_t other;
+        };
+        std::vector<Users> roles{{::geteuid(), ::geteuid()}};
+        if (isRoot())
+            roles = {{test::kNobody, test::kSecondUser}, {test::kSecondUser, test::kNobody}};
 
-    for (const Users& who : roles) {
-        const uid_t u = who.user;
-        const uid_t o = who.other;
-        const std::string name = SingleInstance::lockFileName(u, "/x/merivand");
-        const std::string inTemp = tmp + "/merivand-" + std::to_string(u);
-        struct Case {
-            std::string what;
-            std::string runtime; // XDG_RUNTIME_DIR, "" unsets it
-            std::string directory; // where the lock goes
-            std::string lockFile;  // the file locked there
-            std::function<void()> setUp;
-        };
-        const std::string run = dir.file("run-" + std::to_string(u));
-        const std::string away = dir.file("away-" + std::to_string(u));
-        const auto privateRun = [&] { makeDirectory(run, 0700, u); };
-        const auto awayWithLock = [&] {
-            makeDirectory(away, 0777, o);
-            holdLock(away + "/" + name, o);
-        };
-        const std::vector<Case> cases = {
-            {"runtime directory of the user's own", run, run, name, privateRun},
-            {"no runtime directory", "", inTemp, name, [] {}},
-            {"runtime directory names nothing", dir.file("missing"), inTemp, name, [] {}},
-            {"runtime directory is a file", run, inTemp, name,
-             [&] {
-                 test::writeFile(run, "");
-                 own(run, u);
-             }},
-            {"runtime directory open to others", run, inTemp, name,
-             [&] {
-                 makeDirectory(run, 0777, u);
-                 holdLock(run + "/" + name, o);
-             }},
-            {"runtime directory of another user", away, inTemp, name,
-             [&] {
-                 makeDirectory(away, 0700, o);
-                 holdLock(away + "/" + name, o);
-             }},
-            {"runtime directory is a link", run, inTemp, name,
-             [&] {
-                 awayWithLock();
-                 makeLink(away, run, u);
-             }},
-            {"private directory in the temp directory taken by another user", "", inTemp + ".1", name,
-             [&] {
-                 makeDirectory(inTemp, 0700, o);
-                 holdLock(inTemp + "/" + name, o);
-             }},
-            {"private directory in the temp directory open to others", "", inTemp + ".1", name,
-             [&] {
-                 makeDirectory(inTemp, 0777, o);
-                 holdLock(inTemp + "/" + name, o);
-             }},
-            {"link in place of the private directory", "", inTemp + ".1", name,
-             [&] {
-                 awayWithLock();
-                 makeLink(away, inTemp, o);
-             }},
-            {"lock file of another user", run, run, name + ".1",
-             [&] {
-                 privateRun();
-                 holdLock(run + "/" + name, o);
-             }},
-            {"link in place of the lock file", run, run, name + ".1",
-             [&] {
-                 privateRun();
-                 awayWithLock();
-                 makeLink(away + "/" + name, run + "/" + name, u);
-             }},
-            {"directory in place of the lock file", run, run, name + ".1",
-             [&] {
-                 privateRun();
-                 makeDirectory(run + "/" + name, 0700, u);
-             }},
-            {"FIFO in place of the lock file", run, run, name + ".1",
-             [&] {
-                 privateRun();
-                 ASSERT_EQ(::mkfifo((run + "/" + name).c_str(), 0600), 0);
-                 own(run + "/" + name, u);
-             }},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE("user " + std::to_string(u) + ": " + c.what);
-            c.setUp();
-            EXPECT_EQ(startTwiceAs(u, c.runtime, c.directory + "/" + name), 0);
-            struct stat st {};
-            ASSERT_EQ(::lstat((c.directory + "/" + c.lockFile).c_str(), &st), 0);
-            EXPECT_TRUE(S_ISREG(st.st_mode));
-            EXPECT_EQ(st.st_uid, u);
-            // The next case starts from a clean place.
-            for (int fd : heldLocks)
-                ::close(fd);
-            heldLocks.clear();
-            std::error_code ignored;
-            for (const std::string& path : {run, away, inTemp, inTemp + ".1"})
-                std::filesystem::remove_all(path, ignored);
+        for (const Users& who : roles) {
+            const uid_t u = who.user;
+            const uid_t o = who.other;
+            const std::string name = SingleInstance::lockFileName(u, "/x/merivand");
+            const std::string inTemp = tmp + "/merivand-" + std::to_string(u);
+            struct Case {
+                std::string what;
+                std::string runtime; // XDG_RUNTIME_DIR, "" unsets it
+                std::string directory; // where the lock goes
+                std::string lockFile;  // the file locked there
+                std::function<void()> setUp;
+                bool secondUser = false; // what is in the way must be another user's
+            };
+            const std::string run = dir.file("run-" + std::to_string(u));
+            const std::string away = dir.file("away-" + std::to_string(u));
+            const auto privateRun = [&] { makeDirectory(run, 0700, u); };
+            const auto awayWithLock = [&] {
+                makeDirectory(away, 0777, o);
+                holdLock(away + "/" + name, o);
+            };
+            const std::vector<Case> cases = {
+                {"runtime directory of the user's own", run, run, name, privateRun},
+                {"no runtime directory", "", inTemp, name, [] {}},
+                {"runtime directory names nothing", dir.file("missing"), inTemp, name, [] {}},
+                {"runtime directory is a file", run, inTemp, name,
+                 [&] {
+                     test::writeFile(run, "");
+                     own(run, u);
+                 }},
+                {"runtime directory open to others", run, inTemp, name,
+                 [&] {
+                     makeDirectory(run, 0777, u);
+                     holdLock(run + "/" + name, o);
+                 }},
+                {"runtime directory of another user", away, inTemp, name,
+                 [&] {
+                     makeDirectory(away, 0700, o);
+                     holdLock(away + "/" + name, o);
+                 },
+                 true},
+                {"runtime directory is a link", run, inTemp, name,
+                 [&] {
+                     awayWithLock();
+                     makeLink(away, run, u);
+                 }},
+                {"private directory in the temp directory taken by another user", "", inTemp + ".1", name,
+                 [&] {
+                     makeDirectory(inTemp, 0700, o);
+                     holdLock(inTemp + "/" + name, o);
+                 },
+                 true},
+                {"private directory in the temp directory open to others", "", inTemp + ".1", name,
+                 [&] {
+                     makeDirectory(inTemp, 0777, o);
+                     holdLock(inTemp + "/" + name, o);
+                 }},
+                {"link in place of the private directory", "", inTemp + ".1", name,
+                 [&] {
+                     awayWithLock();
+                     makeLink(away, inTemp, o);
+                 }},
+                {"lock file of another user", run, run, name + ".1",
+                 [&] {
+                     privateRun();
+                     holdLock(run + "/" + name, o);
+                 },
+                 true},
+                {"link in place of the lock file", run, run, name + ".1",
+                 [&] {
+                     privateRun();
+                     awayWithLock();
+                     makeLink(away + "/" + name, run + "/" + name, u);
+                 }},
+                {"directory in place of the lock file", run, run, name + ".1",
+                 [&] {
+                     privateRun();
+                     makeDirectory(run + "/" + name, 0700, u);
+                 }},
+                {"FIFO in place of the lock file", run, run, name + ".1",
+                 [&] {
+                     privateRun();
+                     ASSERT_EQ(::mkfifo((run + "/" + name).c_str(), 0600), 0);
+                     own(run + "/" + name, u);
+                 }},
+            };
+            for (const Case& c : cases) {
+                if (c.secondUser != secondUser)
+                    continue;
+                SCOPED_TRACE("user " + std::to_string(u) + ": " + c.what);
+                c.setUp();
+                EXPECT_EQ(startTwiceAs(u, c.runtime, c.directory + "/" + name), 0);
+                struct stat st {};
+                ASSERT_EQ(::lstat((c.directory + "/" + c.lockFile).c_str(), &st), 0);
+                EXPECT_TRUE(S_ISREG(st.st_mode));
+                EXPECT_EQ(st.st_uid, u);
+                // The next case starts from a clean place.
+                for (int fd : heldLocks)
+                    ::close(fd);
+                heldLocks.clear();
+                std::error_code ignored;
+                for (const std::string& path : {run, away, inTemp, inTemp + ".1"})
+                    std::filesystem::remove_all(path, ignored);
+            }
         }
     }
+};
+
+TEST_F(LockPlace, LinksFilesAndOpenDirectoriesInTheWayAreNeverTrusted)
+{
+    checkEveryCase(false);
+}
+
+// Files of another user can only be made by root: the suite runs as root.
+TEST_F(LockPlace, AnotherUsersDirectoryOrLockFileIsNeverTrusted)
+{
+    if (!isRoot())
+        GTEST_SKIP() << "making another user's files needs root";
+    checkEveryCase(true);
 }
 
 // A start that ended leaves its lock file for the next: one file per
