@@ -1,5 +1,6 @@
 #include "search/SearchRun.h"
 
+#include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
 #include "search/LineScanner.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <sys/stat.h>
 #include <vector>
 
@@ -50,25 +52,28 @@ void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, Pro
     scanner.scan(read, writeHit);
 }
 
-} // namespace
-
-SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
+// A run abandoned by an error leaves DataFile and JointFile open, holding on
+// disk the whole 128-byte buffers of what was written to them.  A failure of
+// that write would have come before the run's own error had the lines gone
+// out 128 bytes at a time, so it is the one reported.
+[[noreturn]] void abandonRun(ProgramState& state)
 {
-    state.fileIndex = 0;
-    ShortString searchString(inputs.comboText.view());
-    inputs.fileList.select(0);
-    if (searchString.empty())
-        return SearchRunResult::EmptySearchString;
+    std::exception_ptr failure = std::current_exception();
+    std::exception_ptr writeFailure;
+    for (TextChannel* channel : {&state.dataFile, &state.jointFile}) {
+        try {
+            channel->writeWholeBuffers();
+        } catch (const ProgramError&) {
+            if (!writeFailure)
+                writeFailure = std::current_exception();
+        }
+    }
+    std::rethrow_exception(writeFailure ? writeFailure : failure);
+}
 
-    requireUsableWorkFiles(state.paths);
-    state.jointFile.bind(state.paths.jointFile);
-    state.dataFile.bind(state.paths.dataFile);
-    state.pointerFile.bind(state.paths.pointerFile);
-    state.jointFile.openForWriting();
-    state.dataFile.openForWriting();
-    if (!inputs.caseSensitive)
-        searchString = upperCase(searchString);
-
+// Scans every listed file in list order and writes its hits.
+void scanFiles(ProgramState& state, SearchRunInputs& inputs, const ShortString& searchString)
+{
     // DataFile and JointFile exist now; a listed file that is one of them (or
     // PointerFile) is passed over, or the run would read its own output.
     const std::vector<HostFile::FileIdentity> workFiles = existingWorkFiles(state.paths);
@@ -89,9 +94,33 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
         state.fileIndex = static_cast<std::int16_t>(fileIndex);
         inputs.fileList.select(fileIndex);
     }
+}
 
-    state.dataFile.flush();
-    state.jointFile.flush();
+} // namespace
+
+SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
+{
+    state.fileIndex = 0;
+    ShortString searchString(inputs.comboText.view());
+    inputs.fileList.select(0);
+    if (searchString.empty())
+        return SearchRunResult::EmptySearchString;
+
+    requireUsableWorkFiles(state.paths);
+    state.jointFile.bind(state.paths.jointFile);
+    state.dataFile.bind(state.paths.dataFile);
+    state.pointerFile.bind(state.paths.pointerFile);
+    state.jointFile.openForWriting(TextChannel::Blocks::Large);
+    state.dataFile.openForWriting(TextChannel::Blocks::Large);
+    if (!inputs.caseSensitive)
+        searchString = upperCase(searchString);
+    try {
+        scanFiles(state, inputs, searchString);
+        state.dataFile.flush();
+        state.jointFile.flush();
+    } catch (...) {
+        abandonRun(state);
+    }
     state.dataFile.close();
     state.jointFile.close();
     return SearchRunResult::Completed;

@@ -50,8 +50,9 @@ struct TextChannel::Buffers {
     std::uint64_t readLimit = 0; // fetched never passes it
     bool exhausted = false;
 
-    // Writing: bytes [0, pending) of `output` wait for the file.
-    std::array<char, kWriteBufferSize> output{};
+    // Writing: bytes [0, pending) of `output` wait for the file; they go
+    // out once `output` is full, pending < output.size() in between.
+    std::vector<char> output = std::vector<char>(kWriteBufferSize);
     std::size_t pending = 0;
 
     void resetInput(std::uint64_t limit)
@@ -106,12 +107,15 @@ void TextChannel::openForReading()
     state_ = State::Reading;
 }
 
-void TextChannel::openForWriting()
+void TextChannel::openForWriting(Blocks blocks)
 {
     if (state_ != State::Closed)
         close();
     file_ = HostFile::createForWriting(path_.view());
-    buffers_->pending = 0;
+    Buffers& b = *buffers_;
+    b.output.resize(blocks == Blocks::Large ? kLargeBlockSize : kWriteBufferSize);
+    b.output.shrink_to_fit();
+    b.pending = 0;
     state_ = State::Writing;
 }
 
@@ -198,30 +202,49 @@ void TextChannel::writeLine(std::string_view text)
     put("\x0D\x0A");
 }
 
-// Collects bytes in the 128-byte buffer; a full buffer goes to the file at
-// once.
+// Collects bytes in the buffer; a full buffer goes to the file at once.
 void TextChannel::put(std::string_view bytes)
 {
     Buffers& b = *buffers_;
     while (!bytes.empty()) {
-        std::size_t n = std::min(bytes.size(), kWriteBufferSize - b.pending);
+        std::size_t n = std::min(bytes.size(), b.output.size() - b.pending);
         std::memcpy(b.output.data() + b.pending, bytes.data(), n);
         b.pending += n;
         bytes.remove_prefix(n);
-        if (b.pending == kWriteBufferSize)
+        if (b.pending == b.output.size())
             writePending();
     }
 }
 
-// The buffer counts as written out even when the write fails, so that a
-// failure is reported once and a later close does not repeat it.
 void TextChannel::writePending()
 {
+    writeOut(buffers_->pending);
+}
+
+// Writes out the first `size` pending bytes and keeps the rest.  They count
+// as written out even when the write fails, so that a failure is reported
+// once and a later close does not repeat it.
+void TextChannel::writeOut(std::size_t size)
+{
     Buffers& b = *buffers_;
-    std::size_t n = b.pending;
-    b.pending = 0;
-    if (n > 0)
-        file_.write(b.output.data(), n);
+    if (size == 0)
+        return;
+    std::size_t kept = b.pending - size;
+    b.pending = kept;
+    auto keepRest = [&] { std::memmove(b.output.data(), b.output.data() + size, kept); };
+    try {
+        file_.write(b.output.data(), size);
+    } catch (...) {
+        keepRest();
+        throw;
+    }
+    keepRest();
+}
+
+void TextChannel::writeWholeBuffers()
+{
+    if (state_ == State::Writing)
+        writeOut(buffers_->pending - buffers_->pending % kWriteBufferSize);
 }
 
 void TextChannel::flush()

@@ -3,7 +3,6 @@
 #include "platform/HostFile.h"
 #include "platform/ShortString.h"
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -20,10 +19,19 @@ namespace merivand {
 // 104 for reading one open for writing, 105 for writing one open for reading.
 // Input is fetched in large blocks, up to the length the file had when it
 // was opened, so a file that grows while it is read still comes to an end.
+//
+// A channel opened for writing in large blocks collects its output and
+// writes it out in blocks of kLargeBlockSize bytes (a whole number of
+// 128-byte buffers) instead, so that many lines cost few writes.  Flush and
+// close write everything, so the file then holds the same bytes either way;
+// writeWholeBuffers() writes out what the 128-byte buffer would have
+// written by then, for a handler that is abandoned with the channel open.
 class TextChannel {
 public:
     enum class State { Closed, Reading, Writing };
+    enum class Blocks { Buffer, Large };
     static constexpr std::size_t kWriteBufferSize = 128;
+    static constexpr std::size_t kLargeBlockSize = 512 * kWriteBufferSize; // 64 KiB
 
     TextChannel();
     ~TextChannel();
@@ -33,12 +41,16 @@ public:
     // Closes an open channel first, ignoring any failure; never fails.
     void bind(const ShortString& path);
     void openForReading();
-    void openForWriting();
+    void openForWriting(Blocks blocks = Blocks::Buffer);
     bool atEnd();
     ShortString readLine();
     void writeLine(std::string_view text);
     void flush();
     void close();
+    // Writes out the whole 128-byte buffers collected so far and keeps the
+    // rest; the disk then holds what it would hold with 128-byte writes.
+    // Does nothing on a channel that is not open for writing.
+    void writeWholeBuffers();
 
     State state() const { return state_; }
     const ShortString& path() const { return path_; }
@@ -51,6 +63,7 @@ private:
     bool fetch();
     void put(std::string_view bytes);
     void writePending();
+    void writeOut(std::size_t size);
 
     ShortString path_;
     State state_ = State::Closed;

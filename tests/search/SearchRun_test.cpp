@@ -291,6 +291,31 @@ TEST_F(SearchRunTest, AVanishedFileEndsTheRunWithFileNotFound)
     EXPECT_EQ(data(), "hit 1\r\nhit 2\r\nhit 3\r\n");
 }
 
+// The work files of an abandoned run hold on disk the whole 128-byte
+// buffers of what was written to them, and nothing more.
+TEST_F(SearchRunTest, AnAbandonedRunLeavesTheWholeBuffersOfItsHits)
+{
+    std::string hits;
+    for (int i = 0; i < 300; ++i)
+        hits += "line " + std::to_string(i) + " hit\r\n";
+    writeFile(doc("a.txt"), hits);
+    writeFile(doc("b.txt"), "hit 2\r\n");
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(docs());
+    ASSERT_EQ(::unlink(doc("b.txt").c_str()), 0);
+
+    EXPECT_THROW(run("hit"), EInOutError);
+    std::string joint;
+    for (int i = 1; i <= 300; ++i)
+        joint += doc("a.txt") + "," + std::to_string(i) + "\r\n";
+    auto wholeBuffers = [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 128 * 128); };
+    EXPECT_EQ(data(), wholeBuffers(hits));
+    EXPECT_EQ(this->joint(), wholeBuffers(joint));
+    EXPECT_GT(data().size(), 3000u);
+    EXPECT_EQ(state.dataFile.state(), TextChannel::State::Writing);
+    EXPECT_EQ(state.jointFile.state(), TextChannel::State::Writing);
+}
+
 // The program-wide file index is 16 bits wide; the run counts in an int, so
 // that a directory of more than 32,767 files is searched to its end rather
 // than given up silently after entry 32,767.

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,6 +209,97 @@ TEST(TextChannel, OutputReachesTheDiskInBufferfuls)
     EXPECT_EQ(sizeOf(path), 560);
     EXPECT_EQ(readFile(path), "abc\r\n" + std::string(120, 'x') + "\r\ny\r\n" + std::string(126, 'z') + "\r\n" +
                                   std::string(300, 'w') + "\r\n");
+}
+
+// Written in large blocks, a channel's file holds after flush and close the
+// same bytes as with the 128-byte buffer, and whenever its whole buffers are
+// written out, exactly what the 128-byte buffer would have written by then.
+TEST(TextChannel, LargeBlocksHoldWhatTheBufferHoldsAtEveryMomentItCanBeSeen)
+{
+    TempDir dir;
+    std::mt19937 random(1128);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TextChannel buffered;
+        TextChannel large;
+        buffered.bind(dir.file("buffered"));
+        large.bind(dir.file("large"));
+        buffered.openForWriting();
+        large.openForWriting(TextChannel::Blocks::Large);
+        // Enough lines for several large blocks in some rounds.
+        const std::size_t lines = pick(3) == 0 ? 3000 + pick(3000) : pick(60);
+        for (std::size_t i = 0; i < lines; ++i) {
+            const std::string line(pick(4) == 0 ? pick(300) : pick(40), static_cast<char>('a' + pick(26)));
+            buffered.writeLine(line);
+            large.writeLine(line);
+            // Only whole buffers go out (counted from the last flush, as
+            // the buffer counts them).
+            const off_t behind = sizeOf(dir.file("buffered")) - sizeOf(dir.file("large"));
+            ASSERT_GE(behind, 0);
+            ASSERT_EQ(behind % off_t(TextChannel::kWriteBufferSize), 0);
+            if (pick(50) == 0) {
+                large.writeWholeBuffers();
+                ASSERT_EQ(readFile(dir.file("large")), readFile(dir.file("buffered")));
+            }
+            if (pick(200) == 0) {
+                buffered.flush();
+                large.flush();
+                ASSERT_EQ(readFile(dir.file("large")), readFile(dir.file("buffered")));
+            }
+        }
+        large.writeWholeBuffers();
+        EXPECT_EQ(readFile(dir.file("large")), readFile(dir.file("buffered")));
+        buffered.close();
+        large.close();
+        EXPECT_EQ(readFile(dir.file("large")), readFile(dir.file("buffered")));
+    }
+}
+
+// In between, the output goes out in large blocks only.
+TEST(TextChannel, LargeBlocksGoOutWhenFull)
+{
+    TempDir dir;
+    const std::string path = dir.file("out");
+    TextChannel channel;
+    channel.bind(path);
+    channel.openForWriting(TextChannel::Blocks::Large);
+    const std::string line(126, 'x'); // 128 bytes with its line end
+    for (std::size_t i = 0; i + 1 < TextChannel::kLargeBlockSize / 128; ++i)
+        channel.writeLine(line);
+    channel.writeLine("y");
+    EXPECT_EQ(sizeOf(path), 0) << "one byte short of a large block waits";
+    channel.writeLine(line); // fills the block: it goes out, 3 bytes wait
+    EXPECT_EQ(sizeOf(path), off_t(TextChannel::kLargeBlockSize));
+    channel.writeLine(line);
+    channel.writeWholeBuffers();
+    EXPECT_EQ(sizeOf(path), off_t(TextChannel::kLargeBlockSize + 128));
+    channel.writeWholeBuffers();
+    EXPECT_EQ(sizeOf(path), off_t(TextChannel::kLargeBlockSize + 128)) << "the part of a buffer waits";
+    channel.close();
+    EXPECT_EQ(sizeOf(path), off_t(TextChannel::kLargeBlockSize + 131));
+
+    // Reopened in the 128-byte mode, the channel writes 128 bytes at a time again.
+    channel.openForWriting();
+    channel.writeLine(line);
+    EXPECT_EQ(sizeOf(path), 128);
+    channel.close();
+}
+
+// A large block that does not fit is reported at the write that fills it,
+// at writing out the whole buffers, and at close, once each.
+TEST(TextChannel, LargeBlocksOnAFullDisk)
+{
+    TextChannel channel;
+    channel.bind("/dev/full");
+    channel.openForWriting(TextChannel::Blocks::Large);
+    channel.writeLine(std::string(200, 'x'));
+    EXPECT_EQ(inOutCodeOf([&] { channel.writeWholeBuffers(); }), 101);
+    EXPECT_EQ(inOutCodeOf([&] { channel.writeWholeBuffers(); }), 0) << "the buffer went out, the rest waits";
+    EXPECT_EQ(inOutCodeOf([&] { channel.writeLine(std::string(TextChannel::kLargeBlockSize, 'y')); }), 101);
+    channel.writeLine("tail");
+    EXPECT_EQ(inOutCodeOf([&] { channel.close(); }), 101) << "what is left goes out at close";
+    EXPECT_EQ(channel.state(), TextChannel::State::Closed);
 }
 
 TEST(TextChannel, FlushOfAReadingChannelDoesNothing)

@@ -139,6 +139,36 @@ TEST_F(WorkFileFaults, FullDiskEndsTheRunAtTheFirstBufferThatDoesNotFit)
     EXPECT_EQ(readFile(work() + "/JOINT.TXT"), docs() + "/a.txt,1\r\n");
 }
 
+// Hits that fill a 128-byte buffer on a full disk, then a file that has
+// vanished: the disk was full before the file's turn came, so that is the
+// error, whichever work file is on the full disk.
+TEST_F(WorkFileFaults, AFullDiskBeforeAFailingFileIsTheErrorReported)
+{
+    std::string hits;
+    for (int i = 0; i < 20; ++i)
+        hits += "needle " + std::to_string(i) + "\r\n";
+    for (bool dataOnFullDisk : {true, false}) {
+        SCOPED_TRACE(dataOnFullDisk ? "DataFile" : "JointFile");
+        writeFile(docs() + "/a.txt", hits);
+        writeFile(docs() + "/b.txt", "needle\r\n");
+        if (dataOnFullDisk)
+            usePaths("/dev/full", work() + "/JOINT.TXT", work() + "/POINTER.TXT");
+        else
+            usePaths(work() + "/DATA.TXT", "/dev/full", work() + "/POINTER.TXT");
+        fileList = std::make_unique<FileList>();
+        fileList->setDirectory(docs());
+        ::unlink((docs() + "/b.txt").c_str());
+        SearchRunInputs inputs{ShortString("needle"), false, *fileList,
+            [this](const ShortString& text) { edit1 = text; }, [this] { return edit1; }};
+        try {
+            runSearch(state, inputs);
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.code(), 101);
+        }
+    }
+}
+
 // A run refused before it writes: the previous run's DataFile, JointFile
 // and PointerFile keep every byte.  JointFile is opened first, so when it
 // cannot be, DataFile is not even opened.
