@@ -11,6 +11,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/ProgramIcon.h"
+#include "search/ProgressWatch.h"
 #include "search/SearchCommand.h"
 #include "settings/SettingsFileName.h"
 #include "settings/TIniFile.h"
@@ -19,8 +20,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QShowEvent>
+
+#include <utility>
 
 namespace merivand {
 
@@ -124,6 +128,29 @@ void Tfrm_QUARVEL::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
 }
 
+void Tfrm_QUARVEL::closeEvent(QCloseEvent* event)
+{
+    if (search_) {
+        search_->stop();
+        closeAfterSearch_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void Tfrm_QUARVEL::beginSearch(ProgressWatch& watch)
+{
+    search_ = &watch;
+    closeAfterSearch_ = false;
+}
+
+bool Tfrm_QUARVEL::endSearch()
+{
+    search_ = nullptr;
+    return std::exchange(closeAfterSearch_, false);
+}
+
 bool Tfrm_QUARVEL::entersComboBox1(QWidget* from, QWidget* to) const
 {
     const QWidget* box = ui_->ComboBox1;
@@ -132,6 +159,8 @@ bool Tfrm_QUARVEL::entersComboBox1(QWidget* from, QWidget* to) const
 
 void Tfrm_QUARVEL::Btn_ExecClick()
 {
+    if (searching())
+        return;
     runSearchCommand(*this);
 }
 
@@ -176,11 +205,15 @@ void Tfrm_QUARVEL::FormCreate()
 
 void Tfrm_QUARVEL::K2Click()
 {
+    if (searching())
+        return;
     openModal(frm_Virsion_);
 }
 
 void Tfrm_QUARVEL::Btn_ExitClick()
 {
+    if (searching())
+        return;
     state_.settings.reset();
     close();
 }
