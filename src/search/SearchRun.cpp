@@ -2,9 +2,9 @@
 
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
-#include "search/LineScanner.h"
-#include "search/UpperCase.h"
-#include "search/WorkFileCheck.h"
+#include "scan/LineScanner.h"
+#include "scan/UpperCase.h"
+#include "workfiles/WorkFileCheck.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
 

@@ -11,8 +11,8 @@
 
 #include "FuzzCheck.h"
 
-#include "search/LineScanner.h"
-#include "search/UpperCase.h"
+#include "scan/LineScanner.h"
+#include "scan/UpperCase.h"
 #include "workfiles/TextChannel.h"
 
 #include <cstdint>

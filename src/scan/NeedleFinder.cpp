@@ -1,7 +1,7 @@
-#include "search/NeedleFinder.h"
+#include "scan/NeedleFinder.h"
 
-#include "search/ByteCount.h"
-#include "search/UpperCase.h"
+#include "scan/ByteCount.h"
+#include "scan/UpperCase.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "search/LineScanner.h"
+#include "scan/LineScanner.h"
 
 #include "platform/CodePage.h"
-#include "search/UpperCase.h"
+#include "scan/UpperCase.h"
 #include "support/TempDir.h"
 #include "workfiles/TextChannel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "search/NeedleFinder.h"
-#include "search/ScanKernel.h"
+#include "scan/NeedleFinder.h"
+#include "scan/ScanKernel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "search/WorkFileCheck.h"
+#include "workfiles/WorkFileCheck.h"
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"

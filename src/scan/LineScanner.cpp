@@ -1,7 +1,7 @@
-#include "search/LineScanner.h"
+#include "scan/LineScanner.h"
 
 #include "platform/ShortString.h"
-#include "search/ByteCount.h"
+#include "scan/ByteCount.h"
 
 #include <algorithm>
 #include <cstring>
