@@ -1,7 +1,7 @@
 #include "scan/LineScanner.h"
 
-#include "platform/ShortString.h"
 #include "scan/ByteCount.h"
+#include "scan/TextRules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,13 +10,7 @@ namespace merivand {
 
 namespace {
 
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kLineFeed = '\x0A';
-constexpr char kEndOfFile = '\x1A';
-
-// A line as read holds its first 255 bytes; an occurrence must lie wholly
-// among them.
-constexpr std::size_t kLineMax = ShortString::kMax;
+// An occurrence must lie wholly among the first kLineMax bytes of its line.
 // How far back from an occurrence its line's start is looked for: when no
 // CR lies within the 256 bytes in front of it, the line began too early for
 // the occurrence to lie within its first 255 bytes.

@@ -1,6 +1,7 @@
 #include "scan/NeedleFinder.h"
 
 #include "scan/ByteCount.h"
+#include "scan/TextRules.h"
 #include "scan/UpperCase.h"
 
 #include <array>
@@ -15,9 +16,6 @@
 namespace merivand {
 
 namespace {
-
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kEndOfFile = '\x1A';
 
 bool isUpperLetter(unsigned char byte)
 {

@@ -1,6 +1,7 @@
 #include "workfiles/TextChannel.h"
 
 #include "platform/Errors.h"
+#include "scan/TextRules.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,10 +13,6 @@
 namespace merivand {
 
 namespace {
-
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kLineFeed = '\x0A';
-constexpr char kEndOfFile = '\x1A';
 
 // Input is fetched in large blocks: the lines read are the same whatever
 // the block size, and a search run reads many files.
@@ -176,7 +173,7 @@ ShortString TextChannel::readLine()
         const char* end = b.input.data() + b.fill;
         const char* stop = std::find_if(begin, end, [](char c) { return c == kCarriageReturn || c == kEndOfFile; });
         // Bytes past the first 255 of a line are skipped, not kept.
-        std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), ShortString::kMax - line.size());
+        std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), kLineMax - line.size());
         line.append(begin, keep);
         b.position += static_cast<std::size_t>(stop - begin);
         if (stop == end)
