@@ -79,6 +79,8 @@ int commonness(unsigned char byte, bool caseSensitive)
 NeedleFinder::NeedleFinder(std::string_view needle, bool caseSensitive, ScanKernel kernel)
     : needle_(needle), caseSensitive_(caseSensitive), kernel_(kernel)
 {
+    if (!caseSensitive_)
+        upperCaseBytes(needle_.data(), needle_.size());
     // The rarest byte is the first probe; the second is the rarest at
     // another offset, preferring another byte value, so that the pair
     // filters out as much as it can.

@@ -3,7 +3,6 @@
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
 #include "scan/LineScanner.h"
-#include "scan/UpperCase.h"
 #include "workfiles/WorkFileCheck.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
@@ -54,8 +53,6 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.pointerFile.bind(state.paths.pointerFile);
     state.jointFile.openForWriting();
     state.dataFile.openForWriting();
-    if (!inputs.caseSensitive)
-        searchString = upperCase(searchString);
 
     // DataFile and JointFile exist now; a listed file that is one of them (or
     // PointerFile) is passed over, or the run would read its own output.

@@ -40,10 +40,13 @@ void PrintTo(const Hit& hit, std::ostream* out)
     *out << "\"";
 }
 
-// The search string as the run hands it to the scan.
+// The search string as the line-by-line loop compares it.
 std::string compareForm(std::string_view searchString, bool caseSensitive)
 {
-    return caseSensitive ? std::string(searchString) : upperCase(ShortString(searchString)).bytes();
+    std::string compared(searchString);
+    if (!caseSensitive)
+        upperCaseBytes(compared.data(), compared.size());
+    return compared;
 }
 
 // The fast scan over `bytes`, fed in pieces of at most `readSize` bytes.
@@ -51,7 +54,7 @@ Hits fastHits(const std::string& bytes, std::string_view searchString, bool case
     std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest,
     std::size_t readSize = SIZE_MAX)
 {
-    LineScanner scanner(compareForm(searchString, caseSensitive), caseSensitive, blockSize, kernel);
+    LineScanner scanner(searchString, caseSensitive, blockSize, kernel);
     std::size_t position = 0;
     Hits hits;
     scanner.scan(
