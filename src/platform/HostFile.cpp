@@ -240,4 +240,10 @@ std::optional<HostFile::FileIdentity> identityOfFile(int fd)
     return identityOf(st);
 }
 
+bool isDirectory(const std::string& hostPath)
+{
+    struct stat info {};
+    return !hostPath.empty() && ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 } // namespace merivand

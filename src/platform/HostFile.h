@@ -77,4 +77,7 @@ std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPat
 // The device and inode of an open file.
 std::optional<HostFile::FileIdentity> identityOfFile(int fd);
 
+// True when a host path names a directory (or a link to one).
+bool isDirectory(const std::string& hostPath);
+
 } // namespace merivand
