@@ -199,8 +199,9 @@ TEST(LineScanner, AgreesWithTheLineByLineLoopOverManyBlocks)
         SCOPED_TRACE(caseSensitive ? "case-sensitive" : "case-insensitive");
         Hits expected = referenceHits(dir, bytes, "nee", caseSensitive);
         EXPECT_EQ(fastHits(bytes, "nee", caseSensitive), expected);
-        if (!caseSensitive)
+        if (!caseSensitive) {
             EXPECT_GT(expected.size(), 1000u);
+        }
     }
 }
 
