@@ -23,7 +23,8 @@ std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPat
 // The device and inode of an open file.
 std::optional<HostFile::FileIdentity> identityOfFile(int fd);
 
-// The identities of those work files that exist now.
-std::vector<HostFile::FileIdentity> existingWorkFiles(const WorkFilePaths& paths);
+// The identities of those of DataFile and JointFile, the files a search run
+// writes, that exist now.
+std::vector<HostFile::FileIdentity> existingOutputFiles(const WorkFilePaths& paths);
 
 } // namespace merivand
