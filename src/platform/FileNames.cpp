@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <dirent.h>
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,8 +110,9 @@ std::optional<std::string> listableName(const dirent& entry)
     return name;
 }
 
-// "," and the digits of the largest line number of a file of `length`
-// bytes: every line holds at least its line end, and the last may have none.
+// "," and the digits of the largest line number a file of `length` bytes
+// can have, taken as its length plus one (every line but the last holds at
+// least its line end).
 std::size_t hitLocationTail(std::uint64_t length)
 {
     return 1 + std::to_string(length + 1).size();
