@@ -1,38 +1,38 @@
 #include "search/SearchRun.h"
 
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
-#include "search/LineScanner.h"
+#include "scan/LineScanner.h"
 #include "search/SearchSource.h"
-#include "search/UpperCase.h"
-#include "search/WorkFileCheck.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
+#include "workfiles/WorkFileCheck.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <sys/stat.h>
 #include <vector>
 
 namespace merivand {
 
 namespace {
 
-// How far a searched file is read: the length it had when it was opened, as
-// the text channels read (a file that grows meanwhile still ends); files
-// that report no length are read to whatever end the host gives.
-std::uint64_t readLimitOf(const HostFile& file)
-{
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0 || st.st_size <= 0)
-        return UINT64_MAX;
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
 bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& file)
 {
     std::optional<HostFile::FileIdentity> identity = identityOfFile(file.fd());
     return identity && std::find(files.begin(), files.end(), *identity) != files.end();
+}
+
+// A directory that could not be listed, or whose every matching file was
+// left out because a hit location in it could not be written whole, would
+// otherwise be searched as empty and reported as "no hits".
+void requireSearchableListing(const FileList& list)
+{
+    if (list.readError() != 0)
+        throwInOutError(list.readError(), toHostName(list.directory()).value_or(std::string()));
+    if (list.names().empty() && list.leftOutTooLong() > 0)
+        throw EInOutError(io::kPathNotFound);
 }
 
 // Thrown out of the scan when the observer stops the run; caught by the run.
@@ -58,7 +58,7 @@ private:
 
 void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, ProgramState& state, Watch& watch)
 {
-    std::uint64_t left = readLimitOf(file);
+    std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
     auto read = [&](char* into, std::size_t size) -> std::size_t {
         watch.stopPointReached();
@@ -85,18 +85,18 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     if (searchString.empty())
         return SearchRunResult::EmptySearchString;
 
+    requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
     state.jointFile.bind(state.paths.jointFile);
     state.dataFile.bind(state.paths.dataFile);
     state.pointerFile.bind(state.paths.pointerFile);
     state.jointFile.openForWriting();
     state.dataFile.openForWriting();
-    if (!inputs.caseSensitive)
-        searchString = upperCase(searchString);
 
-    // DataFile and JointFile exist now; a listed file that is one of them (or
-    // PointerFile) is passed over, or the run would read its own output.
-    const std::vector<HostFile::FileIdentity> workFiles = existingWorkFiles(state.paths);
+    // DataFile and JointFile exist now; a listed file that is one of them is
+    // passed over, or the run would read its own output.  PointerFile is
+    // only bound: it is searched like any other file.
+    const std::vector<HostFile::FileIdentity> workFiles = existingOutputFiles(state.paths);
     LineScanner scanner(searchString.view(), inputs.caseSensitive);
 
     // The file index is counted in an int, so that a directory of more than

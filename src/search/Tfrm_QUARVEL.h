@@ -98,6 +98,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void wireHandlers();
@@ -118,6 +119,9 @@ private:
     ProgressWatch* search_ = nullptr; // the run going on now
     bool closeAfterSearch_ = false;   // the window was closed while it went
     bool placed_ = false; // the design's outer size was fitted to the frame
+    // Why the focus last came into ComboBox1: entered by Tab or Shift+Tab,
+    // the box selects its whole text, as edit boxes do.
+    Qt::FocusReason comboFocusReason_ = Qt::OtherFocusReason;
     // The bytes last put into ComboBox1, so that a text cut inside a
     // double-byte character reads back as the same bytes.
     ExactText shownText_;

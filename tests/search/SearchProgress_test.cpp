@@ -4,10 +4,10 @@
 #include "platform/HostFile.h"
 #include "platform/ui/LineList.h"
 #include "results/Tfrm_STREDIT.h"
-#include "results/WhenShown.h"
-#include "search/MainWindowFixture.h"
 #include "search/SearchSource.h"
 #include "search/Tfrm_Progress.h"
+#include "support/MainWindowFixture.h"
+#include "support/WhenShown.h"
 
 #include <QAction>
 #include <QApplication>
