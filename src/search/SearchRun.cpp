@@ -1,5 +1,7 @@
 #include "search/SearchRun.h"
 
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
 #include "scan/LineScanner.h"
@@ -19,6 +21,17 @@ bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& f
 {
     std::optional<HostFile::FileIdentity> identity = identityOfFile(file.fd());
     return identity && std::find(files.begin(), files.end(), *identity) != files.end();
+}
+
+// A directory that could not be listed, or whose every matching file was
+// left out because a hit location in it could not be written whole, would
+// otherwise be searched as empty and reported as "no hits".
+void requireSearchableListing(const FileList& list)
+{
+    if (list.readError() != 0)
+        throwInOutError(list.readError(), toHostName(list.directory()).value_or(std::string()));
+    if (list.names().empty() && list.leftOutTooLong() > 0)
+        throw EInOutError(io::kPathNotFound);
 }
 
 void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, ProgramState& state)
@@ -47,6 +60,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     if (searchString.empty())
         return SearchRunResult::EmptySearchString;
 
+    requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
     state.jointFile.bind(state.paths.jointFile);
     state.dataFile.bind(state.paths.dataFile);
@@ -54,9 +68,10 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.jointFile.openForWriting();
     state.dataFile.openForWriting();
 
-    // DataFile and JointFile exist now; a listed file that is one of them (or
-    // PointerFile) is passed over, or the run would read its own output.
-    const std::vector<HostFile::FileIdentity> workFiles = existingWorkFiles(state.paths);
+    // DataFile and JointFile exist now; a listed file that is one of them is
+    // passed over, or the run would read its own output.  PointerFile is
+    // only bound: it is searched like any other file.
+    const std::vector<HostFile::FileIdentity> workFiles = existingOutputFiles(state.paths);
     LineScanner scanner(searchString.view(), inputs.caseSensitive);
 
     // The file index is counted in an int, so that a directory of more than

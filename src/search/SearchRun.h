@@ -31,11 +31,15 @@ enum class SearchRunResult {
 // DataFile and JointFile flushed and closed.
 //
 // Throws EInOutError for a failing file operation (the run is abandoned
-// there, files left as they are), and ProgramError, before any work file is
-// touched, when the work-file paths are unusable: empty (the settings could
-// not be read at start) or two of them naming the same file.
+// there, files left as they are).  Before any work file is touched it
+// throws EInOutError when the file list's directory could not be read (the
+// code of the host's error: 5 for a directory that may be entered but not
+// listed) or when every matching file in it was left out because a hit
+// location could not be written whole (3, as for a name too long), and
+// ProgramError when the work-file paths are unusable: empty (the settings
+// could not be read at start) or two of them naming the same file.
 //
-// A listed file that is one of the work files (same device and inode) is
+// A listed file that is DataFile or JointFile (same device and inode) is
 // not scanned, so a run over the directory holding them always ends.
 // Line numbers are not limited to 16 bits.
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs);

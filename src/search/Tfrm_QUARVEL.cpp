@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QLineEdit>
+#include <QFocusEvent>
 #include <QShowEvent>
 
 namespace merivand {
@@ -66,6 +67,10 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string executablePath, cons
     ui_->DirLstBox->attach(&directoryList_);
     ui_->FileLstBox->attach(&fileList_);
     ui_->DrvCmbBox->attach(&drives_, directoryList_.directory());
+    // The search string is what was typed: no completion from the history
+    // (Qt's default one completes inline and ignores letter case).
+    ui_->ComboBox1->setCompleter(nullptr);
+    ui_->ComboBox1->installEventFilter(this);
     wireHandlers();
 
     // The focus is on Btn_Exec, the first control of the tab order, when the
@@ -106,9 +111,21 @@ void Tfrm_QUARVEL::wireHandlers()
     // is activated again, or from the box's own drop-down list, does not
     // count: the box was the window's active control all along.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
-        if (entersComboBox1(from, to))
-            guarded([this] { ComboBox1Change(); });
+        if (!entersComboBox1(from, to))
+            return;
+        guarded([this] { ComboBox1Change(); });
+        if (comboFocusReason_ == Qt::TabFocusReason || comboFocusReason_ == Qt::BacktabFocusReason)
+            ui_->ComboBox1->lineEdit()->selectAll();
     });
+}
+
+bool Tfrm_QUARVEL::eventFilter(QObject* watched, QEvent* event)
+{
+    // The focus-in event reaches the box before the focus change is
+    // announced, so the reason is known when the history walk runs.
+    if (watched == ui_->ComboBox1 && event->type() == QEvent::FocusIn)
+        comboFocusReason_ = static_cast<QFocusEvent*>(event)->reason();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Tfrm_QUARVEL::showEvent(QShowEvent* event)

@@ -88,6 +88,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void wireHandlers();
@@ -106,6 +107,9 @@ private:
     // window lives as long as the program, so the reference is program-wide.
     QPointer<Tfrm_Virsion> frm_Virsion_;
     bool placed_ = false; // the design's outer size was fitted to the frame
+    // Why the focus last came into ComboBox1: entered by Tab or Shift+Tab,
+    // the box selects its whole text, as edit boxes do.
+    Qt::FocusReason comboFocusReason_ = Qt::OtherFocusReason;
     // The bytes last put into ComboBox1, so that a text cut inside a
     // double-byte character reads back as the same bytes.
     ExactText shownText_;

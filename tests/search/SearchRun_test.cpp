@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -197,10 +198,11 @@ TEST_F(SearchRunTest, ThePathIsTheOneReadBackFromEdit1)
     EXPECT_EQ(joint(), docs() + "/./a.txt,1\r\n");
 }
 
-TEST_F(SearchRunTest, WorkFilesAmongTheListedFilesAreNotScanned)
+TEST_F(SearchRunTest, OnlyDataFileAndJointFileAmongTheListedFilesAreNotScanned)
 {
     // The work files live in the searched directory and already hold the
     // string; a hard link to JointFile is listed under another name too.
+    // PointerFile is only bound by the run: it is searched like any file.
     setWorkFiles(docs() + "/", "DATA.TXT", "JOINT.TXT", "POINTER.TXT");
     writeFile(state.paths.dataFile.bytes(), repeatLine("hit", 100));
     writeFile(state.paths.jointFile.bytes(), "");
@@ -211,8 +213,9 @@ TEST_F(SearchRunTest, WorkFilesAmongTheListedFilesAreNotScanned)
 
     ASSERT_EQ(run("hit"), SearchRunResult::Completed);
 
-    EXPECT_EQ(data(), "a hit\r\nhit again\r\n");
-    EXPECT_EQ(joint(), doc("hit.txt") + ",1\r\n" + doc("zz.txt") + ",1\r\n");
+    EXPECT_EQ(data(), "a hit\r\n" + docs() + "/hit.txt,1\r\nhit again\r\n");
+    EXPECT_EQ(joint(), doc("hit.txt") + ",1\r\n" + doc("POINTER.TXT") + ",1\r\n" + doc("zz.txt") + ",1\r\n");
+    EXPECT_EQ(readFile(state.paths.pointerFile.bytes()), docs() + "/hit.txt,1\r\n");
     // Every listed file still had its turn.
     EXPECT_EQ(edit1Writes.size(), 6u);
 }
@@ -260,6 +263,43 @@ TEST_F(SearchRunTest, UnusableWorkFilePathsAreRefusedBeforeAnythingIsTouched)
         EXPECT_EQ(state.jointFile.state(), TextChannel::State::Closed);
     }
     EXPECT_FALSE(fileExists(work() + "/P.TXT"));
+}
+
+// A directory so deep that no hit location in any of its files could be
+// written whole lists nothing; the run says so instead of finding nothing,
+// and the work files keep the previous run.
+TEST_F(SearchRunTest, ADirectoryWhoseEveryFileIsLeftOutEndsTheRunWithInvalidFileName)
+{
+    writeFile(doc("a.txt"), "hit\r\n");
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+    const std::string before = data();
+
+    std::string deep = docs();
+    while (deep.size() < 250)
+        deep += "/" + std::string(std::min<std::size_t>(100, 250 - deep.size() - 1), 'd');
+    ASSERT_EQ(deep.size(), 250u);
+    std::filesystem::create_directories(deep);
+    writeFile(deep + "/abc", "hit\r\n"); // 250 + "/abc" + ",1" is 256 bytes
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(deep);
+    ASSERT_TRUE(fileList->names().empty());
+
+    try {
+        run("hit");
+        ADD_FAILURE() << "the run found nothing, silently";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.code(), 3);
+        EXPECT_EQ(error.message(), programText("不正なファイル名です"));
+    }
+    EXPECT_TRUE(edit1Writes.size() == 1u); // only the first run's file
+    EXPECT_EQ(data(), before);
+    EXPECT_EQ(state.dataFile.state(), TextChannel::State::Closed);
+
+    // With one file that fits beside it, the run searches that one.
+    writeFile(deep + "/ab", "hit\r\n");
+    fileList->reread();
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+    EXPECT_EQ(joint(), deep + "/ab,1\r\n");
 }
 
 TEST_F(SearchRunTest, AVanishedFileEndsTheRunWithFileNotFound)
