@@ -3,8 +3,8 @@
 // keyboard, with history entries that share the typed start or differ only
 // in letter case.
 #include "results/Tfrm_STREDIT.h"
-#include "results/WhenShown.h"
-#include "search/MainWindowFixture.h"
+#include "support/WhenShown.h"
+#include "support/MainWindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
