@@ -25,6 +25,11 @@ QString listRowText(std::string_view programBytes)
     return row;
 }
 
+QString literalWindowTitle(QString title)
+{
+    return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 std::string programBytes(const QString& shown)
 {
     const QByteArray utf8 = shown.toUtf8();
