@@ -7,6 +7,7 @@
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/DriveComboBox.h"
 #include "platform/ui/FileListBox.h"
+#include "platform/ui/FocusedButton.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalWindow.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QShowEvent>
 
@@ -122,6 +124,15 @@ void Tfrm_QUARVEL::showEvent(QShowEvent* event)
         move(kLeft, kTop);
     }
     QMainWindow::showEvent(event);
+}
+
+void Tfrm_QUARVEL::keyPressEvent(QKeyEvent* event)
+{
+    if (isPlainEnter(*event) && clickFocusedButton(*this)) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool Tfrm_QUARVEL::entersComboBox1(QWidget* from, QWidget* to) const

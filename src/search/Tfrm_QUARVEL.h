@@ -88,6 +88,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter on a focused push button presses it; Esc does nothing.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void wireHandlers();
