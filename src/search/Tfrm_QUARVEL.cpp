@@ -7,6 +7,7 @@
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/DriveComboBox.h"
 #include "platform/ui/FileListBox.h"
+#include "platform/ui/FocusedButton.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalWindow.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QFocusEvent>
 #include <QShowEvent>
@@ -166,6 +168,15 @@ bool Tfrm_QUARVEL::endSearch()
 {
     search_ = nullptr;
     return std::exchange(closeAfterSearch_, false);
+}
+
+void Tfrm_QUARVEL::keyPressEvent(QKeyEvent* event)
+{
+    if (isPlainEnter(*event) && clickFocusedButton(*this)) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool Tfrm_QUARVEL::entersComboBox1(QWidget* from, QWidget* to) const

@@ -99,6 +99,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter on a focused push button presses it; Esc does nothing.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void wireHandlers();
