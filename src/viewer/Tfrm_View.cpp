@@ -44,7 +44,7 @@ void Tfrm_View::FormCreate()
 {
     guarded([&] {
         loadViewer(state_, *ui_->LstBox_ViewFile,
-                   [this](const ShortString& caption) { setWindowTitle(displayText(caption.view())); });
+                   [this](const ShortString& caption) { setWindowTitle(literalWindowTitle(displayText(caption.view()))); });
     });
 }
 

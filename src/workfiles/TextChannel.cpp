@@ -1,41 +1,21 @@
 #include "workfiles/TextChannel.h"
 
 #include "platform/Errors.h"
+#include "scan/TextRules.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <sys/stat.h>
 #include <vector>
 
 namespace merivand {
 
 namespace {
 
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kLineFeed = '\x0A';
-constexpr char kEndOfFile = '\x1A';
-
 // Input is fetched in large blocks: the lines read are the same whatever
 // the block size, and a search run reads many files.
 constexpr std::size_t kReadBlockSize = 64 * 1024;
-
-// How far a file opened for reading is read: the length it had when it was
-// opened.  A file that grows while it is read (a work file written by the
-// same search run that scans it) is thus read to an end all the same; one
-// that shrinks ends where the host says it ends.  Files of pseudo file
-// systems report the length 0 however much they hold; those are read up to
-// whatever end the host gives.  (An empty work file written while it is read
-// still ends: its first fetch comes back empty, and nothing is fetched after
-// an empty fetch.)
-std::uint64_t readLimitOf(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size <= 0)
-        return UINT64_MAX;
-    return static_cast<std::uint64_t>(st.st_size);
-}
 
 } // namespace
 
@@ -102,7 +82,9 @@ void TextChannel::openForReading()
     if (state_ != State::Closed)
         close();
     HostFile file = HostFile::openForReading(path_.view());
-    buffers_->resetInput(readLimitOf(file.fd()));
+    // An empty work file written while it is read still ends: its first
+    // fetch comes back empty, and nothing is fetched after an empty fetch.
+    buffers_->resetInput(file.readLimit());
     file_ = std::move(file);
     state_ = State::Reading;
 }
@@ -180,7 +162,7 @@ ShortString TextChannel::readLine()
         const char* end = b.input.data() + b.fill;
         const char* stop = std::find_if(begin, end, [](char c) { return c == kCarriageReturn || c == kEndOfFile; });
         // Bytes past the first 255 of a line are skipped, not kept.
-        std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), ShortString::kMax - line.size());
+        std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), kLineMax - line.size());
         line.append(begin, keep);
         b.position += static_cast<std::size_t>(stop - begin);
         if (stop == end)

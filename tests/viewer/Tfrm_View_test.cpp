@@ -2,10 +2,10 @@
 
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
-#include "results/RecordingMessageBoxes.h"
-#include "results/TabOrder.h"
-#include "results/WhenShown.h"
-#include "results/WorkFileFixture.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/TabOrder.h"
+#include "support/WhenShown.h"
+#include "support/WorkFileFixture.h"
 #include "viewer/OpenViewer.h"
 
 #include <QAbstractItemModel>
@@ -192,6 +192,20 @@ TEST(Tfrm_View, OpeningTwiceShowsTheSecondHit)
     EXPECT_EQ(seen.caption, QString::fromStdString(second));
     EXPECT_EQ(seen.entries, (Entries{"b one", "b two"}));
     EXPECT_EQ(seen.selected, 1);
+}
+
+// The caption is the path as it stands, "[*]" included: Qt would take it
+// for its "modified" mark.
+TEST(Tfrm_View, CaptionIsThePathAsItStandsWithALiteralModifiedMark)
+{
+    for (const char* name : {"a[*].txt", "[*][*]b.txt", "[*]c[*].txt", "[*"}) {
+        SCOPED_TRACE(name);
+        ViewerFixture f;
+        const std::string path = f.dir.file(name);
+        test::writeFile(path, "one\r\ntwo\r\n");
+        f.writePointer(path + ",2\r\n");
+        EXPECT_EQ(openViewer(f).caption, QString::fromStdString(path));
+    }
 }
 
 TEST(Tfrm_View, OnlyEnterOnItsButtonClosesIt)

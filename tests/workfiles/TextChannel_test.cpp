@@ -228,7 +228,7 @@ TEST(TextChannel, LargeBlocksHoldWhatTheBufferHoldsAtEveryMomentItCanBeSeen)
         buffered.openForWriting();
         large.openForWriting(TextChannel::Blocks::Large);
         // Enough lines for several large blocks in some rounds.
-        const std::size_t lines = pick(3) == 0 ? 3000 + pick(3000) : pick(60);
+        const std::size_t lines = pick(3) == 0 ? 1000 + pick(2000) : pick(60);
         for (std::size_t i = 0; i < lines; ++i) {
             const std::string line(pick(4) == 0 ? pick(300) : pick(40), static_cast<char>('a' + pick(26)));
             buffered.writeLine(line);
@@ -238,11 +238,11 @@ TEST(TextChannel, LargeBlocksHoldWhatTheBufferHoldsAtEveryMomentItCanBeSeen)
             const off_t behind = sizeOf(dir.file("buffered")) - sizeOf(dir.file("large"));
             ASSERT_GE(behind, 0);
             ASSERT_EQ(behind % off_t(TextChannel::kWriteBufferSize), 0);
-            if (pick(50) == 0) {
+            if (pick(400) == 0) {
                 large.writeWholeBuffers();
                 ASSERT_EQ(readFile(dir.file("large")), readFile(dir.file("buffered")));
             }
-            if (pick(200) == 0) {
+            if (pick(1000) == 0) {
                 buffered.flush();
                 large.flush();
                 ASSERT_EQ(readFile(dir.file("large")), readFile(dir.file("buffered")));

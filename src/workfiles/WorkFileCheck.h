@@ -2,8 +2,6 @@
 
 #include "platform/HostFile.h"
 
-#include <optional>
-#include <string_view>
 #include <vector>
 
 namespace merivand {
@@ -17,13 +15,8 @@ struct WorkFilePaths;
 // file, where all three are "ErrorError").  Touches no file.
 void requireUsableWorkFiles(const WorkFilePaths& paths);
 
-// The device and inode of the file a program-code-page path names, when it
-// exists.
-std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPath);
-// The device and inode of an open file.
-std::optional<HostFile::FileIdentity> identityOfFile(int fd);
-
-// The identities of those work files that exist now.
-std::vector<HostFile::FileIdentity> existingWorkFiles(const WorkFilePaths& paths);
+// The identities of those of DataFile and JointFile, the files a search run
+// writes, that exist now.
+std::vector<HostFile::FileIdentity> existingOutputFiles(const WorkFilePaths& paths);
 
 } // namespace merivand
