@@ -150,7 +150,8 @@ bool writeFile(const std::string& path, LineMaker& maker, long long bytes)
     long long written = 0;
     while (written < bytes) {
         block.clear();
-        while (block.size() < (1 << 20))
+        // Small files (a tree of many) get about their share, not a MiB.
+        while (block.size() < std::min<long long>(1 << 20, bytes - written))
             block += maker.next() + "\r\n";
         if (std::fwrite(block.data(), 1, block.size(), out) != block.size()) {
             std::fclose(out);

@@ -1,10 +1,12 @@
-// search-bench DIR STRING [--case] --data FILE --joint FILE
+// search-bench DIR STRING [--case] [--threads N] --data FILE --joint FILE
 //
 // Runs the program's search run over DIR, listed as the file list lists it
 // (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
 // files exactly as the run writes DataFile and JointFile.  Prints one line:
 // the number of hits ("-" when DATA is no regular file), the number of
 // files listed and the seconds taken.
+// --threads N scans on N threads (1: one file after the other); by default
+// as many as the program uses on this machine.
 // On an error prints the message the error box would show and exits 1.
 
 #include "platform/CodePage.h"
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -36,6 +39,7 @@ struct Arguments {
     std::string directory;
     std::string searchString;
     bool caseSensitive = false;
+    unsigned threads = 0; // 0: the program's default
     std::string dataFile;
     std::string jointFile;
 };
@@ -48,6 +52,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         std::string argument = argv[i];
         if (argument == "--case") {
             arguments.caseSensitive = true;
+        } else if (argument == "--threads" && i + 1 < argc) {
+            arguments.threads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         } else if ((argument == "--data" || argument == "--joint") && i + 1 < argc) {
             (argument == "--data" ? arguments.dataFile : arguments.jointFile) = argv[++i];
         } else {
@@ -127,6 +133,7 @@ int run(const Arguments& arguments)
     ShortString edit1;
     SearchRunInputs inputs{ShortString(arguments.searchString), arguments.caseSensitive, fileList,
         [&](const ShortString& text) { edit1 = text; }, [&] { return edit1; }};
+    inputs.threads = arguments.threads > 0 ? arguments.threads : defaultSearchThreads();
     SearchRunResult result = runSearch(state, inputs);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
 
@@ -145,7 +152,7 @@ int main(int argc, char** argv)
 {
     std::optional<merivand::Arguments> arguments = merivand::parseArguments(argc, argv);
     if (!arguments) {
-        std::cerr << "usage: search-bench DIR STRING [--case] --data FILE --joint FILE\n";
+        std::cerr << "usage: search-bench DIR STRING [--case] [--threads N] --data FILE --joint FILE\n";
         return 2;
     }
     try {

@@ -57,6 +57,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         .fileList = window.fileList(),
         .setEdit1 = [&](const ShortString& path) { edit1.set(path); },
         .edit1 = [&] { return edit1.get(); },
+        .threads = defaultSearchThreads(),
     };
 
     // A close of the window during the run is carried out once the run has

@@ -21,7 +21,13 @@ struct SearchRunInputs {
     std::function<ShortString()> edit1;
     // Watches the run and may stop it; none: the run goes to its end.
     SearchRunObserver* observer = nullptr;
+    // Threads that scan the files; 1 scans them one after the other on the
+    // calling thread.  The outcome is the same either way.
+    unsigned threads = 1;
 };
+
+// The threads a run on this machine scans with: one per processor, at most 16.
+unsigned defaultSearchThreads();
 
 enum class SearchRunResult {
     EmptySearchString, // nothing touched; the caller shows the warning box
@@ -58,6 +64,16 @@ enum class SearchRunResult {
 // index stay on it.  A run that is not stopped does exactly what it does
 // without an observer.  The searched files' bytes come through
 // SearchSource::current().
+//
+// With more than one thread, a window of a few files per thread is in
+// flight: the files are opened and scanned on the threads while the calling
+// thread writes the hits in list order (see OrderedScan).  The work files,
+// the error of a failing file (with the hits of the files before it and
+// those found in it before it failed, and nothing of the files after it),
+// what an abandoned run leaves on disk, a stop, Edit1, the selection and the
+// file index at the end are those of the one-thread run; only more than one
+// searched file is open at a time.  The observer is asked on the calling
+// thread, before each file's hits are written and while they are awaited.
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs);
 
 } // namespace merivand

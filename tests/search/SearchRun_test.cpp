@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -583,6 +584,113 @@ TEST_F(SearchRunStopTest, AFileThatNeverEndsIsStoppedInItsMiddle)
     ASSERT_EQ(jointLines.size(), dataLines.size());
     EXPECT_EQ(dataLines.back(), "endless hit");
     EXPECT_EQ(jointLines.back(), doc("b.txt") + "," + std::to_string(dataLines.size() - 2));
+}
+
+} // namespace
+} // namespace merivand
+
+namespace merivand {
+namespace {
+
+// What a run leaves: the work files on disk, its error, Edit1, the
+// selection and the file index.
+struct RunOutcome {
+    std::string data;
+    std::string joint;
+    int error = 0; // the input/output error's code; 0: none
+    std::string edit1;
+    int selected = 0;
+    int fileIndex = 0;
+    friend bool operator==(const RunOutcome&, const RunOutcome&) = default;
+};
+
+class ThreadedRunTest : public SearchRunTest {
+protected:
+    RunOutcome runOn(unsigned threads, const std::string& searchString, bool caseSensitive)
+    {
+        fileList = std::make_unique<FileList>();
+        fileList->setDirectory(docs());
+        return runOnList(threads, searchString, caseSensitive);
+    }
+
+    // Runs over the file list as it is (listed before files were removed).
+    RunOutcome runOnList(unsigned threads, const std::string& searchString, bool caseSensitive)
+    {
+        SearchRunInputs inputs{ShortString(searchString), caseSensitive, *fileList,
+            [this](const ShortString& text) { edit1 = text; }, [this] { return edit1; }};
+        inputs.threads = threads;
+        RunOutcome outcome;
+        try {
+            runSearch(state, inputs);
+        } catch (const EInOutError& error) {
+            outcome.error = error.code();
+        }
+        outcome.data = data();
+        outcome.joint = joint();
+        outcome.edit1 = edit1.bytes();
+        outcome.selected = fileList->selectedIndex();
+        outcome.fileIndex = state.fileIndex;
+        return outcome;
+    }
+};
+
+// Random directories give byte-identical work files with one thread and
+// with many.
+TEST_F(ThreadedRunTest, RandomDirectoriesGiveWhatOneThreadGives)
+{
+    std::mt19937 random(4242);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const std::string alphabet = "\r\r\n\naAbB \x83\x65\x45\x1a"s;
+    for (int round = 0; round < 25; ++round) {
+        std::filesystem::remove_all(docs());
+        ::mkdir(docs().c_str(), 0700);
+        const std::size_t files = pick(30);
+        for (std::size_t i = 0; i < files; ++i) {
+            std::string bytes;
+            // Some files large enough for several read blocks and many hits.
+            const std::size_t size = pick(6) == 0 ? 100000 + pick(300000) : pick(2000);
+            while (bytes.size() < size) {
+                char c = alphabet[pick(alphabet.size())];
+                if (c == '\x1a' && pick(50) != 0)
+                    c = 'a';
+                bytes += c;
+            }
+            writeFile(doc("f" + std::to_string(i) + ".txt"), bytes);
+        }
+        const std::string needle = std::string(1 + pick(2), "abAB"[pick(4)]);
+        const bool caseSensitive = pick(2) == 0;
+        const RunOutcome one = runOn(1, needle, caseSensitive);
+        for (unsigned threads : {2u, 3u, 8u}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", threads " + std::to_string(threads));
+            ASSERT_EQ(runOn(threads, needle, caseSensitive), one);
+        }
+    }
+}
+
+// A file that vanished after the listing, in the middle of the list: the same
+// error, the same abandoned-run files (the whole 128-byte buffers of the
+// hits of the files before it), and Edit1, the selection and the file index
+// on it, with one thread and with many.
+TEST_F(ThreadedRunTest, AFailingFileInTheMiddleEndsTheRunAsWithOneThread)
+{
+    for (int i = 0; i < 40; ++i)
+        writeFile(doc("f" + std::to_string(100 + i) + ".txt"), repeatLine("a hit in file " + std::to_string(i), 50 + i));
+    const std::string vanished = doc("f120.txt");
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(docs());
+    ASSERT_EQ(::unlink(vanished.c_str()), 0);
+    const RunOutcome one = runOnList(1, "hit", false);
+    EXPECT_EQ(one.error, 2);
+    EXPECT_EQ(one.edit1, vanished);
+    EXPECT_EQ(one.fileIndex, 20);
+    EXPECT_GT(one.data.size(), 10000u);
+    EXPECT_EQ(one.data.size() % 128, 0u);
+    for (unsigned threads : {2u, 4u, 16u}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        EXPECT_EQ(runOnList(threads, "hit", false), one);
+        EXPECT_EQ(state.dataFile.state(), TextChannel::State::Writing);
+        EXPECT_EQ(state.jointFile.state(), TextChannel::State::Writing);
+    }
 }
 
 } // namespace

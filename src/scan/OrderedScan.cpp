@@ -1,0 +1,262 @@
+#include "scan/OrderedScan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace merivand {
+
+namespace {
+
+// Hits of one file, in the order found: line bytes one after the other,
+// each hit marking where its line ends.
+struct Chunk {
+    struct Hit {
+        std::size_t end;
+        std::int64_t lineNumber;
+    };
+    std::string bytes;
+    std::vector<Hit> hits;
+};
+
+// A worker publishes what it found once this much has come together.
+constexpr std::size_t kChunkBytes = 64 * 1024;
+// How often the calling thread asks StopAt while it waits.
+constexpr std::chrono::milliseconds kAskEvery{20};
+
+// One admitted file.  Guarded by the scan's mutex.
+struct Slot {
+    std::size_t index = 0;
+    std::atomic<bool> head{false}; // its hits are being handed over
+    bool started = false;
+    bool finished = false;
+    std::exception_ptr failure;
+    std::deque<Chunk> chunks; // found, not yet taken
+    std::size_t held = 0;     // bytes in `chunks`
+};
+
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable workToDo;   // a slot to start, or the end
+    std::condition_variable headChanged; // the head slot has news
+    std::condition_variable roomMade;   // hits were taken, or the head moved
+    std::deque<std::shared_ptr<Slot>> slots; // admitted, not yet all handed over; front is the head
+    std::size_t held = 0;                     // bytes held by every slot
+    bool listEnded = false;
+    std::atomic<bool> givenUp{false};
+
+    bool isHead(const Slot& slot) const { return !slots.empty() && slots.front().get() == &slot; }
+};
+
+// The error a worker throws into a scan that is given up.
+struct GivenUp {};
+
+void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile)
+{
+    for (;;) {
+        std::shared_ptr<Slot> slot;
+        {
+            std::unique_lock lock(shared.mutex);
+            shared.workToDo.wait(lock, [&] {
+                if (shared.givenUp)
+                    return true;
+                for (const auto& s : shared.slots)
+                    if (!s->started)
+                        return true;
+                return shared.listEnded;
+            });
+            if (shared.givenUp)
+                return;
+            for (const auto& s : shared.slots)
+                if (!s->started) {
+                    slot = s;
+                    break;
+                }
+            if (!slot)
+                return; // the list has ended and every file is taken
+            slot->started = true;
+        }
+
+        Chunk chunk;
+        auto publish = [&] {
+            std::unique_lock lock(shared.mutex);
+            const std::size_t size = chunk.bytes.size();
+            slot->held += size;
+            shared.held += size;
+            slot->chunks.push_back(std::move(chunk));
+            chunk = Chunk();
+            if (shared.isHead(*slot))
+                shared.headChanged.notify_one();
+            // Wait for room: the head for its own hits to be taken, the
+            // others for the head to take hits or move on.
+            shared.roomMade.wait(lock, [&] {
+                if (shared.givenUp)
+                    return true;
+                return shared.isHead(*slot) ? slot->held < options.heldBytes : shared.held < options.heldBytes;
+            });
+            if (shared.givenUp)
+                throw GivenUp{};
+        };
+        auto onHit = [&](std::string_view line, std::int64_t lineNumber) {
+            chunk.bytes.append(line);
+            chunk.hits.push_back({chunk.bytes.size(), lineNumber});
+            if (chunk.bytes.size() >= kChunkBytes)
+                publish();
+        };
+        // Between reads the head hands over what it found, so that its hits
+        // are written while it is still being read.
+        const std::function<bool()> keepGoing = [&] {
+            if (slot->head.load(std::memory_order_relaxed) && !chunk.hits.empty())
+                publish();
+            return !shared.givenUp.load(std::memory_order_relaxed);
+        };
+        std::exception_ptr failure;
+        try {
+            scanFile(worker, slot->index, onHit, keepGoing);
+            if (!chunk.hits.empty())
+                publish();
+        } catch (const GivenUp&) {
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::unique_lock lock(shared.mutex);
+        if (failure && !chunk.hits.empty()) {
+            slot->held += chunk.bytes.size();
+            shared.held += chunk.bytes.size();
+            slot->chunks.push_back(std::move(chunk));
+        }
+        slot->failure = failure;
+        slot->finished = true;
+        shared.headChanged.notify_one();
+    }
+}
+
+// Gives the scan up and waits for every worker to end, however run() ends.
+class Workers {
+public:
+    Workers(Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile)
+        : shared_(shared)
+    {
+        threads_.reserve(options.threads);
+        for (unsigned i = 0; i < options.threads; ++i)
+            threads_.emplace_back(work, i, std::ref(shared), std::cref(options), std::cref(scanFile));
+    }
+    ~Workers()
+    {
+        {
+            std::lock_guard lock(shared_.mutex);
+            shared_.givenUp = true;
+        }
+        shared_.workToDo.notify_all();
+        shared_.roomMade.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+private:
+    Shared& shared_;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace
+
+OrderedScan::OrderedScan(Options options) : options_(options)
+{
+    options_.threads = std::max(1u, options_.threads);
+    if (options_.window == 0)
+        options_.window = 4 * std::size_t{options_.threads};
+    options_.window = std::max<std::size_t>(options_.window, 1);
+    options_.heldBytes = std::max<std::size_t>(options_.heldBytes, 1);
+}
+
+OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFile, const Deliver& deliver,
+    const StopAt& stopAt)
+{
+    Shared shared;
+    Workers workers(shared, options_, scanFile);
+    Result result;
+    std::size_t admitted = 0;
+
+    for (;;) {
+        // Keep the window full.
+        bool listEnded = shared.listEnded;
+        std::vector<std::shared_ptr<Slot>> added;
+        while (!listEnded && admitted < result.files + options_.window) {
+            if (!admit(admitted)) {
+                listEnded = true;
+                break;
+            }
+            auto slot = std::make_shared<Slot>();
+            slot->index = admitted++;
+            added.push_back(std::move(slot));
+        }
+        {
+            std::lock_guard lock(shared.mutex);
+            for (auto& slot : added)
+                shared.slots.push_back(std::move(slot));
+            shared.listEnded = listEnded;
+        }
+        shared.workToDo.notify_all();
+        if (result.files == admitted)
+            return result; // the list has ended and every file is handed over
+
+        const std::size_t head = result.files;
+
+        // Hand the head's hits over as they come, until it is done.
+        std::shared_ptr<Slot> slot;
+        {
+            std::lock_guard lock(shared.mutex);
+            slot = shared.slots.front();
+            slot->head = true;
+        }
+        for (;;) {
+            std::deque<Chunk> chunks;
+            bool finished = false;
+            if (stopAt(head)) {
+                result.outcome = Outcome::Stopped;
+                return result;
+            }
+            {
+                std::unique_lock lock(shared.mutex);
+                auto news = [&] { return slot->finished || !slot->chunks.empty(); };
+                if (!shared.headChanged.wait_for(lock, kAskEvery, news))
+                    continue;
+                chunks.swap(slot->chunks);
+                finished = slot->finished;
+                shared.held -= slot->held;
+                slot->held = 0;
+            }
+            shared.roomMade.notify_all();
+            for (const Chunk& chunk : chunks) {
+                std::size_t begin = 0;
+                for (const Chunk::Hit& hit : chunk.hits) {
+                    deliver(head, std::string_view(chunk.bytes).substr(begin, hit.end - begin), hit.lineNumber);
+                    begin = hit.end;
+                }
+            }
+            if (finished)
+                break;
+        }
+        if (slot->failure)
+            std::rethrow_exception(slot->failure);
+        {
+            std::lock_guard lock(shared.mutex);
+            shared.slots.pop_front();
+        }
+        shared.roomMade.notify_all();
+        ++result.files;
+    }
+}
+
+} // namespace merivand

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace merivand {
+
+// Scans the files of a list on several threads and hands their hits over
+// in list order, as if the files had been scanned one after the other on
+// the calling thread.
+//
+// A small window of files is in flight: the calling thread admits files
+// (names them, in list order) up to `window` files ahead of the file whose
+// hits it hands over, the head; the worker threads scan the admitted files,
+// earliest first, each holding the hits it finds for its own file.  The
+// calling thread takes the head's hits as they come, also while the head is
+// still being scanned, and moves on to the next file when the head is done.
+// A file that fails (its scan throws) has the hits found before the failure
+// handed over, then its error leaves run(); nothing of the files after it
+// is handed over.  Memory stays bounded: a file that is not the head stops
+// when the hits held by all files pass `heldBytes`, and the head stops when
+// its own pass it, until the calling thread has taken them.
+//
+// Every callback but ScanFile runs on the calling thread.
+class OrderedScan {
+public:
+    struct Options {
+        unsigned threads = 1;
+        std::size_t window = 0;               // files in flight; 0: 4 per thread
+        std::size_t heldBytes = 16 << 20;     // hits held by the files in flight
+    };
+
+    // One hit of a file: the line as read and its number.
+    using OnHit = std::function<void(std::string_view line, std::int64_t lineNumber)>;
+    // Admits file `index` (the next in list order): false when the list
+    // has no such file.
+    using Admit = std::function<bool(std::size_t index)>;
+    // Scans file `index` on worker thread `worker` (0 to threads - 1; one
+    // file at a time each), reporting its hits in order.
+    // `keepGoing()` is to be asked before each read of the file: false once
+    // the run is given up, when the scan should end soon (by returning or
+    // throwing).  The head's hits found so far are handed over there.
+    using ScanFile = std::function<void(unsigned worker, std::size_t index, const OnHit& onHit,
+        const std::function<bool()>& keepGoing)>;
+    // A hit of file `index`, handed over in list and line order.
+    using Deliver = std::function<void(std::size_t index, std::string_view line, std::int64_t lineNumber)>;
+    // Asked on the calling thread before each file's hits are handed over
+    // and while it waits for them: true gives the run up there.
+    using StopAt = std::function<bool(std::size_t index)>;
+
+    enum class Outcome { Completed, Stopped };
+    struct Result {
+        Outcome outcome = Outcome::Completed;
+        std::size_t files = 0; // files whose hits were all handed over
+    };
+
+    explicit OrderedScan(Options options);
+
+    // Runs the scan to the end of the list, to a stop or to the first failing
+    // file, whose error it rethrows once every worker has ended.
+    Result run(const Admit& admit, const ScanFile& scanFile, const Deliver& deliver, const StopAt& stopAt);
+
+private:
+    Options options_;
+};
+
+} // namespace merivand

@@ -1,0 +1,146 @@
+#include "scan/OrderedScan.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+// One file of a made-up list: its hits, and whether its scan fails after
+// them.
+struct FakeFile {
+    std::vector<std::string> hits;
+    bool fails = false;
+};
+
+struct Delivered {
+    std::vector<std::string> hits; // "file:line:text", in the order handed over
+    std::string error;             // the error run() threw, if any
+    std::size_t files = 0;
+
+    friend bool operator==(const Delivered&, const Delivered&) = default;
+};
+
+// What scanning the files one after the other gives.
+Delivered inTurn(const std::vector<FakeFile>& files)
+{
+    Delivered result;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t k = 0; k < files[i].hits.size(); ++k)
+            result.hits.push_back(std::to_string(i) + ":" + std::to_string(k + 1) + ":" + files[i].hits[k]);
+        if (files[i].fails) {
+            result.error = "file " + std::to_string(i);
+            result.files = 0; // a run that throws reports no count
+            return result;
+        }
+        ++result.files;
+    }
+    return result;
+}
+
+Delivered scanned(const std::vector<FakeFile>& files, OrderedScan::Options options, std::atomic<int>* inFlightMax = nullptr)
+{
+    Delivered result;
+    std::atomic<int> inFlight{0};
+    auto admit = [&](std::size_t index) { return index < files.size(); };
+    auto scanFile = [&](unsigned, std::size_t index, const OrderedScan::OnHit& onHit, const std::function<bool()>& keepGoing) {
+        const int now = ++inFlight;
+        if (inFlightMax && now > *inFlightMax)
+            *inFlightMax = now;
+        for (std::size_t k = 0; k < files[index].hits.size(); ++k) {
+            // Asked as a scan asks it, before each block read.
+            if (k % 100 == 0 && !keepGoing())
+                break;
+            onHit(files[index].hits[k], static_cast<std::int64_t>(k + 1));
+        }
+        --inFlight;
+        if (files[index].fails)
+            throw std::runtime_error("file " + std::to_string(index));
+    };
+    auto deliver = [&](std::size_t index, std::string_view line, std::int64_t lineNumber) {
+        result.hits.push_back(std::to_string(index) + ":" + std::to_string(lineNumber) + ":" + std::string(line));
+    };
+    try {
+        result.files = OrderedScan(options).run(admit, scanFile, deliver, [](std::size_t) { return false; }).files;
+    } catch (const std::runtime_error& error) {
+        result.error = error.what();
+    }
+    return result;
+}
+
+// Random lists, some with a failing file, give what the one-after-the-other
+// scan gives, whatever the threads, the window and the room for held hits
+// (down to one byte, so that files wait for the head over and over).
+TEST(OrderedScan, HandsOverWhatTheScanInTurnGives)
+{
+    std::mt19937 random(1313);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<FakeFile> files(pick(40));
+        for (FakeFile& file : files) {
+            const std::size_t hits = pick(5) == 0 ? pick(600) : pick(5);
+            for (std::size_t k = 0; k < hits; ++k)
+                file.hits.push_back(std::string(pick(100), static_cast<char>('a' + pick(26))));
+            file.fails = pick(25) == 0;
+        }
+        const Delivered expected = inTurn(files);
+        for (unsigned threads : {1u, 2u, 3u, 8u})
+            for (std::size_t window : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{0}})
+                for (std::size_t held : {std::size_t{1}, std::size_t{1000}, std::size_t{16} << 20}) {
+                    SCOPED_TRACE("round " + std::to_string(round) + ", threads " + std::to_string(threads) + ", window "
+                        + std::to_string(window) + ", held " + std::to_string(held));
+                    ASSERT_EQ(scanned(files, {threads, window, held}), expected);
+                }
+    }
+}
+
+// No more files are scanned at once than the window holds.
+TEST(OrderedScan, FilesInFlightStayWithinTheWindow)
+{
+    std::vector<FakeFile> files(200);
+    for (FakeFile& file : files)
+        file.hits.assign(50, std::string(40, 'x'));
+    for (std::size_t window : {std::size_t{1}, std::size_t{3}}) {
+        SCOPED_TRACE(window);
+        std::atomic<int> most{0};
+        EXPECT_EQ(scanned(files, {8, window, 16 << 20}, &most), inTurn(files));
+        EXPECT_LE(most.load(), static_cast<int>(window));
+        EXPECT_GE(most.load(), 1);
+    }
+}
+
+// A stop hands over nothing more: what was handed over is the start of
+// what the whole scan gives, and the workers end although a file never does.
+TEST(OrderedScan, AStopEndsTheScanAndEveryWorker)
+{
+    std::atomic<bool> endless{true};
+    std::vector<std::string> delivered;
+    std::size_t asked = 0;
+    auto scanFile = [&](unsigned, std::size_t index, const OrderedScan::OnHit& onHit, const std::function<bool()>& keepGoing) {
+        if (index != 2) {
+            onHit("hit " + std::to_string(index), 1);
+            return;
+        }
+        for (std::int64_t line = 1; keepGoing(); ++line)
+            onHit("endless", line);
+    };
+    const OrderedScan::Result result = OrderedScan({4, 0, 1 << 16}).run(
+        [](std::size_t index) { return index < 10; }, scanFile,
+        [&](std::size_t, std::string_view line, std::int64_t) { delivered.emplace_back(line); },
+        [&](std::size_t index) { return index == 2 && ++asked > 3; });
+    EXPECT_EQ(result.outcome, OrderedScan::Outcome::Stopped);
+    EXPECT_EQ(result.files, 2u);
+    ASSERT_GE(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0], "hit 0");
+    EXPECT_EQ(delivered[1], "hit 1");
+    for (std::size_t k = 2; k < delivered.size(); ++k)
+        EXPECT_EQ(delivered[k], "endless");
+}
+
+} // namespace
+} // namespace merivand
