@@ -189,10 +189,12 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
     std::size_t admitted = 0;
 
     for (;;) {
-        // Keep the window full.
+        // Fill the window up again once half of it is done, so that the
+        // workers are woken for several files at a time.
         bool listEnded = shared.listEnded;
         std::vector<std::shared_ptr<Slot>> added;
-        while (!listEnded && admitted < result.files + options_.window) {
+        const bool refill = admitted - result.files <= options_.window / 2;
+        while (refill && !listEnded && admitted < result.files + options_.window) {
             if (!admit(admitted)) {
                 listEnded = true;
                 break;
@@ -207,7 +209,10 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
                 shared.slots.push_back(std::move(slot));
             shared.listEnded = listEnded;
         }
-        shared.workToDo.notify_all();
+        for (std::size_t i = 0; i < added.size(); ++i)
+            shared.workToDo.notify_one();
+        if (listEnded)
+            shared.workToDo.notify_all();
         if (result.files == admitted)
             return result; // the list has ended and every file is handed over
 
