@@ -4,6 +4,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/WindowReferences.h"
 #include "results/DisplayCommand.h"
 #include "results/EditorLaunch.h"
 #include "results/ResultListLoad.h"
@@ -13,10 +14,8 @@
 
 namespace merivand {
 
-QPointer<Tfrm_STREDIT> frm_STREDIT;
-
-Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, QWidget* parent)
-    : FormWindow(parent), ui_(std::make_unique<Ui::Tfrm_STREDIT>()), state_(state)
+Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidget* parent)
+    : FormWindow(parent), ui_(std::make_unique<Ui::Tfrm_STREDIT>()), state_(state), windows_(windows)
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
@@ -58,7 +57,7 @@ void Tfrm_STREDIT::Btn_EditClick()
     guarded([&] {
         runDisplayCommand(state_, ui_->LstBox_FindStr->selectedIndex(),
                           {.launchEditor = [&] { launchEditor(state_); },
-                           .openViewer = [&] { openModal(frm_View, state_); }});
+                           .openViewer = [&] { openModal(windows_.frm_View, state_); }});
     });
 }
 

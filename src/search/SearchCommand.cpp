@@ -64,7 +64,8 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         MessageBoxes::current().showWarning(programText("検索文字を指定して下さい"));
         return;
     }
-    openModal(frm_STREDIT, state);
+    WindowReferences& windows = window.windows();
+    openModal(windows.frm_STREDIT, state, windows);
 }
 
 } // namespace merivand

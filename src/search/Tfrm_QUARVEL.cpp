@@ -176,7 +176,7 @@ void Tfrm_QUARVEL::FormCreate()
 
 void Tfrm_QUARVEL::K2Click()
 {
-    openModal(frm_Virsion_);
+    openModal(windows_.frm_Virsion);
 }
 
 void Tfrm_QUARVEL::Btn_ExitClick()
@@ -243,6 +243,5 @@ QLabel* Tfrm_QUARVEL::lblDir() const { return ui_->Lbl_Dir; }
 DirectoryListBox* Tfrm_QUARVEL::dirLstBox() const { return ui_->DirLstBox; }
 DriveComboBox* Tfrm_QUARVEL::drvCmbBox() const { return ui_->DrvCmbBox; }
 FileListBox* Tfrm_QUARVEL::fileLstBox() const { return ui_->FileLstBox; }
-Tfrm_Virsion* Tfrm_QUARVEL::aboutBox() const { return frm_Virsion_.data(); }
 
 } // namespace merivand

@@ -5,9 +5,9 @@
 #include "platform/FileList.h"
 #include "platform/ShortString.h"
 #include "platform/ui/DisplayText.h"
+#include "platform/ui/WindowReferences.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -29,7 +29,6 @@ class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
 struct ProgramState;
-class Tfrm_Virsion;
 
 // The main window frm_QUARVEL, "検索ディレクトリ指定": drive, directory,
 // search string with its history, the case option, Execute and Exit, and the
@@ -83,8 +82,9 @@ public:
     DirectoryListBox* dirLstBox() const;
     DriveComboBox* drvCmbBox() const;
     FileListBox* fileLstBox() const;
-    // The About box while it is open (frm_Virsion), else empty.
-    Tfrm_Virsion* aboutBox() const;
+    // The program's window references.  The main window lives as long as
+    // the program, so it holds them.
+    WindowReferences& windows() { return windows_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -102,9 +102,7 @@ private:
     DirectoryList directoryList_;
     FileList fileList_;
     std::unique_ptr<Ui::Tfrm_QUARVEL> ui_;
-    // frm_Virsion: the one About box, set only while it is open.  The main
-    // window lives as long as the program, so the reference is program-wide.
-    QPointer<Tfrm_Virsion> frm_Virsion_;
+    WindowReferences windows_;
     bool placed_ = false; // the design's outer size was fitted to the frame
     // The bytes last put into ComboBox1, so that a text cut inside a
     // double-byte character reads back as the same bytes.

@@ -12,8 +12,6 @@
 
 namespace merivand {
 
-QPointer<Tfrm_View> frm_View;
-
 Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
     : FormWindow(parent), ui_(std::make_unique<Ui::Tfrm_View>()), state_(state)
 {

@@ -54,14 +54,14 @@ TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)
             listed.emplace_back(w.LstBox_FindStr()->entryText(i));
         selected = w.LstBox_FindStr()->selectedIndex();
         busyCursorGone = QApplication::overrideCursor() == nullptr;
-        EXPECT_EQ(frm_STREDIT.data(), &w);
+        EXPECT_EQ(window->windows().frm_STREDIT.data(), &w);
     });
     clickExec();
     EXPECT_EQ(list.shown, 1);
     EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me"}));
     EXPECT_EQ(selected, 0);
     EXPECT_TRUE(busyCursorGone);
-    EXPECT_TRUE(frm_STREDIT.isNull());
+    EXPECT_TRUE(window->windows().frm_STREDIT.isNull());
     EXPECT_TRUE(boxes.errors.empty());
     EXPECT_TRUE(boxes.warnings.empty());
     EXPECT_EQ(workFile("DATA.TXT"), "two find\r\nFour FIND\r\nfind me\r\n");
@@ -126,13 +126,13 @@ TEST_F(SearchCommand, ReleasesAResultListLeftFromBefore)
 {
     window->setSearchText("find");
     test::writeFile(work + "/DATA.TXT", "");
-    QPointer<Tfrm_STREDIT> leftOver = new Tfrm_STREDIT(state);
-    frm_STREDIT = leftOver;
+    QPointer<Tfrm_STREDIT> leftOver = new Tfrm_STREDIT(state, window->windows());
+    window->windows().frm_STREDIT = leftOver;
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) { EXPECT_NE(&w, leftOver.data()); });
     clickExec();
     EXPECT_EQ(list.shown, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return leftOver.isNull(); }));
-    EXPECT_TRUE(frm_STREDIT.isNull());
+    EXPECT_TRUE(window->windows().frm_STREDIT.isNull());
 }
 
 } // namespace

@@ -214,7 +214,7 @@ TEST_F(Tfrm_QUARVELTest, VersionMenuOpensAFreshCentredAboutBoxEachTime)
         s.box = &box;
         s.modal = QApplication::activeModalWidget() == &box;
         s.mainWindowBlocked = !w.isEnabled() || QApplication::activeModalWidget() != nullptr;
-        s.referenceSet = w.aboutBox() == &box;
+        s.referenceSet = w.windows().frm_Virsion == &box;
         s.focus = box.focusWidget() ? box.focusWidget()->objectName() : QString();
         s.outer = box.frameGeometry();
         seen.push_back(s);
@@ -238,7 +238,7 @@ TEST_F(Tfrm_QUARVELTest, VersionMenuOpensAFreshCentredAboutBoxEachTime)
                   QPoint((screen.width() - s.outer.width()) / 2, (screen.height() - s.outer.height()) / 2));
     }
     // After each opening the reference is cleared and the box released.
-    EXPECT_EQ(w.aboutBox(), nullptr);
+    EXPECT_EQ(w.windows().frm_Virsion.data(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen[0].box.isNull() && seen[1].box.isNull(); }));
     EXPECT_TRUE(boxes.errors.empty());
 }
