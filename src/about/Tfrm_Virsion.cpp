@@ -30,7 +30,7 @@ Tfrm_Virsion::Tfrm_Virsion(QWidget* parent)
         label->adjustSize();
 
     ui_->OKButton->makeOkKind();
-    connect(ui_->OKButton, &QPushButton::clicked, this, [this] { guarded([this] { OKButtonClick(); }); });
+    connectGuarded(ui_->OKButton, &QPushButton::clicked, this, &Tfrm_Virsion::OKButtonClick);
     ui_->OKButton->setFocus(Qt::OtherFocusReason);
 }
 

@@ -23,11 +23,11 @@ Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidg
     setFont(designFont(faces::system, 13));
     ui_->Btn_Edit->setFocus();
 
-    connect(ui_->Btn_Edit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_EditClick);
-    connect(ui_->Btn_Exit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_ExitClick);
-    connect(ui_->LstBox_FindStr, &LineList::listDoubleClicked, this, &Tfrm_STREDIT::Btn_EditClick);
+    connectGuarded(ui_->Btn_Edit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_EditClick);
+    connectGuarded(ui_->Btn_Exit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_ExitClick);
+    connectGuarded(ui_->LstBox_FindStr, &LineList::listDoubleClicked, this, &Tfrm_STREDIT::Btn_EditClick);
 
-    FormCreate();
+    guarded([this] { FormCreate(); });
 }
 
 Tfrm_STREDIT::~Tfrm_STREDIT() = default;
@@ -49,24 +49,20 @@ QPushButton* Tfrm_STREDIT::Btn_Exit() const
 
 void Tfrm_STREDIT::FormCreate()
 {
-    guarded([&] { loadResultList(state_, *ui_->LstBox_FindStr); });
+    loadResultList(state_, *ui_->LstBox_FindStr);
 }
 
 void Tfrm_STREDIT::Btn_EditClick()
 {
-    guarded([&] {
-        runDisplayCommand(state_, ui_->LstBox_FindStr->selectedIndex(),
-                          {.launchEditor = [&] { launchEditor(state_); },
-                           .openViewer = [&] { openModal(windows_.frm_View, state_); }});
-    });
+    runDisplayCommand(state_, ui_->LstBox_FindStr->selectedIndex(),
+                      {.launchEditor = [&] { launchEditor(state_); },
+                       .openViewer = [&] { openModal(windows_.frm_View, state_); }});
 }
 
 void Tfrm_STREDIT::Btn_ExitClick()
 {
-    guarded([&] {
-        ui_->LstBox_FindStr->clear();
-        close();
-    });
+    ui_->LstBox_FindStr->clear();
+    close();
 }
 
 } // namespace merivand

@@ -89,10 +89,10 @@ Tfrm_QUARVEL::~Tfrm_QUARVEL()
 
 void Tfrm_QUARVEL::wireHandlers()
 {
-    connect(ui_->Btn_Exec, &QPushButton::clicked, this, [this] { guarded([this] { Btn_ExecClick(); }); });
-    connect(ui_->Btn_Exit, &QPushButton::clicked, this, [this] { guarded([this] { Btn_ExitClick(); }); });
-    connect(ui_->K2, &QAction::triggered, this, [this] { guarded([this] { K2Click(); }); });
-    connect(ui_->K3, &QAction::triggered, this, [this] { guarded([this] { Btn_ExitClick(); }); });
+    connectGuarded(ui_->Btn_Exec, &QPushButton::clicked, this, &Tfrm_QUARVEL::Btn_ExecClick);
+    connectGuarded(ui_->Btn_Exit, &QPushButton::clicked, this, &Tfrm_QUARVEL::Btn_ExitClick);
+    connectGuarded(ui_->K2, &QAction::triggered, this, &Tfrm_QUARVEL::K2Click);
+    connectGuarded(ui_->K3, &QAction::triggered, this, &Tfrm_QUARVEL::Btn_ExitClick);
     ui_->DirLstBox->onChange = [this] {
         // The drive box shows the drive of the directory the list went to,
         // also when the list walked there from another drive.
@@ -105,9 +105,9 @@ void Tfrm_QUARVEL::wireHandlers()
     // another control of this window.  Focus that comes back when the window
     // is activated again, or from the box's own drop-down list, does not
     // count: the box was the window's active control all along.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+    connectGuarded(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
         if (entersComboBox1(from, to))
-            guarded([this] { ComboBox1Change(); });
+            ComboBox1Change();
     });
 }
 

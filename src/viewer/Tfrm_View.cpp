@@ -21,9 +21,9 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
     setFont(designFont(faces::system, 13));
     ui_->LstBox_ViewFile->setFocus();
 
-    connect(ui_->Button1, &QPushButton::clicked, this, &Tfrm_View::Button1Click);
+    connectGuarded(ui_->Button1, &QPushButton::clicked, this, &Tfrm_View::Button1Click);
 
-    FormCreate();
+    guarded([this] { FormCreate(); });
 }
 
 Tfrm_View::~Tfrm_View() = default;
@@ -40,10 +40,8 @@ QPushButton* Tfrm_View::Button1() const
 
 void Tfrm_View::FormCreate()
 {
-    guarded([&] {
-        loadViewer(state_, *ui_->LstBox_ViewFile,
-                   [this](const ShortString& caption) { setWindowTitle(displayText(caption.view())); });
-    });
+    loadViewer(state_, *ui_->LstBox_ViewFile,
+               [this](const ShortString& caption) { setWindowTitle(displayText(caption.view())); });
 }
 
 void Tfrm_View::Button1Click()
@@ -62,7 +60,7 @@ void Tfrm_View::showEvent(QShowEvent* event)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            FormCreate();
+            guarded([this] { FormCreate(); });
             emit activationLoadDone();
         },
         Qt::QueuedConnection);
