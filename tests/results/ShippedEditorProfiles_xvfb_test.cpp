@@ -8,7 +8,7 @@
 #include "results/EditorLaunch.h"
 
 #include "ProcessTestSupport.h"
-#include "platform/RecordingProgram.h"
+#include "support/RecordingProgram.h"
 #include "results/ShippedSettingsFixture.h"
 
 #include <gtest/gtest.h>
