@@ -3,7 +3,8 @@
 // Runs the program's search run over DIR, listed as the file list lists it
 // (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
 // files exactly as the run writes DataFile and JointFile.  Prints one line:
-// the number of hits, the number of files listed and the seconds taken.
+// the number of hits ("-" when DATA is no regular file), the number of
+// files listed and the seconds taken.
 // On an error prints the message the error box would show and exits 1.
 
 #include "platform/CodePage.h"
@@ -14,7 +15,9 @@
 #include "search/SearchRun.h"
 #include "workfiles/ProgramState.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -78,15 +81,29 @@ std::string programPath(const std::string& hostPath)
     return *bytes;
 }
 
-// DataFile lines never hold a CR, so its CRs count its lines.
-std::size_t countLines(const std::string& hostPath)
+// The hits the run wrote to DataFile, as text: its lines never hold a CR,
+// so its CRs count them.  Only a regular file can be read back, and only as
+// far as its length: a device such as /dev/null or /dev/full keeps nothing
+// of what was written and may read without end, so its hits are "-".
+std::string countHits(const std::string& hostPath)
 {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return "-";
     std::ifstream in(hostPath, std::ios::binary);
     std::vector<char> block(1 << 20);
+    std::uint64_t left = static_cast<std::uint64_t>(st.st_size);
     std::size_t lines = 0;
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-        lines += countByte(block.data(), block.data() + in.gcount(), '\r');
-    return lines;
+    while (left > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), left));
+        in.read(block.data(), static_cast<std::streamsize>(want));
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        if (got == 0)
+            break;
+        lines += countByte(block.data(), block.data() + got, '\r');
+        left -= got;
+    }
+    return std::to_string(lines);
 }
 
 int run(const Arguments& arguments)
@@ -117,7 +134,7 @@ int run(const Arguments& arguments)
         std::cerr << toDisplayUtf8(programText("検索文字を指定して下さい")) << '\n';
         return 1;
     }
-    std::printf("hits %zu files %zu seconds %.3f\n", countLines(arguments.dataFile), files, seconds.count());
+    std::printf("hits %s files %zu seconds %.3f\n", countHits(arguments.dataFile).c_str(), files, seconds.count());
     return 0;
 }
 

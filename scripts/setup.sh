@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   xvfb xauth xdotool x11-utils
-  vim
+  vim vim-gtk3 emacs-gtk xterm
 )
 packages+=("$@")
 

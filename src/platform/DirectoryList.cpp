@@ -44,16 +44,7 @@ void DirectoryList::setDrive(std::string_view drive)
 {
     if (drive == this->drive())
         return;
-    const std::string last = drives_.lastDirectoryOn(drive);
-    try {
-        setDirectory(last);
-    } catch (const EInOutError&) {
-        // The directory last used there is gone: the drive itself is what
-        // the user asked for.
-        if (last == drive)
-            throw;
-        setDirectory(drive);
-    }
+    setDirectory(drives_.lastDirectoryOn(drive));
 }
 
 void DirectoryList::update()

@@ -62,7 +62,8 @@ public:
 
     // Goes to the directory last used on `drive` (a mount point); nothing
     // when it is the current drive.  When that directory can no longer be
-    // entered, the drive's mount point is used instead.
+    // entered (removed meanwhile, or the drive not ready), EInOutError
+    // leaves everything as it was, as for setDirectory.
     void setDrive(std::string_view drive);
 
     // Reads the subdirectories anew without changing the directory.

@@ -5,6 +5,7 @@
 #include "platform/PathParts.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace merivand {
 
@@ -35,7 +36,10 @@ void FileList::setMask(const std::string& mask)
 
 void FileList::reread()
 {
-    names_ = readFileNames(directory_, mask_);
+    FileListing listing = listFiles(directory_, mask_);
+    names_ = std::move(listing.names);
+    readError_ = listing.readError;
+    leftOutTooLong_ = listing.leftOutTooLong;
     selected_ = names_.empty() ? -1 : 0;
     if (onChange)
         onChange();

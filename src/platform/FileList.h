@@ -2,6 +2,7 @@
 
 #include "platform/ShortString.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,10 +37,16 @@ public:
     const std::string& directory() const { return directory_; }
     const std::string& mask() const { return mask_; }
     const std::vector<ShortString>& names() const { return names_; }
+    // The errno of the last reading when the directory could not be read
+    // (to its end), else 0.
+    int readError() const { return readError_; }
+    // How many matching files the last reading left out because a hit
+    // location in them could not be written whole.
+    std::size_t leftOutTooLong() const { return leftOutTooLong_; }
 
     // Moves to `directory` and re-reads the names, unless it equals the
     // current directory (compared exactly).  Does not check the directory:
-    // one that cannot be read lists nothing.
+    // one that cannot be read lists nothing and notes its readError().
     void setDirectory(const std::string& directory);
     // Sets the mask ("*.*", "*.TXT;*.DOC", ...) and re-reads the names.
     void setMask(const std::string& mask);
@@ -81,6 +88,8 @@ private:
     std::string directory_;
     std::string mask_ = "*.*";
     std::vector<ShortString> names_;
+    int readError_ = 0;
+    std::size_t leftOutTooLong_ = 0;
     int selected_ = -1;
     DirectoryList* directoryList_ = nullptr;
 };

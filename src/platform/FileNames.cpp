@@ -5,8 +5,11 @@
 #include "platform/PathParts.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,14 +23,20 @@ public:
     explicit DirectoryReader(std::string_view programDirectory)
     {
         const auto host = toHostName(programDirectory);
-        if (!host)
+        if (!host) {
+            error_ = ENOENT;
             return;
+        }
         const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            error_ = errno;
             return;
+        }
         dir_ = ::fdopendir(fd);
-        if (!dir_)
+        if (!dir_) {
+            error_ = errno;
             ::close(fd);
+        }
     }
     ~DirectoryReader()
     {
@@ -37,11 +46,24 @@ public:
     DirectoryReader(const DirectoryReader&) = delete;
     DirectoryReader& operator=(const DirectoryReader&) = delete;
 
-    const dirent* next() { return dir_ ? ::readdir(dir_) : nullptr; }
+    // The next entry; none at the end or on a failure (see error()).
+    const dirent* next()
+    {
+        if (!dir_)
+            return nullptr;
+        errno = 0;
+        const dirent* entry = ::readdir(dir_);
+        if (!entry && errno != 0)
+            error_ = errno;
+        return entry;
+    }
     int fd() const { return ::dirfd(dir_); }
+    // The errno of a failed open or read, 0 when there was none.
+    int error() const { return error_; }
 
 private:
     DIR* dir_ = nullptr;
+    int error_ = 0;
 };
 
 enum class EntryType { RegularFile, Directory, Other };
@@ -88,37 +110,65 @@ std::optional<std::string> listableName(const dirent& entry)
     return name;
 }
 
+// "," and the digits of the largest line number a file of `length` bytes
+// can have, taken as its length plus one (every line but the last holds at
+// least its line end).
+std::size_t hitLocationTail(std::uint64_t length)
+{
+    return 1 + std::to_string(length + 1).size();
+}
+
+// The longest tail any file can need: "," and the 20 digits of 2^64.
+constexpr std::size_t kLongestTail = 1 + 20;
+
+// Whether a hit location in the file `entry`, listed as `name`, of the
+// directory whose part of a full path is `directoryPart` bytes long is
+// always whole.  Only names long enough to need it have their file's length
+// looked up.  (The directory part is cut at 255 bytes, so a longer one
+// leaves no room.)
+bool hitLocationFits(std::size_t directoryPart, int directoryFd, const dirent& entry, const std::string& name)
+{
+    const std::size_t path = directoryPart + name.size();
+    if (path + kLongestTail <= ShortString::kMax)
+        return true;
+    struct stat status {};
+    if (path >= ShortString::kMax || ::fstatat(directoryFd, entry.d_name, &status, 0) != 0)
+        return false;
+    return path + hitLocationTail(static_cast<std::uint64_t>(status.st_size)) <= ShortString::kMax;
+}
+
 } // namespace
 
-std::vector<ShortString> readFileNames(std::string_view directory, std::string_view mask)
+FileListing listFiles(std::string_view directory, std::string_view mask)
 {
     const DosMask dosMask(mask);
-    // A hit location is the full path, "," and the line number in one text
-    // of at most 255 bytes.  A name is listed only when its path leaves room
-    // for the comma and the digits of the largest line number: a cut path
-    // would make the search read another file, or none, and a cut line
-    // number would hand over another line.  (The directory part is cut at
-    // 255 bytes too, so it leaves no room.)
-    constexpr std::size_t kCommaAndLineNumber = 1 + 19;
     const std::size_t directoryPart = joinDirectoryAndName(directory, "").size();
-    const std::size_t used = directoryPart + kCommaAndLineNumber;
-    const std::size_t roomForName = used < ShortString::kMax ? ShortString::kMax - used : 0;
-    std::vector<ShortString> names;
+    FileListing listing;
     DirectoryReader reader(directory);
     while (const dirent* entry = reader.next()) {
         const auto name = listableName(*entry);
-        if (!name || name->size() > roomForName)
+        if (!name)
             continue;
         // The mask first: it is cheap and spares the look-up of most
         // entries that a narrow mask leaves out.
         const int copies = dosMask.countMatches(*name);
         if (copies == 0 || typeOf(reader.fd(), *entry) != EntryType::RegularFile)
             continue;
-        names.insert(names.end(), static_cast<std::size_t>(copies), ShortString(*name));
+        if (!hitLocationFits(directoryPart, reader.fd(), *entry, *name)) {
+            ++listing.leftOutTooLong;
+            continue;
+        }
+        listing.names.insert(listing.names.end(), static_cast<std::size_t>(copies), ShortString(*name));
     }
-    std::sort(names.begin(), names.end(),
+    listing.readError = reader.error();
+    std::sort(listing.names.begin(), listing.names.end(),
               [](const ShortString& a, const ShortString& b) { return nameLess(a.view(), b.view()); });
-    return names;
+    return listing;
+}
+
+std::vector<ShortString> readFileNames(std::string_view directory, std::string_view mask)
+{
+    return listFiles(directory, mask).names;
 }
 
 std::vector<std::string> readSubdirectoryNames(std::string_view directory)

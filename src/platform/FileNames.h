@@ -2,19 +2,40 @@
 
 #include "platform/ShortString.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace merivand {
+
+// What one reading of a directory for a file list gave.
+struct FileListing {
+    std::vector<ShortString> names;
+    // The errno of a directory that could not be opened or read to its end
+    // (no names then, or only those read before the failure); 0 on success.
+    int readError = 0;
+    // Matching regular files left out because a hit location in them could
+    // not be written whole (see listFiles).
+    std::size_t leftOutTooLong = 0;
+};
 
 // The names a file list holds for `directory` and `mask` (program bytes),
 // read in one pass over the directory: regular files and links to regular
 // files whose names the mask matches, each once per matching pattern,
 // sorted ignoring ASCII case with ties by bytes.  Hidden names (a leading
 // "."), names without a form in the code page, directories, FIFOs, sockets,
-// devices and broken links are left out, and so are names whose full path
-// (joinDirectoryAndName) would be longer than 255 bytes; nothing is ever
-// opened but the directory.  A directory that cannot be read gives no names.
+// devices and broken links are left out; nothing is ever opened but the
+// directory.
+//
+// A hit location is the full path (joinDirectoryAndName), "," and the line
+// number in one text of at most 255 bytes.  A file is listed only when its
+// path leaves room for the comma and the digits of the largest line number
+// it can have, its length in bytes plus one, as it is at this reading: a cut
+// path would make the search read another file, or none, and a cut line
+// number would hand over another line.
+FileListing listFiles(std::string_view directory, std::string_view mask);
+
+// The names of listFiles alone (a directory that cannot be read gives none).
 std::vector<ShortString> readFileNames(std::string_view directory, std::string_view mask);
 
 // The subdirectory names of `directory` for the directory list: directories

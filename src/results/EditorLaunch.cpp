@@ -28,7 +28,7 @@ void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorP
     macro.openForWriting(); // created or truncated, also when no line follows
     for (std::int32_t n = 1; n <= profile.macroLines; ++n) {
         const ShortString line = settings.readString(profile.editorName.view(), macroLineKey(n).view(), "");
-        macro.writeLine(substituteMacroLine(line, state.editFile, lineNumberText).view());
+        macro.writeLine(substituteMacroLine(line, state.editFile, lineNumberText));
     }
     macro.close(); // complete on disk before the editor starts
 }
@@ -45,12 +45,9 @@ void launchEditor(ProgramState& state)
     const EditorProfile profile = readEditorProfile(settings);
 
     const ShortString lineNumberText = decimalText(editorLineNumber(state.lineNo, profile.lineNoStart));
-    const SubstitutedText startParameters =
-        substituteStartParameters(profile.startParam, profile.macroFileName, state.editFile, lineNumberText);
-
     writeMacroFile(state, settings, profile, lineNumberText);
 
-    startProgram(editorStartRequest(profile, startParameters));
+    startProgram(editorStartRequest(profile, state.editFile, lineNumberText));
 }
 
 } // namespace merivand

@@ -3,6 +3,8 @@
 #include "platform/CodePage.h"
 #include "platform/HostFile.h"
 #include "results/EditorProfile.h"
+#include "results/Placeholders.h"
+#include "results/SubstitutedText.h"
 
 namespace merivand {
 
@@ -26,23 +28,24 @@ ShortString editorCommandLine(const EditorProfile& profile, const ShortString& s
     return profile.editorDir + profile.editorPgm + std::string_view(" ") + startParameters;
 }
 
-StartRequest editorStartRequest(const EditorProfile& profile, const SubstitutedText& startParameters)
+StartRequest editorStartRequest(const EditorProfile& profile, const ShortString& editFile,
+                                const ShortString& lineNumberText)
 {
-    const ShortString program = profile.editorDir + profile.editorPgm;
-    const ShortString commandLine = editorCommandLine(profile, startParameters.text());
-
-    // The cut at 255 bytes takes the end of the start parameters first.
-    const std::size_t parameterRoom = ShortString::kMax > program.size() ? ShortString::kMax - program.size() - 1 : 0;
-    const SubstitutedText kept = startParameters.prefix(parameterRoom);
+    const auto startParameters = [&](SubstitutedText::Length length) {
+        return substituteStartParameters(profile.startParam, profile.macroFileName, editFile, lineNumberText,
+                                         length);
+    };
+    const SubstitutedText whole = startParameters(SubstitutedText::Length::Whole);
 
     StartRequest request;
-    request.program = hostText(program.view());
-    for (const std::string& word : splitArguments(kept.text().view(), kept.insertedRanges()))
+    request.program = hostText(profile.editorDir.bytes() + profile.editorPgm.bytes());
+    for (const std::string& word : splitArguments(whole.text(), whole.insertedRanges()))
         request.arguments.push_back(hostText(word));
     const std::string hostDir = hostText(profile.editorDir.view());
     if (isDirectory(hostDir))
         request.workingDirectory = hostDir;
-    request.commandLine = commandLine.bytes();
+    request.commandLine =
+        editorCommandLine(profile, ShortString(startParameters(SubstitutedText::Length::ShortString).text())).bytes();
     return request;
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/DetachedStart.h"
 #include "platform/ShortString.h"
-#include "results/SubstitutedText.h"
 
 namespace merivand {
 
@@ -12,12 +11,14 @@ struct EditorProfile;
 // at 255 bytes.
 ShortString editorCommandLine(const EditorProfile& profile, const ShortString& startParameters);
 
-// How the command line is started without a shell: the program is EditorDir
-// + EditorPGM as one path; its arguments are the words of the start
-// parameters as far as the command line keeps them, every inserted value
-// staying inside its word; all of it in the host encoding.  The working
+// How the editor is started without a shell: the program is EditorDir +
+// EditorPGM as one path; its arguments are the words of the start
+// parameters with the placeholders replaced, every inserted value whole and
+// inside its word; all of it in the host encoding.  None of it is cut at 255
+// bytes: only the command line kept with it for logs is.  The working
 // directory is EditorDir when that names a directory, so that the macro
 // file's bare name ("%MacroFile%") names the file just written there.
-StartRequest editorStartRequest(const EditorProfile& profile, const SubstitutedText& startParameters);
+StartRequest editorStartRequest(const EditorProfile& profile, const ShortString& editFile,
+                                const ShortString& lineNumberText);
 
 } // namespace merivand

@@ -17,19 +17,20 @@ ShortString decimalText(std::int32_t number)
 }
 
 SubstitutedText substituteStartParameters(const ShortString& startParam, const ShortString& macroFileName,
-                                          const ShortString& editFile, const ShortString& lineNumberText)
+                                          const ShortString& editFile, const ShortString& lineNumberText,
+                                          SubstitutedText::Length length)
 {
-    SubstitutedText text(startParam);
+    SubstitutedText text(startParam.view(), length);
     text.replaceFirst(kMacroFilePlaceholder, macroFileName.view());
     text.replaceFirst(kEditFilePlaceholder, editFile.view());
     text.replaceFirst(kLineNoPlaceholder, lineNumberText.view());
     return text;
 }
 
-ShortString substituteMacroLine(const ShortString& macroLine, const ShortString& editFile,
+std::string substituteMacroLine(const ShortString& macroLine, const ShortString& editFile,
                                 const ShortString& lineNumberText)
 {
-    SubstitutedText text(macroLine);
+    SubstitutedText text(macroLine.view(), SubstitutedText::Length::Whole);
     text.replaceFirst(kLineNoPlaceholder, lineNumberText.view());
     text.replaceFirst(kEditFilePlaceholder, editFile.view());
     return text.text();

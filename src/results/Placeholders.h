@@ -4,6 +4,7 @@
 #include "results/SubstitutedText.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace merivand {
@@ -23,11 +24,13 @@ ShortString decimalText(std::int32_t number);
 
 // StartParam with "%MacroFile%", then "%EditFile%", then "%LineNo%" replaced.
 SubstitutedText substituteStartParameters(const ShortString& startParam, const ShortString& macroFileName,
-                                          const ShortString& editFile, const ShortString& lineNumberText);
+                                          const ShortString& editFile, const ShortString& lineNumberText,
+                                          SubstitutedText::Length length);
 
 // A macro line with "%LineNo%", then "%EditFile%" replaced; "%MacroFile%"
-// stays as written.
-ShortString substituteMacroLine(const ShortString& macroLine, const ShortString& editFile,
+// stays as written.  The line is whole: it goes to the macro file with
+// every inserted value complete, however long.
+std::string substituteMacroLine(const ShortString& macroLine, const ShortString& editFile,
                                 const ShortString& lineNumberText);
 
 } // namespace merivand

@@ -5,30 +5,28 @@
 
 namespace merivand {
 
+SubstitutedText::SubstitutedText(std::string_view text, Length length)
+    : limit_(length == Length::Whole ? std::string::npos : ShortString::kMax)
+{
+    text_ = text.substr(0, limit_);
+}
+
 void SubstitutedText::replaceFirst(std::string_view placeholder, std::string_view value)
 {
-    const std::size_t found = text_.view().find(placeholder);
-    if (found == std::string_view::npos)
+    const std::size_t found = text_.find(placeholder);
+    if (found == std::string::npos)
         return;
     insertAt(found, value);
     // The value may itself hold the placeholder, or make one with the bytes
     // in front of it, so the deletion goes by a new search, as the rule says.
-    const std::size_t again = text_.view().find(placeholder);
-    if (again != std::string_view::npos)
+    const std::size_t again = text_.find(placeholder);
+    if (again != std::string::npos)
         eraseAt(again, placeholder.size());
-}
-
-SubstitutedText SubstitutedText::prefix(std::size_t length) const
-{
-    SubstitutedText result = *this;
-    result.cutAt(length);
-    return result;
 }
 
 void SubstitutedText::insertAt(std::size_t position, std::string_view value)
 {
-    std::string joined = text_.bytes();
-    joined.insert(position, value);
+    text_.insert(position, value);
 
     for (LiteralRange& range : inserted_) {
         if (range.begin >= position) {
@@ -40,16 +38,15 @@ void SubstitutedText::insertAt(std::size_t position, std::string_view value)
     }
     inserted_.push_back({position, position + value.size()});
 
-    text_ = ShortString(joined); // the cut at 255 bytes
-    if (joined.size() > text_.size())
-        keepRangesBelow(text_.size());
+    if (text_.size() > limit_) {
+        text_.resize(limit_);
+        keepRangesBelow(limit_);
+    }
 }
 
 void SubstitutedText::eraseAt(std::size_t position, std::size_t length)
 {
-    std::string bytes = text_.bytes();
-    bytes.erase(position, length);
-    text_ = ShortString(bytes);
+    text_.erase(position, length);
 
     const auto shift = [&](std::size_t at) {
         if (at <= position)
@@ -63,14 +60,6 @@ void SubstitutedText::eraseAt(std::size_t position, std::size_t length)
         range.begin = shift(range.begin);
         range.end = shift(range.end);
     }
-}
-
-void SubstitutedText::cutAt(std::size_t length)
-{
-    if (length >= text_.size())
-        return;
-    text_ = ShortString(text_.view().substr(0, length));
-    keepRangesBelow(length);
 }
 
 // After a cut at `length`: a value that began at or behind the cut is gone

@@ -3,6 +3,7 @@
 #include "platform/ArgumentSplit.h"
 #include "platform/ShortString.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,30 +13,35 @@ namespace merivand {
 // its placeholders are replaced, together with the byte ranges that the
 // inserted values occupy now, so that the start can keep each value inside
 // its word.  The ranges follow every insertion, deletion and cut.
+//
+// The program's own text of it is a short string, cut at 255 bytes after
+// each insertion (the command line it logs is formed from that); what the
+// editor receives is the same rule with no cut, so that a long file name
+// reaches it whole.
 class SubstitutedText {
 public:
-    SubstitutedText() = default;
-    explicit SubstitutedText(const ShortString& text) : text_(text) {}
+    enum class Length { ShortString, Whole };
 
-    const ShortString& text() const { return text_; }
+    SubstitutedText() = default;
+    SubstitutedText(std::string_view text, Length length);
+
+    const std::string& text() const { return text_; }
     const std::vector<LiteralRange>& insertedRanges() const { return inserted_; }
 
     // The substitution rule for one placeholder: find its first occurrence;
-    // insert the value in front of it and cut at 255 bytes; find the
-    // placeholder again from the start and delete its length there, unless
-    // the cut removed it.  Only the first occurrence is replaced.
+    // insert the value in front of it (and cut at 255 bytes for a short
+    // string); find the placeholder again from the start and delete its
+    // length there, unless the cut removed it.  Only the first occurrence is
+    // replaced.
     void replaceFirst(std::string_view placeholder, std::string_view value);
-
-    // The first `length` bytes, with the ranges that still lie in them.
-    SubstitutedText prefix(std::size_t length) const;
 
 private:
     void insertAt(std::size_t position, std::string_view value);
     void eraseAt(std::size_t position, std::size_t length);
-    void cutAt(std::size_t length);
     void keepRangesBelow(std::size_t length);
 
-    ShortString text_;
+    std::string text_;                   // invariant: at most limit_ bytes
+    std::size_t limit_ = ShortString::kMax;
     std::vector<LiteralRange> inserted_; // invariant: begin <= end <= text_.size()
 };
 

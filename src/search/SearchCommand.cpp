@@ -5,11 +5,11 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalWindow.h"
 #include "results/Tfrm_STREDIT.h"
+#include "search/ProgressWatch.h"
 #include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
 #include "workfiles/ProgramState.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 namespace merivand {
@@ -30,15 +30,20 @@ private:
     ExactText text_;
 };
 
-// The busy cursor while the run holds the window; put back however the run
-// ends.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
+// The run under the window's watch.  `closeAsked` tells, however the run
+// ended, whether the window was closed while it went.
+SearchRunResult runWatched(Tfrm_QUARVEL& window, SearchRunInputs& inputs, bool& closeAsked)
+{
+    ProgressWatch watch(window);
+    inputs.observer = &watch;
+    window.beginSearch(watch);
+    struct EndSearch {
+        Tfrm_QUARVEL& window;
+        bool& closeAsked;
+        ~EndSearch() { closeAsked = window.endSearch(); }
+    } endSearch{window, closeAsked};
+    return runSearch(window.state(), inputs);
+}
 
 } // namespace
 
@@ -54,16 +59,28 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         .edit1 = [&] { return edit1.get(); },
     };
 
+    // A close of the window during the run is carried out once the run has
+    // ended, whatever the run's outcome; nothing more is shown then.
+    bool closeAsked = false;
     SearchRunResult result;
-    {
-        BusyCursor busy;
-        result = runSearch(state, inputs);
+    try {
+        result = runWatched(window, inputs, closeAsked);
+    } catch (...) {
+        if (closeAsked)
+            window.close();
+        throw;
+    }
+    if (closeAsked) {
+        window.close();
+        return;
     }
 
     if (result == SearchRunResult::EmptySearchString) {
         MessageBoxes::current().showWarning(programText("検索文字を指定して下さい"));
         return;
     }
+    if (result == SearchRunResult::Stopped)
+        MessageBoxes::current().showNote(programText("検索を中止しました。中止までに見つかった行を表示します。"));
     WindowReferences& windows = window.windows();
     openModal(windows.frm_STREDIT, state, windows);
 }

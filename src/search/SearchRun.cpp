@@ -1,11 +1,14 @@
 #include "search/SearchRun.h"
 
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
 #include "scan/LineScanner.h"
-#include "workfiles/WorkFileCheck.h"
+#include "search/SearchSource.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
+#include "workfiles/WorkFileCheck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,18 +24,53 @@ bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& f
     return identity && std::find(files.begin(), files.end(), *identity) != files.end();
 }
 
-void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, ProgramState& state)
+// A directory that could not be listed, or whose every matching file was
+// left out because a hit location in it could not be written whole, would
+// otherwise be searched as empty and reported as "no hits".
+void requireSearchableListing(const FileList& list)
+{
+    if (list.readError() != 0)
+        throwInOutError(list.readError(), toHostName(list.directory()).value_or(std::string()));
+    if (list.names().empty() && list.leftOutTooLong() > 0)
+        throw EInOutError(io::kPathNotFound);
+}
+
+// Thrown out of the scan when the observer stops the run; caught by the run.
+struct RunStopped {};
+
+// The observer's side of the run: the progress it is shown, and the question
+// asked between files and between reads.
+class Watch {
+public:
+    explicit Watch(SearchRunObserver* observer) : observer_(observer) {}
+
+    SearchProgress progress;
+
+    void stopPointReached() const
+    {
+        if (observer_ && observer_->stopRequested(progress))
+            throw RunStopped{};
+    }
+
+private:
+    SearchRunObserver* observer_;
+};
+
+void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, ProgramState& state, Watch& watch)
 {
     std::uint64_t left = file.readLimit();
+    SearchSource& source = SearchSource::current();
     auto read = [&](char* into, std::size_t size) -> std::size_t {
+        watch.stopPointReached();
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
-        std::size_t got = want == 0 ? 0 : file.read(into, want);
+        std::size_t got = want == 0 ? 0 : source.read(file, into, want);
         left -= got;
         return got;
     };
     auto writeHit = [&](std::string_view line, std::int64_t lineNumber) {
         state.dataFile.writeLine(line);
         state.jointFile.writeLine(formHitLocation(path.view(), lineNumber).view());
+        ++watch.progress.hits;
     };
     scanner.scan(read, writeHit);
 }
@@ -47,6 +85,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     if (searchString.empty())
         return SearchRunResult::EmptySearchString;
 
+    requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
     state.jointFile.bind(state.paths.jointFile);
     state.dataFile.bind(state.paths.dataFile);
@@ -54,32 +93,44 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.jointFile.openForWriting();
     state.dataFile.openForWriting();
 
-    // DataFile and JointFile exist now; a listed file that is one of them (or
-    // PointerFile) is passed over, or the run would read its own output.
-    const std::vector<HostFile::FileIdentity> workFiles = existingWorkFiles(state.paths);
+    // DataFile and JointFile exist now; a listed file that is one of them is
+    // passed over, or the run would read its own output.  PointerFile is
+    // only bound: it is searched like any other file.
+    const std::vector<HostFile::FileIdentity> workFiles = existingOutputFiles(state.paths);
     LineScanner scanner(searchString.view(), inputs.caseSensitive);
 
     // The file index is counted in an int, so that a directory of more than
     // 32,767 files is searched to its end; the program-wide 16-bit counter
     // follows it.
     int fileIndex = 0;
-    while (inputs.fileList.selectedIndex() == fileIndex) {
-        inputs.setEdit1(inputs.fileList.selectedFullPath());
-        const ShortString path = inputs.edit1();
-        HostFile file = HostFile::openForReading(path.view());
-        if (!isOneOf(workFiles, file))
-            scanFile(scanner, file, path, state);
-        file.close();
-        ++fileIndex;
-        state.fileIndex = static_cast<std::int16_t>(fileIndex);
-        inputs.fileList.select(fileIndex);
+    Watch watch(inputs.observer);
+    watch.progress.filesListed = static_cast<std::int64_t>(inputs.fileList.names().size());
+    bool stopped = false;
+    try {
+        while (inputs.fileList.selectedIndex() == fileIndex) {
+            watch.stopPointReached();
+            inputs.setEdit1(inputs.fileList.selectedFullPath());
+            const ShortString path = inputs.edit1();
+            HostFile file = HostFile::openForReading(path.view());
+            watch.progress.file = path;
+            if (!isOneOf(workFiles, file))
+                scanFile(scanner, file, path, state, watch);
+            file.close();
+            watch.progress.file = ShortString();
+            ++fileIndex;
+            watch.progress.filesSearched = fileIndex;
+            state.fileIndex = static_cast<std::int16_t>(fileIndex);
+            inputs.fileList.select(fileIndex);
+        }
+    } catch (const RunStopped&) {
+        stopped = true; // the file being read was closed on the way out
     }
 
     state.dataFile.flush();
     state.jointFile.flush();
     state.dataFile.close();
     state.jointFile.close();
-    return SearchRunResult::Completed;
+    return stopped ? SearchRunResult::Stopped : SearchRunResult::Completed;
 }
 
 } // namespace merivand

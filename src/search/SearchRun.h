@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ShortString.h"
+#include "search/SearchProgress.h"
 
 #include <functional>
 
@@ -18,11 +19,14 @@ struct SearchRunInputs {
     // the path back from there.
     std::function<void(const ShortString&)> setEdit1;
     std::function<ShortString()> edit1;
+    // Watches the run and may stop it; none: the run goes to its end.
+    SearchRunObserver* observer = nullptr;
 };
 
 enum class SearchRunResult {
     EmptySearchString, // nothing touched; the caller shows the warning box
     Completed,         // DataFile and JointFile hold this run's hits, both closed
+    Stopped,           // the observer stopped it: they hold the hits found so far, both closed
 };
 
 // The search run up to the result list (which the caller opens on
@@ -31,13 +35,29 @@ enum class SearchRunResult {
 // DataFile and JointFile flushed and closed.
 //
 // Throws EInOutError for a failing file operation (the run is abandoned
-// there, files left as they are), and ProgramError, before any work file is
-// touched, when the work-file paths are unusable: empty (the settings could
-// not be read at start) or two of them naming the same file.
+// there, files left as they are).  Before any work file is touched it
+// throws EInOutError when the file list's directory could not be read (the
+// code of the host's error: 5 for a directory that may be entered but not
+// listed) or when every matching file in it was left out because a hit
+// location could not be written whole (3, as for a name too long), and
+// ProgramError when the work-file paths are unusable: empty (the settings
+// could not be read at start) or two of them naming the same file.
 //
-// A listed file that is one of the work files (same device and inode) is
+// A listed file that is DataFile or JointFile (same device and inode) is
 // not scanned, so a run over the directory holding them always ends.
 // Line numbers are not limited to 16 bits.
+//
+// With an observer, the run asks it before each listed file and before each
+// read of a file's bytes whether to stop (see SearchRunObserver), and keeps
+// a SearchProgress up to date for it.  A stopped run ends as a completed one
+// does, with whole records only: each DataFile line written has its
+// JointFile record, and a hit that the scan had not yet reported when the
+// stop came (its line not read to its end) is left out, so the work files
+// hold the first records of what the whole run would have written.  The
+// file being read is closed; Edit1, the file list's selection and the file
+// index stay on it.  A run that is not stopped does exactly what it does
+// without an observer.  The searched files' bytes come through
+// SearchSource::current().
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs);
 
 } // namespace merivand

@@ -7,10 +7,12 @@
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/DriveComboBox.h"
 #include "platform/ui/FileListBox.h"
+#include "platform/ui/FocusedButton.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/ProgramIcon.h"
+#include "search/ProgressWatch.h"
 #include "search/SearchCommand.h"
 #include "settings/SettingsFileName.h"
 #include "settings/TIniFile.h"
@@ -19,8 +21,13 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QFocusEvent>
 #include <QShowEvent>
+
+#include <utility>
 
 namespace merivand {
 
@@ -66,6 +73,10 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string executablePath, cons
     ui_->DirLstBox->attach(&directoryList_);
     ui_->FileLstBox->attach(&fileList_);
     ui_->DrvCmbBox->attach(&drives_, directoryList_.directory());
+    // The search string is what was typed: no completion from the history
+    // (Qt's default one completes inline and ignores letter case).
+    ui_->ComboBox1->setCompleter(nullptr);
+    ui_->ComboBox1->installEventFilter(this);
     wireHandlers();
 
     // The focus is on Btn_Exec, the first control of the tab order, when the
@@ -106,9 +117,21 @@ void Tfrm_QUARVEL::wireHandlers()
     // is activated again, or from the box's own drop-down list, does not
     // count: the box was the window's active control all along.
     connectGuarded(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
-        if (entersComboBox1(from, to))
-            ComboBox1Change();
+        if (!entersComboBox1(from, to))
+            return;
+        ComboBox1Change();
+        if (comboFocusReason_ == Qt::TabFocusReason || comboFocusReason_ == Qt::BacktabFocusReason)
+            ui_->ComboBox1->lineEdit()->selectAll();
     });
+}
+
+bool Tfrm_QUARVEL::eventFilter(QObject* watched, QEvent* event)
+{
+    // The focus-in event reaches the box before the focus change is
+    // announced, so the reason is known when the history walk runs.
+    if (watched == ui_->ComboBox1 && event->type() == QEvent::FocusIn)
+        comboFocusReason_ = static_cast<QFocusEvent*>(event)->reason();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Tfrm_QUARVEL::showEvent(QShowEvent* event)
@@ -124,6 +147,38 @@ void Tfrm_QUARVEL::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
 }
 
+void Tfrm_QUARVEL::closeEvent(QCloseEvent* event)
+{
+    if (search_) {
+        search_->stop();
+        closeAfterSearch_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void Tfrm_QUARVEL::beginSearch(ProgressWatch& watch)
+{
+    search_ = &watch;
+    closeAfterSearch_ = false;
+}
+
+bool Tfrm_QUARVEL::endSearch()
+{
+    search_ = nullptr;
+    return std::exchange(closeAfterSearch_, false);
+}
+
+void Tfrm_QUARVEL::keyPressEvent(QKeyEvent* event)
+{
+    if (isPlainEnter(*event) && clickFocusedButton(*this)) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 bool Tfrm_QUARVEL::entersComboBox1(QWidget* from, QWidget* to) const
 {
     const QWidget* box = ui_->ComboBox1;
@@ -132,6 +187,8 @@ bool Tfrm_QUARVEL::entersComboBox1(QWidget* from, QWidget* to) const
 
 void Tfrm_QUARVEL::Btn_ExecClick()
 {
+    if (searching())
+        return;
     runSearchCommand(*this);
 }
 
@@ -176,11 +233,15 @@ void Tfrm_QUARVEL::FormCreate()
 
 void Tfrm_QUARVEL::K2Click()
 {
+    if (searching())
+        return;
     openModal(windows_.frm_Virsion);
 }
 
 void Tfrm_QUARVEL::Btn_ExitClick()
 {
+    if (searching())
+        return;
     state_.settings.reset();
     close();
 }

@@ -28,6 +28,7 @@ namespace merivand {
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
+class ProgressWatch;
 struct ProgramState;
 
 // The main window frm_QUARVEL, "検索ディレクトリ指定": drive, directory,
@@ -86,8 +87,20 @@ public:
     // the program, so it holds them.
     WindowReferences& windows() { return windows_; }
 
+    // The search run going on now, between beginSearch and endSearch.
+    // Meanwhile Execute, Exit and the menu's commands do nothing, and a
+    // close of the window stops the run first: endSearch then says so, and
+    // the caller closes the window once the run is over.
+    void beginSearch(ProgressWatch& watch);
+    bool endSearch();
+    bool searching() const { return search_ != nullptr; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter on a focused push button presses it; Esc does nothing.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void wireHandlers();
@@ -103,7 +116,12 @@ private:
     FileList fileList_;
     std::unique_ptr<Ui::Tfrm_QUARVEL> ui_;
     WindowReferences windows_;
+    ProgressWatch* search_ = nullptr; // the run going on now
+    bool closeAfterSearch_ = false;   // the window was closed while it went
     bool placed_ = false; // the design's outer size was fitted to the frame
+    // Why the focus last came into ComboBox1: entered by Tab or Shift+Tab,
+    // the box selects its whole text, as edit boxes do.
+    Qt::FocusReason comboFocusReason_ = Qt::OtherFocusReason;
     // The bytes last put into ComboBox1, so that a text cut inside a
     // double-byte character reads back as the same bytes.
     ExactText shownText_;

@@ -41,7 +41,7 @@ QPushButton* Tfrm_View::Button1() const
 void Tfrm_View::FormCreate()
 {
     loadViewer(state_, *ui_->LstBox_ViewFile,
-               [this](const ShortString& caption) { setWindowTitle(displayText(caption.view())); });
+               [this](const ShortString& caption) { setWindowTitle(literalWindowTitle(displayText(caption.view()))); });
 }
 
 void Tfrm_View::Button1Click()

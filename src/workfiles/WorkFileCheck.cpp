@@ -49,11 +49,11 @@ void requireUsableWorkFiles(const WorkFilePaths& paths)
     }
 }
 
-std::vector<HostFile::FileIdentity> existingWorkFiles(const WorkFilePaths& paths)
+std::vector<HostFile::FileIdentity> existingOutputFiles(const WorkFilePaths& paths)
 {
     std::vector<HostFile::FileIdentity> identities;
-    for (const NamedPath& file : namedPaths(paths))
-        if (std::optional<HostFile::FileIdentity> identity = identityOfPath(file.path))
+    for (const ShortString* path : {&paths.dataFile, &paths.jointFile})
+        if (std::optional<HostFile::FileIdentity> identity = identityOfPath(path->view()))
             identities.push_back(*identity);
     return identities;
 }

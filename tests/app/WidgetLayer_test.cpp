@@ -65,6 +65,7 @@ TEST(Guard, AFailingBoxDoesNotEscapeTheGuard)
     struct Throwing : MessageBoxes {
         void showError(const std::string&) override { throw std::runtime_error("no box"); }
         void showWarning(const std::string&) override {}
+        void showNote(const std::string&) override {}
     } throwing;
     MessageBoxes::install(&throwing);
     EXPECT_NO_THROW(guarded([] { throw EInOutError(5); }));

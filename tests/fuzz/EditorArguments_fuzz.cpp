@@ -5,9 +5,10 @@
 // and LineNoStart; the rest is a macro line.
 //
 // Properties: the start parameters are what the substitution rule gives on
-// plain strings; every text keeps to 255 bytes; the command line is the
-// program, a space and the start parameters, cut at 255 bytes; each
-// inserted value lies inside one word; and an inserted value without "%"
+// plain strings, cut at 255 bytes for the command line and whole for the
+// editor; the command line is the program, a space and the cut start
+// parameters, cut at 255 bytes; each inserted value lies whole inside one
+// of the editor's words; and an inserted value without "%"
 // (so without a placeholder of its own) never changes the number of
 // arguments compared with a harmless value of the same length, whatever
 // bytes it holds: spaces, quotes, "$", backticks, NUL, newlines, dashes.
@@ -29,16 +30,17 @@ namespace {
 using merivand::ShortString;
 
 // The substitution rule on a plain string: insert the value in front of the
-// first occurrence, cut at 255 bytes, find the placeholder again from the
+// first occurrence, cut at `limit` bytes, find the placeholder again from the
 // start and delete it there, unless the cut took it away.
-std::string substituted(std::string text, std::string_view placeholder, std::string_view value)
+std::string substituted(std::string text, std::string_view placeholder, std::string_view value,
+                        std::size_t limit = 255)
 {
     std::size_t at = text.find(placeholder);
     if (at == std::string::npos)
         return text;
     text.insert(at, value);
-    if (text.size() > 255)
-        text.resize(255);
+    if (text.size() > limit)
+        text.resize(limit);
     at = text.find(placeholder);
     if (at != std::string::npos)
         text.erase(at, placeholder.size());
@@ -56,16 +58,21 @@ std::int16_t takeInt16(std::string_view& input)
 }
 
 struct Launch {
-    merivand::SubstitutedText startParameters;
+    merivand::SubstitutedText startParameters; // cut at 255 bytes
+    merivand::SubstitutedText wholeParameters;
     merivand::StartRequest request;
 };
 
 Launch launch(const merivand::EditorProfile& profile, const ShortString& editFile, const ShortString& lineText)
 {
+    const auto parameters = [&](merivand::SubstitutedText::Length length) {
+        return merivand::substituteStartParameters(profile.startParam, profile.macroFileName, editFile, lineText,
+                                                   length);
+    };
     Launch result;
-    result.startParameters =
-        merivand::substituteStartParameters(profile.startParam, profile.macroFileName, editFile, lineText);
-    result.request = merivand::editorStartRequest(profile, result.startParameters);
+    result.startParameters = parameters(merivand::SubstitutedText::Length::ShortString);
+    result.wholeParameters = parameters(merivand::SubstitutedText::Length::Whole);
+    result.request = merivand::editorStartRequest(profile, editFile, lineText);
     return result;
 }
 
@@ -91,32 +98,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(std::stoi(lineText.bytes()) == static_cast<std::int16_t>(lineNo + profile.lineNoStart - 1));
 
     const Launch real = launch(profile, editFile, lineText);
-    const ShortString& parameters = real.startParameters.text();
+    const std::string& parameters = real.startParameters.text();
+    const std::string& wholeParameters = real.wholeParameters.text();
 
-    std::string expected = profile.startParam.bytes();
-    expected = substituted(expected, "%MacroFile%", profile.macroFileName.view());
-    expected = substituted(expected, "%EditFile%", editFile.view());
-    expected = substituted(expected, "%LineNo%", lineText.view());
-    FUZZ_REQUIRE(parameters == std::string_view(expected));
+    const auto expectedParameters = [&](std::size_t limit) {
+        std::string expected = profile.startParam.bytes();
+        expected = substituted(expected, "%MacroFile%", profile.macroFileName.view(), limit);
+        expected = substituted(expected, "%EditFile%", editFile.view(), limit);
+        return substituted(expected, "%LineNo%", lineText.view(), limit);
+    };
+    FUZZ_REQUIRE(parameters == expectedParameters(255));
+    FUZZ_REQUIRE(wholeParameters == expectedParameters(std::string::npos));
 
-    for (const merivand::LiteralRange& range : real.startParameters.insertedRanges())
-        FUZZ_REQUIRE(range.begin <= range.end && range.end <= parameters.size());
+    for (const merivand::SubstitutedText* text : {&real.startParameters, &real.wholeParameters}) {
+        for (const merivand::LiteralRange& range : text->insertedRanges())
+            FUZZ_REQUIRE(range.begin <= range.end && range.end <= text->text().size());
+    }
 
-    const std::string program = (profile.editorDir + profile.editorPgm).bytes();
-    const std::string whole = program + " " + parameters.bytes();
-    FUZZ_REQUIRE(real.request.commandLine == whole.substr(0, 255));
-    FUZZ_REQUIRE(merivand::editorCommandLine(profile, parameters).bytes() == whole.substr(0, 255));
+    const std::string program = profile.editorDir.bytes() + profile.editorPgm.bytes();
+    const std::string commandLine = program + " " + parameters;
+    FUZZ_REQUIRE(real.request.commandLine == commandLine.substr(0, 255));
+    FUZZ_REQUIRE(merivand::editorCommandLine(profile, ShortString(parameters)).bytes() == commandLine.substr(0, 255));
 
     // Each inserted value lies whole inside one of the words the start is
     // given (before the host conversion).
-    const std::size_t room = program.size() < 255 ? 255 - program.size() - 1 : 0;
-    const merivand::SubstitutedText kept = real.startParameters.prefix(room);
-    FUZZ_REQUIRE(kept.text().size() <= room);
-    const std::vector<std::string> words = merivand::splitArguments(kept.text().view(), kept.insertedRanges());
+    const std::vector<std::string> words = merivand::splitArguments(wholeParameters, real.wholeParameters.insertedRanges());
     FUZZ_REQUIRE(words.size() == real.request.arguments.size());
-    for (const merivand::LiteralRange& range : kept.insertedRanges()) {
-        FUZZ_REQUIRE(range.end <= kept.text().size());
-        const std::string_view value = kept.text().view().substr(range.begin, range.end - range.begin);
+    for (const merivand::LiteralRange& range : real.wholeParameters.insertedRanges()) {
+        const std::string_view value = std::string_view(wholeParameters).substr(range.begin, range.end - range.begin);
         bool inOneWord = false;
         for (const std::string& word : words)
             inOneWord = inOneWord || word.find(value) != std::string::npos;
@@ -132,14 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         harmlessProfile.macroFileName = ShortString(std::string(profile.macroFileName.size(), 'x'));
         const ShortString harmlessFile(std::string(editFile.size(), 'x'));
         const Launch harmless = launch(harmlessProfile, harmlessFile, lineText);
-        FUZZ_REQUIRE(harmless.startParameters.text().size() == parameters.size());
+        FUZZ_REQUIRE(harmless.wholeParameters.text().size() == wholeParameters.size());
         FUZZ_REQUIRE(harmless.request.arguments.size() == real.request.arguments.size());
     }
 
     // A macro line: "%LineNo%" then "%EditFile%"; "%MacroFile%" stays.
-    const ShortString macro = merivand::substituteMacroLine(macroLine, editFile, lineText);
-    std::string expectedMacro = substituted(macroLine.bytes(), "%LineNo%", lineText.view());
-    expectedMacro = substituted(expectedMacro, "%EditFile%", editFile.view());
-    FUZZ_REQUIRE(macro == std::string_view(expectedMacro));
+    const std::string macro = merivand::substituteMacroLine(macroLine, editFile, lineText);
+    std::string expectedMacro = substituted(macroLine.bytes(), "%LineNo%", lineText.view(), std::string::npos);
+    expectedMacro = substituted(expectedMacro, "%EditFile%", editFile.view(), std::string::npos);
+    FUZZ_REQUIRE(macro == expectedMacro);
     return 0;
 }

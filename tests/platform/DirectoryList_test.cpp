@@ -244,13 +244,22 @@ TEST_F(DirectoryListDrives, ADriveChangeGoesToTheDirectoryLastUsedThere)
     }
 }
 
-TEST_F(DirectoryListDrives, AGoneLastDirectoryFallsBackToTheMountPoint)
+TEST_F(DirectoryListDrives, AGoneLastDirectoryRaisesAndChangesNothing)
 {
     list->setDirectory(two + "/deep");
     list->setDrive(one);
     fs::remove(two + "/deep");
-    list->setDrive(two);
-    EXPECT_EQ(list->directory(), two);
+    const std::string cwd = test::workingDirectory();
+    const int before = changes;
+    try {
+        list->setDrive(two);
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.code(), io::kPathNotFound);
+    }
+    EXPECT_EQ(list->directory(), one + "/sub");
+    EXPECT_EQ(test::workingDirectory(), cwd);
+    EXPECT_EQ(changes, before);
 }
 
 TEST_F(DirectoryListDrives, ADriveThatCannotBeEnteredRaisesAndChangesNothing)

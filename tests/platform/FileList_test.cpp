@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -144,37 +145,98 @@ TEST(FileList, NamesThatCannotBeAWorkFileLineAreLeftOut)
     EXPECT_TRUE(readSubdirectoryNames(dir.path).empty());
 }
 
-// A hit location (path, ",", line number) must fit in 255 bytes whole: the
-// path leaves room for the comma and the 19 digits of the largest line
-// number, so no hit location is ever cut.
-TEST(FileList, NamesWhoseHitLocationsWouldBeCutAreLeftOut)
+// A directory of exactly `length` bytes inside `base`, made of components
+// short enough for any file system.
+std::string directoryOfLength(const std::string& base, std::size_t length)
 {
-    constexpr std::size_t kTail = 1 + 19;
-    Fixture dir;
-    // A directory whose path with "/" leaves room for exactly 10 bytes.
-    std::string deep = dir.path;
-    while (deep.size() + 1 + 10 + kTail < ShortString::kMax) {
-        const std::size_t step = std::min<std::size_t>(100, ShortString::kMax - kTail - 10 - 2 - deep.size());
-        deep += "/" + std::string(step, 'd');
+    std::string path = base;
+    while (path.size() < length) {
+        const std::size_t left = length - path.size() - 1; // after the "/"
+        // Never leave a rest that cannot be a component of its own.
+        const std::size_t step = left <= 100 ? left : std::min<std::size_t>(100, left - 2);
+        path += "/" + std::string(step, 'd');
     }
-    ASSERT_EQ(deep.size() + 1 + 10 + kTail, ShortString::kMax);
-    fs::create_directories(deep);
-    for (const char* name : {"ten_bytes0", "eleven_byte", "short"})
-        test::writeFile(deep + "/" + name, "x");
-    EXPECT_EQ(namesOf(readFileNames(deep, "*.*")), (Names{"short", "ten_bytes0"}));
-
-    const std::string deeper = deep + "/" + std::string(20, 'e');
-    fs::create_directories(deeper);
-    test::writeFile(deeper + "/x", "x");
-    EXPECT_TRUE(readFileNames(deeper, "*.*").empty());
+    fs::create_directories(path);
+    return path;
 }
 
-TEST(FileList, AnUnreadableDirectoryListsNothing)
+// A file of `size` bytes that takes no room on the disk.
+void makeSparseFile(const std::string& path, off_t size)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+// A hit location (path, ",", line number) must fit in 255 bytes whole: the
+// path keeps room for the comma and the digits of the file's largest line
+// number, its length plus one, measured when the file is listed.  For each
+// directory length and file length, the longest name that fits is listed
+// and a name one byte longer is not.
+TEST(FileList, ANameIsListedWhenItsLongestHitLocationFits)
 {
     Fixture dir;
-    EXPECT_TRUE(readFileNames(dir.file("missing"), "*.*").empty());
+    ASSERT_LT(dir.path.size() + 2, 200u);
+    struct Length {
+        const char* name;
+        off_t bytes;
+        std::size_t tail; // "," and the digits of bytes + 1
+    };
+    const Length lengths[] = {
+        {"empty", 0, 2},
+        {"8 bytes", 8, 2},
+        {"9 bytes", 9, 3},
+        {"999,999,999 bytes", 999'999'999, 11},
+    };
+    for (const std::size_t directoryLength : {200u, 230u, 240u, 250u}) {
+        const std::string base = dir.file("at" + std::to_string(directoryLength));
+        fs::create_directory(base);
+        const std::string directory = directoryOfLength(base, directoryLength);
+        ASSERT_EQ(directory.size(), directoryLength);
+        for (const Length& length : lengths) {
+            SCOPED_TRACE(std::to_string(directoryLength) + " bytes of directory, file of " + length.name);
+            for (const auto& entry : fs::directory_iterator(directory))
+                fs::remove(entry.path());
+            // The longest name whose path, "," and line number make 255 bytes.
+            const std::ptrdiff_t fits = static_cast<std::ptrdiff_t>(ShortString::kMax)
+                                        - static_cast<std::ptrdiff_t>(directoryLength + 1 + length.tail);
+            Names listed;
+            if (fits > 0) {
+                const std::string name(static_cast<std::size_t>(fits), 'f');
+                makeSparseFile(directory + "/" + name, length.bytes);
+                listed.push_back(name);
+            }
+            makeSparseFile(directory + "/" + std::string(static_cast<std::size_t>(std::max<std::ptrdiff_t>(fits, 0)) + 1, 'g'),
+                           length.bytes);
+            const FileListing listing = listFiles(directory, "*.*");
+            EXPECT_EQ(namesOf(listing.names), listed);
+            EXPECT_EQ(listing.leftOutTooLong, 1u);
+            EXPECT_EQ(listing.readError, 0);
+        }
+    }
+}
+
+TEST(FileList, AnUnreadableDirectoryListsNothingAndNotesWhy)
+{
+    Fixture dir;
     dir.touch("plain");
-    EXPECT_TRUE(readFileNames(dir.file("plain"), "*.*").empty());
+    struct {
+        const char* name;
+        std::string directory;
+        int readError;
+    } cases[] = {
+        {"missing", dir.file("missing"), ENOENT},
+        {"a file", dir.file("plain"), ENOTDIR},
+        {"readable", dir.path, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileListing listing = listFiles(c.directory, "*.*");
+        EXPECT_EQ(listing.names.empty(), c.readError != 0);
+        EXPECT_EQ(listing.readError, c.readError);
+        EXPECT_EQ(listing.leftOutTooLong, 0u);
+    }
 }
 
 TEST(FileList, SelectionAndFullPath)

@@ -44,9 +44,9 @@ TEST(EditorLaunchSubstitution, ReplacesTheFirstOccurrenceAndTracksTheValue)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SubstitutedText text{ShortString(c.text)};
+        SubstitutedText text(c.text, SubstitutedText::Length::ShortString);
         text.replaceFirst(c.placeholder, c.value);
-        EXPECT_EQ(text.text().bytes(), c.expectedText);
+        EXPECT_EQ(text.text(), c.expectedText);
         EXPECT_EQ(text.insertedRanges(), c.expectedRanges);
     }
 }
@@ -54,29 +54,35 @@ TEST(EditorLaunchSubstitution, ReplacesTheFirstOccurrenceAndTracksTheValue)
 TEST(EditorLaunchSubstitution, RangesFollowLaterInsertionsAndCuts)
 {
     // A later value inserted inside an earlier one belongs to both.
-    SubstitutedText nested{ShortString("-S %MacroFile%")};
+    SubstitutedText nested("-S %MacroFile%", SubstitutedText::Length::ShortString);
     nested.replaceFirst("%MacroFile%", "m%EditFile%.vim");
     nested.replaceFirst("%EditFile%", "/x");
-    EXPECT_EQ(nested.text().bytes(), "-S m/x.vim");
+    EXPECT_EQ(nested.text(), "-S m/x.vim");
     EXPECT_EQ(nested.insertedRanges(), (Ranges{{3, 10}, {4, 6}}));
 
     // An earlier value pushed behind the 255-byte cut is gone with it.
-    SubstitutedText pushed{ShortString("%EditFile% " + repeat('q', 230) + "%MacroFile%")};
+    SubstitutedText pushed("%EditFile% " + repeat('q', 230) + "%MacroFile%", SubstitutedText::Length::ShortString);
     pushed.replaceFirst("%MacroFile%", "mm");
     EXPECT_EQ(pushed.insertedRanges(), (Ranges{{241, 243}}));
     pushed.replaceFirst("%EditFile%", repeat('v', 20));
-    EXPECT_EQ(pushed.text().bytes(), repeat('v', 20) + " " + repeat('q', 224));
+    EXPECT_EQ(pushed.text(), repeat('v', 20) + " " + repeat('q', 224));
     EXPECT_EQ(pushed.insertedRanges(), (Ranges{{0, 20}}));
+}
 
-    // A prefix keeps what lies in it.
-    SubstitutedText line{ShortString("a %EditFile% b %LineNo%")};
-    line.replaceFirst("%EditFile%", "xyz");
-    line.replaceFirst("%LineNo%", "12");
-    ASSERT_EQ(line.text().bytes(), "a xyz b 12");
-    EXPECT_EQ(line.prefix(4).text().bytes(), "a xy");
-    EXPECT_EQ(line.prefix(4).insertedRanges(), (Ranges{{2, 4}}));
-    EXPECT_EQ(line.prefix(8).insertedRanges(), (Ranges{{2, 5}}));
-    EXPECT_EQ(line.prefix(99).insertedRanges(), (Ranges{{2, 5}, {8, 10}}));
+// With no cut the same rule keeps every byte: both values stay whole and
+// each range covers its value.
+TEST(EditorLaunchSubstitution, AWholeTextKeepsEveryValuePast255Bytes)
+{
+    SubstitutedText whole("%EditFile% " + repeat('q', 230) + "%MacroFile%", SubstitutedText::Length::Whole);
+    whole.replaceFirst("%MacroFile%", "mm");
+    whole.replaceFirst("%EditFile%", repeat('v', 20));
+    EXPECT_EQ(whole.text(), repeat('v', 20) + " " + repeat('q', 230) + "mm");
+    EXPECT_EQ(whole.insertedRanges(), (Ranges{{251, 253}, {0, 20}}));
+
+    SubstitutedText pastTheCut(repeat('p', 240) + "%EditFile% -x", SubstitutedText::Length::Whole);
+    pastTheCut.replaceFirst("%EditFile%", repeat('f', 200));
+    EXPECT_EQ(pastTheCut.text(), repeat('p', 240) + repeat('f', 200) + " -x");
+    EXPECT_EQ(pastTheCut.insertedRanges(), (Ranges{{240, 440}}));
 }
 
 TEST(EditorLaunchLineNumber, IsLineNoPlusLineNoStartMinusOneIn16Bits)
@@ -117,9 +123,9 @@ TEST(EditorLaunchPlaceholders, StartParametersReplaceMacroFileThenEditFileThenLi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startParam);
         EXPECT_EQ(substituteStartParameters(ShortString(c.startParam), ShortString(c.macroFileName),
-                                            ShortString(c.editFile), ShortString("7"))
-                      .text()
-                      .bytes(),
+                                            ShortString(c.editFile), ShortString("7"),
+                                            SubstitutedText::Length::ShortString)
+                      .text(),
                   c.expected);
     }
 }
@@ -138,11 +144,12 @@ TEST(EditorLaunchPlaceholders, MacroLinesReplaceLineNoThenEditFileAndKeepMacroFi
         {"%LineNo%,%LineNo%", "/f", "7,%LineNo%"},
         {"%EditFile% %LineNo%", "/a%LineNo%", "/a%LineNo% 7"}, // line number first
         {"%lineno% %Editfile%", "/f", "%lineno% %Editfile%"},
+        // The line goes to the macro file whole, past 255 bytes.
+        {"edit %EditFile% | %LineNo%", "/" + repeat('f', 250), "edit /" + repeat('f', 250) + " | 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(substituteMacroLine(ShortString(c.line), ShortString(c.editFile), ShortString("7")).bytes(),
-                  c.expected);
+        EXPECT_EQ(substituteMacroLine(ShortString(c.line), ShortString(c.editFile), ShortString("7")), c.expected);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "results/EditorLaunch.h"
 
-#include "results/EditorLaunchFixture.h"
+#include "results/ShippedSettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,36 +20,7 @@ using test::readFile;
 using test::writeFile;
 using Words = std::vector<std::string>;
 
-// The settings file that scripts/settings-file.sh makes from the example,
-// for a home directory in the fixture's folder.
-class EditorLaunchProfiles : public test::EditorLaunchFixture {
-protected:
-    EditorLaunchProfiles()
-    {
-        std::filesystem::create_directories(home());
-        makeSettings(state.settingsFileName);
-    }
-
-    std::string home() const { return dir.file("home"); }
-    std::string editorsDir() const { return home() + "/.local/share/merivand/editors/"; }
-
-    int makeSettings(const std::string& path) const
-    {
-        const std::string command = "env -u XDG_DATA_HOME HOME='" + home() + "' bash '" MERIVAND_SOURCE_DIR
-                                    "/scripts/settings-file.sh' '" + path + "'";
-        return std::system(command.c_str());
-    }
-
-    void chooseProfile(const std::string& name)
-    {
-        std::string text = readFile(state.settingsFileName);
-        const std::string line = "\nEditorName=GVim\n";
-        const auto at = text.find(line);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, line.size(), "\nEditorName=" + name + "\n");
-        writeFile(state.settingsFileName, text);
-    }
-};
+class EditorLaunchProfiles : public test::ShippedSettings {};
 
 // Runs a shell command and returns what it printed and its exit status.
 std::pair<std::string, int> run(const std::string& command)
@@ -107,7 +78,7 @@ TEST_F(EditorLaunchProfiles, EachExampleProfileStartsItsEditorAtTheHitLine)
         Words arguments;
         std::string macro;
     };
-    const std::string vimMacro = "call cursor(12, 1)\r\nnormal! zz\r\n";
+    const std::string vimMacro = "call cursor(12, 1)|\"\r\nexe \"normal! zz\"|\"\r\n";
     const Case cases[] = {
         {"GVim", "gvim", "gvim", "merivand.vim", {"-S", "merivand.vim", "--", path}, vimMacro},
         {"Vim", "vim", "x-terminal-emulator", "merivand.vim",

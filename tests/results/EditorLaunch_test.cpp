@@ -58,7 +58,7 @@ TEST_F(EditorLaunch, WithoutAnyProfileKeyTheDefaultsFlowOn)
     EXPECT_EQ(profile.startParam.bytes(), "");
     EXPECT_EQ(profile.macroLines, 0);
     EXPECT_EQ(profile.lineNoStart, 1);
-    const StartRequest start = editorStartRequest(profile, SubstitutedText(profile.startParam));
+    const StartRequest start = editorStartRequest(profile, ShortString(""), ShortString("0"));
     EXPECT_EQ(start.commandLine, "/ ");
     EXPECT_EQ(start.program, "/");
     EXPECT_TRUE(start.arguments.empty());
@@ -206,12 +206,38 @@ TEST_F(EditorLaunch, A250ByteStartParamIsCutBeforeThePlaceholderIsDeleted)
 
     launchEditor(state);
 
-    // The start parameters are the 240 bytes and the path's first 15; the
-    // command line then keeps only what fits in 255 bytes.
+    // The command line's start parameters are the 240 bytes and the path's
+    // first 15; the command line then keeps only what fits in 255 bytes.
+    // The editor itself gets the path whole.
     const std::string program = editorDir() + "EDIT.EXE";
     const std::string commandLine = (program + " " + front + path20.substr(0, 15)).substr(0, 255);
     EXPECT_EQ(onlyStart().commandLine, commandLine);
-    EXPECT_EQ(onlyStart().arguments, (Words{commandLine.substr(program.size() + 1)}));
+    EXPECT_EQ(onlyStart().arguments, (Words{front + path20}));
+}
+
+// A long path in a long folder: the program, every argument and every macro
+// line reach the editor whole; only the command line is cut at 255 bytes.
+TEST_F(EditorLaunch, TheEditorGetsWholeArgumentsAndMacroLinesPast255Bytes)
+{
+    const std::string folder = dir.file(std::string(120, 'd'));
+    // 251 bytes: the hit location still fits in the record.
+    const std::string editFile = folder + "/" + std::string(246 - folder.size(), 'n') + ".txt";
+    const std::string editor = editorDir() + std::string(200, 'e') + "/";
+    writeProfile({{"EditorDir", editor},
+                  {"EditorPGM", std::string(100, 'g')},
+                  {"StartParam", "-S %MacroFile% --line=%LineNo% -- %EditFile%"},
+                  {"MacroLines", "1"},
+                  {"MacroOutStr[1]", "edit %EditFile% | call cursor(%LineNo%, 1)"}});
+    mkdir(editor.c_str(), 0755);
+    state.recordBuffer = ShortString(editFile + ",12");
+
+    launchEditor(state);
+
+    const StartRequest& start = onlyStart();
+    EXPECT_EQ(start.program, editor + std::string(100, 'g'));
+    EXPECT_EQ(start.arguments, (Words{"-S", "JUMP.MAC", "--line=12", "--", editFile}));
+    EXPECT_EQ(start.commandLine, (start.program + " -S JUMP.MAC --line=12 -- " + editFile).substr(0, 255));
+    EXPECT_EQ(readFile(editor + "JUMP.MAC"), "edit " + editFile + " | call cursor(12, 1)\r\n");
 }
 
 TEST_F(EditorLaunch, EmptyRecordBufferAtStartUsesAnEmptyPathAndLineZero)

@@ -4,11 +4,15 @@
 #include "platform/Errors.h"
 
 #include <QAbstractItemModel>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace merivand {
 namespace {
@@ -108,6 +112,83 @@ TEST(LineList, DecodesEntriesOnlyForDisplay)
         EXPECT_EQ(shown(list, i), cases[i].display);
         EXPECT_EQ(list.entryText(i), cases[i].bytes);
     }
+}
+
+// The right edge of what is drawn in `row`: the last column with a dark
+// pixel, or -1.
+int inkRightEdge(LineList& list, int row)
+{
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect rect = list.visualRect(list.model()->index(row, 0)) & image.rect();
+    int right = -1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                right = std::max(right, x);
+        }
+    }
+    return right;
+}
+
+// An entry is one row holding every byte: a control byte is a visible mark
+// of its own, never a line break, and nothing is elided.  The ink of the
+// row reaches as far as the whole text, or to the list's edge.
+TEST(LineList, AnEntryIsOneRowWithEveryByteVisible)
+{
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"LF", "alpha one\nbeta find two"},
+        {"CR LF", "alpha one\r\nbeta find two"},
+        {"TAB", "alpha\tone\tfind"},
+        {"other controls", "a\x01" "b\x1a" "c\x7f" "d\x1b" "find"},
+        {"255 bytes", std::string(255, 'w')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineList list;
+        list.resize(569, 100);
+        list.add(c.bytes);
+        list.show();
+        list.showPendingEntries();
+
+        const QString row = shown(list, 0);
+        EXPECT_EQ(row.size(), static_cast<qsizetype>(c.bytes.size())) << "one mark per byte";
+        for (QChar ch : row)
+            EXPECT_TRUE(ch.isPrint()) << "U+" << std::hex << int{ch.unicode()};
+
+        const QFontMetrics metrics = list.fontMetrics();
+        const int wholeWidth = metrics.horizontalAdvance(row);
+        const int expectedRight = std::min(wholeWidth, list.viewport()->width()) - 2 * metrics.averageCharWidth();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inkRightEdge(list, 0) >= 0; })) << "nothing drawn";
+        EXPECT_GE(inkRightEdge(list, 0), expectedRight) << "whole text " << wholeWidth << " pixels";
+    }
+}
+
+// Ctrl+click and Ctrl+Space keep one entry selected, as a plain click and
+// Space do.
+TEST(LineList, CtrlClickAndCtrlSpaceKeepTheOneSelectedEntry)
+{
+    ShownList s(10);
+    const auto point = [&](int row) { return s.list.visualRect(s.list.model()->index(row, 0)).center(); };
+    s.list.setFocus();
+    QTest::mouseClick(s.list.viewport(), Qt::LeftButton, {}, point(3));
+    ASSERT_EQ(s.list.selectedIndex(), 3);
+
+    QTest::mouseClick(s.list.viewport(), Qt::LeftButton, Qt::ControlModifier, point(3));
+    EXPECT_EQ(s.list.selectedIndex(), 3);
+    QTest::keyClick(&s.list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(s.list.selectedIndex(), 3);
+    QTest::mouseClick(s.list.viewport(), Qt::LeftButton, Qt::ControlModifier, point(6));
+    EXPECT_EQ(s.list.selectedIndex(), 6);
+    QTest::keyClick(&s.list, Qt::Key_Down, Qt::ControlModifier); // moves the focus only
+    QTest::keyClick(&s.list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(s.list.selectedIndex(), 7);
+    QTest::keyClick(&s.list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(s.list.selectedIndex(), 7);
+    EXPECT_EQ(s.list.selectionModel()->selectedRows().size(), 1);
 }
 
 TEST(LineList, SelectSelectsTheEntryAndScrollsItIntoView)

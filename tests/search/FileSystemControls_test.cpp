@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <filesystem>
 
 #include <fcntl.h>
 
@@ -224,6 +225,41 @@ TEST_F(FileSystemControls, DriveThatCannotBeEnteredKeepsThePreviousDirectory)
     drives.setCurrentIndex(0);
     drives.setCurrentIndex(1);
     EXPECT_EQ(boxes.errors.size(), 2u);
+}
+
+// The user picks drives in the drive box with the arrow keys; the directory
+// last used on the other drive is removed meanwhile.
+TEST_F(FileSystemControls, DriveWhoseLastDirectoryIsGoneKeepsThePreviousDirectory)
+{
+    const std::string other = tmp.file("second-drive");
+    makeDirectory(other);
+    makeDirectory(other + "/deep");
+    test::writeFile(other + "/deep/d.txt", "x");
+    test::writeFile(mounts, "/dev/sda1 / ext4 rw 0 0\n/dev/sdc1 " + other + " ext4 rw 0 0\n");
+    Tfrm_QUARVEL& w = openShown();
+    DriveComboBox& drives = *w.drvCmbBox();
+    ASSERT_EQ(drives.count(), 2);
+    drives.setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(&drives, Qt::Key_Down);
+    ASSERT_EQ(w.directoryList().directory(), other);
+    doubleClick(rowOf("deep"));
+    ASSERT_EQ(w.directoryList().directory(), other + "/deep");
+    drives.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&drives, Qt::Key_Up);
+    ASSERT_EQ(w.directoryList().directory(), start);
+    ASSERT_TRUE(boxes.errors.empty());
+
+    std::filesystem::remove_all(other + "/deep");
+    QTest::keyClick(&drives, Qt::Key_Down);
+    EXPECT_EQ(boxes.errors, (Names{"不正なファイル名です"}));
+    // The box shows the drive chosen; the lists and the label stay.
+    EXPECT_EQ(drives.currentIndex(), 1);
+    EXPECT_EQ(w.directoryList().directory(), start);
+    EXPECT_EQ(w.fileList().directory(), start);
+    EXPECT_EQ(w.dirLstBox()->currentItem()->text(), QStringLiteral("start"));
+    EXPECT_EQ(processDirectoryNow(), start);
+    EXPECT_EQ(label(), start);
 }
 
 TEST_F(FileSystemControls, FileListHoldsRegularVisibleFilesSortedIgnoringCase)

@@ -212,6 +212,35 @@ TEST_F(HostileDirectory, UnreadableFileEndsTheRunWithAccessDenied)
     EXPECT_EQ(result, 5);
 }
 
+// A searched directory that may be entered but not listed, or not even
+// entered, is an error of its own, not a directory without hits: the run
+// ends with access denied before any work file is touched.
+TEST_F(HostileDirectory, UnlistableDirectoryEndsTheRunWithAccessDenied)
+{
+    writeFile(doc("a.txt"), "needle\r\n");
+    for (const std::string& path : {dir.path(), work()})
+        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    constexpr int kWrongMessage = 250, kWorkFilesTouched = 251, kNoError = 252;
+    for (const mode_t mode : {0311, 0}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(docs().c_str(), mode), 0);
+        const int result = test::asOrdinaryUser([&] {
+            try {
+                run("needle");
+            } catch (const EInOutError& error) {
+                if (messageOf(error) != "ファイルへのアクセスが拒否されました")
+                    return kWrongMessage;
+                if (::access((work() + "/DATA.TXT").c_str(), F_OK) == 0 || !edit1.empty())
+                    return kWorkFilesTouched;
+                return error.code();
+            }
+            return kNoError;
+        });
+        EXPECT_EQ(result, 5);
+    }
+    ASSERT_EQ(::chmod(docs().c_str(), 0700), 0);
+}
+
 // A file that another process keeps appending to is read up to the length
 // it had when it was opened: the run ends, and DataFile and JointFile agree
 // line for line.

@@ -85,6 +85,32 @@ TEST(SearchBench, WritesTheHitsAsTheRunWritesTheWorkFiles)
     }
 }
 
+// A device as DATA keeps nothing to count back: /dev/full reads zeros
+// without end, and /dev/null reads nothing whatever was written.  The hits
+// are not counted then, and the tool ends.
+TEST(SearchBench, ADeviceAsDataEndsWithHitsUncounted)
+{
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    writeFile(docs + "/a.txt", "find\r\n");
+    struct {
+        const char* data;
+        const char* searchString;
+    } cases[] = {
+        {"/dev/full", "absent"},
+        {"/dev/null", "absent"},
+        {"/dev/null", "find"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.data) + " " + c.searchString);
+        Outcome outcome = runBench(dir, {docs, c.searchString, "--data", c.data, "--joint", dir.file("joint.txt")});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out.rfind("hits - files 1 seconds ", 0), 0u) << outcome.out;
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
 TEST(SearchBench, ErrorsGiveTheErrorBoxMessageAndExitStatus1)
 {
     TempDir dir;

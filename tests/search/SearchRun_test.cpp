@@ -1,13 +1,18 @@
 #include "search/SearchRun.h"
 
+#include "search/SearchSource.h"
+#include "support/InOutCode.h"
+
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/HostFile.h"
 #include "support/TempDir.h"
 #include "workfiles/ProgramState.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -68,7 +73,7 @@ protected:
                 edit1Writes.push_back(text.bytes());
                 edit1 = text;
             },
-            [this] { return edit1; }};
+            [this] { return edit1; }, observer};
         return runSearch(state, inputs);
     }
 
@@ -80,6 +85,7 @@ protected:
     std::unique_ptr<FileList> fileList;
     ShortString edit1;
     std::vector<std::string> edit1Writes;
+    SearchRunObserver* observer = nullptr; // the run's watcher, if any
 };
 
 TEST_F(SearchRunTest, WritesEveryHitLineAndItsLocationInFileAndLineOrder)
@@ -197,10 +203,11 @@ TEST_F(SearchRunTest, ThePathIsTheOneReadBackFromEdit1)
     EXPECT_EQ(joint(), docs() + "/./a.txt,1\r\n");
 }
 
-TEST_F(SearchRunTest, WorkFilesAmongTheListedFilesAreNotScanned)
+TEST_F(SearchRunTest, OnlyDataFileAndJointFileAmongTheListedFilesAreNotScanned)
 {
     // The work files live in the searched directory and already hold the
     // string; a hard link to JointFile is listed under another name too.
+    // PointerFile is only bound by the run: it is searched like any file.
     setWorkFiles(docs() + "/", "DATA.TXT", "JOINT.TXT", "POINTER.TXT");
     writeFile(state.paths.dataFile.bytes(), repeatLine("hit", 100));
     writeFile(state.paths.jointFile.bytes(), "");
@@ -211,8 +218,9 @@ TEST_F(SearchRunTest, WorkFilesAmongTheListedFilesAreNotScanned)
 
     ASSERT_EQ(run("hit"), SearchRunResult::Completed);
 
-    EXPECT_EQ(data(), "a hit\r\nhit again\r\n");
-    EXPECT_EQ(joint(), doc("hit.txt") + ",1\r\n" + doc("zz.txt") + ",1\r\n");
+    EXPECT_EQ(data(), "a hit\r\n" + docs() + "/hit.txt,1\r\nhit again\r\n");
+    EXPECT_EQ(joint(), doc("hit.txt") + ",1\r\n" + doc("POINTER.TXT") + ",1\r\n" + doc("zz.txt") + ",1\r\n");
+    EXPECT_EQ(readFile(state.paths.pointerFile.bytes()), docs() + "/hit.txt,1\r\n");
     // Every listed file still had its turn.
     EXPECT_EQ(edit1Writes.size(), 6u);
 }
@@ -260,6 +268,43 @@ TEST_F(SearchRunTest, UnusableWorkFilePathsAreRefusedBeforeAnythingIsTouched)
         EXPECT_EQ(state.jointFile.state(), TextChannel::State::Closed);
     }
     EXPECT_FALSE(fileExists(work() + "/P.TXT"));
+}
+
+// A directory so deep that no hit location in any of its files could be
+// written whole lists nothing; the run says so instead of finding nothing,
+// and the work files keep the previous run.
+TEST_F(SearchRunTest, ADirectoryWhoseEveryFileIsLeftOutEndsTheRunWithInvalidFileName)
+{
+    writeFile(doc("a.txt"), "hit\r\n");
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+    const std::string before = data();
+
+    std::string deep = docs();
+    while (deep.size() < 250)
+        deep += "/" + std::string(std::min<std::size_t>(100, 250 - deep.size() - 1), 'd');
+    ASSERT_EQ(deep.size(), 250u);
+    std::filesystem::create_directories(deep);
+    writeFile(deep + "/abc", "hit\r\n"); // 250 + "/abc" + ",1" is 256 bytes
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(deep);
+    ASSERT_TRUE(fileList->names().empty());
+
+    try {
+        run("hit");
+        ADD_FAILURE() << "the run found nothing, silently";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.code(), 3);
+        EXPECT_EQ(error.message(), programText("不正なファイル名です"));
+    }
+    EXPECT_TRUE(edit1Writes.size() == 1u); // only the first run's file
+    EXPECT_EQ(data(), before);
+    EXPECT_EQ(state.dataFile.state(), TextChannel::State::Closed);
+
+    // With one file that fits beside it, the run searches that one.
+    writeFile(deep + "/ab", "hit\r\n");
+    fileList->reread();
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+    EXPECT_EQ(joint(), deep + "/ab,1\r\n");
 }
 
 TEST_F(SearchRunTest, AVanishedFileEndsTheRunWithFileNotFound)
@@ -336,6 +381,183 @@ TEST_F(SearchRunTest, OneSearchedFileIsOpenAtATime)
     ASSERT_EQ(counts.size(), 4u);
     EXPECT_EQ(counts, std::vector<std::size_t>(4, counts.front()));
     EXPECT_EQ(data(), "hit\r\nhit\r\nhit\r\nhit\r\n");
+}
+
+// Stops the run at its question number `stopAt` (0 = the first), and
+// keeps the progress it was shown at each question.
+class StopAtQuestion : public SearchRunObserver {
+public:
+    explicit StopAtQuestion(int stopAt) : stopAt_(stopAt) {}
+
+    bool stopRequested(const SearchProgress& progress) override
+    {
+        seen.push_back(progress);
+        return static_cast<int>(seen.size()) > stopAt_;
+    }
+
+    std::vector<SearchProgress> seen;
+
+private:
+    int stopAt_;
+};
+
+std::vector<std::string> linesOf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find("\r\n", at);
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+bool isFirstPartOf(const std::vector<std::string>& part, const std::vector<std::string>& whole)
+{
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+// Three files, the middle one read in several blocks with hits all through
+// it, so that the run is asked many times inside it.
+class SearchRunStopTest : public SearchRunTest {
+protected:
+    SearchRunStopTest()
+    {
+        writeFile(doc("a.txt"), "hit a1\r\nno\r\nhit a2\r\n");
+        std::string big;
+        for (int i = 0; i < 20000; ++i)
+            big += (i % 7 == 0 ? "hit " : "not ") + std::to_string(i) + "\r\n";
+        writeFile(doc("b.txt"), big);
+        writeFile(doc("c.txt"), "last hit\r\n");
+    }
+};
+
+TEST_F(SearchRunStopTest, AnObserverThatNeverStopsChangesNothing)
+{
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+    const std::string unwatchedData = data();
+    const std::string unwatchedJoint = joint();
+    const std::vector<std::string> unwatchedEdit1 = edit1Writes;
+
+    edit1Writes.clear();
+    StopAtQuestion never(INT32_MAX);
+    observer = &never;
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+    EXPECT_EQ(data(), unwatchedData);
+    EXPECT_EQ(joint(), unwatchedJoint);
+    EXPECT_EQ(edit1Writes, unwatchedEdit1);
+    EXPECT_EQ(state.fileIndex, 3);
+    EXPECT_EQ(fileList->selectedIndex(), -1);
+
+    // Asked before each file and inside each; the counts only grow, and the
+    // last question comes with the third file's turn.
+    ASSERT_GT(never.seen.size(), 6u);
+    for (std::size_t i = 1; i < never.seen.size(); ++i) {
+        EXPECT_GE(never.seen[i].filesSearched, never.seen[i - 1].filesSearched);
+        EXPECT_GE(never.seen[i].hits, never.seen[i - 1].hits);
+    }
+    EXPECT_EQ(never.seen.front().filesListed, 3);
+    EXPECT_EQ(never.seen.front().file.bytes(), "");
+    EXPECT_EQ(never.seen.back().filesSearched, 2);
+    EXPECT_EQ(never.seen.back().file.bytes(), doc("c.txt"));
+    EXPECT_EQ(never.seen.back().hits, static_cast<std::int64_t>(linesOf(data()).size()) - 1);
+}
+
+TEST_F(SearchRunStopTest, AnObserverDoesNotChangeTheErrors)
+{
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(docs());
+    ASSERT_EQ(::unlink(doc("c.txt").c_str()), 0);
+    StopAtQuestion never(INT32_MAX);
+    observer = &never;
+    EXPECT_EQ(test::inOutCodeOf([&] { run("hit"); }), 2);
+    // Abandoned as without an observer: the work files stay open.
+    EXPECT_EQ(state.dataFile.state(), TextChannel::State::Writing);
+    EXPECT_EQ(edit1.bytes(), doc("c.txt"));
+}
+
+// Wherever the stop comes, the work files are closed and hold the first
+// records of the whole run, each DataFile line with its JointFile record.
+TEST_F(SearchRunStopTest, AStopAnywhereLeavesTheFirstWholeRecords)
+{
+    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+    const std::vector<std::string> wholeData = linesOf(data());
+    const std::vector<std::string> wholeJoint = linesOf(joint());
+    StopAtQuestion never(INT32_MAX);
+    observer = &never;
+    run("hit");
+    const int questions = static_cast<int>(never.seen.size());
+
+    std::size_t longestStopped = 0;
+    for (int stopAt = 0; stopAt <= questions; ++stopAt) {
+        SCOPED_TRACE("stopped at question " + std::to_string(stopAt));
+        StopAtQuestion stop(stopAt);
+        observer = &stop;
+        const SearchRunResult result = run("hit");
+        EXPECT_EQ(result, stopAt < questions ? SearchRunResult::Stopped : SearchRunResult::Completed);
+        EXPECT_EQ(state.dataFile.state(), TextChannel::State::Closed);
+        EXPECT_EQ(state.jointFile.state(), TextChannel::State::Closed);
+        const std::vector<std::string> dataLines = linesOf(data());
+        const std::vector<std::string> jointLines = linesOf(joint());
+        EXPECT_EQ(dataLines.size(), jointLines.size());
+        EXPECT_TRUE(isFirstPartOf(dataLines, wholeData));
+        EXPECT_TRUE(isFirstPartOf(jointLines, wholeJoint));
+        if (result == SearchRunResult::Stopped) {
+            EXPECT_EQ(static_cast<std::int64_t>(dataLines.size()), stop.seen.back().hits);
+            longestStopped = std::max(longestStopped, dataLines.size());
+        }
+    }
+    // Some stops came in the middle of b.txt, with some of its hits kept.
+    EXPECT_GT(longestStopped, 2u);
+    EXPECT_LT(longestStopped, wholeData.size());
+}
+
+TEST_F(SearchRunStopTest, AStoppedRunClosesTheFileItWasReading)
+{
+    auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    const auto before = openFiles();
+    StopAtQuestion inTheMiddle(5); // inside b.txt
+    observer = &inTheMiddle;
+    ASSERT_EQ(run("hit"), SearchRunResult::Stopped);
+    EXPECT_EQ(inTheMiddle.seen.back().file.bytes(), doc("b.txt"));
+    EXPECT_EQ(openFiles(), before);
+    // Edit1, the file list and the file index stay on the file being read.
+    EXPECT_EQ(edit1.bytes(), doc("b.txt"));
+    EXPECT_EQ(fileList->selectedIndex(), 1);
+    EXPECT_EQ(state.fileIndex, 1);
+}
+
+// A device that never ends, behind the one file that reports no length
+// (the others read as they are): the run reads it until it is stopped.
+TEST_F(SearchRunStopTest, AFileThatNeverEndsIsStoppedInItsMiddle)
+{
+    writeFile(doc("b.txt"), "");
+    struct Endless : SearchSource {
+        std::size_t read(HostFile& file, char* into, std::size_t size) override
+        {
+            if (std::size_t got = file.read(into, size))
+                return got;
+            static const std::string line = "endless hit\r\n";
+            for (std::size_t i = 0; i < size; ++i, ++at)
+                into[i] = line[at % line.size()];
+            return size;
+        }
+        std::size_t at = 0;
+    } endless;
+    SearchSource::install(&endless);
+    StopAtQuestion later(10);
+    observer = &later;
+    const SearchRunResult result = run("hit");
+    SearchSource::install(nullptr);
+    ASSERT_EQ(result, SearchRunResult::Stopped);
+    const std::vector<std::string> dataLines = linesOf(data());
+    const std::vector<std::string> jointLines = linesOf(joint());
+    ASSERT_GT(dataLines.size(), 2u);
+    ASSERT_EQ(jointLines.size(), dataLines.size());
+    EXPECT_EQ(dataLines.back(), "endless hit");
+    EXPECT_EQ(jointLines.back(), doc("b.txt") + "," + std::to_string(dataLines.size() - 2));
 }
 
 } // namespace

@@ -165,7 +165,7 @@ TEST_F(Tfrm_QUARVELTest, WindowHasItsCaptionPlaceSizeMenuAndIcon)
 
 TEST_F(Tfrm_QUARVELTest, ExitButtonAndMenuFreeTheSettingsAndClose)
 {
-    const std::string triggers[] = {"Btn_Exit", "K3"};
+    const std::string triggers[] = {"Btn_Exit", "Enter on Btn_Exit", "keypad Enter on Btn_Exit", "K3"};
     for (const std::string& trigger : triggers) {
         SCOPED_TRACE(trigger);
         ProgramState caseState;
@@ -173,14 +173,42 @@ TEST_F(Tfrm_QUARVELTest, ExitButtonAndMenuFreeTheSettingsAndClose)
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_TRUE(caseState.settings.has_value());
-        if (trigger == "Btn_Exit")
-            QTest::mouseClick(control(*window, "Btn_Exit"), Qt::LeftButton);
-        else
+        QWidget* exit = control(*window, "Btn_Exit");
+        if (trigger == "Btn_Exit") {
+            QTest::mouseClick(exit, Qt::LeftButton);
+        } else if (trigger == "K3") {
             window->findChild<QAction*>(QStringLiteral("K3"))->trigger();
+        } else {
+            exit->setFocus(Qt::TabFocusReason);
+            const bool keypad = trigger.starts_with("keypad");
+            QTest::keyClick(exit, keypad ? Qt::Key_Enter : Qt::Key_Return, keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        }
         EXPECT_FALSE(caseState.settings.has_value());
         EXPECT_FALSE(window->isVisible());
         window.reset();
     }
+}
+
+// Enter on Execute runs the search (with nothing typed: the warning); Esc
+// on either button does nothing.
+TEST_F(Tfrm_QUARVELTest, EnterPressesTheFocusedButtonAndEscDoesNothing)
+{
+    Tfrm_QUARVEL& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const char* name : {"Btn_Exec", "Btn_Exit"}) {
+        SCOPED_TRACE(name);
+        control(w, name)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control(w, name), Qt::Key_Escape);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(state.settings.has_value());
+    }
+    EXPECT_TRUE(boxes.warnings.empty());
+
+    control(w, "Btn_Exec")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control(w, "Btn_Exec"), Qt::Key_Return);
+    EXPECT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(Tfrm_QUARVELTest, CloseBoxClosesWithoutFreeingTheSettings)

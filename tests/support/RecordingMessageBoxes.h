@@ -19,9 +19,11 @@ public:
 
     void showError(const std::string& message) override { errors.push_back(toDisplayUtf8(message)); }
     void showWarning(const std::string& text) override { warnings.push_back(toDisplayUtf8(text)); }
+    void showNote(const std::string& text) override { notes.push_back(toDisplayUtf8(text)); }
 
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
+    std::vector<std::string> notes;
 };
 
 } // namespace merivand::test

@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace merivand::test {
 
 // What the viewer showed after its run at activation.
 struct SeenInViewer {
-    QString caption;
+    QString caption; // as the window system shows it
     std::vector<std::string> entries;
     int selected = -2;
     bool selectedInView = false;
@@ -36,7 +37,7 @@ inline SeenInViewer openViewer(ProgramState& state, const RecordingMessageBoxes&
     SeenInViewer seen;
     WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
         LineList& list = *v.LstBox_ViewFile();
-        seen.caption = v.windowTitle();
+        seen.caption = v.windowHandle()->title();
         for (int i = 0; i < list.count(); ++i)
             seen.entries.emplace_back(list.entryText(i));
         seen.selected = list.selectedIndex();

@@ -194,6 +194,20 @@ TEST(Tfrm_View, OpeningTwiceShowsTheSecondHit)
     EXPECT_EQ(seen.selected, 1);
 }
 
+// The caption is the path as it stands, "[*]" included: Qt would take it
+// for its "modified" mark.
+TEST(Tfrm_View, CaptionIsThePathAsItStandsWithALiteralModifiedMark)
+{
+    for (const char* name : {"a[*].txt", "[*][*]b.txt", "[*]c[*].txt", "[*"}) {
+        SCOPED_TRACE(name);
+        ViewerFixture f;
+        const std::string path = f.dir.file(name);
+        test::writeFile(path, "one\r\ntwo\r\n");
+        f.writePointer(path + ",2\r\n");
+        EXPECT_EQ(openViewer(f).caption, QString::fromStdString(path));
+    }
+}
+
 TEST(Tfrm_View, OnlyEnterOnItsButtonClosesIt)
 {
     struct Case {

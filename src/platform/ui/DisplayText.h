@@ -15,6 +15,18 @@ namespace merivand {
 QString displayText(std::string_view programBytes);
 std::string programBytes(const QString& shown);
 
+// An entry of a list as one row: displayText with every control character
+// (TAB, LF, CR, 0x1A, DEL and the others) and every line or paragraph
+// separator shown as a visible mark of its own, so that nothing breaks the
+// row and no byte is hidden.  C0 controls and DEL become their control
+// pictures (U+2400 to U+241F, U+2421), the others the newline symbol U+2424.
+QString listRowText(std::string_view programBytes);
+
+// A window title that is shown as it stands.  Qt takes "[*]" in a title for
+// its place of the "modified" mark and removes it; a doubled "[*][*]" it
+// shows as one literal "[*]", so every "[*]" is doubled here.
+QString literalWindowTitle(QString title);
+
 // The text of one widget kept as exact bytes: what was put there reads back
 // as the very same bytes while the widget still shows it, even where the
 // display form would not convert back (invalid Shift JIS, a cut double-byte

@@ -1,5 +1,7 @@
 #include "platform/ui/FormWindow.h"
 
+#include "platform/ui/FocusedButton.h"
+
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -35,23 +37,18 @@ void FormWindow::keepButtonsFromBeingDefault()
 
 void FormWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() & ~Qt::KeypadModifier) {
-        QDialog::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    // Enter goes to the focused button only, never to the dialog's default
+    // button, and Esc does nothing.
+    if (isPlainEnter(*event)) {
+        clickFocusedButton(*this);
         event->accept();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
-            button->click();
+    }
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
         event->accept();
         return;
-    default:
-        QDialog::keyPressEvent(event);
     }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace merivand

@@ -12,8 +12,9 @@ class LineListModel;
 
 // The list box of the result list and the viewer: a view over a model of
 // byte lines, every row the same height (entry height 18 unless set), at
-// most one entry selected, entries in the order added.  Long entries are
-// cut at the right edge, as a list box cuts them.
+// most one entry selected, entries in the order added.  An entry is drawn
+// as one row holding all its bytes, control bytes as visible marks; long
+// entries are cut at the right edge, as a list box cuts them, never elided.
 class LineList : public QListView, public ListControl {
     Q_OBJECT
 
@@ -55,6 +56,10 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The one selected entry stays selected: Ctrl+click and Ctrl+Space
+    // select the entry as a plain click or Space does, never deselect it.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     LineListModel* model_;

@@ -93,7 +93,7 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= announced_)
         return {};
-    return displayText(entry(index.row()));
+    return listRowText(entry(index.row()));
 }
 
 } // namespace merivand

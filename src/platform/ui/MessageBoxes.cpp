@@ -21,6 +21,7 @@ class QtMessageBoxes final : public MessageBoxes {
 public:
     void showError(const std::string& message) override { makeErrorBox(message)->exec(); }
     void showWarning(const std::string& text) override { makeWarningBox(text)->exec(); }
+    void showNote(const std::string& text) override { makeNoteBox(text)->exec(); }
 };
 
 QtMessageBoxes& realBoxes()
@@ -46,6 +47,11 @@ std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message)
 std::unique_ptr<QMessageBox> makeWarningBox(const std::string& text)
 {
     return makeBox(QMessageBox::Warning, QString(), displayText(text));
+}
+
+std::unique_ptr<QMessageBox> makeNoteBox(const std::string& text)
+{
+    return makeBox(QMessageBox::Information, displayText(errorBoxTitle()), displayText(text));
 }
 
 MessageBoxes& MessageBoxes::current()

@@ -18,6 +18,8 @@ public:
     // The empty-search warning: no owner, the system's default title, OK,
     // exclamation icon.
     virtual void showWarning(const std::string& text) = 0;
+    // A note: no owner, the error box's title, OK, information icon.
+    virtual void showNote(const std::string& text) = 0;
 
     // The boxes in use (the real Qt ones unless a test installed others).
     static MessageBoxes& current();

@@ -19,5 +19,8 @@ std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message);
 // The empty-search warning: no owner, no caption of its own (the desktop's
 // default), the exclamation icon and one OK button.
 std::unique_ptr<QMessageBox> makeWarningBox(const std::string& text);
+// A note: no owner, the error box's caption, the information icon and one
+// OK button.
+std::unique_ptr<QMessageBox> makeNoteBox(const std::string& text);
 
 } // namespace merivand

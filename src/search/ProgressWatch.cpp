@@ -1,0 +1,95 @@
+#include "search/ProgressWatch.h"
+
+#include "search/Tfrm_Progress.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace merivand {
+
+namespace {
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ProgressWatch::ProgressWatch(QWidget& over) : over_(over)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    qApp->installEventFilter(this);
+}
+
+ProgressWatch::~ProgressWatch()
+{
+    qApp->removeEventFilter(this);
+    if (busyCursor_)
+        QApplication::restoreOverrideCursor();
+}
+
+bool ProgressWatch::stopRequested(const SearchProgress& progress)
+{
+    if (stopping_)
+        return true;
+    const Clock::time_point now = Clock::now();
+    if (now < nextLook_)
+        return false;
+    nextLook_ = now + kLookEvery;
+
+    if (!window_ && now - start_ >= kShowAfter)
+        showWindow();
+    if (window_)
+        window_->showProgress(progress);
+    QCoreApplication::processEvents();
+    if (window_ && window_->stopAsked())
+        stopping_ = true;
+    return stopping_;
+}
+
+void ProgressWatch::showWindow()
+{
+    // The progress window says the program is busy; the pointer over its
+    // button is the ordinary one.
+    QApplication::restoreOverrideCursor();
+    busyCursor_ = false;
+    window_ = std::make_unique<Tfrm_Progress>(&over_);
+    window_->show();
+    window_->activateWindow();
+}
+
+bool ProgressWatch::insideWindow(QObject* receiver) const
+{
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    return window_ && widget && widget->window() == window_.get();
+}
+
+bool ProgressWatch::eventFilter(QObject* receiver, QEvent* event)
+{
+    // Input for a widget of another window, or a shortcut of another window
+    // (an action's or a menu's), goes nowhere.
+    if (!isInput(event->type()) || insideWindow(receiver))
+        return false;
+    return receiver->isWidgetType() || event->type() == QEvent::Shortcut;
+}
+
+} // namespace merivand

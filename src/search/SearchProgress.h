@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/ShortString.h"
+
+#include <cstdint>
+
+namespace merivand {
+
+// How far a search run has come, kept up to date by the run for whoever
+// watches it.
+struct SearchProgress {
+    std::int64_t filesSearched = 0; // listed files whose turn has ended
+    std::int64_t filesListed = 0;   // files listed for the run so far
+    std::int64_t directories = 0;   // directories walked; 0 when the run walks none
+    std::int64_t hits = 0;          // hit lines written to DataFile
+    ShortString file;               // the file being read; empty between files
+};
+
+// Watches a search run and may stop it.  The run asks before it opens each
+// listed file and before each read of a file's bytes, so a stop takes
+// effect within one read, also inside a huge file or one that never ends.
+// The run itself never waits on the watcher: what it does between two
+// questions (show progress, handle the window's events) is its own.
+class SearchRunObserver {
+public:
+    virtual ~SearchRunObserver() = default;
+    // True stops the run: the hits written so far are kept, the file being
+    // read is closed, DataFile and JointFile are flushed and closed.
+    virtual bool stopRequested(const SearchProgress& progress) = 0;
+};
+
+} // namespace merivand

@@ -1,0 +1,61 @@
+#include "search/Tfrm_Progress.h"
+
+#include "platform/ui/DisplayText.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Guard.h"
+#include "search/SearchProgress.h"
+#include "ui_Tfrm_Progress.h"
+
+#include <QFontMetrics>
+
+namespace merivand {
+
+namespace {
+
+constexpr int kFontPixels = 16;
+
+} // namespace
+
+Tfrm_Progress::Tfrm_Progress(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tfrm_Progress>())
+{
+    ui_->setupUi(this);
+    setFont(designFont(faces::gothic, kFontPixels));
+    setFixedSize(size());
+    // The directory row only for a run that walks directories.
+    ui_->Label3->hide();
+    ui_->Lbl_Directories->hide();
+    connectGuarded(ui_->Btn_Stop, &QPushButton::clicked, this, &Tfrm_Progress::reject);
+    ui_->Btn_Stop->setFocus();
+}
+
+Tfrm_Progress::~Tfrm_Progress() = default;
+
+void Tfrm_Progress::showProgress(const SearchProgress& progress)
+{
+    ui_->Lbl_Searched->setText(QString::number(progress.filesSearched));
+    ui_->Lbl_Listed->setText(QString::number(progress.filesListed));
+    if (progress.directories > 0) {
+        ui_->Label3->show();
+        ui_->Lbl_Directories->show();
+    }
+    ui_->Lbl_Directories->setText(QString::number(progress.directories));
+    ui_->Lbl_Hits->setText(QString::number(progress.hits));
+    // A long path keeps its start and its file name.
+    const QFontMetrics metrics(ui_->Lbl_File->font());
+    ui_->Lbl_File->setText(metrics.elidedText(displayText(progress.file.view()), Qt::ElideMiddle, ui_->Lbl_File->width()));
+    emit progressShown();
+}
+
+void Tfrm_Progress::reject()
+{
+    stopAsked_ = true;
+}
+
+QLabel* Tfrm_Progress::Lbl_Searched() const { return ui_->Lbl_Searched; }
+QLabel* Tfrm_Progress::Lbl_Listed() const { return ui_->Lbl_Listed; }
+QLabel* Tfrm_Progress::Lbl_Directories() const { return ui_->Lbl_Directories; }
+QLabel* Tfrm_Progress::Lbl_Hits() const { return ui_->Lbl_Hits; }
+QLabel* Tfrm_Progress::Lbl_File() const { return ui_->Lbl_File; }
+QPushButton* Tfrm_Progress::Btn_Stop() const { return ui_->Btn_Stop; }
+
+} // namespace merivand

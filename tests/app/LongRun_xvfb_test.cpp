@@ -1,0 +1,115 @@
+// The whole program as a real process on a private X server, over a run
+// long enough to see: a sparse file of tens of GiB.  The progress window
+// appears, Esc stops the run, a note says the list is partial, and the
+// result list opens with the hits found before the stop.
+#include "ProcessTestSupport.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace merivand {
+namespace {
+
+using test::ChildProcess;
+using test::readFile;
+using test::writeFile;
+
+std::vector<std::string> linesOf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find("\r\n", at);
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+// A file of `size` bytes that holds only `line` at every GiB and zero bytes
+// between (holes, taking no room on disk).  False when the file system
+// cannot hold such a file.
+bool makeSparseFile(const std::string& path, std::uint64_t size, const std::string& line)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    for (std::uint64_t at = 0; ok && at + line.size() <= size; at += kGiB)
+        ok = ::pwrite(fd, line.data(), line.size(), static_cast<off_t>(at)) == static_cast<ssize_t>(line.size());
+    return ::close(fd) == 0 && ok;
+}
+
+TEST(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
+{
+    test::XvfbServer x;
+    ASSERT_TRUE(x.started()) << "Xvfb did not start";
+    test::TempDir tmp;
+    const std::string program = test::installProgramCopy(tmp.path());
+    const std::string docs = tmp.file("docs");
+    const std::string work = tmp.file("work");
+    ASSERT_EQ(::mkdir(docs.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
+    test::Environment env = x.environment();
+    env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
+
+    // 64 GiB: minutes of reading, far longer than the test takes.  The line
+    // at offset 0 is a hit of the first block read.
+    writeFile(docs + "/A.TXT", "find a\r\n");
+    if (!makeSparseFile(docs + "/BIG.DAT", 64 * kGiB, "\r\nfind big\r\n"))
+        GTEST_SKIP() << "the file system holds no sparse file of 64 GiB";
+    writeFile(docs + "/Z.TXT", "find z\r\n");
+    writeFile(tmp.file("merivand.INI"),
+              "[Default]\r\nDefaultDir=" + docs +
+                  "\r\n[Install]\r\nInstallDir=" + work +
+                  "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
+                  "[Editor]\r\nEditorUse=0\r\n");
+
+    ChildProcess merivand({program}, env, tmp.path());
+
+    // The focus is on Btn_Exec; two steps back is ComboBox1.
+    const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
+    ASSERT_TRUE(mainWindow) << "no main window";
+    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Tab", "Tab", "space"});
+
+    const auto progress = test::waitForWindow(x.display(), "検索中");
+    ASSERT_TRUE(progress) << "no progress window";
+    test::typeKeys(x.display(), *progress, {"Escape"});
+    EXPECT_TRUE(test::waitUntilGone(x.display(), "検索中"));
+
+    // The note, titled with the application title; OK closes it.
+    const auto note = test::waitForWindow(x.display(), "^Merivand$");
+    ASSERT_TRUE(note) << "no note that the list is partial";
+    test::typeKeys(x.display(), *note, {"Return"});
+
+    const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
+    ASSERT_TRUE(resultList) << "no result list";
+    // A.TXT's hit, then BIG.DAT's hits up to the stop; Z.TXT never had its
+    // turn.  Each DataFile line has its JointFile record.
+    const std::vector<std::string> data = linesOf(readFile(work + "/DATA.TXT"));
+    const std::vector<std::string> joint = linesOf(readFile(work + "/JOINT.TXT"));
+    ASSERT_GE(data.size(), 2u);
+    ASSERT_EQ(joint.size(), data.size());
+    EXPECT_EQ(data[0], "find a");
+    EXPECT_EQ(joint[0], docs + "/A.TXT,1");
+    for (std::size_t k = 1; k < data.size(); ++k) {
+        EXPECT_EQ(data[k], "find big");
+        EXPECT_EQ(joint[k].substr(0, joint[k].find(',')), docs + "/BIG.DAT");
+    }
+    EXPECT_EQ(joint[1], docs + "/BIG.DAT,2");
+    EXPECT_TRUE(merivand.running());
+}
+
+} // namespace
+} // namespace merivand

@@ -1,0 +1,266 @@
+// Long search runs from the main window: the progress window, the stop by
+// its button, Esc, its close box and by closing the main window, and no
+// other command while the run goes.
+#include "about/Tfrm_Virsion.h"
+#include "platform/HostFile.h"
+#include "platform/ui/LineList.h"
+#include "results/Tfrm_STREDIT.h"
+#include "search/SearchSource.h"
+#include "search/Tfrm_Progress.h"
+#include "support/MainWindowFixture.h"
+#include "support/WhenShown.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A slow device that never ends behind every file that reports no length
+// (the others read as they are): at most 4 KiB per read, one hit line
+// "endless find" in every 65,536 lines of 16 bytes.
+class EndlessDevice : public SearchSource {
+public:
+    static constexpr int kLinesPerHit = 65536;
+
+    EndlessDevice()
+    {
+        for (int i = 1; i < kLinesPerHit; ++i)
+            pattern_ += "..............\r\n";
+        pattern_ += "endless find..\r\n";
+        SearchSource::install(this);
+    }
+    ~EndlessDevice() override { SearchSource::install(nullptr); }
+
+    // The next endless file starts at the device's first line.
+    void restart() { at_ = 0; }
+
+    std::size_t read(HostFile& file, char* into, std::size_t size) override
+    {
+        if (std::size_t got = file.read(into, size))
+            return got;
+        const std::size_t n = std::min({size, std::size_t{4096}, pattern_.size() - at_});
+        std::memcpy(into, pattern_.data() + at_, n);
+        at_ = (at_ + n) % pattern_.size();
+        return n;
+    }
+
+private:
+    std::string pattern_;
+    std::size_t at_ = 0;
+};
+
+// What one update of the progress window showed.
+struct Shown {
+    long long searched = 0;
+    long long listed = 0;
+    long long hits = 0;
+    std::string file;
+};
+
+// Follows the progress windows: keeps what each update shows, and once the
+// hit count has grown (or after many updates, so that a broken count fails
+// instead of running on) does `act` on the window.
+class ProgressFollower : public QObject {
+public:
+    using Action = std::function<void(Tfrm_Progress&)>;
+
+    explicit ProgressFollower(Action act) : act_(std::move(act)) { qApp->installEventFilter(this); }
+    ~ProgressFollower() override { qApp->removeEventFilter(this); }
+
+    std::vector<Shown> updates;
+    int windows = 0;
+    QPointer<Tfrm_Progress> last;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* window = qobject_cast<Tfrm_Progress*>(object);
+        if (event->type() != QEvent::Show || !window || window == last)
+            return false;
+        ++windows;
+        last = window;
+        acted_ = false;
+        connect(window, &Tfrm_Progress::progressShown, this, [this, window] { follow(*window); });
+        return false;
+    }
+
+private:
+    void follow(Tfrm_Progress& window)
+    {
+        updates.push_back({window.Lbl_Searched()->text().toLongLong(), window.Lbl_Listed()->text().toLongLong(),
+                           window.Lbl_Hits()->text().toLongLong(), window.Lbl_File()->text().toStdString()});
+        const bool grown = updates.back().hits > updates.front().hits;
+        if (!acted_ && (grown || updates.size() > 100)) {
+            acted_ = true;
+            act_(window);
+        }
+    }
+
+    Action act_;
+    bool acted_ = false;
+};
+
+std::vector<std::string> linesOf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find("\r\n", at);
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// A main window over A.TXT (one hit), ENDLESS.TXT (no length: the endless
+// device) and Z.TXT (one hit), searching for "find".
+class SearchProgress : public test::MainWindowFixture {
+protected:
+    std::string docs = tmp.file("docs");
+    std::string work = tmp.file("work");
+    EndlessDevice device;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        makeDirectory(docs);
+        makeDirectory(work);
+        test::writeFile(docs + "/A.TXT", "find a\r\n");
+        test::writeFile(docs + "/ENDLESS.TXT", "");
+        test::writeFile(docs + "/Z.TXT", "find z\r\n");
+        writeSettings("[Default]\r\nDefaultDir=" + docs +
+                      "\r\n[Install]\r\nInstallDir=" + work +
+                      "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n");
+        open();
+        window->show();
+        window->setSearchText("find");
+    }
+
+    std::string workFile(const char* name) const { return test::readFile(work + "/" + name); }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
+    void clickExec() { QTest::mouseClick(button("Btn_Exec"), Qt::LeftButton); }
+
+    // The records a stopped run must have left: A.TXT's hit, then the
+    // endless device's hits, each DataFile line with its JointFile record.
+    void expectWholeRecordsOfAStoppedRun()
+    {
+        const Lines data = linesOf(workFile("DATA.TXT"));
+        const Lines joint = linesOf(workFile("JOINT.TXT"));
+        ASSERT_EQ(data.size(), joint.size());
+        ASSERT_GE(data.size(), 2u);
+        EXPECT_EQ(data.front(), "find a");
+        EXPECT_EQ(joint.front(), docs + "/A.TXT,1");
+        for (std::size_t k = 1; k < data.size(); ++k) {
+            EXPECT_EQ(data[k], "endless find..");
+            EXPECT_EQ(joint[k], docs + "/ENDLESS.TXT," + std::to_string(k * EndlessDevice::kLinesPerHit));
+        }
+    }
+};
+
+TEST_F(SearchProgress, AShortRunShowsNoProgressWindow)
+{
+    ASSERT_EQ(::unlink((docs + "/ENDLESS.TXT").c_str()), 0);
+    window->fileList().reread();
+    ProgressFollower follower([](Tfrm_Progress& w) { w.close(); });
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    EXPECT_EQ(follower.windows, 0);
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_TRUE(boxes.notes.empty());
+    EXPECT_EQ(workFile("DATA.TXT"), "find a\r\nfind z\r\n");
+}
+
+// Each way of stopping: the progress window showed growing counts; the
+// result list then opens, after a note, with the hits found so far.
+TEST_F(SearchProgress, EscTheStopButtonAndTheCloseBoxEachStopALongRun)
+{
+    const struct {
+        const char* how;
+        std::function<void(Tfrm_Progress&)> stop;
+    } ways[] = {
+        {"Esc", [](Tfrm_Progress& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"中止", [](Tfrm_Progress& w) { QTest::mouseClick(w.Btn_Stop(), Qt::LeftButton); }},
+        {"close box", [](Tfrm_Progress& w) { w.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        boxes.notes.clear();
+        device.restart();
+        ProgressFollower follower(way.stop);
+        Lines listed;
+        test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+            for (int i = 0; i < w.LstBox_FindStr()->count(); ++i)
+                listed.emplace_back(w.LstBox_FindStr()->entryText(i));
+            // The progress window is gone before the list opens.
+            EXPECT_TRUE(follower.last.isNull());
+        });
+        clickExec();
+
+        EXPECT_EQ(follower.windows, 1);
+        ASSERT_GE(follower.updates.size(), 2u);
+        EXPECT_GT(follower.updates.back().hits, follower.updates.front().hits);
+        EXPECT_EQ(follower.updates.back().listed, 3);
+        EXPECT_EQ(follower.updates.back().searched, 1);
+        EXPECT_NE(follower.updates.back().file.find("ENDLESS.TXT"), std::string::npos);
+
+        EXPECT_EQ(boxes.notes, Lines{"検索を中止しました。中止までに見つかった行を表示します。"});
+        EXPECT_TRUE(boxes.errors.empty());
+        EXPECT_EQ(list.shown, 1);
+        EXPECT_EQ(listed, linesOf(workFile("DATA.TXT")));
+        expectWholeRecordsOfAStoppedRun();
+        EXPECT_EQ(window->edit1()->text().toStdString(), docs + "/ENDLESS.TXT");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST_F(SearchProgress, ClosingTheMainWindowStopsTheRunAndCloses)
+{
+    ProgressFollower follower([this](Tfrm_Progress&) { window->close(); });
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    EXPECT_EQ(follower.windows, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(list.shown, 0);
+    EXPECT_TRUE(boxes.notes.empty());
+    expectWholeRecordsOfAStoppedRun();
+}
+
+// While the run goes, Execute, Exit and the menu's Exit do nothing; the run
+// goes on until it is stopped, and the window stays.
+TEST_F(SearchProgress, NoOtherCommandStartsWhileARunGoes)
+{
+    int executes = 0;
+    ProgressFollower follower([&](Tfrm_Progress& w) {
+        QTest::mouseClick(button("Btn_Exec"), Qt::LeftButton);
+        QTest::mouseClick(button("Btn_Exit"), Qt::LeftButton);
+        window->findChild<QAction*>("K3")->trigger();
+        window->findChild<QAction*>("K2")->trigger();
+        ++executes;
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    EXPECT_EQ(executes, 1);
+    EXPECT_EQ(follower.windows, 1);
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_EQ(window->windows().frm_Virsion.data(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(state.settings.has_value());
+    expectWholeRecordsOfAStoppedRun();
+}
+
+} // namespace
+} // namespace merivand
