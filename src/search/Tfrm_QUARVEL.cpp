@@ -10,6 +10,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/OuterFrame.h"
 #include "platform/ui/ProgramIcon.h"
 #include "search/SearchCommand.h"
 #include "settings/SettingsFileName.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QLineEdit>
-#include <QShowEvent>
 
 namespace merivand {
 
@@ -58,9 +58,7 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string executablePath, cons
     ui_->DirLstBox->setFont(designFont(faces::mincho, kFontPixels));
     ui_->FileLstBox->setFont(designFont(faces::mincho, kFontPixels));
 
-    // The design's outer size and place (move() places the frame).
-    resize(kWidth, kHeight);
-    move(kLeft, kTop);
+    OuterFrame::placeAsDesigned(*this, QRect(kLeft, kTop, kWidth, kHeight));
 
     directoryList_.setFileList(&fileList_);
     ui_->DirLstBox->attach(&directoryList_);
@@ -109,19 +107,6 @@ void Tfrm_QUARVEL::wireHandlers()
         if (entersComboBox1(from, to))
             guarded([this] { ComboBox1Change(); });
     });
-}
-
-void Tfrm_QUARVEL::showEvent(QShowEvent* event)
-{
-    // The design gives the outer size, frame included; the frame is known
-    // once the window is shown for the first time.
-    if (!placed_) {
-        placed_ = true;
-        const QSize frame = frameGeometry().size() - size();
-        resize(kWidth - frame.width(), kHeight - frame.height());
-        move(kLeft, kTop);
-    }
-    QMainWindow::showEvent(event);
 }
 
 bool Tfrm_QUARVEL::entersComboBox1(QWidget* from, QWidget* to) const

@@ -86,9 +86,6 @@ public:
     // The About box while it is open (frm_Virsion), else empty.
     Tfrm_Virsion* aboutBox() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void wireHandlers();
     void setLblDir(const std::string& directory);
@@ -105,7 +102,6 @@ private:
     // frm_Virsion: the one About box, set only while it is open.  The main
     // window lives as long as the program, so the reference is program-wide.
     QPointer<Tfrm_Virsion> frm_Virsion_;
-    bool placed_ = false; // the design's outer size was fitted to the frame
     // The bytes last put into ComboBox1, so that a text cut inside a
     // double-byte character reads back as the same bytes.
     ExactText shownText_;

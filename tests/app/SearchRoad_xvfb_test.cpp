@@ -35,10 +35,13 @@ std::string literally(const std::string& text)
     return pattern;
 }
 
-TEST(SearchRoad, SearchDisplayAHitAndViewIt)
+// Run once on a bare X server and once under a window manager.
+class SearchRoad : public ::testing::TestWithParam<test::WindowManager> {};
+
+TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
 {
-    test::XvfbServer x;
-    ASSERT_TRUE(x.started()) << "Xvfb did not start";
+    test::XvfbServer x(GetParam());
+    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
     test::TempDir tmp;
     const std::string program = test::installProgramCopy(tmp.path());
     const std::string docs = tmp.file("docs");
@@ -89,6 +92,9 @@ TEST(SearchRoad, SearchDisplayAHitAndViewIt)
     EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
     EXPECT_TRUE(merivand.running());
 }
+
+INSTANTIATE_TEST_SUITE_P(, SearchRoad, ::testing::ValuesIn(test::kEveryWindowManager),
+                         [](const auto& info) { return test::windowManagerName(info.param); });
 
 } // namespace
 } // namespace merivand
