@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -260,6 +261,17 @@ CommandResult runCommand(const std::vector<std::string>& argv, const Environment
     }
     ::close(readEnd);
     return result;
+}
+
+std::string literalPattern(const std::string& text)
+{
+    std::string pattern;
+    for (char c : text) {
+        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
 }
 
 std::vector<std::string> findWindows(const std::string& display, const std::string& name)

@@ -94,6 +94,10 @@ struct CommandResult {
 CommandResult runCommand(const std::vector<std::string>& argv, const Environment& extra = {},
                          std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+// A regular expression (for the window searches) that matches `text`
+// literally.
+std::string literalPattern(const std::string& text);
+
 // The ids of the visible windows whose name matches `name` (xdotool).
 std::vector<std::string> findWindows(const std::string& display, const std::string& name);
 

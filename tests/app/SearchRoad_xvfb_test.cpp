@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include <sys/stat.h>
@@ -22,18 +21,6 @@ using test::ChildProcess;
 using test::waitUntilGone;
 using test::readFile;
 using test::writeFile;
-
-// A regular expression that matches `text` literally.
-std::string literally(const std::string& text)
-{
-    std::string pattern;
-    for (char c : text) {
-        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos)
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern;
-}
 
 // Run once on a bare X server and once under a window manager.
 class SearchRoad : public ::testing::TestWithParam<test::WindowManager> {};
@@ -80,7 +67,7 @@ TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
     test::typeKeys(x.display(), *resultList, {"Tab", "Tab", "Down", "Down", "shift+Tab", "shift+Tab", "space"});
 
     // The viewer, titled with the hit's path.
-    const std::string viewerTitle = literally(docs + "/B.TXT");
+    const std::string viewerTitle = test::literalPattern(docs + "/B.TXT");
     const auto viewer = test::waitForWindow(x.display(), viewerTitle);
     ASSERT_TRUE(viewer) << "no viewer titled with the hit's path";
     EXPECT_EQ(readFile(work + "/POINTER.TXT"), docs + "/B.TXT,3\r\n");
