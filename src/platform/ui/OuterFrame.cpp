@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 
 namespace merivand {
@@ -46,8 +47,12 @@ bool OuterFrame::eventFilter(QObject* watched, QEvent* event)
         placeFor(askFrameExtents(window_).value_or(knownFrame()));
         following_ = true;
         break;
+    // Whichever comes first once the window is up and the window manager
+    // has framed it: the frame's margins are known from then on.
     case QEvent::Move:
     case QEvent::Resize:
+    case QEvent::Paint:
+    case QEvent::WindowActivate:
         if (following_ && window_.isVisible()) {
             const QMargins frame = knownFrame();
             if (!frame.isNull()) {
@@ -86,10 +91,11 @@ void OuterFrame::placeFor(const QMargins& frame)
 
 QMargins OuterFrame::knownFrame() const
 {
-    const QRect outer = window_.frameGeometry();
-    const QRect client = window_.geometry();
-    return {client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
-            outer.bottom() - client.bottom()};
+    // The native window's own margins are read afresh whenever the window
+    // manager has changed them; the widget's frame geometry may lag behind.
+    if (const QWindow* native = window_.windowHandle())
+        return native->frameMargins();
+    return {};
 }
 
 } // namespace merivand
