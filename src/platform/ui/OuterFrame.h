@@ -18,10 +18,10 @@ namespace merivand {
 // The frame is settled before the window first appears: the window manager
 // is asked for the frame it will draw (_NET_REQUEST_FRAME_EXTENTS) while the
 // window is still unmapped.  A window manager that does not answer, or
-// whose frame turns out other than announced, is followed once: at the
-// first frame that differs from the one the window was placed by, the
-// window is placed again.  Later changes (the person moving or sizing the
-// window) are left alone.
+// whose frame turns out other than announced, is followed once: the first
+// frame seen once the window is up is kept, and the window is placed again
+// when it differs from the one it was placed by.  Later changes (the person
+// moving or sizing the window) are left alone.
 class OuterFrame : public QObject {
     Q_OBJECT
 
