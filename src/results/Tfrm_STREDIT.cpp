@@ -3,6 +3,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LineList.h"
+#include "platform/ui/OuterFrame.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/WindowReferences.h"
 #include "results/DisplayCommand.h"
@@ -19,7 +20,7 @@ Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidg
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
-    placeAsDesigned(QRect(98, 311, 807, 407));
+    OuterFrame::placeAsDesigned(*this, QRect(98, 311, 807, 407));
     setFont(designFont(faces::system, 13));
     ui_->Btn_Edit->setFocus();
 

@@ -11,6 +11,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/OuterFrame.h"
 #include "platform/ui/ProgramIcon.h"
 #include "search/ProgressWatch.h"
 #include "search/SearchCommand.h"
@@ -25,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QFocusEvent>
-#include <QShowEvent>
 
 #include <utility>
 
@@ -65,9 +65,7 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string executablePath, cons
     ui_->DirLstBox->setFont(designFont(faces::mincho, kFontPixels));
     ui_->FileLstBox->setFont(designFont(faces::mincho, kFontPixels));
 
-    // The design's outer size and place (move() places the frame).
-    resize(kWidth, kHeight);
-    move(kLeft, kTop);
+    OuterFrame::placeAsDesigned(*this, QRect(kLeft, kTop, kWidth, kHeight));
 
     directoryList_.setFileList(&fileList_);
     ui_->DirLstBox->attach(&directoryList_);
@@ -132,19 +130,6 @@ bool Tfrm_QUARVEL::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui_->ComboBox1 && event->type() == QEvent::FocusIn)
         comboFocusReason_ = static_cast<QFocusEvent*>(event)->reason();
     return QMainWindow::eventFilter(watched, event);
-}
-
-void Tfrm_QUARVEL::showEvent(QShowEvent* event)
-{
-    // The design gives the outer size, frame included; the frame is known
-    // once the window is shown for the first time.
-    if (!placed_) {
-        placed_ = true;
-        const QSize frame = frameGeometry().size() - size();
-        resize(kWidth - frame.width(), kHeight - frame.height());
-        move(kLeft, kTop);
-    }
-    QMainWindow::showEvent(event);
 }
 
 void Tfrm_QUARVEL::closeEvent(QCloseEvent* event)

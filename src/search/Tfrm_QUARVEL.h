@@ -96,7 +96,6 @@ public:
     bool searching() const { return search_ != nullptr; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Enter on a focused push button presses it; Esc does nothing.
@@ -118,7 +117,6 @@ private:
     WindowReferences windows_;
     ProgressWatch* search_ = nullptr; // the run going on now
     bool closeAfterSearch_ = false;   // the window was closed while it went
-    bool placed_ = false; // the design's outer size was fitted to the frame
     // Why the focus last came into ComboBox1: entered by Tab or Shift+Tab,
     // the box selects its whole text, as edit boxes do.
     Qt::FocusReason comboFocusReason_ = Qt::OtherFocusReason;

@@ -4,6 +4,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LineList.h"
+#include "platform/ui/OuterFrame.h"
 #include "ui_Tfrm_View.h"
 #include "viewer/ViewerLoad.h"
 #include "workfiles/ProgramState.h"
@@ -17,7 +18,7 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
-    placeAsDesigned(QRect(59, 152, 800, 600));
+    OuterFrame::placeAsDesigned(*this, QRect(59, 152, 800, 600));
     setFont(designFont(faces::system, 13));
     ui_->LstBox_ViewFile->setFocus();
 

@@ -15,16 +15,17 @@ using test::ChildProcess;
 
 const std::string kMainWindow = "検索ディレクトリ指定";
 
-class ProgramProcess : public ::testing::Test {
+// Run once on a bare X server and once under a window manager.
+class ProgramProcess : public ::testing::TestWithParam<test::WindowManager> {
 protected:
-    test::XvfbServer x;
+    test::XvfbServer x{GetParam()};
     test::TempDir tmp;
     std::string program;
     test::Environment env;
 
     void SetUp() override
     {
-        ASSERT_TRUE(x.started()) << "Xvfb did not start";
+        ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
         program = test::installProgramCopy(tmp.path());
         ASSERT_EQ(::mkdir(tmp.file("data").c_str(), 0755), 0);
         ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
@@ -33,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
+TEST_P(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
 {
     test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("data") + "\r\n");
     ChildProcess first({program}, env, tmp.path());
@@ -57,7 +58,7 @@ TEST_F(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
     EXPECT_EQ(first.waitForExit(60s), std::optional<int>(0));
 }
 
-TEST_F(ProgramProcess, AMissingStartDirectoryShowsTheErrorBoxBeforeTheWindow)
+TEST_P(ProgramProcess, AMissingStartDirectoryShowsTheErrorBoxBeforeTheWindow)
 {
     test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("missing") + "\r\n");
     ChildProcess first({program}, env, tmp.path());
@@ -70,6 +71,9 @@ TEST_F(ProgramProcess, AMissingStartDirectoryShowsTheErrorBoxBeforeTheWindow)
     ASSERT_TRUE(window.has_value());
     EXPECT_TRUE(first.running());
 }
+
+INSTANTIATE_TEST_SUITE_P(, ProgramProcess, ::testing::ValuesIn(test::kEveryWindowManager),
+                         [](const auto& info) { return test::windowManagerName(info.param); });
 
 } // namespace
 } // namespace merivand
