@@ -30,7 +30,7 @@ printf '[Default]\r\nDefaultDir=%s\r\n' "$work/資料" | iconv -f UTF-8 -t CP932
 
 # Xvfb chooses a free display and writes its number to the descriptor given.
 exec {fd}> >(cat > "$work/display")
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 exec {fd}>&-
 for _ in $(seq 100); do

@@ -158,9 +158,12 @@ XvfbServer::XvfbServer(WindowManager manager, const std::string& screen)
     if (::pipe(ready) != 0)
         return;
     // Xvfb picks a free display and writes its number to the descriptor
-    // given with -displayfd once it accepts connections.
+    // given with -displayfd once it accepts connections.  -noreset: by
+    // default the server resets when its last client goes, and a program
+    // that opens the display twice in a row (Emacs does) can meet the
+    // server in the middle of that reset and fail to connect.
     std::vector<std::string> argv{whichProgram("Xvfb"), "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                  screen, "-nolisten", "tcp"};
+                                  screen, "-nolisten", "tcp", "-noreset"};
     const int writeEnd = ready[1];
     const int readEnd = ready[0];
     const pid_t pid = spawn(argv, {}, {}, [readEnd] {
