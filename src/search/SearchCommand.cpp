@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <string>
+
 namespace merivand {
 
 namespace {
@@ -40,18 +42,33 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// The run's rules are read anew at every click, so a change of the settings
+// file applies from the next search on.
+SearchRules rulesOfThisRun(const ProgramState& state)
+{
+    return state.settings ? readSearchRules(*state.settings) : SearchRules{};
+}
+
+std::string skippedDirectoriesText(std::size_t count)
+{
+    return programText("読み込めないサブフォルダー ") + std::to_string(count) + programText(" 個は検索しませんでした");
+}
+
 } // namespace
 
 void runSearchCommand(Tfrm_QUARVEL& window)
 {
     ProgramState& state = window.state();
     Edit1Text edit1(*window.edit1());
+    std::size_t skippedDirectories = 0;
     SearchRunInputs inputs{
         .comboText = window.searchText(),
         .caseSensitive = window.matchCase(),
         .fileList = window.fileList(),
         .setEdit1 = [&](const ShortString& path) { edit1.set(path); },
         .edit1 = [&] { return edit1.get(); },
+        .rules = rulesOfThisRun(state),
+        .reportSkippedDirectories = [&](std::size_t count) { skippedDirectories = count; },
     };
 
     SearchRunResult result;
@@ -64,6 +81,10 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         MessageBoxes::current().showWarning(programText("検索文字を指定して下さい"));
         return;
     }
+    // The person learns of the directories left out before the hits of the
+    // rest are listed.
+    if (skippedDirectories > 0)
+        MessageBoxes::current().showWarning(skippedDirectoriesText(skippedDirectories));
     openModal(frm_STREDIT, state);
 }
 

@@ -1,7 +1,10 @@
 #include "search/SearchRun.h"
 
+#include "platform/DirectoryWalk.h"
 #include "platform/FileList.h"
+#include "platform/FileNames.h"
 #include "platform/HostFile.h"
+#include "platform/PathParts.h"
 #include "search/LineScanner.h"
 #include "search/UpperCase.h"
 #include "search/WorkFileCheck.h"
@@ -66,6 +69,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.pointerFile.bind(state.paths.pointerFile);
     state.jointFile.openForWriting();
     state.dataFile.openForWriting();
+    state.listRules = inputs.rules;
     if (!inputs.caseSensitive)
         searchString = upperCase(searchString);
 
@@ -74,26 +78,43 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     const std::vector<HostFile::FileIdentity> workFiles = existingWorkFiles(state.paths);
     LineScanner scanner(searchString.view(), inputs.caseSensitive);
 
-    // The file index is counted in an int, so that a directory of more than
-    // 32,767 files is searched to its end; the program-wide 16-bit counter
-    // follows it.
-    int fileIndex = 0;
-    while (inputs.fileList.selectedIndex() == fileIndex) {
-        inputs.setEdit1(inputs.fileList.selectedFullPath());
+    // Edit1 takes each path, and the file is opened by the path read back.
+    auto searchFile = [&](const ShortString& fullPath) {
+        inputs.setEdit1(fullPath);
         const ShortString path = inputs.edit1();
         HostFile file = HostFile::openForReading(path.view());
         if (!isOneOf(workFiles, file))
             scanFile(scanner, file, path, state);
         file.close();
+    };
+
+    // The file index is counted in an int, so that a directory of more than
+    // 32,767 files is searched to its end; the program-wide 16-bit counter
+    // follows it.
+    int fileIndex = 0;
+    while (inputs.fileList.selectedIndex() == fileIndex) {
+        searchFile(inputs.fileList.selectedFullPath());
         ++fileIndex;
         state.fileIndex = static_cast<std::int16_t>(fileIndex);
         inputs.fileList.select(fileIndex);
+    }
+
+    std::size_t skippedDirectories = 0;
+    if (inputs.rules.subfolders) {
+        DirectoryWalk walk(inputs.fileList.directory());
+        while (const std::optional<std::string> directory = walk.next()) {
+            for (const ShortString& name : readFileNames(*directory, inputs.fileList.mask()))
+                searchFile(joinDirectoryAndName(*directory, name.view()));
+        }
+        skippedDirectories = walk.skipped();
     }
 
     state.dataFile.flush();
     state.jointFile.flush();
     state.dataFile.close();
     state.jointFile.close();
+    if (skippedDirectories > 0 && inputs.reportSkippedDirectories)
+        inputs.reportSkippedDirectories(skippedDirectories);
     return SearchRunResult::Completed;
 }
 
