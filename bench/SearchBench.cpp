@@ -10,7 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/ShortString.h"
-#include "search/ByteCount.h"
+#include "scan/ByteCount.h"
 #include "search/SearchRun.h"
 #include "workfiles/ProgramState.h"
 

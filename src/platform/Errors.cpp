@@ -1,10 +1,10 @@
 #include "platform/Errors.h"
 
 #include "platform/CodePage.h"
+#include "platform/HostFile.h"
 
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
 
 namespace merivand {
 
@@ -13,12 +13,6 @@ namespace {
 std::string otherInOutMessage(int number)
 {
     return programText("I/O エラー (") + std::to_string(number) + programText(")");
-}
-
-bool isDirectory(const std::string& hostPath)
-{
-    struct stat info {};
-    return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The directory part of a host path: everything before its last "/", "/"

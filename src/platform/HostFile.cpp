@@ -21,6 +21,11 @@ std::set<HostFile::FileIdentity>& writers()
     return open;
 }
 
+HostFile::FileIdentity identityOf(const struct stat& st)
+{
+    return HostFile::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 std::string hostPathOf(std::string_view programPath)
 {
     std::optional<std::string> hostPath = toHostName(programPath);
@@ -139,6 +144,14 @@ HostFile HostFile::openForReading(std::string_view programPath)
     return HostFile(fd, std::move(hostPath));
 }
 
+std::uint64_t HostFile::readLimit() const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || st.st_size <= 0)
+        return UINT64_MAX;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 HostFile HostFile::createForWriting(std::string_view programPath)
 {
     std::string hostPath = hostPathOf(programPath);
@@ -151,7 +164,7 @@ HostFile HostFile::createForWriting(std::string_view programPath)
         // with equal work-file paths): the second is refused, as the
         // original platform refuses a file that is open in a sharing mode
         // that denies writing.
-        FileIdentity identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        FileIdentity identity = identityOf(st);
         if (!writers().insert(identity).second)
             throw EInOutError(io::kAccessDenied);
         file.writer_ = identity;
@@ -208,6 +221,29 @@ void HostFile::close()
     // never retried, and an interrupted close is no failure.
     if (::close(fd) != 0 && errno != EINTR)
         throwInOutError(errno, hostPath_);
+}
+
+std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPath)
+{
+    std::optional<std::string> hostPath = toHostName(programPath);
+    struct stat st {};
+    if (!hostPath || hostPath->empty() || ::stat(hostPath->c_str(), &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
+}
+
+std::optional<HostFile::FileIdentity> identityOfFile(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
+}
+
+bool isDirectory(const std::string& hostPath)
+{
+    struct stat info {};
+    return !hostPath.empty() && ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace merivand

@@ -40,6 +40,15 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
+    // How far a file just opened for reading is read: the length it has now,
+    // at its open.  A file that grows while it is read (a work file written
+    // by the same search run that scans it) is thus read to an end all the
+    // same; one that shrinks ends where the host says it ends.  Files of
+    // pseudo file systems report the length 0 however much they hold; for
+    // those (and when the length cannot be had) it is UINT64_MAX, and they
+    // are read up to whatever end the host gives.
+    std::uint64_t readLimit() const;
+
     // Reads up to `size` bytes; 0 at the end of the file.
     std::size_t read(char* buffer, std::size_t size);
     // Writes all bytes; a short write raises "disk full" (101).
@@ -61,5 +70,14 @@ private:
     std::string hostPath_;
     std::optional<FileIdentity> writer_; // set while this file is a regular file's writer
 };
+
+// The device and inode of the file a program-code-page path names, when it
+// exists.
+std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPath);
+// The device and inode of an open file.
+std::optional<HostFile::FileIdentity> identityOfFile(int fd);
+
+// True when a host path names a directory (or a link to one).
+bool isDirectory(const std::string& hostPath);
 
 } // namespace merivand

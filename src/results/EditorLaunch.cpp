@@ -1,7 +1,6 @@
 #include "results/EditorLaunch.h"
 
 #include "platform/DetachedStart.h"
-#include "platform/StrToInt.h"
 #include "results/EditorProfile.h"
 #include "results/EditorStart.h"
 #include "results/Placeholders.h"
@@ -18,11 +17,7 @@ namespace {
 // path with the old line number.  An empty buffer parses nothing.
 void parseHitLocation(ProgramState& state)
 {
-    if (state.recordBuffer.empty())
-        return;
-    const SplitHitLocation location = splitHitLocation(state.recordBuffer.view());
-    state.editFile = location.path;
-    state.lineNo = low16(strToInt(location.lineText.view()));
+    takeHitLocation(state.recordBuffer.view(), state.editFile, state.lineNo);
 }
 
 void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorProfile& profile,

@@ -1,9 +1,8 @@
 #include "results/EditorStart.h"
 
 #include "platform/CodePage.h"
+#include "platform/HostFile.h"
 #include "results/EditorProfile.h"
-
-#include <sys/stat.h>
 
 namespace merivand {
 
@@ -18,12 +17,6 @@ std::string hostText(std::string_view programBytes)
     if (auto host = toHostName(programBytes))
         return *host;
     return std::string(programBytes);
-}
-
-bool isDirectory(const std::string& hostPath)
-{
-    struct stat info {};
-    return !hostPath.empty() && stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace

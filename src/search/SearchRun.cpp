@@ -5,31 +5,18 @@
 #include "platform/FileNames.h"
 #include "platform/HostFile.h"
 #include "platform/PathParts.h"
-#include "search/LineScanner.h"
-#include "search/UpperCase.h"
-#include "search/WorkFileCheck.h"
+#include "scan/LineScanner.h"
+#include "workfiles/WorkFileCheck.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <sys/stat.h>
 #include <vector>
 
 namespace merivand {
 
 namespace {
-
-// How far a searched file is read: the length it had when it was opened, as
-// the text channels read (a file that grows meanwhile still ends); files
-// that report no length are read to whatever end the host gives.
-std::uint64_t readLimitOf(const HostFile& file)
-{
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0 || st.st_size <= 0)
-        return UINT64_MAX;
-    return static_cast<std::uint64_t>(st.st_size);
-}
 
 bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& file)
 {
@@ -39,7 +26,7 @@ bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& f
 
 void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, ProgramState& state)
 {
-    std::uint64_t left = readLimitOf(file);
+    std::uint64_t left = file.readLimit();
     auto read = [&](char* into, std::size_t size) -> std::size_t {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
         std::size_t got = want == 0 ? 0 : file.read(into, want);
@@ -70,8 +57,6 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.jointFile.openForWriting();
     state.dataFile.openForWriting();
     state.listRules = inputs.rules;
-    if (!inputs.caseSensitive)
-        searchString = upperCase(searchString);
 
     // DataFile and JointFile exist now; a listed file that is one of them (or
     // PointerFile) is passed over, or the run would read its own output.

@@ -1,7 +1,6 @@
 #include "viewer/ViewerLoad.h"
 
 #include "platform/ListControl.h"
-#include "platform/StrToInt.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
 
@@ -26,16 +25,9 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
 
     // An empty line parses nothing: ViewFile and LineNo keep the values of
     // the last parse.
-    std::optional<std::int32_t> parsedLineNumber;
-    if (!location.empty()) {
-        const SplitHitLocation hit = splitHitLocation(location.view());
-        // ViewFile is taken before the conversion, so a line number that
-        // does not convert leaves the new ViewFile and the old LineNo.
-        state.viewFile = hit.path;
-        parsedLineNumber = strToInt(hit.lineText.view());
-        state.lineNo = low16(*parsedLineNumber);
+    const std::optional<std::int32_t> parsedLineNumber = takeHitLocation(location.view(), state.viewFile, state.lineNo);
+    if (parsedLineNumber)
         setCaption(state.viewFile);
-    }
     state.pointerFile.close();
 
     // A channel bound to the empty path would read the standard input; the

@@ -1,6 +1,7 @@
 #include "workfiles/HitLocation.h"
 
 #include "platform/CodePage.h"
+#include "platform/StrToInt.h"
 
 #include <string>
 
@@ -49,6 +50,17 @@ SplitHitLocation splitHitLocation(std::string_view location)
         return SplitHitLocation{ShortString(), ShortString(location), 0};
     return SplitHitLocation{ShortString(location.substr(0, comma)), ShortString(location.substr(comma + 1)),
                             comma + 1};
+}
+
+std::optional<std::int32_t> takeHitLocation(std::string_view location, ShortString& path, std::int16_t& lineNo)
+{
+    if (location.empty())
+        return std::nullopt;
+    const SplitHitLocation hit = splitHitLocation(location);
+    path = hit.path;
+    const std::int32_t lineNumber = strToInt(hit.lineText.view());
+    lineNo = low16(lineNumber);
+    return lineNumber;
 }
 
 } // namespace merivand

@@ -3,6 +3,7 @@
 #include "platform/ShortString.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace merivand {
@@ -24,5 +25,12 @@ struct SplitHitLocation {
     std::size_t commaPosition = 0;
 };
 SplitHitLocation splitHitLocation(std::string_view location);
+
+// Takes a hit location into `path` and `lineNo`.  The path is replaced
+// before the line number is converted, so a line number that does not
+// convert (EConvertError) leaves the new path with the old line number.  An
+// empty location parses nothing and gives nothing; otherwise the line number
+// as converted, before it is cut to 16 bits.
+std::optional<std::int32_t> takeHitLocation(std::string_view location, ShortString& path, std::int16_t& lineNo);
 
 } // namespace merivand

@@ -35,7 +35,6 @@ struct ProgramState {
     ShortString editFile;        // editor launch: path of the last hit parsed
     ShortString viewFile;        // viewer: path of the last hit parsed
 
-    TextChannel scanChannel;     // search run: the file being scanned
     TextChannel macroChannel;    // editor launch: the macro file
     TextChannel viewerChannel;   // viewer: the file shown
 };

@@ -1,41 +1,21 @@
 #include "workfiles/TextChannel.h"
 
 #include "platform/Errors.h"
+#include "scan/TextRules.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <sys/stat.h>
 #include <vector>
 
 namespace merivand {
 
 namespace {
 
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kLineFeed = '\x0A';
-constexpr char kEndOfFile = '\x1A';
-
 // Input is fetched in large blocks: the lines read are the same whatever
 // the block size, and a search run reads many files.
 constexpr std::size_t kReadBlockSize = 64 * 1024;
-
-// How far a file opened for reading is read: the length it had when it was
-// opened.  A file that grows while it is read (a work file written by the
-// same search run that scans it) is thus read to an end all the same; one
-// that shrinks ends where the host says it ends.  Files of pseudo file
-// systems report the length 0 however much they hold; those are read up to
-// whatever end the host gives.  (An empty work file written while it is read
-// still ends: its first fetch comes back empty, and nothing is fetched after
-// an empty fetch.)
-std::uint64_t readLimitOf(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size <= 0)
-        return UINT64_MAX;
-    return static_cast<std::uint64_t>(st.st_size);
-}
 
 } // namespace
 
@@ -101,7 +81,9 @@ void TextChannel::openForReading()
     if (state_ != State::Closed)
         close();
     HostFile file = HostFile::openForReading(path_.view());
-    buffers_->resetInput(readLimitOf(file.fd()));
+    // An empty work file written while it is read still ends: its first
+    // fetch comes back empty, and nothing is fetched after an empty fetch.
+    buffers_->resetInput(file.readLimit());
     file_ = std::move(file);
     state_ = State::Reading;
 }
@@ -175,7 +157,7 @@ std::string TextChannel::readLine(const SearchRules& rules)
 {
     requireReading();
     Buffers& b = *buffers_;
-    const std::size_t keepMax = rules.wholeLine ? std::string::npos : ShortString::kMax;
+    const std::size_t keepMax = rules.wholeLine ? std::string::npos : kLineMax;
     auto endsLine = [anyLineEnd = rules.anyLineEnd](char c) {
         return c == kCarriageReturn || c == kEndOfFile || (anyLineEnd && c == kLineFeed);
     };

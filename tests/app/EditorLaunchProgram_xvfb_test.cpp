@@ -2,7 +2,7 @@
 // external editor switched on: a search, the display command, and the
 // editor (a recording stand-in) started with the macro file beside it.
 #include "ProcessTestSupport.h"
-#include "platform/RecordingProgram.h"
+#include "support/RecordingProgram.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "platform/ui/ProgramIcon.h"
 #include "platform/ui/SixteenColours.h"
 #include "platform/ui/StandardBoxes.h"
-#include "results/RecordingMessageBoxes.h"
+#include "support/RecordingMessageBoxes.h"
 
 #include <QApplication>
 #include <QFontDatabase>

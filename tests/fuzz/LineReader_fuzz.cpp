@@ -11,8 +11,8 @@
 
 #include "FuzzCheck.h"
 
-#include "search/LineScanner.h"
-#include "search/UpperCase.h"
+#include "scan/LineScanner.h"
+#include "scan/UpperCase.h"
 #include "workfiles/TextChannel.h"
 
 #include <cstdint>
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // one reads the whole input at once.
     const std::size_t blockSize = (control & 2) ? merivand::LineScanner::kDefaultBlockSize : (control >> 2) + 1;
     for (merivand::ScanKernel kernel : {merivand::ScanKernel::Fastest, merivand::ScanKernel::Portable}) {
-        merivand::LineScanner scanner(searchString, caseSensitive, blockSize, kernel);
+        merivand::LineScanner scanner(typed, caseSensitive, blockSize, kernel);
         std::size_t offset = 0;
         auto readBlock = [&](char* into, std::size_t want) -> std::size_t {
             // Bit 7 makes the host's reads short, as a pipe's or a slow disk's.

@@ -1,7 +1,7 @@
 #include "platform/DetachedStart.h"
 
 #include "platform/KeepWorkingDirectory.h"
-#include "platform/RecordingProgram.h"
+#include "support/RecordingProgram.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

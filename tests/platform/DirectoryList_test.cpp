@@ -113,7 +113,7 @@ TEST_F(DirectoryListTest, TheRootIsTheCurrentEntryOnTheRoot)
 
 TEST_F(DirectoryListTest, EmptyTextOrTheCurrentDirectoryRaisesNothing)
 {
-    for (const std::string text : {std::string(), root}) {
+    for (const std::string& text : {std::string(), root}) {
         SCOPED_TRACE(text);
         list->setDirectory(text);
         EXPECT_EQ(changes, 0);
@@ -168,7 +168,7 @@ TEST_F(DirectoryListTest, AMissingDirectoryRaisesAndChangesNothing)
 {
     const auto before = shown(*list);
     const std::string cwd = test::workingDirectory();
-    for (const std::string text : {file("missing"), file("missing/*.txt"), file("file.txt/x"), file("dangling"),
+    for (const std::string& text : {file("missing"), file("missing/*.txt"), file("file.txt/x"), file("dangling"),
                                    std::string("missing")}) {
         SCOPED_TRACE(text);
         try {

@@ -106,8 +106,9 @@ TEST(DosMask, NameOrderIsStrict)
         SCOPED_TRACE(x);
         EXPECT_FALSE(nameLess(x, x));
         for (const char* y : names)
-            if (std::string(x) != y)
+            if (std::string(x) != y) {
                 EXPECT_NE(nameLess(x, y), nameLess(y, x)) << y;
+            }
     }
 }
 

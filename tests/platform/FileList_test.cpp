@@ -210,8 +210,9 @@ TEST(FileList, SelectionAndFullPath)
     test::KeepWorkingDirectory keep;
     root.setDirectory("/");
     root.setMask("*");
-    if (!root.names().empty())
+    if (!root.names().empty()) {
         EXPECT_EQ(root.selectedFullPath().bytes(), "/" + root.names()[0].bytes());
+    }
 }
 
 TEST(FileList, TheSameDirectoryIsNotReadAgain)
@@ -277,7 +278,7 @@ protected:
 TEST_F(FileListApplyPath, EmptyTextOrTheSelectedEntryChangesNothing)
 {
     files.select(1);
-    for (const std::string text : {std::string(), dir.file("b.TXT")}) {
+    for (const std::string& text : {std::string(), dir.file("b.TXT")}) {
         SCOPED_TRACE(text);
         files.applyPath(text);
         EXPECT_EQ(files.mask(), "*.*");
@@ -355,7 +356,7 @@ TEST_F(FileListApplyPath, AMissingDirectoryRaisesAndChangesNothing)
 {
     files.select(1);
     const std::string before = test::workingDirectory();
-    for (const std::string text : {dir.file("nope/*.txt"), dir.file("nope"), dir.file("a.txt/x")}) {
+    for (const std::string& text : {dir.file("nope/*.txt"), dir.file("nope"), dir.file("a.txt/x")}) {
         SCOPED_TRACE(text);
         try {
             files.applyPath(text);

@@ -1,7 +1,7 @@
 #include "results/DisplayCommand.h"
 
 #include "platform/Errors.h"
-#include "results/WorkFileFixture.h"
+#include "support/WorkFileFixture.h"
 
 #include <gtest/gtest.h>
 

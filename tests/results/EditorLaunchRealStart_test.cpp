@@ -1,6 +1,6 @@
 #include "results/EditorLaunch.h"
 
-#include "platform/RecordingProgram.h"
+#include "support/RecordingProgram.h"
 #include "results/EditorLaunchFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "results/HandOver.h"
 
 #include "platform/Errors.h"
-#include "results/WorkFileFixture.h"
+#include "support/WorkFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,9 @@ TEST(HandOver, PointerFileThatCannotBeCreatedLeavesTheJointFileOpen)
         WorkFileFixture f;
         f.writeJoint(kJoint);
         const std::string path = f.dir.file(c.pointerFile);
-        if (c.makeDirectory)
+        if (c.makeDirectory) {
             ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        }
         f.movePointerFile(path);
         try {
             handOver(f.state, 1);

@@ -123,8 +123,9 @@ TEST(LineList, SelectSelectsTheEntryAndScrollsItIntoView)
         s.list.select(500);
         s.list.select(c.index);
         EXPECT_EQ(s.list.selectedIndex(), c.selected);
-        if (c.selected >= 0)
+        if (c.selected >= 0) {
             EXPECT_TRUE(s.inView(c.selected));
+        }
     }
 }
 

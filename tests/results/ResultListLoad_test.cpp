@@ -1,8 +1,8 @@
 #include "results/ResultListLoad.h"
 
 #include "platform/Errors.h"
-#include "results/RecordingList.h"
-#include "results/WorkFileFixture.h"
+#include "support/RecordingList.h"
+#include "support/WorkFileFixture.h"
 
 #include <gtest/gtest.h>
 

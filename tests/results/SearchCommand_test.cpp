@@ -2,8 +2,8 @@
 
 #include "platform/ui/LineList.h"
 #include "results/Tfrm_STREDIT.h"
-#include "results/WhenShown.h"
-#include "search/MainWindowFixture.h"
+#include "support/WhenShown.h"
+#include "support/MainWindowFixture.h"
 #include "viewer/Tfrm_View.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "platform/DetachedStart.h"
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
-#include "results/RecordingMessageBoxes.h"
-#include "results/TabOrder.h"
-#include "results/WhenShown.h"
-#include "results/WorkFileFixture.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/TabOrder.h"
+#include "support/WhenShown.h"
+#include "support/WorkFileFixture.h"
 #include "viewer/Tfrm_View.h"
 
 #include <QAbstractItemModel>

@@ -1,7 +1,7 @@
 // The main window's creation sequence: the settings object, the restore of
 // the start directory from DefaultDir, the file list on its first entry, the
 // label, and the three work-file paths.
-#include "search/MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "settings/TIniFile.h"
 

@@ -1,7 +1,7 @@
 // The directory list, the drive box and the hidden file list in the main
 // window: opening entries, changes that fail and put everything back, drive
 // changes, and which files the list holds.
-#include "search/MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 #include "support/SpecialFiles.h"
 
 #include <QTest>

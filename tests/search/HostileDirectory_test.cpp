@@ -13,7 +13,7 @@
 #include "platform/FileList.h"
 #include "results/EditorLaunch.h"
 #include "results/HandOver.h"
-#include "results/RecordingList.h"
+#include "support/RecordingList.h"
 #include "support/OrdinaryUser.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"

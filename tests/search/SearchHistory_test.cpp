@@ -1,6 +1,6 @@
 // The search-string history: the walk that runs each time the focus moves
 // into ComboBox1 from another control of the window.
-#include "search/MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // The main window's design: controls, fonts, tab order, menu, focus, place
 // and size; the exit command; the About box opened from the menu.
-#include "search/MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "about/Tfrm_Virsion.h"
 #include "platform/ui/ProgramIcon.h"
-#include "results/WhenShown.h"
+#include "support/WhenShown.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -10,11 +10,15 @@ int asOrdinaryUser(const std::function<int()>& action)
 {
     if (::geteuid() != 0)
         return action();
+    return asUser(kNobody, action);
+}
+
+int asUser(uid_t uid, const std::function<int()>& action)
+{
     const pid_t child = ::fork();
     if (child == 0) {
-        constexpr uid_t kNobody = 65534;
         int result = 255;
-        if (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0)
+        if (uid == ::geteuid() || (::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0))
             result = action();
         ::_exit(result);
     }

@@ -5,8 +5,8 @@
 
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
-#include "results/RecordingMessageBoxes.h"
-#include "results/WhenShown.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/WhenShown.h"
 #include "viewer/Tfrm_View.h"
 #include "workfiles/ProgramState.h"
 

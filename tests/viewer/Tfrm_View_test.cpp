@@ -2,10 +2,10 @@
 
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
-#include "results/RecordingMessageBoxes.h"
-#include "results/TabOrder.h"
-#include "results/WhenShown.h"
-#include "results/WorkFileFixture.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/TabOrder.h"
+#include "support/WhenShown.h"
+#include "support/WorkFileFixture.h"
 #include "viewer/OpenViewer.h"
 
 #include <QAbstractItemModel>

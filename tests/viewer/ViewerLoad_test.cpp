@@ -2,8 +2,8 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
-#include "results/RecordingList.h"
-#include "results/WorkFileFixture.h"
+#include "support/RecordingList.h"
+#include "support/WorkFileFixture.h"
 
 #include <gtest/gtest.h>
 

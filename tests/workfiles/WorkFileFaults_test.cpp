@@ -197,8 +197,9 @@ TEST_F(WorkFileFaults, RefusedRunLeavesThePreviousWorkFilesIntact)
         }
         EXPECT_FALSE(completed);
         EXPECT_EQ(code, c.code);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(text, c.message);
+        }
         EXPECT_EQ(readFile(data), "previous hit\r\n");
         EXPECT_EQ(readFile(joint), "/old/file,7\r\n");
         EXPECT_EQ(readFile(pointer), "/old/file,7\r\n");

@@ -1,7 +1,8 @@
-#include "search/NeedleFinder.h"
+#include "scan/NeedleFinder.h"
 
-#include "search/ByteCount.h"
-#include "search/UpperCase.h"
+#include "scan/ByteCount.h"
+#include "scan/TextRules.h"
+#include "scan/UpperCase.h"
 
 #include <array>
 #include <cstdint>
@@ -15,9 +16,6 @@
 namespace merivand {
 
 namespace {
-
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kEndOfFile = '\x1A';
 
 bool isUpperLetter(unsigned char byte)
 {
@@ -81,6 +79,8 @@ int commonness(unsigned char byte, bool caseSensitive)
 NeedleFinder::NeedleFinder(std::string_view needle, bool caseSensitive, ScanKernel kernel)
     : needle_(needle), caseSensitive_(caseSensitive), kernel_(kernel)
 {
+    if (!caseSensitive_)
+        upperCaseBytes(needle_.data(), needle_.size());
     // The rarest byte is the first probe; the second is the rarest at
     // another offset, preferring another byte value, so that the pair
     // filters out as much as it can.

@@ -1,4 +1,4 @@
-#include "search/ByteCount.h"
+#include "scan/ByteCount.h"
 
 #include <cstdint>
 

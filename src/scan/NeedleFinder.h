@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/ScanKernel.h"
+#include "scan/ScanKernel.h"
 
 #include <cstddef>
 #include <string>
@@ -9,16 +9,16 @@
 namespace merivand {
 
 // Finds the search string in raw bytes by the occurrence test of the run:
-// byte for byte in case-sensitive mode; in case-insensitive mode against
-// the upper-cased bytes (the search string is given upper-cased already),
-// without making an upper-cased copy of the bytes.
+// byte for byte in case-sensitive mode; in case-insensitive mode the
+// upper-cased search string against the upper-cased bytes, without making
+// an upper-cased copy of the bytes.
 //
 // Candidates are filtered by two probe bytes of the search string, the two
 // that are rarest in ordinary text, compared 64 positions at a time; only
 // where both probes agree is the whole string compared.
 class NeedleFinder {
 public:
-    // `needle` must not be empty and must not hold 0x1A.
+    // `needle` as typed; it must not be empty and must not hold 0x1A.
     NeedleFinder(std::string_view needle, bool caseSensitive, ScanKernel kernel = ScanKernel::Fastest);
 
     std::size_t size() const { return needle_.size(); }
@@ -38,7 +38,7 @@ private:
     const char* findPortable(const char* begin, const char* end, std::size_t& lineEnds) const;
     const char* findVector(const char* begin, const char* end, std::size_t& lineEnds) const;
 
-    std::string needle_;
+    std::string needle_; // upper-cased in case-insensitive mode
     bool caseSensitive_;
     ScanKernel kernel_;
     // Probe i: the search-string byte at offset at, compared as (b | fold) ==

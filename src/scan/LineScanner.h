@@ -1,7 +1,7 @@
 #pragma once
 
-#include "search/NeedleFinder.h"
-#include "search/ScanKernel.h"
+#include "scan/NeedleFinder.h"
+#include "scan/ScanKernel.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +32,8 @@ public:
     // number.  The bytes are valid during the call only.
     using OnHit = std::function<void(std::string_view line, std::int64_t lineNumber)>;
 
-    // `searchString` in its compare form: as typed in case-sensitive mode,
-    // upper-cased in case-insensitive mode.  An empty one is never found
+    // `searchString` as typed; in case-insensitive mode both it and the
+    // lines are upper-cased for the comparison.  An empty one is never found
     // (the run refuses it before any scan); neither is one longer than a
     // line can be or one holding a CR or 0x1A, which no line holds.
     // `blockSize` is for tests that cut files at every possible place.

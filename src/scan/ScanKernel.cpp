@@ -1,4 +1,4 @@
-#include "search/ScanKernel.h"
+#include "scan/ScanKernel.h"
 
 namespace merivand {
 

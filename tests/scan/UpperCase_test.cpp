@@ -1,4 +1,4 @@
-#include "search/UpperCase.h"
+#include "scan/UpperCase.h"
 
 #include <gtest/gtest.h>
 

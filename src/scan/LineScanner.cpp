@@ -1,22 +1,19 @@
-#include "search/LineScanner.h"
+#include "scan/LineScanner.h"
 
-#include "platform/ShortString.h"
-#include "search/ByteCount.h"
+#include "scan/ByteCount.h"
+#include "scan/TextRules.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace merivand {
 
 namespace {
 
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kLineFeed = '\x0A';
-constexpr char kEndOfFile = '\x1A';
-
-// A line as read holds its first 255 bytes; an occurrence must lie wholly
-// among them.
-constexpr std::size_t kLineMax = ShortString::kMax;
+// An occurrence must lie wholly among the first kLineMax bytes of its line.
 // How far back from an occurrence its line's start is looked for: when no
 // CR lies within the 256 bytes in front of it, the line began too early for
 // the occurrence to lie within its first 255 bytes.
@@ -58,7 +55,78 @@ struct LineScanner::Block {
     bool skipLine = false;    // the rest of the line at `tested` holds no new hit
     bool atFileStart = true;  // offset 0 is the file's first byte
     bool last = false;        // fill is the end of the file (or its first 0x1A)
+
+    // Where the scan stands is always within the bytes read, and the CRs
+    // are counted no further than the scan has come.
+    void checkInvariants() const
+    {
+        assert(end <= fill && tested <= fill);
+        assert(counted <= tested);
+        assert(!last || end == fill);
+        assert(crsBefore >= 0);
+    }
+
+    // Nothing from the first 0x1A on is a byte of the file.
+    void endFileAt(std::size_t at)
+    {
+        fill = end = tested = counted = at;
+        last = true;
+    }
+
+    // Moves `tested` over the rest of its line, up to the CR that ends it,
+    // and ends the file at a 0x1A on the way.  False when the line goes on
+    // past the bytes read or the file ended: nothing more in this block.
+    bool skipRestOfLine();
+    // The start of the line holding the occurrence at `at`: after the last
+    // CR in front of it and one LF right behind that CR (past `at` when the
+    // occurrence begins with that LF).  None when the line began too early
+    // for the occurrence to lie within its first kLineMax bytes.
+    std::optional<std::size_t> lineStartOf(std::size_t at) const;
+    // The line from `lineStart` that holds the occurrence at `at`, as it is
+    // read: up to its CR, its first kLineMax bytes, or a 0x1A after the
+    // occurrence, whichever comes first.
+    std::string_view lineOf(std::size_t lineStart, std::size_t at, std::size_t size) const;
 };
+
+bool LineScanner::Block::skipRestOfLine()
+{
+    const char* lineEnd = findByte(bytes + tested, bytes + fill, kCarriageReturn);
+    const char* skipEnd = lineEnd ? lineEnd : bytes + fill;
+    if (const char* stop = findByte(bytes + tested, skipEnd, kEndOfFile)) {
+        endFileAt(static_cast<std::size_t>(stop - bytes));
+        return false;
+    }
+    tested = static_cast<std::size_t>(skipEnd - bytes);
+    if (lineEnd == nullptr)
+        return false; // the line goes on into the next block
+    skipLine = false;
+    return true;
+}
+
+std::optional<std::size_t> LineScanner::Block::lineStartOf(std::size_t at) const
+{
+    const std::size_t lookFrom = at > kLookBack ? at - kLookBack : 0;
+    if (const char* cr = findLastByte(bytes + lookFrom, bytes + at, kCarriageReturn)) {
+        std::size_t lineStart = static_cast<std::size_t>(cr - bytes) + 1;
+        if (bytes[lineStart] == kLineFeed)
+            ++lineStart;
+        return lineStart;
+    }
+    if (lookFrom == 0 && atFileStart)
+        return 0;
+    return std::nullopt;
+}
+
+std::string_view LineScanner::Block::lineOf(std::size_t lineStart, std::size_t at, std::size_t size) const
+{
+    const std::size_t lineLimit = std::min(fill, lineStart + kLineMax);
+    // The bytes after the occurrence have not been looked at for 0x1A.
+    const char* lineEnd = findByte(bytes + lineStart, bytes + lineLimit, kCarriageReturn);
+    if (const char* stop = findByte(bytes + at + size, lineEnd ? lineEnd : bytes + lineLimit, kEndOfFile))
+        lineEnd = stop;
+    const std::size_t lineSize = (lineEnd ? static_cast<std::size_t>(lineEnd - bytes) : lineLimit) - lineStart;
+    return std::string_view(bytes + lineStart, lineSize);
+}
 
 LineScanner::LineScanner(std::string_view searchString, bool caseSensitive, std::size_t blockSize, ScanKernel kernel)
     : blockSize_(std::max<std::size_t>(blockSize, 1))
@@ -126,31 +194,17 @@ void LineScanner::scan(const ReadBlock& read, const OnHit& onHit)
 // the line is known to hold none, the scan moves on to the line's end.
 void LineScanner::searchBlock(Block& block, const OnHit& onHit)
 {
+    block.checkInvariants();
     const NeedleFinder& finder = *finder_;
     const std::size_t m = finder.size();
     char* const bytes = block.bytes;
     // The last offset at which the search string still fits in the bytes read.
     const std::size_t searchEnd = block.last ? (block.fill >= m ? std::min(block.end, block.fill - m + 1) : 0) : block.end;
 
-    // Nothing from the first 0x1A on is a byte of the file.  The finder and
-    // the skip over a line's rest look for it as they go.
-    auto endFileAt = [&](std::size_t at) {
-        block.fill = block.end = block.tested = block.counted = at;
-        block.last = true;
-    };
-
     while (block.tested < block.end) {
         if (block.skipLine) {
-            const char* lineEnd = findByte(bytes + block.tested, bytes + block.fill, kCarriageReturn);
-            const char* skipEnd = lineEnd ? lineEnd : bytes + block.fill;
-            if (const char* stop = findByte(bytes + block.tested, skipEnd, kEndOfFile)) {
-                endFileAt(static_cast<std::size_t>(stop - bytes));
+            if (!block.skipRestOfLine())
                 return;
-            }
-            block.tested = static_cast<std::size_t>(skipEnd - bytes);
-            if (lineEnd == nullptr)
-                return; // the line goes on into the next block
-            block.skipLine = false;
             continue;
         }
         if (block.tested >= searchEnd)
@@ -170,51 +224,27 @@ void LineScanner::searchBlock(Block& block, const OnHit& onHit)
         }
         const std::size_t at = static_cast<std::size_t>(found - bytes);
         if (*found == kEndOfFile) {
-            endFileAt(at);
+            block.endFileAt(at);
             return;
         }
         block.counted = at;
 
-        // The start of the line holding the occurrence: after the last CR in
-        // front of it, and after one LF right behind that CR.
-        std::size_t lineStart;
-        const std::size_t lookFrom = at > kLookBack ? at - kLookBack : 0;
-        if (const char* cr = findLastByte(bytes + lookFrom, found, kCarriageReturn)) {
-            lineStart = static_cast<std::size_t>(cr - bytes) + 1;
-            if (bytes[lineStart] == kLineFeed)
-                ++lineStart;
-            if (lineStart > at) {
-                // The occurrence begins with the LF of a line end; the next
-                // line may still hold one.
-                block.tested = at + 1;
-                continue;
-            }
-        } else if (lookFrom == 0 && block.atFileStart) {
-            lineStart = 0;
-        } else {
-            block.tested = at; // the line began too early for a hit here
-            block.skipLine = true;
+        const std::optional<std::size_t> lineStart = block.lineStartOf(at);
+        if (lineStart && *lineStart > at) {
+            // The occurrence begins with the LF of a line end; the next line
+            // may still hold one.
+            block.tested = at + 1;
             continue;
         }
-        if (at + m > lineStart + kLineMax) {
-            block.tested = at; // past the first 255 bytes of its line
-            block.skipLine = true;
-            continue;
-        }
-
-        // No CR lies between the line's start and the occurrence, so the
-        // CRs in front of the occurrence are those in front of the line.
-        const std::size_t lineLimit = std::min(block.fill, lineStart + kLineMax);
-        // The bytes after the occurrence have not been looked at for 0x1A.
-        const char* lineEnd = findByte(bytes + lineStart, bytes + lineLimit, kCarriageReturn);
-        if (const char* stop = findByte(bytes + at + m, lineEnd ? lineEnd : bytes + lineLimit, kEndOfFile))
-            lineEnd = stop;
-        const std::size_t lineSize = (lineEnd ? static_cast<std::size_t>(lineEnd - bytes) : lineLimit) - lineStart;
-        onHit(std::string_view(bytes + lineStart, lineSize), block.crsBefore + 1);
-        block.tested = at;
+        // No CR lies between the line's start and the occurrence, so the CRs
+        // in front of the occurrence are those in front of the line.
+        if (lineStart && at + m <= *lineStart + kLineMax)
+            onHit(block.lineOf(*lineStart, at, m), block.crsBefore + 1);
+        block.tested = at; // a hit, or past the first 255 bytes of its line
         block.skipLine = true;
     }
     block.tested = std::max(block.tested, block.end);
+    block.checkInvariants();
 }
 
 } // namespace merivand

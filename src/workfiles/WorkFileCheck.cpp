@@ -1,4 +1,4 @@
-#include "search/WorkFileCheck.h"
+#include "workfiles/WorkFileCheck.h"
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
@@ -6,7 +6,6 @@
 
 #include <array>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 
 namespace merivand {
@@ -27,29 +26,7 @@ std::array<NamedPath, 3> namedPaths(const WorkFilePaths& paths)
 constexpr std::string_view kSettingsToCheck =
     "設定ファイルの [Install] InstallDir と [UseFile] DataFile, JointFile, PointerFile を確認して下さい";
 
-std::optional<HostFile::FileIdentity> identityOf(const struct stat& st)
-{
-    return HostFile::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 } // namespace
-
-std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPath)
-{
-    std::optional<std::string> hostPath = toHostName(programPath);
-    struct stat st {};
-    if (!hostPath || hostPath->empty() || ::stat(hostPath->c_str(), &st) != 0)
-        return std::nullopt;
-    return identityOf(st);
-}
-
-std::optional<HostFile::FileIdentity> identityOfFile(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return std::nullopt;
-    return identityOf(st);
-}
 
 void requireUsableWorkFiles(const WorkFilePaths& paths)
 {

@@ -6,7 +6,7 @@
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/DriveComboBox.h"
 #include "platform/ui/FileListBox.h"
-#include "results/RecordingMessageBoxes.h"
+#include "support/RecordingMessageBoxes.h"
 #include "search/Tfrm_QUARVEL.h"
 #include "support/TempDir.h"
 #include "workfiles/ProgramState.h"

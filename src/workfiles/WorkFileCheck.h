@@ -2,8 +2,6 @@
 
 #include "platform/HostFile.h"
 
-#include <optional>
-#include <string_view>
 #include <vector>
 
 namespace merivand {
@@ -16,12 +14,6 @@ struct WorkFilePaths;
 // or, for files that exist, by device and inode (as without any settings
 // file, where all three are "ErrorError").  Touches no file.
 void requireUsableWorkFiles(const WorkFilePaths& paths);
-
-// The device and inode of the file a program-code-page path names, when it
-// exists.
-std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPath);
-// The device and inode of an open file.
-std::optional<HostFile::FileIdentity> identityOfFile(int fd);
 
 // The identities of those work files that exist now.
 std::vector<HostFile::FileIdentity> existingWorkFiles(const WorkFilePaths& paths);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/ScanKernel.h"
+#include "scan/ScanKernel.h"
 
 #include <cstddef>
 

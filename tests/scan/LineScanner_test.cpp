@@ -1,7 +1,7 @@
-#include "search/LineScanner.h"
+#include "scan/LineScanner.h"
 
 #include "platform/CodePage.h"
-#include "search/UpperCase.h"
+#include "scan/UpperCase.h"
 #include "support/TempDir.h"
 #include "workfiles/TextChannel.h"
 
@@ -40,10 +40,13 @@ void PrintTo(const Hit& hit, std::ostream* out)
     *out << "\"";
 }
 
-// The search string as the run hands it to the scan.
+// The search string as the line-by-line loop compares it.
 std::string compareForm(std::string_view searchString, bool caseSensitive)
 {
-    return caseSensitive ? std::string(searchString) : upperCase(ShortString(searchString)).bytes();
+    std::string compared(searchString);
+    if (!caseSensitive)
+        upperCaseBytes(compared.data(), compared.size());
+    return compared;
 }
 
 // The fast scan over `bytes`, fed in pieces of at most `readSize` bytes.
@@ -51,7 +54,7 @@ Hits fastHits(const std::string& bytes, std::string_view searchString, bool case
     std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest,
     std::size_t readSize = SIZE_MAX)
 {
-    LineScanner scanner(compareForm(searchString, caseSensitive), caseSensitive, blockSize, kernel);
+    LineScanner scanner(searchString, caseSensitive, blockSize, kernel);
     std::size_t position = 0;
     Hits hits;
     scanner.scan(
@@ -196,8 +199,9 @@ TEST(LineScanner, AgreesWithTheLineByLineLoopOverManyBlocks)
         SCOPED_TRACE(caseSensitive ? "case-sensitive" : "case-insensitive");
         Hits expected = referenceHits(dir, bytes, "nee", caseSensitive);
         EXPECT_EQ(fastHits(bytes, "nee", caseSensitive), expected);
-        if (!caseSensitive)
+        if (!caseSensitive) {
             EXPECT_GT(expected.size(), 1000u);
+        }
     }
 }
 
