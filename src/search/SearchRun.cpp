@@ -5,13 +5,17 @@
 #include "platform/FileNames.h"
 #include "platform/HostFile.h"
 #include "platform/PathParts.h"
+#include "platform/CodePage.h"
 #include "scan/LineScanner.h"
+#include "scan/RuleScanner.h"
 #include "workfiles/WorkFileCheck.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace merivand {
@@ -24,7 +28,10 @@ bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& f
     return identity && std::find(files.begin(), files.end(), *identity) != files.end();
 }
 
-void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, ProgramState& state)
+// Scans one file with whichever scanner the run's rules call for.
+using ScanOneFile = std::function<void(const LineScanner::ReadBlock&, const LineScanner::OnHit&)>;
+
+void scanFile(const ScanOneFile& scan, HostFile& file, const ShortString& path, ProgramState& state)
 {
     std::uint64_t left = file.readLimit();
     auto read = [&](char* into, std::size_t size) -> std::size_t {
@@ -37,7 +44,7 @@ void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, Pro
         state.dataFile.writeLine(line);
         state.jointFile.writeLine(formHitLocation(path.view(), lineNumber).view());
     };
-    scanner.scan(read, writeHit);
+    scan(read, writeHit);
 }
 
 } // namespace
@@ -61,7 +68,19 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     // DataFile and JointFile exist now; a listed file that is one of them (or
     // PointerFile) is passed over, or the run would read its own output.
     const std::vector<HostFile::FileIdentity> workFiles = existingWorkFiles(state.paths);
-    LineScanner scanner(searchString.view(), inputs.caseSensitive);
+    // The program's own rules keep the scanner made for them.
+    const ScanRules scanRules{inputs.rules.anyLineEnd, inputs.rules.wholeLine, inputs.rules.wholeCharacters,
+        activeCodePage() == CodePage::Utf8};
+    std::optional<LineScanner> ownScanner;
+    std::optional<RuleScanner> ruleScanner;
+    ScanOneFile scan;
+    if (scanRules.areTheProgramsOwn()) {
+        ownScanner.emplace(searchString.view(), inputs.caseSensitive);
+        scan = [&](const auto& read, const auto& onHit) { ownScanner->scan(read, onHit); };
+    } else {
+        ruleScanner.emplace(searchString.view(), inputs.caseSensitive, scanRules);
+        scan = [&](const auto& read, const auto& onHit) { ruleScanner->scan(read, onHit); };
+    }
 
     // Edit1 takes each path, and the file is opened by the path read back.
     auto searchFile = [&](const ShortString& fullPath) {
@@ -69,7 +88,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
         const ShortString path = inputs.edit1();
         HostFile file = HostFile::openForReading(path.view());
         if (!isOneOf(workFiles, file))
-            scanFile(scanner, file, path, state);
+            scanFile(scan, file, path, state);
         file.close();
     };
 
