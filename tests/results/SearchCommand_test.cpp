@@ -101,7 +101,7 @@ TEST_F(SearchCommand, DisplayingTheThirdHitHandsItOverAndShowsIt)
 TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
 {
     makeDirectory(docs + "/sub");
-    test::writeFile(docs + "/sub/D.TXT", "x\r\nfind below\r\n");
+    test::writeFile(docs + "/sub/D.TXT", "x\nfind below\n");
     // Its path leaves no room for a file's hit location.
     makeDirectory(docs + "/sub/" + std::string(230, 'd'));
     writeSettings(settings() + "[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n");
