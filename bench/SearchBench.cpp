@@ -1,4 +1,5 @@
-// search-bench DIR STRING [--case] --data FILE --joint FILE
+// search-bench DIR STRING [--case] [--any-line-end] [--whole-line]
+//              [--whole-characters] [--subfolders] [--utf8] --data FILE --joint FILE
 //
 // Runs the program's search run over DIR, listed as the file list lists it
 // (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
@@ -36,6 +37,8 @@ struct Arguments {
     std::string directory;
     std::string searchString;
     bool caseSensitive = false;
+    SearchRules rules;  // the [Search] keys, one option each
+    bool utf8 = false;  // code page 65001
     std::string dataFile;
     std::string jointFile;
 };
@@ -48,6 +51,16 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         std::string argument = argv[i];
         if (argument == "--case") {
             arguments.caseSensitive = true;
+        } else if (argument == "--any-line-end") {
+            arguments.rules.anyLineEnd = true;
+        } else if (argument == "--whole-line") {
+            arguments.rules.wholeLine = true;
+        } else if (argument == "--whole-characters") {
+            arguments.rules.wholeCharacters = true;
+        } else if (argument == "--subfolders") {
+            arguments.rules.subfolders = true;
+        } else if (argument == "--utf8") {
+            arguments.utf8 = true;
         } else if ((argument == "--data" || argument == "--joint") && i + 1 < argc) {
             (argument == "--data" ? arguments.dataFile : arguments.jointFile) = argv[++i];
         } else {
@@ -108,6 +121,8 @@ std::string countHits(const std::string& hostPath)
 
 int run(const Arguments& arguments)
 {
+    if (arguments.utf8)
+        setActiveCodePage(CodePage::Utf8);
     ProgramState state;
     state.paths.dataFile = ShortString(programPath(arguments.dataFile));
     state.paths.jointFile = ShortString(programPath(arguments.jointFile));
@@ -125,8 +140,14 @@ int run(const Arguments& arguments)
     fileList.setDirectory(programPath(arguments.directory));
     const std::size_t files = fileList.names().size();
     ShortString edit1;
-    SearchRunInputs inputs{ShortString(arguments.searchString), arguments.caseSensitive, fileList,
-        [&](const ShortString& text) { edit1 = text; }, [&] { return edit1; }};
+    SearchRunInputs inputs{
+        .comboText = ShortString(arguments.searchString),
+        .caseSensitive = arguments.caseSensitive,
+        .fileList = fileList,
+        .setEdit1 = [&](const ShortString& text) { edit1 = text; },
+        .edit1 = [&] { return edit1; },
+        .rules = arguments.rules,
+    };
     SearchRunResult result = runSearch(state, inputs);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
 
@@ -145,7 +166,8 @@ int main(int argc, char** argv)
 {
     std::optional<merivand::Arguments> arguments = merivand::parseArguments(argc, argv);
     if (!arguments) {
-        std::cerr << "usage: search-bench DIR STRING [--case] --data FILE --joint FILE\n";
+        std::cerr << "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters]"
+                     " [--subfolders] [--utf8] --data FILE --joint FILE\n";
         return 2;
     }
     try {

@@ -4,7 +4,9 @@
 # touched.  The file is examples/merivand.INI with /home/you replaced by
 # the user's home, and the work files in a per-user folder,
 # ${XDG_DATA_HOME:-~/.local/share}/merivand/, which is created.  The
-# external editor stays off (EditorUse=0).
+# external editor stays off (EditorUse=0).  The [Search] rules for text
+# made on Linux are all turned on (LF line ends, whole lines, whole
+# characters, subfolders): what a person on Linux expects.
 set -euo pipefail
 if [ $# -ne 1 ]; then
   echo "usage: $0 SETTINGS-FILE" >&2
@@ -26,6 +28,7 @@ trap 'rm -f -- "$tmp"' EXIT
 sed -e "/^;/!s|/home/you/.local/share/merivand|$(replacement "$data")|g" \
     -e "/^;/!s|/home/you|$(replacement "$HOME")|g" \
     -e 's|^EditorUse=.*|EditorUse=0|' \
+    -e 's/^\(AnyLineEnd\|WholeLine\|WholeCharacters\|Subfolders\)=.*/\1=1/' \
     "$source_dir/examples/merivand.INI" > "$tmp"
 chmod 644 -- "$tmp"
 # Links rather than renames, so that a file that appeared meanwhile stays.

@@ -1,10 +1,14 @@
 #include "search/SearchRun.h"
 
 #include "platform/CodePage.h"
+#include "platform/DirectoryWalk.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/FileNames.h"
 #include "platform/HostFile.h"
+#include "platform/PathParts.h"
 #include "scan/LineScanner.h"
+#include "scan/RuleScanner.h"
 #include "search/SearchSource.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
@@ -12,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace merivand {
@@ -56,7 +62,10 @@ private:
     SearchRunObserver* observer_;
 };
 
-void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, ProgramState& state, Watch& watch)
+// Scans one file with whichever scanner the run's rules call for.
+using ScanOneFile = std::function<void(const LineScanner::ReadBlock&, const LineScanner::OnHit&)>;
+
+void scanFile(const ScanOneFile& scan, HostFile& file, const ShortString& path, ProgramState& state, Watch& watch)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -72,7 +81,7 @@ void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, Pro
         state.jointFile.writeLine(formHitLocation(path.view(), lineNumber).view());
         ++watch.progress.hits;
     };
-    scanner.scan(read, writeHit);
+    scan(read, writeHit);
 }
 
 } // namespace
@@ -92,35 +101,65 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.pointerFile.bind(state.paths.pointerFile);
     state.jointFile.openForWriting();
     state.dataFile.openForWriting();
+    state.listRules = inputs.rules;
 
     // DataFile and JointFile exist now; a listed file that is one of them is
     // passed over, or the run would read its own output.  PointerFile is
     // only bound: it is searched like any other file.
     const std::vector<HostFile::FileIdentity> workFiles = existingOutputFiles(state.paths);
-    LineScanner scanner(searchString.view(), inputs.caseSensitive);
+    // The program's own rules keep the scanner made for them.
+    const ScanRules scanRules{inputs.rules.anyLineEnd, inputs.rules.wholeLine, inputs.rules.wholeCharacters,
+        activeCodePage() == CodePage::Utf8};
+    std::optional<LineScanner> ownScanner;
+    std::optional<RuleScanner> ruleScanner;
+    ScanOneFile scan;
+    if (scanRules.areTheProgramsOwn()) {
+        ownScanner.emplace(searchString.view(), inputs.caseSensitive);
+        scan = [&](const auto& read, const auto& onHit) { ownScanner->scan(read, onHit); };
+    } else {
+        ruleScanner.emplace(searchString.view(), inputs.caseSensitive, scanRules);
+        scan = [&](const auto& read, const auto& onHit) { ruleScanner->scan(read, onHit); };
+    }
+
+    Watch watch(inputs.observer);
+    // Edit1 takes each path, and the file is opened by the path read back.
+    auto searchFile = [&](const ShortString& fullPath) {
+        watch.stopPointReached();
+        inputs.setEdit1(fullPath);
+        const ShortString path = inputs.edit1();
+        HostFile file = HostFile::openForReading(path.view());
+        watch.progress.file = path;
+        if (!isOneOf(workFiles, file))
+            scanFile(scan, file, path, state, watch);
+        file.close();
+        watch.progress.file = ShortString();
+        ++watch.progress.filesSearched;
+    };
 
     // The file index is counted in an int, so that a directory of more than
     // 32,767 files is searched to its end; the program-wide 16-bit counter
     // follows it.
     int fileIndex = 0;
-    Watch watch(inputs.observer);
     watch.progress.filesListed = static_cast<std::int64_t>(inputs.fileList.names().size());
     bool stopped = false;
+    std::optional<DirectoryWalk> walk;
     try {
         while (inputs.fileList.selectedIndex() == fileIndex) {
-            watch.stopPointReached();
-            inputs.setEdit1(inputs.fileList.selectedFullPath());
-            const ShortString path = inputs.edit1();
-            HostFile file = HostFile::openForReading(path.view());
-            watch.progress.file = path;
-            if (!isOneOf(workFiles, file))
-                scanFile(scanner, file, path, state, watch);
-            file.close();
-            watch.progress.file = ShortString();
+            searchFile(inputs.fileList.selectedFullPath());
             ++fileIndex;
-            watch.progress.filesSearched = fileIndex;
             state.fileIndex = static_cast<std::int16_t>(fileIndex);
             inputs.fileList.select(fileIndex);
+        }
+
+        if (inputs.rules.subfolders) {
+            walk.emplace(inputs.fileList.directory());
+            while (const std::optional<std::string> directory = walk->next()) {
+                ++watch.progress.directories;
+                const std::vector<ShortString> names = readFileNames(*directory, inputs.fileList.mask());
+                watch.progress.filesListed += static_cast<std::int64_t>(names.size());
+                for (const ShortString& name : names)
+                    searchFile(joinDirectoryAndName(*directory, name.view()));
+            }
         }
     } catch (const RunStopped&) {
         stopped = true; // the file being read was closed on the way out
@@ -130,6 +169,9 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.jointFile.flush();
     state.dataFile.close();
     state.jointFile.close();
+    const std::size_t skippedDirectories = walk ? walk->skipped() : 0;
+    if (skippedDirectories > 0 && inputs.reportSkippedDirectories)
+        inputs.reportSkippedDirectories(skippedDirectories);
     return stopped ? SearchRunResult::Stopped : SearchRunResult::Completed;
 }
 
