@@ -19,6 +19,15 @@ using test::ChildProcess;
 
 const std::string kMainWindow = "検索ディレクトリ指定";
 
+// A text property of a window as xprop shows it in a UTF-8 locale, whatever
+// the test's own locale.
+std::string windowProperty(const test::XvfbServer& x, const std::string& window, const std::string& property)
+{
+    test::Environment reader = x.environment();
+    reader.emplace_back("LC_ALL", "C.UTF-8");
+    return test::runCommand({"xprop", "-id", window, "-notype", property}, reader).output;
+}
+
 class ProgramProcess : public ::testing::Test {
 protected:
     test::XvfbServer x;
@@ -45,9 +54,7 @@ TEST_F(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
     ASSERT_TRUE(window.has_value()) << "the main window did not appear";
     // The caption is exactly the window's own: nothing of the application
     // title is appended to it.
-    const test::CommandResult name = test::runCommand(
-        {"xprop", "-id", *window, "-notype", "_NET_WM_NAME"}, x.environment());
-    EXPECT_EQ(name.output, "_NET_WM_NAME = \"" + kMainWindow + "\"\n");
+    EXPECT_EQ(windowProperty(x, *window, "_NET_WM_NAME"), "_NET_WM_NAME = \"" + kMainWindow + "\"\n");
 
     ChildProcess second({program}, env, tmp.path());
     EXPECT_EQ(second.waitForExit(60s), std::optional<int>(0));
@@ -87,8 +94,6 @@ TEST_F(ProgramProcess, TitlesAreRightInAnyLocale)
         {{"LANG", "C.UTF-8"}, {"LC_ALL", "C"}, {"LC_CTYPE", ""}},
         {{"LANG", ""}, {"LC_ALL", "POSIX"}, {"LC_CTYPE", "C.UTF-8"}},
     };
-    test::Environment readerLocale = x.environment();
-    readerLocale.emplace_back("LC_ALL", "C.UTF-8");
     for (const test::Environment& locale : locales) {
         SCOPED_TRACE("LANG=" + locale[0].second + " LC_ALL=" + locale[1].second);
         test::Environment caseEnv = env;
@@ -96,9 +101,7 @@ TEST_F(ProgramProcess, TitlesAreRightInAnyLocale)
         ChildProcess started({program}, caseEnv, tmp.path());
         const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
         ASSERT_TRUE(window.has_value()) << "the main window did not appear";
-        const test::CommandResult name =
-            test::runCommand({"xprop", "-id", *window, "-notype", "WM_NAME"}, readerLocale);
-        EXPECT_EQ(name.output, "WM_NAME = \"" + kMainWindow + "\"\n");
+        EXPECT_EQ(windowProperty(x, *window, "WM_NAME"), "WM_NAME = \"" + kMainWindow + "\"\n");
         test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
         EXPECT_EQ(started.waitForExit(60s), std::optional<int>(0));
     }
