@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   libxcb1-dev
-  xvfb xauth xdotool x11-utils openbox
+  xvfb xauth xdotool x11-utils openbox desktop-file-utils
   vim vim-gtk3 emacs-gtk xterm
 )
 packages+=("$@")

@@ -15,7 +15,6 @@
 #include "platform/ui/ProgramIcon.h"
 #include "search/ProgressWatch.h"
 #include "search/SearchCommand.h"
-#include "settings/SettingsFileName.h"
 #include "settings/TIniFile.h"
 #include "workfiles/ProgramState.h"
 #include "workfiles/WorkFilePaths.h"
@@ -43,11 +42,11 @@ bool isSelfOrInside(const QWidget* widget, const QWidget* container)
 
 } // namespace
 
-Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string executablePath, const std::string& mountsPath,
+Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string settingsFile, const std::string& mountsPath,
                            QWidget* parent)
     : QMainWindow(parent),
       state_(state),
-      executablePath_(std::move(executablePath)),
+      settingsFile_(std::move(settingsFile)),
       drives_(mountsPath),
       directoryList_(drives_),
       ui_(std::make_unique<Ui::Tfrm_QUARVEL>())
@@ -190,9 +189,9 @@ void Tfrm_QUARVEL::DrvCmbBoxChange()
 
 void Tfrm_QUARVEL::FormCreate()
 {
-    // 1, 2: the settings object on the file beside the executable.  The
-    // host takes a path of any length, so the name is not cut.
-    state_.settingsFileName = settingsFileName(executablePath_);
+    // 1, 2: the settings object on the settings file.  The host takes a
+    // path of any length, so the name is not cut.
+    state_.settingsFileName = settingsFile_;
     state_.settings.emplace(state_.settingsFileName);
     const TIniFile& settings = *state_.settings;
 

@@ -46,10 +46,10 @@ public:
     static constexpr int kWidth = 481;
     static constexpr int kHeight = 359;
 
-    // `executablePath` names the program's executable (program code page):
-    // the settings file lies beside it.  `mountsPath` is the mount table the
-    // drives come from.
-    Tfrm_QUARVEL(ProgramState& state, std::string executablePath,
+    // `settingsFile` names the settings file (program code page) that the
+    // creation sequence opens the settings object on.  `mountsPath` is the
+    // mount table the drives come from.
+    Tfrm_QUARVEL(ProgramState& state, std::string settingsFile,
                  const std::string& mountsPath = "/proc/self/mounts", QWidget* parent = nullptr);
     ~Tfrm_QUARVEL() override;
 
@@ -109,7 +109,7 @@ private:
     ShortString comboEntry(int index) const;
 
     ProgramState& state_;
-    std::string executablePath_;
+    std::string settingsFile_;
     DriveList drives_;
     DirectoryList directoryList_;
     FileList fileList_;

@@ -75,7 +75,7 @@ TEST_F(CreationSequence, RestoresTheStartDirectoryFromDefaultDir)
         writeSettings("[Default]\r\nDefaultDir=" + tmp.file(c.defaultDir) +
                       "\r\n[Install]\r\nInstallDir=/srv/m/\r\n[UseFile]\r\nDataFile=D.TXT\r\n"
                       "JointFile=J.TXT\r\nPointerFile=P.TXT\r\n");
-        window = std::make_unique<Tfrm_QUARVEL>(caseState, executable, mounts);
+        window = std::make_unique<Tfrm_QUARVEL>(caseState, settingsFile, mounts);
         Tfrm_QUARVEL& w = *window;
 
         EXPECT_TRUE(boxes.errors.empty());

@@ -169,7 +169,7 @@ TEST_F(Tfrm_QUARVELTest, ExitButtonAndMenuFreeTheSettingsAndClose)
     for (const std::string& trigger : triggers) {
         SCOPED_TRACE(trigger);
         ProgramState caseState;
-        window = std::make_unique<Tfrm_QUARVEL>(caseState, executable, mounts);
+        window = std::make_unique<Tfrm_QUARVEL>(caseState, settingsFile, mounts);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_TRUE(caseState.settings.has_value());
