@@ -101,13 +101,13 @@ void Tfrm_QUARVEL::wireHandlers()
     connectGuarded(ui_->Btn_Exit, &QPushButton::clicked, this, &Tfrm_QUARVEL::Btn_ExitClick);
     connectGuarded(ui_->K2, &QAction::triggered, this, &Tfrm_QUARVEL::K2Click);
     connectGuarded(ui_->K3, &QAction::triggered, this, &Tfrm_QUARVEL::Btn_ExitClick);
-    ui_->DirLstBox->onChange = [this] {
+    connectGuarded(ui_->DirLstBox, &DirectoryListBox::directoryChanged, this, [this] {
         // The drive box shows the drive of the directory the list went to,
         // also when the list walked there from another drive.
         ui_->DrvCmbBox->followDirectory(directoryList_.directory());
         DirLstBoxChange();
-    };
-    ui_->DrvCmbBox->onChange = [this] { DrvCmbBoxChange(); };
+    });
+    connectGuarded(ui_->DrvCmbBox, &DriveComboBox::driveChanged, this, &Tfrm_QUARVEL::DrvCmbBoxChange);
 
     // The history walk runs each time the focus moves into ComboBox1 from
     // another control of this window.  Focus that comes back when the window

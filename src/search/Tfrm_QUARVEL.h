@@ -54,9 +54,8 @@ public:
     ~Tfrm_QUARVEL() override;
 
     // Handlers.  The Qt entry points (clicks, menu commands, focus, the
-    // constructor) run them inside the guard; DirLstBoxChange and
-    // DrvCmbBoxChange are raised by their controls' changes, inside the
-    // guard of whatever changed them.
+    // directory list's and the drive box's changes, the constructor) run
+    // them inside the guard.
     void Btn_ExecClick();
     void DirLstBoxChange();
     void DrvCmbBoxChange();

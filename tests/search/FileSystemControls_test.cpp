@@ -193,7 +193,7 @@ TEST_F(FileSystemControls, DriveBoxFollowsTheDirectoryListOntoAnotherDrive)
     ASSERT_EQ(drives.drive(), other);
 
     int changes = 0;
-    drives.onChange = [&] { ++changes; };
+    QObject::connect(&drives, &DriveComboBox::driveChanged, &drives, [&] { ++changes; });
     doubleClick(0); // "/"
     EXPECT_EQ(w.directoryList().directory(), "/");
     EXPECT_EQ(drives.drive(), "/");

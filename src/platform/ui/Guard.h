@@ -25,8 +25,11 @@ void guarded(Handler&& handler) noexcept
 // The one place a window's handler meets the guard: every signal that runs
 // a window's handler is connected through here, and a creation handler is
 // called inside guarded() where its window calls it (the constructor, the
-// viewer's run at activation).  The handlers themselves never guard.  The
-// file-system controls guard their own actions and raise onChange inside.
+// viewer's run at activation).  The handlers themselves never guard.  A
+// control whose own action can fail connects it here as well (the
+// directory list opening an entry); its change signals reach the window's
+// handlers through their own guarded connections, so a failing handler is
+// shown once, where it is connected.
 //
 // `handler` is a member function of `receiver` taking no arguments, or a
 // callable taking the signal's arguments or none.  `receiver` is the
