@@ -4,6 +4,7 @@
 // (offscreen unless QT_QPA_PLATFORM says otherwise).  Prints one line per
 // step with its time.
 #include "platform/ui/LineList.h"
+#include "platform/ui/WindowReferences.h"
 #include "results/Tfrm_STREDIT.h"
 #include "viewer/Tfrm_View.h"
 #include "workfiles/ProgramState.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
     if (!mkdtemp(dir.data()))
         return 1;
     merivand::ProgramState state;
+    merivand::WindowReferences windows;
     state.paths.dataFile = dir + "/DATA.TXT";
     state.paths.pointerFile = dir + "/POINTER.TXT";
     const std::string viewed = dir + "/VIEWED.TXT";
@@ -81,7 +83,7 @@ int main(int argc, char* argv[])
     std::printf("%ld lines\n", lines);
     {
         merivand::Tfrm_STREDIT* list = nullptr;
-        timed("result list: create (load)", [&] { list = new merivand::Tfrm_STREDIT(state); });
+        timed("result list: create (load)", [&] { list = new merivand::Tfrm_STREDIT(state, windows); });
         timed("result list: show and paint", [&] {
             list->show();
             QApplication::processEvents();

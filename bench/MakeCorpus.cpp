@@ -1,6 +1,9 @@
 // make-corpus DIR --files N --mib M --needle TEXT
 // make-corpus --single FILE --mib M --needle TEXT
+// make-corpus DIR --linux ...
 //
+// --linux: LF line ends, Japanese in UTF-8, and the files spread over a
+// tree of subdirectories three levels deep.
 // Writes a benchmark corpus of CR LF text: English-like lines, Shift JIS
 // lines and mixed ones, none longer than 200 bytes, with TEXT put into about
 // one line in 100,000, in three letter cases.  The same arguments give the
@@ -23,6 +26,7 @@ struct Options {
     int files = 50;
     long mib = 400;
     std::string needle = "quartz-lamp";
+    bool linuxText = false;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -36,6 +40,8 @@ bool parse(int argc, char** argv, Options& options)
             options.mib = std::atol(argv[++i]);
         else if (a == "--needle" && hasValue)
             options.needle = argv[++i];
+        else if (a == "--linux")
+            options.linuxText = true;
         else if (a == "--single" && hasValue)
             options.single = argv[++i];
         else if (options.directory.empty() && a.rfind("--", 0) != 0)
@@ -48,7 +54,7 @@ bool parse(int argc, char** argv, Options& options)
 
 class LineMaker {
 public:
-    explicit LineMaker(const std::string& needle) : random_(12345), needle_(needle)
+    LineMaker(const std::string& needle, bool utf8) : random_(12345), needle_(needle), utf8_(utf8)
     {
         const char* syllables[] = {"ka", "ter", "on", "mi", "sol", "ri", "an", "de", "lo", "ven", "ta", "ex",
             "pro", "con", "ing", "ed", "the", "is", "of", "and", "to", "in", "re", "st", "ou", "ch"};
@@ -130,6 +136,15 @@ private:
             }
             if (trail == 0x7F)
                 trail = 0x80;
+            if (utf8_) {
+                // The same mix in UTF-8: kana of U+3040-U+30FF, kanji from U+4E00.
+                unsigned code = lead == 0x82 ? 0x3041 + (trail - 0x9F) : lead == 0x83 ? 0x30A1 + (trail - 0x40)
+                    : lead == 0x81 ? 0x3001 : 0x4E00 + (lead - 0x88) * 192 + (trail - 0x40);
+                text += static_cast<char>(0xE0 | (code >> 12));
+                text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (code & 0x3F));
+                continue;
+            }
             text += static_cast<char>(lead);
             text += static_cast<char>(trail);
         }
@@ -138,10 +153,11 @@ private:
 
     std::mt19937_64 random_;
     std::string needle_;
+    bool utf8_;
     std::vector<std::string> words_;
 };
 
-bool writeFile(const std::string& path, LineMaker& maker, long long bytes)
+bool writeFile(const std::string& path, LineMaker& maker, long long bytes, const char* lineEnd = "\r\n")
 {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
@@ -151,8 +167,8 @@ bool writeFile(const std::string& path, LineMaker& maker, long long bytes)
     while (written < bytes) {
         block.clear();
         // Small files (a tree of many) get about their share, not a MiB.
-        while (block.size() < std::min<long long>(1 << 20, bytes - written))
-            block += maker.next() + "\r\n";
+        while (static_cast<long long>(block.size()) < std::min<long long>(1 << 20, bytes - written))
+            block += maker.next() + lineEnd;
         if (std::fwrite(block.data(), 1, block.size(), out) != block.size()) {
             std::fclose(out);
             return false;
@@ -172,13 +188,27 @@ int main(int argc, char** argv)
                              "       make-corpus --single FILE [--mib M] [--needle TEXT]\n");
         return 2;
     }
-    LineMaker maker(options.needle);
+    LineMaker maker(options.needle, options.linuxText);
     const long long total = options.mib * 1024LL * 1024LL;
     if (!options.single.empty())
         return writeFile(options.single, maker, total) ? 0 : 1;
     ::mkdir(options.directory.c_str(), 0755);
     for (int i = 0; i < options.files; ++i) {
-        char name[32];
+        char name[64];
+        if (options.linuxText) {
+            // The first files in the top directory, the rest below it.
+            std::string sub = options.directory;
+            for (int level = 0, n = i; level < 3 && n > 0; ++level, n /= 4) {
+                sub += "/dir" + std::to_string(n % 4);
+                ::mkdir(sub.c_str(), 0755);
+            }
+            std::snprintf(name, sizeof name, "/text%03d.txt", i);
+            if (!writeFile(sub + name, maker, total / options.files, "\n")) {
+                std::perror(name + 1);
+                return 1;
+            }
+            continue;
+        }
         std::snprintf(name, sizeof name, "/text%03d.txt", i);
         if (!writeFile(options.directory + name, maker, total / options.files)) {
             std::perror(name + 1);

@@ -1,4 +1,6 @@
-// search-bench DIR STRING [--case] [--threads N] --data FILE --joint FILE
+// search-bench DIR STRING [--case] [--any-line-end] [--whole-line]
+//              [--whole-characters] [--subfolders] [--utf8] [--threads N]
+//              --data FILE --joint FILE
 //
 // Runs the program's search run over DIR, listed as the file list lists it
 // (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
@@ -39,6 +41,8 @@ struct Arguments {
     std::string directory;
     std::string searchString;
     bool caseSensitive = false;
+    SearchRules rules;  // the [Search] keys, one option each
+    bool utf8 = false;  // code page 65001
     unsigned threads = 0; // 0: the program's default
     std::string dataFile;
     std::string jointFile;
@@ -52,6 +56,16 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         std::string argument = argv[i];
         if (argument == "--case") {
             arguments.caseSensitive = true;
+        } else if (argument == "--any-line-end") {
+            arguments.rules.anyLineEnd = true;
+        } else if (argument == "--whole-line") {
+            arguments.rules.wholeLine = true;
+        } else if (argument == "--whole-characters") {
+            arguments.rules.wholeCharacters = true;
+        } else if (argument == "--subfolders") {
+            arguments.rules.subfolders = true;
+        } else if (argument == "--utf8") {
+            arguments.utf8 = true;
         } else if (argument == "--threads" && i + 1 < argc) {
             arguments.threads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         } else if ((argument == "--data" || argument == "--joint") && i + 1 < argc) {
@@ -114,6 +128,8 @@ std::string countHits(const std::string& hostPath)
 
 int run(const Arguments& arguments)
 {
+    if (arguments.utf8)
+        setActiveCodePage(CodePage::Utf8);
     ProgramState state;
     state.paths.dataFile = ShortString(programPath(arguments.dataFile));
     state.paths.jointFile = ShortString(programPath(arguments.jointFile));
@@ -131,9 +147,15 @@ int run(const Arguments& arguments)
     fileList.setDirectory(programPath(arguments.directory));
     const std::size_t files = fileList.names().size();
     ShortString edit1;
-    SearchRunInputs inputs{ShortString(arguments.searchString), arguments.caseSensitive, fileList,
-        [&](const ShortString& text) { edit1 = text; }, [&] { return edit1; }};
-    inputs.threads = arguments.threads > 0 ? arguments.threads : defaultSearchThreads();
+    SearchRunInputs inputs{
+        .comboText = ShortString(arguments.searchString),
+        .caseSensitive = arguments.caseSensitive,
+        .fileList = fileList,
+        .setEdit1 = [&](const ShortString& text) { edit1 = text; },
+        .edit1 = [&] { return edit1; },
+        .threads = arguments.threads > 0 ? arguments.threads : defaultSearchThreads(),
+        .rules = arguments.rules,
+    };
     SearchRunResult result = runSearch(state, inputs);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
 
@@ -152,7 +174,8 @@ int main(int argc, char** argv)
 {
     std::optional<merivand::Arguments> arguments = merivand::parseArguments(argc, argv);
     if (!arguments) {
-        std::cerr << "usage: search-bench DIR STRING [--case] [--threads N] --data FILE --joint FILE\n";
+        std::cerr << "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters]"
+                     " [--subfolders] [--utf8] [--threads N] --data FILE --joint FILE\n";
         return 2;
     }
     try {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the screenshots of the main window and of the About box on a private
-# X server (Xvfb) and writes them to docs/screenshots/.  Needs xvfb, xdotool
+# Takes the screenshots of the main window, the About box, the result list
+# of a search and the viewer on a private X server (Xvfb) and writes them to
+# docs/screenshots/.  Needs xvfb, xdotool
 # and imagemagick's import.  Usage: scripts/screenshots.sh [build directory]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,13 +25,20 @@ trap cleanup EXIT
 # A small tree with Japanese names to show in the directory list.
 mkdir -p "$work/資料/報告書" "$work/資料/議事録" "$work/資料/sources" "$work/runtime"
 chmod 700 "$work/runtime"
-printf 'テスト\r\n' > "$work/資料/メモ.TXT"
+mkdir -p "$work/work"
+sjis() { iconv -f UTF-8 -t CP932; }
+printf 'テスト\r\n' | sjis > "$work/資料/メモ.TXT"
+printf '定例会議 議事録\r\n\r\n1. 前回の課題\r\n   ERROR 表示の文言を見直す (済)\r\n2. 今回の決定事項\r\n   ログの ERROR 行を毎朝確認する\r\n   次回は金曜日\r\n' \
+  | sjis > "$work/資料/会議.TXT"
+printf '夜間処理ログ\r\n02:00 開始\r\n02:14 ERROR 接続がタイムアウトしました\r\n02:15 再試行\r\n02:16 完了\r\n' \
+  | sjis > "$work/資料/処理.LOG"
 cp "$program" "$work/merivand"
-printf '[Default]\r\nDefaultDir=%s\r\n' "$work/資料" | iconv -f UTF-8 -t CP932 > "$work/merivand.INI"
+printf '[Default]\r\nDefaultDir=%s\r\n[Install]\r\nInstallDir=%s/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n' \
+  "$work/資料" "$work/work" | sjis > "$work/merivand.INI"
 
 # Xvfb chooses a free display and writes its number to the descriptor given.
 exec {fd}> >(cat > "$work/display")
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 exec {fd}>&-
 for _ in $(seq 100); do
@@ -60,12 +68,24 @@ about=$(window "バージョン情報")
 sleep 0.5
 import -window "$about" "$out/about-box.png"
 
-# Enter closes the About box; Tab to Btn_Exit and press it to end the program.
+# Enter closes the About box.  Two steps back from Btn_Exec is ComboBox1:
+# search for ERROR and take the result list.
 xdotool windowfocus --sync "$about"
 xdotool key Return
 sleep 0.3
 xdotool windowfocus --sync "$main"
-xdotool key --delay 50 Tab Tab Tab space
-wait "$app_pid" || true
-app_pid=
-echo "wrote $out/main-window.png $out/about-box.png"
+xdotool key --delay 50 shift+Tab shift+Tab E R R O R Tab Tab space
+results=$(window "検索文字列リスト")
+[ -n "$results" ] || { echo "the result list did not appear" >&2; exit 1; }
+sleep 0.5
+import -window "$results" "$out/result-list.png"
+
+# Btn_Edit has the focus: the first hit opens in the viewer, titled with
+# its path.
+xdotool windowfocus --sync "$results"
+xdotool key space
+viewer=$(window ".*/会議\\.TXT")
+[ -n "$viewer" ] || { echo "the viewer did not appear" >&2; exit 1; }
+sleep 0.5
+import -window "$viewer" "$out/viewer.png"
+echo "wrote $out/main-window.png $out/about-box.png $out/result-list.png $out/viewer.png"

@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
-  xvfb xauth xdotool x11-utils
+  libxcb1-dev
+  xvfb xauth xdotool x11-utils openbox desktop-file-utils
   vim vim-gtk3 emacs-gtk xterm
 )
 packages+=("$@")

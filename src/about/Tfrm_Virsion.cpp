@@ -4,11 +4,11 @@
 
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/OuterFrame.h"
 #include "platform/ui/ProgramIcon.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
-#include <QScreen>
 
 namespace merivand {
 
@@ -21,6 +21,7 @@ Tfrm_Virsion::Tfrm_Virsion(QWidget* parent)
     setFixedSize(kClientWidth, kClientHeight); // a dialog frame: not sizeable
     setSizeGripEnabled(false);
     setWindowIcon(programIcon());
+    OuterFrame::centreOnScreen(*this);
 
     // The 32 x 32 icon drawn scaled to the image's 30 x 30.
     ui_->ProgramIcon->setPixmap(QPixmap::fromImage(programIconImage()));
@@ -30,7 +31,7 @@ Tfrm_Virsion::Tfrm_Virsion(QWidget* parent)
         label->adjustSize();
 
     ui_->OKButton->makeOkKind();
-    connect(ui_->OKButton, &QPushButton::clicked, this, [this] { guarded([this] { OKButtonClick(); }); });
+    connectGuarded(ui_->OKButton, &QPushButton::clicked, this, &Tfrm_Virsion::OKButtonClick);
     ui_->OKButton->setFocus(Qt::OtherFocusReason);
 }
 
@@ -39,20 +40,6 @@ Tfrm_Virsion::~Tfrm_Virsion() = default;
 void Tfrm_Virsion::OKButtonClick()
 {
     close();
-}
-
-QPoint Tfrm_Virsion::centredTopLeft(QSize screenSize, QSize outerSize)
-{
-    return {(screenSize.width() - outerSize.width()) / 2, (screenSize.height() - outerSize.height()) / 2};
-}
-
-void Tfrm_Virsion::showEvent(QShowEvent* event)
-{
-    if (QScreen* shown = screen()) {
-        const QRect whole = shown->geometry();
-        move(whole.topLeft() + centredTopLeft(whole.size(), frameGeometry().size()));
-    }
-    QDialog::showEvent(event);
 }
 
 void Tfrm_Virsion::keyPressEvent(QKeyEvent* event)

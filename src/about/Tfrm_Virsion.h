@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
-#include <QSize>
 
 #include <memory>
 
@@ -32,12 +30,7 @@ public:
     // Closes the box.
     void OKButtonClick();
 
-    // Where a window of `outerSize` goes to be centred on a screen of
-    // `screenSize`: (screen - window) / 2 on each axis, integer division.
-    static QPoint centredTopLeft(QSize screenSize, QSize outerSize);
-
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -2,21 +2,26 @@
 
 #include "platform/ProfileFile.h"
 #include "platform/StrToInt.h"
+#include "settings/SettingsFileName.h"
 
 namespace merivand {
 
-std::string hostSettingsPath(std::string_view hostExecutablePath)
+std::string programPathBytes(std::string_view hostPath)
 {
-    const std::size_t slash = hostExecutablePath.rfind('/');
-    const std::size_t dot = hostExecutablePath.rfind('.');
-    const bool hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
-    return std::string(hasExtension ? hostExecutablePath.substr(0, dot) : hostExecutablePath) + ".INI";
+    if (std::optional<std::string> bytes = fromHostName(hostPath))
+        return *bytes;
+    return fromDisplayUtf8(hostPath);
 }
 
-CodePage readStartCodePage(std::string_view hostExecutablePath)
+std::string hostSettingsPath(std::string_view hostExecutablePath)
 {
-    const std::optional<std::string> value =
-        readProfileString(hostSettingsPath(hostExecutablePath), "Default", "CodePage");
+    const std::string name = settingsFileName(programPathBytes(hostExecutablePath));
+    return toHostName(name).value_or(name);
+}
+
+CodePage readStartCodePage(const std::string& hostSettingsFile)
+{
+    const std::optional<std::string> value = readProfileString(hostSettingsFile, "Default", "CodePage");
     if (!value)
         return CodePage::ShiftJis;
     std::string text = *value;

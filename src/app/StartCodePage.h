@@ -7,17 +7,24 @@
 
 namespace merivand {
 
-// The program's code page for this run: [Default] CodePage of the settings
-// file that lies beside the executable, 65001 for UTF-8 and anything else
-// (or nothing) for Shift JIS.  It is read once, before the main window is
-// created and before any text is converted, so it works on host paths: the
-// executable's path (host encoding) with its extension replaced by ".INI".
-// The value is read as integers are read from the settings file ("0x" in
-// front for hexadecimal).
-CodePage readStartCodePage(std::string_view hostExecutablePath);
-
-// The host path of the settings file of an executable: the path up to its
-// last "." after the last "/", then ".INI".
+// The host path of the settings file beside an executable: the settings-file
+// name rule (settingsFileName) applied to the executable's path in program
+// bytes.  The rule's delimiters are ASCII bytes that no character of either
+// code page holds, so the start code page gives the same name as any.  A
+// path without a form in the code page keeps "?" for what cannot be
+// written: no file is found under that name, and every setting, the code
+// page too, takes its default.
 std::string hostSettingsPath(std::string_view hostExecutablePath);
+
+// The program's code page for this run: [Default] CodePage of the settings
+// file at `hostSettingsFile` (host encoding), 65001 for UTF-8 and anything
+// else (or nothing) for Shift JIS.  It is read once, before the main window
+// is created and before any text is converted.  The value is read as
+// integers are read from the settings file ("0x" in front for hexadecimal).
+CodePage readStartCodePage(const std::string& hostSettingsFile);
+
+// A host path as program bytes; what has no form in the code page becomes
+// "?".
+std::string programPathBytes(std::string_view hostPath);
 
 } // namespace merivand

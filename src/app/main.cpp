@@ -1,7 +1,10 @@
-// Program entry: one instance only, the title, the main window, the event
-// loop.  No command-line arguments are read; the exit status is 0.
+// Program entry: the command line, one instance only, the title, the main
+// window, the event loop.  With no argument the settings file lies beside
+// the executable; the exit status of a run is 0.
+#include "app/CommandLine.h"
 #include "app/SingleInstance.h"
 #include "app/StartCodePage.h"
+#include "app/TextLocale.h"
 #include "platform/CodePage.h"
 #include "platform/ui/ApplicationTitle.h"
 #include "platform/ui/Fonts.h"
@@ -10,19 +13,22 @@
 
 #include <QApplication>
 
-#include <optional>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The executable's path as program bytes.  A path without a form in the code
-// page keeps "?" for what cannot be written: no settings file is found
-// under that name, and every setting takes its default.
-std::string programExecutablePath(const std::string& hostPath)
+// The settings file given on the command line, made absolute: the program
+// changes its current directory with every directory it shows, and the
+// editor keys are read from the file at every hit opening.
+std::string absoluteHostPath(const std::string& path)
 {
-    if (std::optional<std::string> bytes = merivand::fromHostName(hostPath))
-        return *bytes;
-    return merivand::fromDisplayUtf8(hostPath);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
 }
 
 } // namespace
@@ -31,16 +37,39 @@ int main(int argc, char* argv[])
 {
     using namespace merivand;
 
+    // --help, --version and a faulty command line end here, before the
+    // single-instance lock is taken or anything is shown.
+    const std::string programName = std::filesystem::path(argc > 0 ? argv[0] : "merivand").filename();
+    const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    switch (commandLine.action) {
+    case CommandLine::Action::Help:
+        std::fputs(helpText(programName).c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Fault:
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.c_str(), commandLine.fault.c_str(),
+                     programName.c_str());
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+
     // 1. Another instance runs: end at once, before anything is shown or read.
     const std::string hostExecutable = canonicalExecutablePath();
     SingleInstance instance(SingleInstance::lockPathFor(hostExecutable));
     if (!instance.isFirst())
         return 0;
 
-    // The code page comes before every conversion of a text.
-    setActiveCodePage(readStartCodePage(hostExecutable));
+    // The code page comes before every conversion of a text, and from the
+    // same settings file as every other setting.
+    const std::string hostSettings = commandLine.settingsFile ? absoluteHostPath(*commandLine.settingsFile)
+                                                              : hostSettingsPath(hostExecutable);
+    setActiveCodePage(readStartCodePage(hostSettings));
 
-    // No argument reaches Qt either: the program reads none.
+    // No argument reaches Qt: the program reads its own.
+    useUtf8CharacterType();
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
     installFontSubstitutions();
@@ -50,7 +79,7 @@ int main(int argc, char* argv[])
 
     // 3, 4. The main window; its creation sequence runs as it is made.
     ProgramState state;
-    Tfrm_QUARVEL frm_QUARVEL(state, programExecutablePath(hostExecutable));
+    Tfrm_QUARVEL frm_QUARVEL(state, programPathBytes(hostSettings));
 
     // 5, 6. Show it, run the event loop until the window closes, end with 0.
     frm_QUARVEL.show();

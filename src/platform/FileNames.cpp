@@ -46,6 +46,7 @@ public:
     DirectoryReader(const DirectoryReader&) = delete;
     DirectoryReader& operator=(const DirectoryReader&) = delete;
 
+    bool isOpen() const { return dir_ != nullptr; }
     // The next entry; none at the end or on a failure (see error()).
     const dirent* next()
     {
@@ -68,11 +69,14 @@ private:
 
 enum class EntryType { RegularFile, Directory, Other };
 
-// The entry's type, links followed.  The type the directory reports is
-// trusted for plain files and directories; links and unknown types are
+enum class Links { Followed, NotFollowed };
+
+// The entry's type, links followed or not.  The type the directory reports
+// is trusted for plain files and directories; links and unknown types are
 // looked up with fstatat, which only inspects the entry (a FIFO is never
-// opened), and a broken or looping link is "other".
-EntryType typeOf(int directoryFd, const dirent& entry)
+// opened), and a broken or looping link is "other"; so is a link that is not
+// followed.
+EntryType typeOf(int directoryFd, const dirent& entry, Links links = Links::Followed)
 {
     switch (entry.d_type) {
     case DT_REG:
@@ -80,13 +84,16 @@ EntryType typeOf(int directoryFd, const dirent& entry)
     case DT_DIR:
         return EntryType::Directory;
     case DT_LNK:
+        if (links == Links::NotFollowed)
+            return EntryType::Other;
+        break;
     case DT_UNKNOWN:
         break;
     default:
         return EntryType::Other;
     }
     struct stat status {};
-    if (::fstatat(directoryFd, entry.d_name, &status, 0) != 0)
+    if (::fstatat(directoryFd, entry.d_name, &status, links == Links::Followed ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return EntryType::Other;
     if (S_ISREG(status.st_mode))
         return EntryType::RegularFile;
@@ -178,6 +185,35 @@ std::vector<std::string> readSubdirectoryNames(std::string_view directory)
     while (const dirent* entry = reader.next()) {
         auto name = listableName(*entry);
         if (name && typeOf(reader.fd(), *entry) == EntryType::Directory)
+            names.push_back(std::move(*name));
+    }
+    std::sort(names.begin(), names.end(), nameLess);
+    return names;
+}
+
+std::optional<dev_t> deviceOf(std::string_view directory)
+{
+    const auto host = toHostName(directory);
+    struct stat status {};
+    if (!host || ::stat(host->c_str(), &status) != 0)
+        return std::nullopt;
+    return status.st_dev;
+}
+
+std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(std::string_view directory, dev_t device)
+{
+    DirectoryReader reader(directory);
+    // Listing alone is not enough: the files of a directory that cannot be
+    // searched are listed but cannot be opened.
+    if (!reader.isOpen() || ::faccessat(reader.fd(), ".", X_OK, AT_EACCESS) != 0)
+        return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* entry = reader.next()) {
+        auto name = listableName(*entry);
+        if (!name || typeOf(reader.fd(), *entry, Links::NotFollowed) != EntryType::Directory)
+            continue;
+        struct stat status {};
+        if (::fstatat(reader.fd(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == device)
             names.push_back(std::move(*name));
     }
     std::sort(names.begin(), names.end(), nameLess);

@@ -3,7 +3,10 @@
 #include "platform/ShortString.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace merivand {
@@ -42,5 +45,15 @@ std::vector<ShortString> readFileNames(std::string_view directory, std::string_v
 // and links to directories, hidden names and names without a form in the
 // code page left out, sorted as above.
 std::vector<std::string> readSubdirectoryNames(std::string_view directory);
+
+// The file system that holds `directory`, or nothing when it cannot be
+// looked at.
+std::optional<dev_t> deviceOf(std::string_view directory);
+
+// The subdirectory names of `directory` that a walk of the tree enters:
+// real directories on the file system `device`, sorted as above; links to
+// directories, hidden names and names without a form in the code page left
+// out.  Nothing when the directory cannot be listed or searched.
+std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(std::string_view directory, dev_t device);
 
 } // namespace merivand

@@ -3,7 +3,9 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LineList.h"
+#include "platform/ui/OuterFrame.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/WindowReferences.h"
 #include "results/DisplayCommand.h"
 #include "results/EditorLaunch.h"
 #include "results/ResultListLoad.h"
@@ -13,22 +15,20 @@
 
 namespace merivand {
 
-QPointer<Tfrm_STREDIT> frm_STREDIT;
-
-Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, QWidget* parent)
-    : FormWindow(parent), ui_(std::make_unique<Ui::Tfrm_STREDIT>()), state_(state)
+Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidget* parent)
+    : FormWindow(parent), ui_(std::make_unique<Ui::Tfrm_STREDIT>()), state_(state), windows_(windows)
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
-    placeAsDesigned(QRect(98, 311, 807, 407));
+    OuterFrame::placeAsDesigned(*this, QRect(98, 311, 807, 407));
     setFont(designFont(faces::system, 13));
     ui_->Btn_Edit->setFocus();
 
-    connect(ui_->Btn_Edit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_EditClick);
-    connect(ui_->Btn_Exit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_ExitClick);
-    connect(ui_->LstBox_FindStr, &LineList::listDoubleClicked, this, &Tfrm_STREDIT::Btn_EditClick);
+    connectGuarded(ui_->Btn_Edit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_EditClick);
+    connectGuarded(ui_->Btn_Exit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_ExitClick);
+    connectGuarded(ui_->LstBox_FindStr, &LineList::listDoubleClicked, this, &Tfrm_STREDIT::Btn_EditClick);
 
-    FormCreate();
+    guarded([this] { FormCreate(); });
 }
 
 Tfrm_STREDIT::~Tfrm_STREDIT() = default;
@@ -50,24 +50,20 @@ QPushButton* Tfrm_STREDIT::Btn_Exit() const
 
 void Tfrm_STREDIT::FormCreate()
 {
-    guarded([&] { loadResultList(state_, *ui_->LstBox_FindStr); });
+    loadResultList(state_, *ui_->LstBox_FindStr);
 }
 
 void Tfrm_STREDIT::Btn_EditClick()
 {
-    guarded([&] {
-        runDisplayCommand(state_, ui_->LstBox_FindStr->selectedIndex(),
-                          {.launchEditor = [&] { launchEditor(state_); },
-                           .openViewer = [&] { openModal(frm_View, state_); }});
-    });
+    runDisplayCommand(state_, ui_->LstBox_FindStr->selectedIndex(),
+                      {.launchEditor = [&] { launchEditor(state_); },
+                       .openViewer = [&] { openModal(windows_.frm_View, state_); }});
 }
 
 void Tfrm_STREDIT::Btn_ExitClick()
 {
-    guarded([&] {
-        ui_->LstBox_FindStr->clear();
-        close();
-    });
+    ui_->LstBox_FindStr->clear();
+    close();
 }
 
 } // namespace merivand

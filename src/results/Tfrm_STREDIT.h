@@ -2,8 +2,6 @@
 
 #include "platform/ui/FormWindow.h"
 
-#include <QPointer>
-
 #include <memory>
 
 class QPushButton;
@@ -16,6 +14,7 @@ namespace merivand {
 
 class LineList;
 struct ProgramState;
+struct WindowReferences;
 
 // The result list: the hit lines of the last search run, one entry per
 // DataFile line.  The display command hands the selected hit over to the
@@ -25,8 +24,8 @@ class Tfrm_STREDIT : public FormWindow {
 
 public:
     // Runs the list load (FormCreate); a failure of it is shown and the
-    // window is still created.
-    explicit Tfrm_STREDIT(ProgramState& state, QWidget* parent = nullptr);
+    // window is still created.  The viewer opens into `windows`.
+    Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidget* parent = nullptr);
     ~Tfrm_STREDIT() override;
 
     LineList* LstBox_FindStr() const;
@@ -43,9 +42,7 @@ private:
 
     std::unique_ptr<Ui::Tfrm_STREDIT> ui_;
     ProgramState& state_;
+    WindowReferences& windows_;
 };
-
-// The one result list window while it is open, else empty.
-extern QPointer<Tfrm_STREDIT> frm_STREDIT;
 
 } // namespace merivand

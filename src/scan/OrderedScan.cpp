@@ -34,7 +34,7 @@ constexpr std::chrono::milliseconds kAskEvery{20};
 
 // One admitted file.  Guarded by the scan's mutex.
 struct Slot {
-    std::size_t index = 0;
+    OrderedScan::File file;
     std::atomic<bool> head{false}; // its hits are being handed over
     bool started = false;
     bool finished = false;
@@ -120,7 +120,7 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
         };
         std::exception_ptr failure;
         try {
-            scanFile(worker, slot->index, onHit, keepGoing);
+            scanFile(worker, slot->file, onHit, keepGoing);
             if (!chunk.hits.empty())
                 publish();
         } catch (const GivenUp&) {
@@ -195,12 +195,13 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
         std::vector<std::shared_ptr<Slot>> added;
         const bool refill = admitted - result.files <= options_.window / 2;
         while (refill && !listEnded && admitted < result.files + options_.window) {
-            if (!admit(admitted)) {
+            std::optional<std::string> name = admit(admitted);
+            if (!name) {
                 listEnded = true;
                 break;
             }
             auto slot = std::make_shared<Slot>();
-            slot->index = admitted++;
+            slot->file = {admitted++, std::move(*name)};
             added.push_back(std::move(slot));
         }
         {
@@ -216,8 +217,6 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
         if (result.files == admitted)
             return result; // the list has ended and every file is handed over
 
-        const std::size_t head = result.files;
-
         // Hand the head's hits over as they come, until it is done.
         std::shared_ptr<Slot> slot;
         {
@@ -228,7 +227,7 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
         for (;;) {
             std::deque<Chunk> chunks;
             bool finished = false;
-            if (stopAt(head)) {
+            if (stopAt(slot->file)) {
                 result.outcome = Outcome::Stopped;
                 return result;
             }
@@ -246,7 +245,7 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
             for (const Chunk& chunk : chunks) {
                 std::size_t begin = 0;
                 for (const Chunk::Hit& hit : chunk.hits) {
-                    deliver(head, std::string_view(chunk.bytes).substr(begin, hit.end - begin), hit.lineNumber);
+                    deliver(slot->file, std::string_view(chunk.bytes).substr(begin, hit.end - begin), hit.lineNumber);
                     begin = hit.end;
                 }
             }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace merivand {
@@ -32,23 +34,29 @@ public:
         std::size_t heldBytes = 16 << 20;     // hits held by the files in flight
     };
 
+    // One admitted file: its place in the list and its name, held while
+    // it is in flight.
+    struct File {
+        std::size_t index = 0;
+        std::string name;
+    };
     // One hit of a file: the line as read and its number.
     using OnHit = std::function<void(std::string_view line, std::int64_t lineNumber)>;
-    // Admits file `index` (the next in list order): false when the list
-    // has no such file.
-    using Admit = std::function<bool(std::size_t index)>;
-    // Scans file `index` on worker thread `worker` (0 to threads - 1; one
-    // file at a time each), reporting its hits in order.
+    // Admits file `index` (the next in list order): its name, or nothing
+    // when the list has no such file.
+    using Admit = std::function<std::optional<std::string>(std::size_t index)>;
+    // Scans `file` on worker thread `worker` (0 to threads - 1; one file at
+    // a time each), reporting its hits in order.
     // `keepGoing()` is to be asked before each read of the file: false once
     // the run is given up, when the scan should end soon (by returning or
     // throwing).  The head's hits found so far are handed over there.
-    using ScanFile = std::function<void(unsigned worker, std::size_t index, const OnHit& onHit,
+    using ScanFile = std::function<void(unsigned worker, const File& file, const OnHit& onHit,
         const std::function<bool()>& keepGoing)>;
-    // A hit of file `index`, handed over in list and line order.
-    using Deliver = std::function<void(std::size_t index, std::string_view line, std::int64_t lineNumber)>;
+    // A hit of `file`, handed over in list and line order.
+    using Deliver = std::function<void(const File& file, std::string_view line, std::int64_t lineNumber)>;
     // Asked on the calling thread before each file's hits are handed over
     // and while it waits for them: true gives the run up there.
-    using StopAt = std::function<bool(std::size_t index)>;
+    using StopAt = std::function<bool(const File& file)>;
 
     enum class Outcome { Completed, Stopped };
     struct Result {

@@ -12,6 +12,8 @@
 
 #include <QLineEdit>
 
+#include <string>
+
 namespace merivand {
 
 namespace {
@@ -45,12 +47,25 @@ SearchRunResult runWatched(Tfrm_QUARVEL& window, SearchRunInputs& inputs, bool& 
     return runSearch(window.state(), inputs);
 }
 
+// The run's rules are read anew at every click, so a change of the settings
+// file applies from the next search on.
+SearchRules rulesOfThisRun(const ProgramState& state)
+{
+    return state.settings ? readSearchRules(*state.settings) : SearchRules{};
+}
+
+std::string skippedDirectoriesText(std::size_t count)
+{
+    return programText("読み込めないサブフォルダー ") + std::to_string(count) + programText(" 個は検索しませんでした");
+}
+
 } // namespace
 
 void runSearchCommand(Tfrm_QUARVEL& window)
 {
     ProgramState& state = window.state();
     Edit1Text edit1(*window.edit1());
+    std::size_t skippedDirectories = 0;
     SearchRunInputs inputs{
         .comboText = window.searchText(),
         .caseSensitive = window.matchCase(),
@@ -58,6 +73,8 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         .setEdit1 = [&](const ShortString& path) { edit1.set(path); },
         .edit1 = [&] { return edit1.get(); },
         .threads = defaultSearchThreads(),
+        .rules = rulesOfThisRun(state),
+        .reportSkippedDirectories = [&](std::size_t count) { skippedDirectories = count; },
     };
 
     // A close of the window during the run is carried out once the run has
@@ -82,7 +99,12 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     }
     if (result == SearchRunResult::Stopped)
         MessageBoxes::current().showNote(programText("検索を中止しました。中止までに見つかった行を表示します。"));
-    openModal(frm_STREDIT, state);
+    // The person learns of the directories left out before the hits of the
+    // rest are listed.
+    if (skippedDirectories > 0)
+        MessageBoxes::current().showNote(skippedDirectoriesText(skippedDirectories));
+    WindowReferences& windows = window.windows();
+    openModal(windows.frm_STREDIT, state, windows);
 }
 
 } // namespace merivand

@@ -1,11 +1,15 @@
 #include "search/SearchRun.h"
 
 #include "platform/CodePage.h"
+#include "platform/DirectoryWalk.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/FileNames.h"
 #include "platform/HostFile.h"
+#include "platform/PathParts.h"
 #include "scan/LineScanner.h"
 #include "scan/OrderedScan.h"
+#include "scan/RuleScanner.h"
 #include "search/SearchSource.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
@@ -13,8 +17,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <fcntl.h>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -60,24 +66,141 @@ private:
     SearchRunObserver* observer_;
 };
 
-void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, ProgramState& state, Watch& watch)
+// The scanner this run's rules call for: the program's own rules keep the
+// scanner made for them, any other rule takes the rule scanner.
+class RunScanner {
+public:
+    RunScanner(std::string_view searchString, bool caseSensitive, const ScanRules& rules)
+    {
+        if (rules.areTheProgramsOwn())
+            own_.emplace(searchString, caseSensitive);
+        else
+            byRules_.emplace(searchString, caseSensitive, rules);
+    }
+
+    void scan(const LineScanner::ReadBlock& read, const LineScanner::OnHit& onHit)
+    {
+        if (own_)
+            own_->scan(read, onHit);
+        else
+            byRules_->scan(read, onHit);
+    }
+
+private:
+    std::optional<LineScanner> own_;
+    std::optional<RuleScanner> byRules_;
+};
+
+// The files a run searches, in turn: the file list's entries in list order,
+// each selected in the list as its turn comes with the file index following
+// it, then with Subfolders each walked directory's files.  The progress
+// counts the directories walked and the files listed as they are reached.
+class SearchedFiles {
+public:
+    SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress)
+        : state_(state), inputs_(inputs), progress_(progress), entries_(inputs.fileList.names().size())
+    {
+        progress_.filesListed = static_cast<std::int64_t>(entries_);
+    }
+
+    // The next file's full path; nothing once every file has had its turn.
+    std::optional<ShortString> next()
+    {
+        FileList& list = inputs_.fileList;
+        if (inList_) {
+            if (listTurns_ > 0) {
+                state_.fileIndex = static_cast<std::int16_t>(listTurns_);
+                list.select(listTurns_);
+            }
+            if (list.selectedIndex() == listTurns_) {
+                ++listTurns_;
+                return list.selectedFullPath();
+            }
+            inList_ = false;
+            if (inputs_.rules.subfolders)
+                walk_.emplace(list.directory());
+        }
+        if (!walk_)
+            return std::nullopt;
+        while (nextName_ == names_.size()) {
+            std::optional<std::string> directory = walk_->next();
+            if (!directory)
+                return std::nullopt;
+            ++progress_.directories;
+            directory_ = std::move(*directory);
+            names_ = readFileNames(directory_, list.mask());
+            nextName_ = 0;
+            progress_.filesListed += static_cast<std::int64_t>(names_.size());
+        }
+        return joinDirectoryAndName(directory_, names_[nextName_++].view());
+    }
+
+    // Puts Edit1, the selection and the file index back on file `index` of
+    // the run, whose path Edit1 gave back as `path`: where the one-after-
+    // the-other run leaves them when it ends on that file.
+    void returnTo(std::size_t index, const ShortString& path)
+    {
+        const int fileIndex = static_cast<int>(std::min(index, entries_));
+        state_.fileIndex = static_cast<std::int16_t>(fileIndex);
+        inputs_.fileList.select(fileIndex);
+        if (index < entries_ && inputs_.fileList.selectedIndex() == fileIndex)
+            inputs_.setEdit1(inputs_.fileList.selectedFullPath());
+        else if (index >= entries_)
+            inputs_.setEdit1(path);
+    }
+
+    // Subdirectories walked so far that could not be read.
+    std::size_t skippedDirectories() const { return walk_ ? walk_->skipped() : 0; }
+
+private:
+    ProgramState& state_;
+    SearchRunInputs& inputs_;
+    SearchProgress& progress_;
+    const std::size_t entries_; // the file list's entries
+    bool inList_ = true;
+    int listTurns_ = 0; // entries whose turn has come; counted in an int, so that a
+                        // directory of more than 32,767 files is searched to its end
+    std::optional<DirectoryWalk> walk_;
+    std::string directory_;          // the walked directory whose files come now
+    std::vector<ShortString> names_; // its files
+    std::size_t nextName_ = 0;
+};
+
+// Hands one file's bytes to the scanner, asking `goOn` before each read.
+template <typename GoOn>
+void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const LineScanner::OnHit& onHit)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
     auto read = [&](char* into, std::size_t size) -> std::size_t {
-        watch.stopPointReached();
+        if (!goOn())
+            return 0;
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
         std::size_t got = want == 0 ? 0 : source.read(file, into, want);
         left -= got;
         return got;
     };
-    auto writeHit = [&](std::string_view line, std::int64_t lineNumber) {
+    scanner.scan(read, onHit);
+}
+
+// What a run needs while it scans: its state and inputs, the work files it
+// passes over, the progress and the files in turn.
+struct RunScope {
+    ProgramState& state;
+    SearchRunInputs& inputs;
+    const ShortString& searchString;
+    const ScanRules& rules;
+    const std::vector<HostFile::FileIdentity>& workFiles;
+    Watch& watch;
+    SearchedFiles& files;
+
+    void writeHit(const ShortString& path, std::string_view line, std::int64_t lineNumber)
+    {
         state.dataFile.writeLine(line);
         state.jointFile.writeLine(formHitLocation(path.view(), lineNumber).view());
         ++watch.progress.hits;
-    };
-    scanner.scan(read, writeHit);
-}
+    }
+};
 
 // A run abandoned by an error leaves DataFile and JointFile open, holding on
 // disk the whole 128-byte buffers of what was written to them.  A failure of
@@ -98,38 +221,35 @@ void scanFile(LineScanner& scanner, HostFile& file, const ShortString& path, Pro
     std::rethrow_exception(writeFailure ? writeFailure : failure);
 }
 
-// Scans every listed file in list order on the calling thread and writes
-// its hits; false when the observer stopped the run.
-bool scanFilesInTurn(ProgramState& state, SearchRunInputs& inputs, const ShortString& searchString,
-    const std::vector<HostFile::FileIdentity>& workFiles, Watch& watch)
+// Scans every file of the run in turn on the calling thread and writes its
+// hits; false when the observer stopped the run.
+bool scanFilesInTurn(RunScope& run)
 {
-    LineScanner scanner(searchString.view(), inputs.caseSensitive);
-
-    // The file index is counted in an int, so that a directory of more than
-    // 32,767 files is searched to its end; the program-wide 16-bit counter
-    // follows it.
-    int fileIndex = 0;
-    bool stopped = false;
+    RunScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules);
+    Watch& watch = run.watch;
+    auto goOn = [&] {
+        watch.stopPointReached();
+        return true;
+    };
     try {
-        while (inputs.fileList.selectedIndex() == fileIndex) {
+        while (const std::optional<ShortString> fullPath = run.files.next()) {
             watch.stopPointReached();
-            inputs.setEdit1(inputs.fileList.selectedFullPath());
-            const ShortString path = inputs.edit1();
+            // Edit1 takes each path, and the file is opened by the path read back.
+            run.inputs.setEdit1(*fullPath);
+            const ShortString path = run.inputs.edit1();
             HostFile file = HostFile::openForReading(path.view());
             watch.progress.file = path;
-            if (!isOneOf(workFiles, file))
-                scanFile(scanner, file, path, state, watch);
+            if (!isOneOf(run.workFiles, file))
+                scanBytes(scanner, file, goOn,
+                    [&](std::string_view line, std::int64_t lineNumber) { run.writeHit(path, line, lineNumber); });
             file.close();
             watch.progress.file = ShortString();
-            ++fileIndex;
-            watch.progress.filesSearched = fileIndex;
-            state.fileIndex = static_cast<std::int16_t>(fileIndex);
-            inputs.fileList.select(fileIndex);
+            ++watch.progress.filesSearched;
         }
     } catch (const RunStopped&) {
-        stopped = true; // the file being read was closed on the way out
+        return false; // the file being read was closed on the way out
     }
-    return !stopped;
+    return true;
 }
 
 // Asks the host to start reading a file that is about to be scanned, so that
@@ -147,100 +267,63 @@ void adviseReadAhead(const HostFile& file)
 // an error and a stop come out as in the one-thread loop.  When the run
 // ends early, Edit1, the selection and the file index are put back on the
 // file where it ended, as the one-thread loop leaves them.
-bool scanFilesOnThreads(ProgramState& state, SearchRunInputs& inputs, const ShortString& searchString,
-    const std::vector<HostFile::FileIdentity>& workFiles, Watch& watch)
+bool scanFilesOnThreads(RunScope& run)
 {
-    const std::size_t listed = inputs.fileList.names().size();
-    // Written by the calling thread when a file is admitted, before any
-    // worker may take it; read by the worker that scans it.
-    std::vector<ShortString> paths(listed);
-    std::vector<LineScanner> scanners;
-    scanners.reserve(inputs.threads);
-    for (unsigned i = 0; i < inputs.threads; ++i)
-        scanners.emplace_back(searchString.view(), inputs.caseSensitive);
-    SearchSource& source = SearchSource::current();
+    const unsigned threads = run.inputs.threads;
+    std::deque<RunScanner> scanners;
+    for (unsigned i = 0; i < threads; ++i)
+        scanners.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
+    SearchProgress& progress = run.watch.progress;
 
-    auto admit = [&](std::size_t index) {
-        const int fileIndex = static_cast<int>(index);
-        if (index > 0)
-            inputs.fileList.select(fileIndex);
-        if (index >= listed || inputs.fileList.selectedIndex() != fileIndex)
-            return false;
-        inputs.setEdit1(inputs.fileList.selectedFullPath());
-        paths[index] = inputs.edit1();
-        return true;
+    auto admit = [&](std::size_t) -> std::optional<std::string> {
+        const std::optional<ShortString> fullPath = run.files.next();
+        if (!fullPath)
+            return std::nullopt;
+        run.inputs.setEdit1(*fullPath);
+        return run.inputs.edit1().bytes();
     };
-    auto scanFile = [&](unsigned worker, std::size_t index, const OrderedScan::OnHit& onHit,
+    auto scanFile = [&](unsigned worker, const OrderedScan::File& admitted, const OrderedScan::OnHit& onHit,
                         const std::function<bool()>& keepGoing) {
-        HostFile file = HostFile::openForReading(paths[index].view());
-        if (!isOneOf(workFiles, file)) {
+        HostFile file = HostFile::openForReading(admitted.name);
+        if (!isOneOf(run.workFiles, file)) {
             adviseReadAhead(file);
-            std::uint64_t left = file.readLimit();
-            auto read = [&](char* into, std::size_t size) -> std::size_t {
-                if (!keepGoing())
-                    return 0;
-                std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
-                std::size_t got = want == 0 ? 0 : source.read(file, into, want);
-                left -= got;
-                return got;
-            };
-            scanners[worker].scan(read, onHit);
+            scanBytes(scanners[worker], file, keepGoing, onHit);
         }
         file.close();
     };
-    auto deliver = [&](std::size_t index, std::string_view line, std::int64_t lineNumber) {
-        state.dataFile.writeLine(line);
-        state.jointFile.writeLine(formHitLocation(paths[index].view(), lineNumber).view());
-        ++watch.progress.hits;
+    // The file whose hits are being written, and its path as Edit1 gave it.
+    std::size_t head = 0;
+    ShortString headPath;
+    auto deliver = [&](const OrderedScan::File&, std::string_view line, std::int64_t lineNumber) {
+        run.writeHit(headPath, line, lineNumber);
     };
-    auto stopAt = [&](std::size_t index) {
-        watch.progress.file = paths[index];
-        watch.progress.filesSearched = static_cast<std::int64_t>(index);
+    auto stopAt = [&](const OrderedScan::File& admitted) {
+        head = admitted.index;
+        headPath = ShortString(admitted.name);
+        progress.file = headPath;
+        progress.filesSearched = static_cast<std::int64_t>(head);
         try {
-            watch.stopPointReached();
+            run.watch.stopPointReached();
         } catch (const RunStopped&) {
             return true;
         }
         return false;
     };
-    auto endOn = [&](std::size_t index) {
-        const int fileIndex = static_cast<int>(index);
-        state.fileIndex = static_cast<std::int16_t>(fileIndex);
-        inputs.fileList.select(fileIndex);
-        if (inputs.fileList.selectedIndex() == fileIndex)
-            inputs.setEdit1(inputs.fileList.selectedFullPath());
-    };
 
     OrderedScan::Result result;
     try {
-        result = OrderedScan({inputs.threads}).run(admit, scanFile, deliver, stopAt);
+        result = OrderedScan({threads}).run(admit, scanFile, deliver, stopAt);
     } catch (...) {
-        endOn(watch.progress.filesSearched);
+        run.files.returnTo(head, headPath);
         throw;
     }
-    watch.progress.file = ShortString();
-    watch.progress.filesSearched = static_cast<std::int64_t>(result.files);
+    progress.file = ShortString();
+    progress.filesSearched = static_cast<std::int64_t>(result.files);
     if (result.outcome == OrderedScan::Outcome::Stopped) {
-        endOn(result.files);
+        run.files.returnTo(result.files, headPath);
         return false;
     }
-    state.fileIndex = static_cast<std::int16_t>(static_cast<int>(result.files));
     return true;
-}
-
-// Scans every listed file in list order and writes its hits; false when
-// the observer stopped the run.
-bool scanFiles(ProgramState& state, SearchRunInputs& inputs, const ShortString& searchString)
-{
-    // DataFile and JointFile exist now; a listed file that is one of them is
-    // passed over, or the run would read its own output.  PointerFile is
-    // only bound: it is searched like any other file.
-    const std::vector<HostFile::FileIdentity> workFiles = existingOutputFiles(state.paths);
-    Watch watch(inputs.observer);
-    watch.progress.filesListed = static_cast<std::int64_t>(inputs.fileList.names().size());
-    if (inputs.threads <= 1)
-        return scanFilesInTurn(state, inputs, searchString, workFiles, watch);
-    return scanFilesOnThreads(state, inputs, searchString, workFiles, watch);
 }
 
 } // namespace
@@ -265,9 +348,20 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.pointerFile.bind(state.paths.pointerFile);
     state.jointFile.openForWriting(TextChannel::Blocks::Large);
     state.dataFile.openForWriting(TextChannel::Blocks::Large);
+    state.listRules = inputs.rules;
+
+    // DataFile and JointFile exist now; a listed file that is one of them is
+    // passed over, or the run would read its own output.  PointerFile is
+    // only bound: it is searched like any other file.
+    const std::vector<HostFile::FileIdentity> workFiles = existingOutputFiles(state.paths);
+    const ScanRules scanRules{inputs.rules.anyLineEnd, inputs.rules.wholeLine, inputs.rules.wholeCharacters,
+        activeCodePage() == CodePage::Utf8};
+    Watch watch(inputs.observer);
+    SearchedFiles files(state, inputs, watch.progress);
+    RunScope run{state, inputs, searchString, scanRules, workFiles, watch, files};
     bool completed = false;
     try {
-        completed = scanFiles(state, inputs, searchString);
+        completed = inputs.threads <= 1 ? scanFilesInTurn(run) : scanFilesOnThreads(run);
         state.dataFile.flush();
         state.jointFile.flush();
     } catch (...) {
@@ -275,6 +369,9 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     }
     state.dataFile.close();
     state.jointFile.close();
+    const std::size_t skippedDirectories = files.skippedDirectories();
+    if (skippedDirectories > 0 && inputs.reportSkippedDirectories)
+        inputs.reportSkippedDirectories(skippedDirectories);
     return completed ? SearchRunResult::Completed : SearchRunResult::Stopped;
 }
 

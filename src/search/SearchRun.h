@@ -2,6 +2,7 @@
 
 #include "platform/ShortString.h"
 #include "search/SearchProgress.h"
+#include "workfiles/SearchRules.h"
 
 #include <functional>
 
@@ -24,6 +25,12 @@ struct SearchRunInputs {
     // Threads that scan the files; 1 scans them one after the other on the
     // calling thread.  The outcome is the same either way.
     unsigned threads = 1;
+    // The text rules of this run ([Search] of the settings file, read by the
+    // caller as the run starts); all off by default.
+    SearchRules rules{};
+    // Told once, after the work files are closed, how many subdirectories
+    // could not be read and were passed over (only when there were any).
+    std::function<void(std::size_t count)> reportSkippedDirectories{};
 };
 
 // The threads a run on this machine scans with: one per processor, at most 16.
@@ -48,6 +55,12 @@ enum class SearchRunResult {
 // location could not be written whole (3, as for a name too long), and
 // ProgramError when the work-file paths are unusable: empty (the settings
 // could not be read at start) or two of them naming the same file.
+//
+// With rules.subfolders, the files of each subdirectory follow, depth
+// first (platform/DirectoryWalk.h), each listed as the file list lists
+// its own directory, with the file list's mask.  Every file goes through
+// Edit1 like those of the list.  The run's rules become the rules of the
+// list (ProgramState::listRules) once the work files are truncated.
 //
 // A listed file that is DataFile or JointFile (same device and inode) is
 // not scanned, so a run over the directory holding them always ends.

@@ -2,6 +2,7 @@
 
 #include "platform/ui/DisplayText.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Guard.h"
 #include "search/SearchProgress.h"
 #include "ui_Tfrm_Progress.h"
 
@@ -23,7 +24,7 @@ Tfrm_Progress::Tfrm_Progress(QWidget* parent) : QDialog(parent), ui_(std::make_u
     // The directory row only for a run that walks directories.
     ui_->Label3->hide();
     ui_->Lbl_Directories->hide();
-    connect(ui_->Btn_Stop, &QPushButton::clicked, this, &Tfrm_Progress::reject);
+    connectGuarded(ui_->Btn_Stop, &QPushButton::clicked, this, &Tfrm_Progress::reject);
     ui_->Btn_Stop->setFocus();
 }
 

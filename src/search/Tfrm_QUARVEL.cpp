@@ -11,10 +11,10 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/OuterFrame.h"
 #include "platform/ui/ProgramIcon.h"
 #include "search/ProgressWatch.h"
 #include "search/SearchCommand.h"
-#include "settings/SettingsFileName.h"
 #include "settings/TIniFile.h"
 #include "workfiles/ProgramState.h"
 #include "workfiles/WorkFilePaths.h"
@@ -25,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QFocusEvent>
-#include <QShowEvent>
 
 #include <utility>
 
@@ -43,11 +42,11 @@ bool isSelfOrInside(const QWidget* widget, const QWidget* container)
 
 } // namespace
 
-Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string executablePath, const std::string& mountsPath,
+Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string settingsFile, const std::string& mountsPath,
                            QWidget* parent)
     : QMainWindow(parent),
       state_(state),
-      executablePath_(std::move(executablePath)),
+      settingsFile_(std::move(settingsFile)),
       drives_(mountsPath),
       directoryList_(drives_),
       ui_(std::make_unique<Ui::Tfrm_QUARVEL>())
@@ -65,9 +64,7 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string executablePath, cons
     ui_->DirLstBox->setFont(designFont(faces::mincho, kFontPixels));
     ui_->FileLstBox->setFont(designFont(faces::mincho, kFontPixels));
 
-    // The design's outer size and place (move() places the frame).
-    resize(kWidth, kHeight);
-    move(kLeft, kTop);
+    OuterFrame::placeAsDesigned(*this, QRect(kLeft, kTop, kWidth, kHeight));
 
     directoryList_.setFileList(&fileList_);
     ui_->DirLstBox->attach(&directoryList_);
@@ -100,26 +97,26 @@ Tfrm_QUARVEL::~Tfrm_QUARVEL()
 
 void Tfrm_QUARVEL::wireHandlers()
 {
-    connect(ui_->Btn_Exec, &QPushButton::clicked, this, [this] { guarded([this] { Btn_ExecClick(); }); });
-    connect(ui_->Btn_Exit, &QPushButton::clicked, this, [this] { guarded([this] { Btn_ExitClick(); }); });
-    connect(ui_->K2, &QAction::triggered, this, [this] { guarded([this] { K2Click(); }); });
-    connect(ui_->K3, &QAction::triggered, this, [this] { guarded([this] { Btn_ExitClick(); }); });
-    ui_->DirLstBox->onChange = [this] {
+    connectGuarded(ui_->Btn_Exec, &QPushButton::clicked, this, &Tfrm_QUARVEL::Btn_ExecClick);
+    connectGuarded(ui_->Btn_Exit, &QPushButton::clicked, this, &Tfrm_QUARVEL::Btn_ExitClick);
+    connectGuarded(ui_->K2, &QAction::triggered, this, &Tfrm_QUARVEL::K2Click);
+    connectGuarded(ui_->K3, &QAction::triggered, this, &Tfrm_QUARVEL::Btn_ExitClick);
+    connectGuarded(ui_->DirLstBox, &DirectoryListBox::directoryChanged, this, [this] {
         // The drive box shows the drive of the directory the list went to,
         // also when the list walked there from another drive.
         ui_->DrvCmbBox->followDirectory(directoryList_.directory());
         DirLstBoxChange();
-    };
-    ui_->DrvCmbBox->onChange = [this] { DrvCmbBoxChange(); };
+    });
+    connectGuarded(ui_->DrvCmbBox, &DriveComboBox::driveChanged, this, &Tfrm_QUARVEL::DrvCmbBoxChange);
 
     // The history walk runs each time the focus moves into ComboBox1 from
     // another control of this window.  Focus that comes back when the window
     // is activated again, or from the box's own drop-down list, does not
     // count: the box was the window's active control all along.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+    connectGuarded(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
         if (!entersComboBox1(from, to))
             return;
-        guarded([this] { ComboBox1Change(); });
+        ComboBox1Change();
         if (comboFocusReason_ == Qt::TabFocusReason || comboFocusReason_ == Qt::BacktabFocusReason)
             ui_->ComboBox1->lineEdit()->selectAll();
     });
@@ -132,19 +129,6 @@ bool Tfrm_QUARVEL::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui_->ComboBox1 && event->type() == QEvent::FocusIn)
         comboFocusReason_ = static_cast<QFocusEvent*>(event)->reason();
     return QMainWindow::eventFilter(watched, event);
-}
-
-void Tfrm_QUARVEL::showEvent(QShowEvent* event)
-{
-    // The design gives the outer size, frame included; the frame is known
-    // once the window is shown for the first time.
-    if (!placed_) {
-        placed_ = true;
-        const QSize frame = frameGeometry().size() - size();
-        resize(kWidth - frame.width(), kHeight - frame.height());
-        move(kLeft, kTop);
-    }
-    QMainWindow::showEvent(event);
 }
 
 void Tfrm_QUARVEL::closeEvent(QCloseEvent* event)
@@ -205,9 +189,9 @@ void Tfrm_QUARVEL::DrvCmbBoxChange()
 
 void Tfrm_QUARVEL::FormCreate()
 {
-    // 1, 2: the settings object on the file beside the executable.  The
-    // host takes a path of any length, so the name is not cut.
-    state_.settingsFileName = settingsFileName(executablePath_);
+    // 1, 2: the settings object on the settings file.  The host takes a
+    // path of any length, so the name is not cut.
+    state_.settingsFileName = settingsFile_;
     state_.settings.emplace(state_.settingsFileName);
     const TIniFile& settings = *state_.settings;
 
@@ -235,7 +219,7 @@ void Tfrm_QUARVEL::K2Click()
 {
     if (searching())
         return;
-    openModal(frm_Virsion_);
+    openModal(windows_.frm_Virsion);
 }
 
 void Tfrm_QUARVEL::Btn_ExitClick()
@@ -304,6 +288,5 @@ QLabel* Tfrm_QUARVEL::lblDir() const { return ui_->Lbl_Dir; }
 DirectoryListBox* Tfrm_QUARVEL::dirLstBox() const { return ui_->DirLstBox; }
 DriveComboBox* Tfrm_QUARVEL::drvCmbBox() const { return ui_->DrvCmbBox; }
 FileListBox* Tfrm_QUARVEL::fileLstBox() const { return ui_->FileLstBox; }
-Tfrm_Virsion* Tfrm_QUARVEL::aboutBox() const { return frm_Virsion_.data(); }
 
 } // namespace merivand

@@ -5,9 +5,9 @@
 #include "platform/FileList.h"
 #include "platform/ShortString.h"
 #include "platform/ui/DisplayText.h"
+#include "platform/ui/WindowReferences.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -30,7 +30,6 @@ class DriveComboBox;
 class FileListBox;
 class ProgressWatch;
 struct ProgramState;
-class Tfrm_Virsion;
 
 // The main window frm_QUARVEL, "検索ディレクトリ指定": drive, directory,
 // search string with its history, the case option, Execute and Exit, and the
@@ -47,17 +46,16 @@ public:
     static constexpr int kWidth = 481;
     static constexpr int kHeight = 359;
 
-    // `executablePath` names the program's executable (program code page):
-    // the settings file lies beside it.  `mountsPath` is the mount table the
-    // drives come from.
-    Tfrm_QUARVEL(ProgramState& state, std::string executablePath,
+    // `settingsFile` names the settings file (program code page) that the
+    // creation sequence opens the settings object on.  `mountsPath` is the
+    // mount table the drives come from.
+    Tfrm_QUARVEL(ProgramState& state, std::string settingsFile,
                  const std::string& mountsPath = "/proc/self/mounts", QWidget* parent = nullptr);
     ~Tfrm_QUARVEL() override;
 
     // Handlers.  The Qt entry points (clicks, menu commands, focus, the
-    // constructor) run them inside the guard; DirLstBoxChange and
-    // DrvCmbBoxChange are raised by their controls' changes, inside the
-    // guard of whatever changed them.
+    // directory list's and the drive box's changes, the constructor) run
+    // them inside the guard.
     void Btn_ExecClick();
     void DirLstBoxChange();
     void DrvCmbBoxChange();
@@ -84,8 +82,9 @@ public:
     DirectoryListBox* dirLstBox() const;
     DriveComboBox* drvCmbBox() const;
     FileListBox* fileLstBox() const;
-    // The About box while it is open (frm_Virsion), else empty.
-    Tfrm_Virsion* aboutBox() const;
+    // The program's window references.  The main window lives as long as
+    // the program, so it holds them.
+    WindowReferences& windows() { return windows_; }
 
     // The search run going on now, between beginSearch and endSearch.
     // Meanwhile Execute, Exit and the menu's commands do nothing, and a
@@ -96,7 +95,6 @@ public:
     bool searching() const { return search_ != nullptr; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Enter on a focused push button presses it; Esc does nothing.
@@ -110,17 +108,14 @@ private:
     ShortString comboEntry(int index) const;
 
     ProgramState& state_;
-    std::string executablePath_;
+    std::string settingsFile_;
     DriveList drives_;
     DirectoryList directoryList_;
     FileList fileList_;
     std::unique_ptr<Ui::Tfrm_QUARVEL> ui_;
-    // frm_Virsion: the one About box, set only while it is open.  The main
-    // window lives as long as the program, so the reference is program-wide.
-    QPointer<Tfrm_Virsion> frm_Virsion_;
+    WindowReferences windows_;
     ProgressWatch* search_ = nullptr; // the run going on now
     bool closeAfterSearch_ = false;   // the window was closed while it went
-    bool placed_ = false; // the design's outer size was fitted to the frame
     // Why the focus last came into ComboBox1: entered by Tab or Shift+Tab,
     // the box selects its whole text, as edit boxes do.
     Qt::FocusReason comboFocusReason_ = Qt::OtherFocusReason;

@@ -4,6 +4,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LineList.h"
+#include "platform/ui/OuterFrame.h"
 #include "ui_Tfrm_View.h"
 #include "viewer/ViewerLoad.h"
 #include "workfiles/ProgramState.h"
@@ -12,20 +13,18 @@
 
 namespace merivand {
 
-QPointer<Tfrm_View> frm_View;
-
 Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
     : FormWindow(parent), ui_(std::make_unique<Ui::Tfrm_View>()), state_(state)
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
-    placeAsDesigned(QRect(59, 152, 800, 600));
+    OuterFrame::placeAsDesigned(*this, QRect(59, 152, 800, 600));
     setFont(designFont(faces::system, 13));
     ui_->LstBox_ViewFile->setFocus();
 
-    connect(ui_->Button1, &QPushButton::clicked, this, &Tfrm_View::Button1Click);
+    connectGuarded(ui_->Button1, &QPushButton::clicked, this, &Tfrm_View::Button1Click);
 
-    FormCreate();
+    guarded([this] { FormCreate(); });
 }
 
 Tfrm_View::~Tfrm_View() = default;
@@ -42,10 +41,8 @@ QPushButton* Tfrm_View::Button1() const
 
 void Tfrm_View::FormCreate()
 {
-    guarded([&] {
-        loadViewer(state_, *ui_->LstBox_ViewFile,
-                   [this](const ShortString& caption) { setWindowTitle(literalWindowTitle(displayText(caption.view()))); });
-    });
+    loadViewer(state_, *ui_->LstBox_ViewFile,
+               [this](const ShortString& caption) { setWindowTitle(literalWindowTitle(displayText(caption.view()))); });
 }
 
 void Tfrm_View::Button1Click()
@@ -64,7 +61,7 @@ void Tfrm_View::showEvent(QShowEvent* event)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            FormCreate();
+            guarded([this] { FormCreate(); });
             emit activationLoadDone();
         },
         Qt::QueuedConnection);

@@ -2,8 +2,6 @@
 
 #include "platform/ui/FormWindow.h"
 
-#include <QPointer>
-
 #include <memory>
 
 class QPushButton;
@@ -47,8 +45,5 @@ private:
     ProgramState& state_;
     bool activationRunQueued_ = false;
 };
-
-// The one viewer window while it is open, else empty.
-extern QPointer<Tfrm_View> frm_View;
 
 } // namespace merivand

@@ -35,8 +35,10 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
     if (!state.viewFile.empty()) {
         state.viewerChannel.bind(state.viewFile);
         state.viewerChannel.openForReading();
+        // The lines are those of the search run that made the list, so the
+        // hit's line number names the line it found.
         while (!state.viewerChannel.atEnd())
-            list.add(state.viewerChannel.readLine().view());
+            list.add(state.viewerChannel.readLine(state.listRules));
         state.viewerChannel.close();
     }
 

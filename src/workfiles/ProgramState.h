@@ -2,6 +2,7 @@
 
 #include "platform/ShortString.h"
 #include "settings/TIniFile.h"
+#include "workfiles/SearchRules.h"
 #include "workfiles/TextChannel.h"
 #include "workfiles/WorkFilePaths.h"
 
@@ -22,6 +23,10 @@ struct ProgramState {
     TextChannel dataFile;
     TextChannel jointFile;
     TextChannel pointerFile;
+
+    // The text rules of the search run that wrote DataFile and JointFile:
+    // the viewer reads the hit's file by them.
+    SearchRules listRules;
 
     std::int16_t fileIndex = 0;  // search run and history walk
     std::int16_t lineNo = 0;     // last hit location parsed (viewer, editor launch)

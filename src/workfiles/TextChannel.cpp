@@ -154,27 +154,36 @@ bool TextChannel::atEnd()
 
 ShortString TextChannel::readLine()
 {
+    return ShortString(readLine(SearchRules{}));
+}
+
+std::string TextChannel::readLine(const SearchRules& rules)
+{
     requireReading();
     Buffers& b = *buffers_;
+    const std::size_t keepMax = rules.wholeLine ? std::string::npos : kLineMax;
+    auto endsLine = [anyLineEnd = rules.anyLineEnd](char c) {
+        return c == kCarriageReturn || c == kEndOfFile || (anyLineEnd && c == kLineFeed);
+    };
     std::string line;
     while (fetch()) {
         const char* begin = b.input.data() + b.position;
         const char* end = b.input.data() + b.fill;
-        const char* stop = std::find_if(begin, end, [](char c) { return c == kCarriageReturn || c == kEndOfFile; });
+        const char* stop = std::find_if(begin, end, endsLine);
         // Bytes past the first 255 of a line are skipped, not kept.
-        std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), kLineMax - line.size());
+        std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), keepMax - line.size());
         line.append(begin, keep);
         b.position += static_cast<std::size_t>(stop - begin);
         if (stop == end)
             continue;
         if (*stop == kEndOfFile)
             break; // the line ends in front of it; the file ends there too
-        ++b.position; // the CR
-        if (fetch() && b.input[b.position] == kLineFeed)
+        ++b.position; // the CR, or an LF alone
+        if (*stop == kCarriageReturn && fetch() && b.input[b.position] == kLineFeed)
             ++b.position;
         break;
     }
-    return ShortString(line);
+    return line;
 }
 
 void TextChannel::writeLine(std::string_view text)

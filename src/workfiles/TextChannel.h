@@ -2,6 +2,7 @@
 
 #include "platform/HostFile.h"
 #include "platform/ShortString.h"
+#include "workfiles/SearchRules.h"
 
 #include <cstddef>
 #include <memory>
@@ -44,6 +45,10 @@ public:
     void openForWriting(Blocks blocks = Blocks::Buffer);
     bool atEnd();
     ShortString readLine();
+    // A line by the text rules of a search run: with anyLineEnd an LF alone
+    // ends it too (CR LF stays one line end); with wholeLine every byte of it
+    // is kept, otherwise its first 255.  0x1A ends the file as always.
+    std::string readLine(const SearchRules& rules);
     void writeLine(std::string_view text);
     void flush();
     void close();

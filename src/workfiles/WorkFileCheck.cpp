@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "workfiles/WorkFilePaths.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -31,6 +32,15 @@ constexpr std::string_view kSettingsToCheck =
 void requireUsableWorkFiles(const WorkFilePaths& paths)
 {
     const std::array<NamedPath, 3> files = namedPaths(paths);
+    // All three are empty when the creation sequence was abandoned before it
+    // formed them, most often by a DefaultDir that could not be entered:
+    // then the settings of the work files are not to blame, and only a new
+    // start forms the paths.
+    const bool noneFormed = std::all_of(files.begin(), files.end(), [](const NamedPath& f) { return f.path.empty(); });
+    if (noneFormed)
+        throw ProgramError(programText("作業ファイルが決まっていません。起動時にエラーが表示された場合は、その原因"
+                                       " (設定ファイルの [Default] DefaultDir など) を直してプログラムを起動し直して下さい。"
+                                       "そうでない場合は") + programText(kSettingsToCheck));
     for (const NamedPath& file : files)
         if (file.path.empty())
             throw ProgramError(programText("作業ファイルが設定されていません。") + programText(kSettingsToCheck));

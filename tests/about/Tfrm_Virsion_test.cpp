@@ -3,6 +3,7 @@
 
 #include "platform/ui/BevelPanel.h"
 #include "platform/ui/BitButton.h"
+#include "platform/ui/OuterFrame.h"
 #include "platform/ui/ProgramIcon.h"
 #include "platform/ui/SixteenColours.h"
 
@@ -94,7 +95,7 @@ TEST(Tfrm_Virsion, OpensWithTheFocusOnOkCentredOnTheScreen)
     EXPECT_EQ(QApplication::focusWidget(), part(box, "OKButton"));
     const QRect screen = box.screen()->geometry();
     const QRect outer = box.frameGeometry();
-    EXPECT_EQ(outer.topLeft(), screen.topLeft() + Tfrm_Virsion::centredTopLeft(screen.size(), outer.size()));
+    EXPECT_EQ(outer.topLeft(), screen.topLeft() + OuterFrame::centredTopLeft(screen.size(), outer.size()));
 }
 
 TEST(Tfrm_Virsion, CentresByIntegerDivisionWithTheOuterSize)
@@ -112,7 +113,7 @@ TEST(Tfrm_Virsion, CentresByIntegerDivisionWithTheOuterSize)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
-        EXPECT_EQ(Tfrm_Virsion::centredTopLeft(c.screen, c.outer), c.expected);
+        EXPECT_EQ(OuterFrame::centredTopLeft(c.screen, c.outer), c.expected);
     }
 }
 

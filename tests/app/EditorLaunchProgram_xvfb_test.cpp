@@ -35,7 +35,8 @@ std::string realPath(const std::string& path)
 // The program copied into a fresh directory with its settings file beside
 // it, a folder docs/ to search, work/ for the work files and ed/ holding
 // the editor, a recording stand-in.
-class EditorLaunchProgram : public ::testing::Test {
+// Run once on a bare X server and once under a window manager.
+class EditorLaunchProgram : public ::testing::TestWithParam<test::WindowManager> {
 protected:
     EditorLaunchProgram()
     {
@@ -87,16 +88,16 @@ protected:
         EXPECT_EQ(readFile(dir.file("ed") + "/jump.mac"), "open " + hitFile + "\r\ngoto 3\r\n");
     }
 
-    test::XvfbServer x;
+    test::XvfbServer x{GetParam()};
     TempDir dir;
     const std::string program = test::installProgramCopy(dir.path());
     test::Environment environment = x.environment();
     const std::string hitFile = dir.file("docs") + "/-a b, it's \"x\" $y.txt";
 };
 
-TEST_F(EditorLaunchProgram, DisplayingAHitStartsTheEditorAndKeepsTheResultListOpen)
+TEST_P(EditorLaunchProgram, DisplayingAHitStartsTheEditorAndKeepsTheResultListOpen)
 {
-    ASSERT_TRUE(x.started()) << "Xvfb did not start";
+    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
     std::filesystem::create_directories(dir.file("ed"));
     RecordingProgram editor(dir.file("ed"), "editor");
     writeSettings(dir.file("ed") + "/");
@@ -114,9 +115,9 @@ TEST_F(EditorLaunchProgram, DisplayingAHitStartsTheEditorAndKeepsTheResultListOp
     EXPECT_TRUE(merivand.running());
 }
 
-TEST_F(EditorLaunchProgram, AMissingEditorFolderIsReportedAndTheNextDisplayReadsTheProfileAnew)
+TEST_P(EditorLaunchProgram, AMissingEditorFolderIsReportedAndTheNextDisplayReadsTheProfileAnew)
 {
-    ASSERT_TRUE(x.started()) << "Xvfb did not start";
+    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
     writeSettings(dir.file("ed") + "/"); // ed/ does not exist yet
     ChildProcess merivand({program}, environment, dir.path());
 
@@ -140,6 +141,9 @@ TEST_F(EditorLaunchProgram, AMissingEditorFolderIsReportedAndTheNextDisplayReads
     expectTheEditorStartedAtTheHit(editor);
     EXPECT_TRUE(merivand.running());
 }
+
+INSTANTIATE_TEST_SUITE_P(, EditorLaunchProgram, ::testing::ValuesIn(test::kEveryWindowManager),
+                         [](const auto& info) { return test::windowManagerName(info.param); });
 
 } // namespace
 } // namespace merivand

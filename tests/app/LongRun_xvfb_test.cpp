@@ -50,9 +50,11 @@ bool makeSparseFile(const std::string& path, std::uint64_t size, const std::stri
     return ::close(fd) == 0 && ok;
 }
 
-TEST(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
+class LongRun : public ::testing::TestWithParam<test::WindowManager> {};
+
+TEST_P(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
 {
-    test::XvfbServer x;
+    test::XvfbServer x(GetParam());
     ASSERT_TRUE(x.started()) << "Xvfb did not start";
     test::TempDir tmp;
     const std::string program = test::installProgramCopy(tmp.path());
@@ -110,6 +112,9 @@ TEST(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
     EXPECT_EQ(joint[1], docs + "/BIG.DAT,2");
     EXPECT_TRUE(merivand.running());
 }
+
+INSTANTIATE_TEST_SUITE_P(, LongRun, ::testing::ValuesIn(test::kEveryWindowManager),
+                         [](const auto& info) { return test::windowManagerName(info.param); });
 
 } // namespace
 } // namespace merivand

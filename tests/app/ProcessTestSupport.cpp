@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -66,6 +67,14 @@ pid_t spawn(std::vector<std::string> argv, const Environment& extra, const std::
         ::_exit(127);
     }
     return pid;
+}
+
+// Standard output and error go to /dev/null (in a child before exec).
+void silenceOutput()
+{
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, STDOUT_FILENO);
+    ::dup2(devnull, STDERR_FILENO);
 }
 
 std::string whichProgram(const std::string& name)
@@ -138,46 +147,71 @@ void ChildProcess::kill()
     }
 }
 
-XvfbServer::XvfbServer(const std::string& screen)
+std::string windowManagerName(WindowManager manager)
+{
+    return manager == WindowManager::Openbox ? "Openbox" : "NoWindowManager";
+}
+
+XvfbServer::XvfbServer(WindowManager manager, const std::string& screen)
 {
     int ready[2];
     if (::pipe(ready) != 0)
         return;
     // Xvfb picks a free display and writes its number to the descriptor
-    // given with -displayfd once it accepts connections.
+    // given with -displayfd once it accepts connections.  -noreset: by
+    // default the server resets when its last client goes, and a program
+    // that opens the display twice in a row (Emacs does) can meet the
+    // server in the middle of that reset and fail to connect.
     std::vector<std::string> argv{whichProgram("Xvfb"), "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                  screen, "-nolisten", "tcp"};
+                                  screen, "-nolisten", "tcp", "-noreset"};
     const int writeEnd = ready[1];
     const int readEnd = ready[0];
-    std::vector<std::string> env = mergedEnvironment({});
-    std::vector<char*> argvPointers = pointers(argv);
-    std::vector<char*> envPointers = pointers(env);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const pid_t pid = spawn(argv, {}, {}, [readEnd] {
         ::close(readEnd);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, STDOUT_FILENO);
-        ::dup2(devnull, STDERR_FILENO);
-        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
-        ::_exit(127);
-    }
+        silenceOutput();
+    });
     ::close(writeEnd);
     std::string number;
     char c = 0;
-    while (pid > 0 && ::read(readEnd, &c, 1) == 1 && c != '\n')
+    while (::read(readEnd, &c, 1) == 1 && c != '\n')
         number += c;
     ::close(readEnd);
-    if (pid > 0)
-        serverPid_ = pid;
-    if (!number.empty())
-        display_ = ":" + number;
+    serverPid_ = pid;
+    if (number.empty())
+        return;
+    display_ = ":" + number;
+    if (!startWindowManager(manager))
+        display_.clear();
+}
+
+bool XvfbServer::startWindowManager(WindowManager manager)
+{
+    if (manager == WindowManager::None)
+        return true;
+    // Its own settings as shipped, whatever the person running the tests
+    // has configured, and no session manager to talk to.
+    managerPid_ = spawn({whichProgram("openbox"), "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"},
+                        {{"DISPLAY", display_}}, {}, [] { silenceOutput(); });
+    // The window manager has taken the screen once it names its check
+    // window on the root window.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        const CommandResult check =
+            runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {{"DISPLAY", display_}});
+        if (check.output.find("window id #") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return false;
 }
 
 XvfbServer::~XvfbServer()
 {
-    if (serverPid_ > 0) {
-        ::kill(serverPid_, SIGTERM);
-        ::waitpid(serverPid_, nullptr, 0);
+    for (const pid_t pid : {managerPid_, serverPid_}) {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
     }
 }
 
@@ -232,6 +266,17 @@ CommandResult runCommand(const std::vector<std::string>& argv, const Environment
     return result;
 }
 
+std::string literalPattern(const std::string& text)
+{
+    std::string pattern;
+    for (char c : text) {
+        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
 std::vector<std::string> findWindows(const std::string& display, const std::string& name)
 {
     const CommandResult found =
@@ -278,4 +323,34 @@ void typeKeys(const std::string& display, const std::string& window, const std::
     runCommand(argv, {{"DISPLAY", display}});
 }
 
+std::optional<WindowFrame> readWindowFrame(const std::string& display, const std::string& window)
+{
+    const Environment on{{"DISPLAY", display}};
+    const CommandResult info = runCommand({"xwininfo", "-id", window}, on);
+    if (info.status != 0)
+        return std::nullopt;
+    WindowFrame frame;
+    const std::pair<const char*, int*> fields[] = {{"Absolute upper-left X:", &frame.x},
+                                                   {"Absolute upper-left Y:", &frame.y},
+                                                   {"Width:", &frame.width},
+                                                   {"Height:", &frame.height}};
+    for (const auto& [label, value] : fields) {
+        const std::size_t at = info.output.find(label);
+        if (at == std::string::npos)
+            return std::nullopt;
+        *value = std::stoi(info.output.substr(at + std::strlen(label)));
+    }
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom", or no such
+    // property without a window manager.
+    const CommandResult extents = runCommand({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}, on);
+    const std::size_t equals = extents.output.find(" = ");
+    if (equals != std::string::npos) {
+        char comma = 0;
+        std::istringstream values(extents.output.substr(equals + 3));
+        values >> frame.left >> comma >> frame.right >> comma >> frame.top >> comma >> frame.bottom;
+    }
+    return frame;
+}
+
 } // namespace merivand::test
+

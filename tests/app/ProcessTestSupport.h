@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,10 +45,26 @@ private:
     std::optional<int> status_;
 };
 
-// A private X server (Xvfb) on a display number it chooses itself.
+// What manages the windows on a private X server: nothing, so that client
+// area and frame coincide, or a window manager that frames them.
+enum class WindowManager { None, Openbox };
+
+// Both, for tests that run once with each.
+inline const std::vector<WindowManager> kEveryWindowManager{WindowManager::None, WindowManager::Openbox};
+
+// "NoWindowManager", "Openbox": the name of a test's variant.
+std::string windowManagerName(WindowManager manager);
+inline void PrintTo(WindowManager manager, std::ostream* out)
+{
+    *out << windowManagerName(manager);
+}
+
+// A private X server (Xvfb) on a display number it chooses itself, with
+// `manager` running on it: the server counts as started once the window
+// manager manages windows.
 class XvfbServer {
 public:
-    explicit XvfbServer(const std::string& screen = "1024x768x24");
+    explicit XvfbServer(WindowManager manager = WindowManager::None, const std::string& screen = "1024x768x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -59,7 +76,12 @@ public:
     Environment environment() const;
 
 private:
+    // Starts the window manager and waits until it has announced itself on
+    // the root window; false when it did not.
+    bool startWindowManager(WindowManager manager);
+
     pid_t serverPid_ = -1;
+    pid_t managerPid_ = -1;
     std::string display_;
 };
 
@@ -71,6 +93,10 @@ struct CommandResult {
 // Runs a command to its end (at most `limit`) and collects its output.
 CommandResult runCommand(const std::vector<std::string>& argv, const Environment& extra = {},
                          std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// A regular expression (for the window searches) that matches `text`
+// literally.
+std::string literalPattern(const std::string& text);
 
 // The ids of the visible windows whose name matches `name` (xdotool).
 std::vector<std::string> findWindows(const std::string& display, const std::string& name);
@@ -88,5 +114,19 @@ bool waitUntilGone(const std::string& display, const std::string& name,
 // Gives the window the keyboard focus and types the keys (xdotool names:
 // "Tab", "Return", "space").
 void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys);
+
+// A window's client area on the screen and the frame around it.
+struct WindowFrame {
+    int x = 0, y = 0, width = 0, height = 0;          // client area (xwininfo)
+    int left = 0, right = 0, top = 0, bottom = 0;     // _NET_FRAME_EXTENTS, 0 without
+    int outerX() const { return x - left; }
+    int outerY() const { return y - top; }
+    int outerWidth() const { return left + width + right; }
+    int outerHeight() const { return top + height + bottom; }
+};
+
+// The frame of `window` as the X server reports it; nothing when the
+// window is unknown.
+std::optional<WindowFrame> readWindowFrame(const std::string& display, const std::string& window);
 
 } // namespace merivand::test

@@ -1,9 +1,13 @@
 // The whole program as a real process on a private X server.
 #include "ProcessTestSupport.h"
 
+#include "app/SingleInstance.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -15,16 +19,26 @@ using test::ChildProcess;
 
 const std::string kMainWindow = "検索ディレクトリ指定";
 
-class ProgramProcess : public ::testing::Test {
+// A text property of a window as xprop shows it in a UTF-8 locale, whatever
+// the test's own locale.
+std::string windowProperty(const test::XvfbServer& x, const std::string& window, const std::string& property)
+{
+    test::Environment reader = x.environment();
+    reader.emplace_back("LC_ALL", "C.UTF-8");
+    return test::runCommand({"xprop", "-id", window, "-notype", property}, reader).output;
+}
+
+// Run once on a bare X server and once under a window manager.
+class ProgramProcess : public ::testing::TestWithParam<test::WindowManager> {
 protected:
-    test::XvfbServer x;
+    test::XvfbServer x{GetParam()};
     test::TempDir tmp;
     std::string program;
     test::Environment env;
 
     void SetUp() override
     {
-        ASSERT_TRUE(x.started()) << "Xvfb did not start";
+        ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
         program = test::installProgramCopy(tmp.path());
         ASSERT_EQ(::mkdir(tmp.file("data").c_str(), 0755), 0);
         ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
@@ -33,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
+TEST_P(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
 {
     test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("data") + "\r\n");
     ChildProcess first({program}, env, tmp.path());
@@ -41,9 +55,7 @@ TEST_F(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
     ASSERT_TRUE(window.has_value()) << "the main window did not appear";
     // The caption is exactly the window's own: nothing of the application
     // title is appended to it.
-    const test::CommandResult name = test::runCommand(
-        {"xprop", "-id", *window, "-notype", "_NET_WM_NAME"}, x.environment());
-    EXPECT_EQ(name.output, "_NET_WM_NAME = \"" + kMainWindow + "\"\n");
+    EXPECT_EQ(windowProperty(x, *window, "_NET_WM_NAME"), "_NET_WM_NAME = \"" + kMainWindow + "\"\n");
 
     ChildProcess second({program}, env, tmp.path());
     EXPECT_EQ(second.waitForExit(60s), std::optional<int>(0));
@@ -57,7 +69,7 @@ TEST_F(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
     EXPECT_EQ(first.waitForExit(60s), std::optional<int>(0));
 }
 
-TEST_F(ProgramProcess, AMissingStartDirectoryShowsTheErrorBoxBeforeTheWindow)
+TEST_P(ProgramProcess, AMissingStartDirectoryShowsTheErrorBoxBeforeTheWindow)
 {
     test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("missing") + "\r\n");
     ChildProcess first({program}, env, tmp.path());
@@ -70,6 +82,74 @@ TEST_F(ProgramProcess, AMissingStartDirectoryShowsTheErrorBoxBeforeTheWindow)
     ASSERT_TRUE(window.has_value());
     EXPECT_TRUE(first.running());
 }
+
+// Window titles reach the X server right whatever the locale says: with
+// no locale, with C and with LC_ALL=C, WM_NAME holds the title as
+// _NET_WM_NAME does.
+TEST_P(ProgramProcess, TitlesAreRightInAnyLocale)
+{
+    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("data") + "\r\n");
+    const test::Environment locales[] = {
+        {{"LANG", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""}},
+        {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}},
+        {{"LANG", "C.UTF-8"}, {"LC_ALL", "C"}, {"LC_CTYPE", ""}},
+        {{"LANG", ""}, {"LC_ALL", "POSIX"}, {"LC_CTYPE", "C.UTF-8"}},
+    };
+    for (const test::Environment& locale : locales) {
+        SCOPED_TRACE("LANG=" + locale[0].second + " LC_ALL=" + locale[1].second);
+        test::Environment caseEnv = env;
+        caseEnv.insert(caseEnv.end(), locale.begin(), locale.end());
+        ChildProcess started({program}, caseEnv, tmp.path());
+        const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+        ASSERT_TRUE(window.has_value()) << "the main window did not appear";
+        EXPECT_EQ(windowProperty(x, *window, "WM_NAME"), "WM_NAME = \"" + kMainWindow + "\"\n");
+        test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
+        EXPECT_EQ(started.waitForExit(60s), std::optional<int>(0));
+    }
+}
+
+// --help, --version and a faulty command line answer on the terminal while
+// another instance holds the lock, and without any display to open.
+TEST_P(ProgramProcess, HelpAndVersionNeedNeitherTheLockNorADisplay)
+{
+    const test::Environment noDisplay = {
+        {"XDG_RUNTIME_DIR", tmp.file("runtime")}, {"DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}};
+    ::setenv("XDG_RUNTIME_DIR", tmp.file("runtime").c_str(), 1);
+    SingleInstance running(SingleInstance::lockPathFor(program));
+    ASSERT_TRUE(running.isFirst());
+
+    const test::CommandResult version = test::runCommand({program, "--version"}, noDisplay);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "Merivand " MERIVAND_VERSION_TEXT "\n");
+
+    const test::CommandResult help = test::runCommand({program, "--settings", "x.INI", "--help"}, noDisplay);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Usage: merivand [--settings FILE]\n", 0), 0u) << help.output;
+
+    const test::CommandResult fault = test::runCommand({program, "--settings"}, noDisplay);
+    EXPECT_EQ(fault.status, 2);
+    EXPECT_EQ(fault.output, "");
+}
+
+// --settings names the file every setting comes from: the window opens in
+// its DefaultDir, not in that of the file beside the program.
+TEST_P(ProgramProcess, TheSettingsOptionNamesTheSettingsFile)
+{
+    ASSERT_EQ(::mkdir(tmp.file("other").c_str(), 0755), 0);
+    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("data") + "\r\n");
+    test::writeFile(tmp.file("other/mine.INI"), "[Default]\r\nDefaultDir=" + tmp.file("other") + "\r\n");
+    ChildProcess started({program, "--settings", "other/mine.INI"}, env, tmp.path());
+    const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+    ASSERT_TRUE(window.has_value()) << "the main window did not appear";
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(started.pid()) + "/cwd", error).string(),
+              tmp.file("other"));
+    test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
+    EXPECT_EQ(started.waitForExit(60s), std::optional<int>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProgramProcess, ::testing::ValuesIn(test::kEveryWindowManager),
+                         [](const auto& info) { return test::windowManagerName(info.param); });
 
 } // namespace
 } // namespace merivand

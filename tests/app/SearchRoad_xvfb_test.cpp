@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include <sys/stat.h>
@@ -23,22 +22,13 @@ using test::waitUntilGone;
 using test::readFile;
 using test::writeFile;
 
-// A regular expression that matches `text` literally.
-std::string literally(const std::string& text)
-{
-    std::string pattern;
-    for (char c : text) {
-        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos)
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern;
-}
+// Run once on a bare X server and once under a window manager.
+class SearchRoad : public ::testing::TestWithParam<test::WindowManager> {};
 
-TEST(SearchRoad, SearchDisplayAHitAndViewIt)
+TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
 {
-    test::XvfbServer x;
-    ASSERT_TRUE(x.started()) << "Xvfb did not start";
+    test::XvfbServer x(GetParam());
+    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
     test::TempDir tmp;
     const std::string program = test::installProgramCopy(tmp.path());
     const std::string docs = tmp.file("docs");
@@ -77,7 +67,7 @@ TEST(SearchRoad, SearchDisplayAHitAndViewIt)
     test::typeKeys(x.display(), *resultList, {"Tab", "Tab", "Down", "Down", "shift+Tab", "shift+Tab", "space"});
 
     // The viewer, titled with the hit's path.
-    const std::string viewerTitle = literally(docs + "/B.TXT");
+    const std::string viewerTitle = test::literalPattern(docs + "/B.TXT");
     const auto viewer = test::waitForWindow(x.display(), viewerTitle);
     ASSERT_TRUE(viewer) << "no viewer titled with the hit's path";
     EXPECT_EQ(readFile(work + "/POINTER.TXT"), docs + "/B.TXT,3\r\n");
@@ -89,6 +79,9 @@ TEST(SearchRoad, SearchDisplayAHitAndViewIt)
     EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
     EXPECT_TRUE(merivand.running());
 }
+
+INSTANTIATE_TEST_SUITE_P(, SearchRoad, ::testing::ValuesIn(test::kEveryWindowManager),
+                         [](const auto& info) { return test::windowManagerName(info.param); });
 
 } // namespace
 } // namespace merivand

@@ -141,8 +141,9 @@ protected:
 
     static void own(const std::string& path, uid_t owner)
     {
-        if (owner != ::geteuid())
+        if (owner != ::geteuid()) {
             ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+        }
     }
     static void makeDirectory(const std::string& path, mode_t mode, uid_t owner)
     {

@@ -7,6 +7,8 @@
 namespace merivand {
 namespace {
 
+// The code page's file is named by the one settings-file name rule: a ":"
+// ends an extension as a "/" does.
 TEST(StartCodePage, HostSettingsPathReplacesTheExtension)
 {
     struct Case {
@@ -19,6 +21,9 @@ TEST(StartCodePage, HostSettingsPathReplacesTheExtension)
         {"/opt/m.d/merivand", "/opt/m.d/merivand.INI"},
         {"/opt/m/a.b.c", "/opt/m/a.b.INI"},
         {"/opt/検索/merivand", "/opt/検索/merivand.INI"},
+        {"/a/prog.v1:2", "/a/prog.v1:2.INI"},
+        {"/a/prog:v1.2", "/a/prog:v1.INI"},
+        {"/a/表.exe", "/a/表.INI"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.executable);
@@ -48,8 +53,23 @@ TEST(StartCodePage, ReadsDefaultCodePageFromTheSettingsFile)
         test::TempDir dir;
         if (c.settings)
             test::writeFile(dir.file("merivand.INI"), c.settings);
-        EXPECT_EQ(readStartCodePage(dir.file("merivand")), c.expected);
+        EXPECT_EQ(readStartCodePage(dir.file("merivand.INI")), c.expected);
     }
+}
+
+// With a ":" after the last ".", the code page comes from the same file as
+// every other setting, never from the file a plain extension cut would name.
+TEST(StartCodePage, ComesFromTheFileTheNameRuleGives)
+{
+    test::TempDir dir;
+    test::writeFile(dir.file("prog.INI"), "[Default]\r\nCodePage=65001\r\n");
+    test::writeFile(dir.file("prog.v1:2.INI"), "[Default]\r\nCodePage=932\r\n");
+    const std::string settings = hostSettingsPath(dir.file("prog.v1:2"));
+    EXPECT_EQ(settings, dir.file("prog.v1:2.INI"));
+    EXPECT_EQ(readStartCodePage(settings), CodePage::ShiftJis);
+
+    test::writeFile(dir.file("prog.v1:2.INI"), "[Default]\r\nCodePage=65001\r\n");
+    EXPECT_EQ(readStartCodePage(hostSettingsPath(dir.file("prog.v1:2"))), CodePage::Utf8);
 }
 
 } // namespace

@@ -72,6 +72,51 @@ TEST(Guard, AFailingBoxDoesNotEscapeTheGuard)
     MessageBoxes::install(nullptr);
 }
 
+// A window stand-in whose handler fails.
+struct FailingWindow : QObject {
+    int runs = 0;
+    void Btn_Click()
+    {
+        ++runs;
+        throw EInOutError(2);
+    }
+};
+
+TEST(Guard, ConnectedHandlerRunsInsideTheGuardUntilItsWindowGoes)
+{
+    test::RecordingMessageBoxes boxes;
+    QPushButton button;
+    auto* window = new FailingWindow;
+    connectGuarded(&button, &QPushButton::clicked, window, &FailingWindow::Btn_Click);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(window->runs, 2);
+    EXPECT_EQ(boxes.errors, (Texts{"ファイルが見つかりません", "ファイルが見つかりません"}));
+    delete window;
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(boxes.errors.size(), 2u);
+}
+
+TEST(Guard, ConnectedCallableTakesTheSignalsArgumentsOrNone)
+{
+    test::RecordingMessageBoxes boxes;
+    QPushButton button;
+    button.setCheckable(true);
+    QObject context;
+    std::vector<bool> withArgument;
+    int without = 0;
+    connectGuarded(&button, &QPushButton::clicked, &context, [&](bool checked) { withArgument.push_back(checked); });
+    connectGuarded(&button, &QPushButton::clicked, &context, [&] {
+        ++without;
+        throw EInOutError(3);
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(withArgument, (std::vector<bool>{true, false}));
+    EXPECT_EQ(without, 2);
+    EXPECT_EQ(boxes.errors, (Texts{"不正なファイル名です", "不正なファイル名です"}));
+}
+
 TEST(MessageBoxes, InstallReplacesTheRealBoxesUntilPutBack)
 {
     MessageBoxes& real = MessageBoxes::current();

@@ -33,10 +33,14 @@ protected:
         test::writeFile(docs + "/A.TXT", "one\r\ntwo find\r\nthree\r\nFour FIND\r\n");
         test::writeFile(docs + "/B.TXT", "find me\r\n");
         test::writeFile(docs + "/C.TXT", "nothing here\r\n");
-        writeSettings("[Default]\r\nDefaultDir=" + docs +
-                      "\r\n[Install]\r\nInstallDir=" + work +
-                      "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n");
+        writeSettings(settings());
         open();
+    }
+
+    std::string settings() const
+    {
+        return "[Default]\r\nDefaultDir=" + docs + "\r\n[Install]\r\nInstallDir=" + work +
+               "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n";
     }
 
     std::string workFile(const char* name) const { return test::readFile(work + "/" + name); }
@@ -54,14 +58,14 @@ TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)
             listed.emplace_back(w.LstBox_FindStr()->entryText(i));
         selected = w.LstBox_FindStr()->selectedIndex();
         busyCursorGone = QApplication::overrideCursor() == nullptr;
-        EXPECT_EQ(frm_STREDIT.data(), &w);
+        EXPECT_EQ(window->windows().frm_STREDIT.data(), &w);
     });
     clickExec();
     EXPECT_EQ(list.shown, 1);
     EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me"}));
     EXPECT_EQ(selected, 0);
     EXPECT_TRUE(busyCursorGone);
-    EXPECT_TRUE(frm_STREDIT.isNull());
+    EXPECT_TRUE(window->windows().frm_STREDIT.isNull());
     EXPECT_TRUE(boxes.errors.empty());
     EXPECT_TRUE(boxes.warnings.empty());
     EXPECT_EQ(workFile("DATA.TXT"), "two find\r\nFour FIND\r\nfind me\r\n");
@@ -90,6 +94,38 @@ TEST_F(SearchCommand, DisplayingTheThirdHitHandsItOverAndShowsIt)
     EXPECT_EQ(caption.toStdString(), docs + "/B.TXT");
     EXPECT_EQ(viewerSelected, 0);
     EXPECT_TRUE(boxes.errors.empty());
+}
+
+// The [Search] keys are read at every click: a change of the settings file
+// applies to the next run.  A subdirectory left out is told before the list.
+TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
+{
+    makeDirectory(docs + "/sub");
+    test::writeFile(docs + "/sub/D.TXT", "x\nfind below\n");
+    // Its path leaves no room for a file's hit location.
+    makeDirectory(docs + "/sub/" + std::string(230, 'd'));
+    writeSettings(settings() + "[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n");
+    window->setSearchText("find");
+    Entries listed;
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+        listed.clear();
+        for (int i = 0; i < w.LstBox_FindStr()->count(); ++i)
+            listed.emplace_back(w.LstBox_FindStr()->entryText(i));
+    });
+
+    clickExec();
+    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me", "find below"}));
+    EXPECT_EQ(workFile("JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,1\r\n" +
+                                         docs + "/sub/D.TXT,2\r\n");
+    EXPECT_EQ(boxes.notes, Entries{"読み込めないサブフォルダー 1 個は検索しませんでした"});
+    EXPECT_EQ(state.listRules, (SearchRules{.anyLineEnd = true, .subfolders = true}));
+
+    writeSettings(settings());
+    clickExec();
+    EXPECT_EQ(list.shown, 2);
+    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me"}));
+    EXPECT_EQ(boxes.notes.size(), 1u);
+    EXPECT_EQ(state.listRules, SearchRules{});
 }
 
 TEST_F(SearchCommand, EmptySearchStringWarnsAndTouchesNoWorkFile)
@@ -126,13 +162,13 @@ TEST_F(SearchCommand, ReleasesAResultListLeftFromBefore)
 {
     window->setSearchText("find");
     test::writeFile(work + "/DATA.TXT", "");
-    QPointer<Tfrm_STREDIT> leftOver = new Tfrm_STREDIT(state);
-    frm_STREDIT = leftOver;
+    QPointer<Tfrm_STREDIT> leftOver = new Tfrm_STREDIT(state, window->windows());
+    window->windows().frm_STREDIT = leftOver;
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) { EXPECT_NE(&w, leftOver.data()); });
     clickExec();
     EXPECT_EQ(list.shown, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return leftOver.isNull(); }));
-    EXPECT_TRUE(frm_STREDIT.isNull());
+    EXPECT_TRUE(window->windows().frm_STREDIT.isNull());
 }
 
 } // namespace

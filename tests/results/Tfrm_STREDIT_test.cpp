@@ -3,6 +3,7 @@
 #include "platform/DetachedStart.h"
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/WindowReferences.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TabOrder.h"
 #include "support/WhenShown.h"
@@ -28,6 +29,7 @@ using Entries = std::vector<std::string>;
 // Three hits of a run over two files, as the search run leaves them.
 struct ThreeHits : WorkFileFixture {
     RecordingMessageBoxes boxes;
+    WindowReferences windows;
     std::string a, b;
 
     ThreeHits()
@@ -64,7 +66,7 @@ struct ViewerSeen {
 TEST(Tfrm_STREDIT, HasItsDesign)
 {
     ThreeHits f;
-    Tfrm_STREDIT w(f.state);
+    Tfrm_STREDIT w(f.state, f.windows);
     EXPECT_EQ(w.objectName(), QStringLiteral("frm_STREDIT"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("検索文字列リスト"));
     EXPECT_EQ(w.pos(), QPoint(98, 311));
@@ -94,7 +96,7 @@ TEST(Tfrm_STREDIT, HasItsDesign)
 TEST(Tfrm_STREDIT, ListsTheHitsWithTheFirstSelected)
 {
     ThreeHits f;
-    Tfrm_STREDIT w(f.state);
+    Tfrm_STREDIT w(f.state, f.windows);
     EXPECT_EQ(entries(*w.LstBox_FindStr()), (Entries{"two find", "four find", "find me"}));
     EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), 0);
     EXPECT_TRUE(f.boxes.errors.empty());
@@ -120,7 +122,7 @@ TEST(Tfrm_STREDIT, DisplayHandsOverTheSelectedHitAndOpensTheViewer)
         WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
             seen = {v.windowTitle(), v.LstBox_ViewFile()->count(), v.LstBox_ViewFile()->selectedIndex()};
         });
-        Tfrm_STREDIT w(f.state);
+        Tfrm_STREDIT w(f.state, f.windows);
         w.show();
         if (c.clicked >= 0)
             QTest::mouseClick(w.LstBox_FindStr()->viewport(), Qt::LeftButton, {},
@@ -134,7 +136,7 @@ TEST(Tfrm_STREDIT, DisplayHandsOverTheSelectedHitAndOpensTheViewer)
         // The result list stays open with its selection.
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), std::max(c.clicked, 0));
-        EXPECT_TRUE(frm_View.isNull());
+        EXPECT_TRUE(f.windows.frm_View.isNull());
     }
 }
 
@@ -142,7 +144,7 @@ TEST(Tfrm_STREDIT, DoubleClickOnTheSecondHitHandsItOver)
 {
     ThreeHits f;
     WhenShown<Tfrm_View> viewer;
-    Tfrm_STREDIT w(f.state);
+    Tfrm_STREDIT w(f.state, f.windows);
     w.show();
     QTest::mouseDClick(w.LstBox_FindStr()->viewport(), Qt::LeftButton, {}, entryCentre(*w.LstBox_FindStr(), 1));
     EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), 1);
@@ -155,7 +157,7 @@ TEST(Tfrm_STREDIT, EmptyHitLineIsListedAndHandedOver)
     ThreeHits f;
     f.writeData("x\r\n\r\nz\r\n");
     WhenShown<Tfrm_View> viewer;
-    Tfrm_STREDIT w(f.state);
+    Tfrm_STREDIT w(f.state, f.windows);
     w.show();
     EXPECT_EQ(entries(*w.LstBox_FindStr()), (Entries{"x", "", "z"}));
     QTest::mouseClick(w.LstBox_FindStr()->viewport(), Qt::LeftButton, {}, entryCentre(*w.LstBox_FindStr(), 1));
@@ -168,7 +170,7 @@ TEST(Tfrm_STREDIT, DisplayingTwiceOpensTwoViewersEachReleased)
     ThreeHits f;
     std::vector<QPointer<Tfrm_View>> viewers;
     WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) { viewers.emplace_back(&v); });
-    Tfrm_STREDIT w(f.state);
+    Tfrm_STREDIT w(f.state, f.windows);
     w.show();
     QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
     QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
@@ -204,7 +206,7 @@ TEST(Tfrm_STREDIT, FailedHandOverShowsTheErrorAndNothingElse)
         if (name == "PointerFile in a missing directory")
             f.movePointerFile(f.dir.file("missing/POINTER.TXT"));
         WhenShown<Tfrm_View> viewer;
-        Tfrm_STREDIT w(f.state);
+        Tfrm_STREDIT w(f.state, f.windows);
         w.show();
         QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
         EXPECT_EQ(f.boxes.errors, Entries{c.message});
@@ -240,7 +242,7 @@ TEST(Tfrm_STREDIT, FailedLoadStillOpensTheWindow)
             EXPECT_EQ(w.LstBox_FindStr()->model()->rowCount(), static_cast<int>(c.listed.size()));
             EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), -1);
         });
-        openModal(frm_STREDIT, f.state);
+        openModal(f.windows.frm_STREDIT, f.state, f.windows);
         LineList::setCapacityOfNewLists(before);
         EXPECT_EQ(list.shown, 1);
         EXPECT_EQ(f.boxes.errors, Entries{c.message});
@@ -253,7 +255,7 @@ TEST(Tfrm_STREDIT, DisplayWithNothingSelectedDoesNothing)
     f.writeData("");
     f.writePointer("/d/previous.txt,9\r\n");
     WhenShown<Tfrm_View> viewer;
-    Tfrm_STREDIT w(f.state);
+    Tfrm_STREDIT w(f.state, f.windows);
     w.show();
     QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
     EXPECT_EQ(viewer.shown, 0);
@@ -266,15 +268,15 @@ TEST(Tfrm_STREDIT, ExitEmptiesTheListAndEndsTheModalShow)
     ThreeHits f;
     int countAfterExit = -1;
     WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-        EXPECT_EQ(frm_STREDIT.data(), &w);
+        EXPECT_EQ(f.windows.frm_STREDIT.data(), &w);
         QTest::mouseClick(w.Btn_Exit(), Qt::LeftButton);
         countAfterExit = w.LstBox_FindStr()->count();
         EXPECT_FALSE(w.isVisible());
     });
-    openModal(frm_STREDIT, f.state);
+    openModal(f.windows.frm_STREDIT, f.state, f.windows);
     EXPECT_EQ(list.shown, 1);
     EXPECT_EQ(countAfterExit, 0);
-    EXPECT_TRUE(frm_STREDIT.isNull());
+    EXPECT_TRUE(f.windows.frm_STREDIT.isNull());
 }
 
 TEST(Tfrm_STREDIT, EditorUseSwitchedOnWhileOpenStartsTheEditorNext)
@@ -283,7 +285,7 @@ TEST(Tfrm_STREDIT, EditorUseSwitchedOnWhileOpenStartsTheEditorNext)
     std::vector<StartRequest> started;
     ScopedStarter recordStarts([&](const StartRequest& request) { started.push_back(request); });
     WhenShown<Tfrm_View> viewer;
-    Tfrm_STREDIT w(f.state);
+    Tfrm_STREDIT w(f.state, f.windows);
     w.show();
     w.LstBox_FindStr()->select(1);
     QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
@@ -323,7 +325,7 @@ TEST(Tfrm_STREDIT, EnterClicksOnlyTheFocusedButtonAndEscDoesNothing)
         SCOPED_TRACE(std::string(c.focus) + " " + std::to_string(c.key));
         ThreeHits f;
         WhenShown<Tfrm_View> viewer;
-        Tfrm_STREDIT w(f.state);
+        Tfrm_STREDIT w(f.state, f.windows);
         w.show();
         auto* target = w.findChild<QWidget*>(c.focus);
         target->setFocus();

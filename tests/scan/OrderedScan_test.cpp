@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -43,12 +44,23 @@ Delivered inTurn(const std::vector<FakeFile>& files)
     return result;
 }
 
+// The name the made-up list gives file `index`: its number.
+std::optional<std::string> nameOf(std::size_t index, std::size_t files)
+{
+    if (index >= files)
+        return std::nullopt;
+    return std::to_string(index);
+}
+
 Delivered scanned(const std::vector<FakeFile>& files, OrderedScan::Options options, std::atomic<int>* inFlightMax = nullptr)
 {
     Delivered result;
     std::atomic<int> inFlight{0};
-    auto admit = [&](std::size_t index) { return index < files.size(); };
-    auto scanFile = [&](unsigned, std::size_t index, const OrderedScan::OnHit& onHit, const std::function<bool()>& keepGoing) {
+    auto admit = [&](std::size_t index) { return nameOf(index, files.size()); };
+    auto scanFile = [&](unsigned, const OrderedScan::File& file, const OrderedScan::OnHit& onHit,
+                        const std::function<bool()>& keepGoing) {
+        const std::size_t index = file.index;
+        EXPECT_EQ(file.name, *nameOf(index, files.size()));
         const int now = ++inFlight;
         if (inFlightMax && now > *inFlightMax)
             *inFlightMax = now;
@@ -62,11 +74,11 @@ Delivered scanned(const std::vector<FakeFile>& files, OrderedScan::Options optio
         if (files[index].fails)
             throw std::runtime_error("file " + std::to_string(index));
     };
-    auto deliver = [&](std::size_t index, std::string_view line, std::int64_t lineNumber) {
-        result.hits.push_back(std::to_string(index) + ":" + std::to_string(lineNumber) + ":" + std::string(line));
+    auto deliver = [&](const OrderedScan::File& file, std::string_view line, std::int64_t lineNumber) {
+        result.hits.push_back(file.name + ":" + std::to_string(lineNumber) + ":" + std::string(line));
     };
     try {
-        result.files = OrderedScan(options).run(admit, scanFile, deliver, [](std::size_t) { return false; }).files;
+        result.files = OrderedScan(options).run(admit, scanFile, deliver, [](const OrderedScan::File&) { return false; }).files;
     } catch (const std::runtime_error& error) {
         result.error = error.what();
     }
@@ -121,7 +133,9 @@ TEST(OrderedScan, AStopEndsTheScanAndEveryWorker)
     std::atomic<bool> endless{true};
     std::vector<std::string> delivered;
     std::size_t asked = 0;
-    auto scanFile = [&](unsigned, std::size_t index, const OrderedScan::OnHit& onHit, const std::function<bool()>& keepGoing) {
+    auto scanFile = [&](unsigned, const OrderedScan::File& file, const OrderedScan::OnHit& onHit,
+                        const std::function<bool()>& keepGoing) {
+        const std::size_t index = file.index;
         if (index != 2) {
             onHit("hit " + std::to_string(index), 1);
             return;
@@ -130,9 +144,9 @@ TEST(OrderedScan, AStopEndsTheScanAndEveryWorker)
             onHit("endless", line);
     };
     const OrderedScan::Result result = OrderedScan({4, 0, 1 << 16}).run(
-        [](std::size_t index) { return index < 10; }, scanFile,
-        [&](std::size_t, std::string_view line, std::int64_t) { delivered.emplace_back(line); },
-        [&](std::size_t index) { return index == 2 && ++asked > 3; });
+        [](std::size_t index) { return nameOf(index, 10); }, scanFile,
+        [&](const OrderedScan::File&, std::string_view line, std::int64_t) { delivered.emplace_back(line); },
+        [&](const OrderedScan::File& file) { return file.index == 2 && ++asked > 3; });
     EXPECT_EQ(result.outcome, OrderedScan::Outcome::Stopped);
     EXPECT_EQ(result.files, 2u);
     ASSERT_GE(delivered.size(), 2u);

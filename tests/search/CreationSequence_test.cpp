@@ -3,7 +3,14 @@
 // label, and the three work-file paths.
 #include "support/MainWindowFixture.h"
 
+#include "results/Tfrm_STREDIT.h"
 #include "settings/TIniFile.h"
+#include "support/WhenShown.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace merivand {
 namespace {
@@ -75,7 +82,7 @@ TEST_F(CreationSequence, RestoresTheStartDirectoryFromDefaultDir)
         writeSettings("[Default]\r\nDefaultDir=" + tmp.file(c.defaultDir) +
                       "\r\n[Install]\r\nInstallDir=/srv/m/\r\n[UseFile]\r\nDataFile=D.TXT\r\n"
                       "JointFile=J.TXT\r\nPointerFile=P.TXT\r\n");
-        window = std::make_unique<Tfrm_QUARVEL>(caseState, executable, mounts);
+        window = std::make_unique<Tfrm_QUARVEL>(caseState, settingsFile, mounts);
         Tfrm_QUARVEL& w = *window;
 
         EXPECT_TRUE(boxes.errors.empty());
@@ -115,6 +122,32 @@ TEST_F(CreationSequence, MissingDirectoryShowsTheErrorAndKeepsTheDesignLabel)
     EXPECT_TRUE(state.paths.dataFile.empty());
     EXPECT_TRUE(state.paths.jointFile.empty());
     EXPECT_TRUE(state.paths.pointerFile.empty());
+}
+
+// After a start abandoned at DefaultDir, a search typed and started as the
+// person does is refused, and the box sends them to the error of the start
+// rather than to the work-file keys, which are right.
+TEST_F(CreationSequence, ASearchAfterAFailedRestoreIsRefusedNamingTheStart)
+{
+    writeSettings("[Default]\nDefaultDir=" + tmp.file("missing") + "\n[Install]\nInstallDir=" + data
+                  + "/\n[UseFile]\nDataFile=D.TXT\nJointFile=J.TXT\nPointerFile=P.TXT\n");
+    Tfrm_QUARVEL& w = open();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    boxes.errors.clear();
+
+    QLineEdit& line = *w.comboBox1()->lineEdit();
+    QTest::mouseClick(&line, Qt::LeftButton);
+    QTest::keyClicks(&line, QStringLiteral("x"));
+    test::WhenShown<Tfrm_STREDIT> list;
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Btn_Exec")), Qt::LeftButton);
+
+    EXPECT_EQ(list.shown, 0);
+    ASSERT_EQ(boxes.errors.size(), 1u);
+    EXPECT_EQ(boxes.errors[0].rfind("作業ファイルが決まっていません。起動時にエラーが表示された場合は", 0), 0u)
+        << boxes.errors[0];
+    EXPECT_NE(boxes.errors[0].find("[Default] DefaultDir"), std::string::npos);
 }
 
 TEST_F(CreationSequence, DefaultDirOnAnotherDriveSelectsThatDrive)

@@ -103,7 +103,7 @@ TEST_F(FileSystemControls, ClickOnlyHighlightsDoubleClickAndEnterOpen)
         SCOPED_TRACE(c.how);
         ProgramState caseState;
         ASSERT_EQ(::chdir(start.c_str()), 0);
-        window = std::make_unique<Tfrm_QUARVEL>(caseState, executable, mounts);
+        window = std::make_unique<Tfrm_QUARVEL>(caseState, settingsFile, mounts);
         window->show();
         DirectoryListBox& list = *window->dirLstBox();
         const int row = rowOf(c.entry);
@@ -193,7 +193,7 @@ TEST_F(FileSystemControls, DriveBoxFollowsTheDirectoryListOntoAnotherDrive)
     ASSERT_EQ(drives.drive(), other);
 
     int changes = 0;
-    drives.onChange = [&] { ++changes; };
+    QObject::connect(&drives, &DriveComboBox::driveChanged, &drives, [&] { ++changes; });
     doubleClick(0); // "/"
     EXPECT_EQ(w.directoryList().directory(), "/");
     EXPECT_EQ(drives.drive(), "/");

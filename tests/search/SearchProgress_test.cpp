@@ -1,6 +1,7 @@
 // Long search runs from the main window: the progress window, the stop by
 // its button, Esc, its close box and by closing the main window, and no
 // other command while the run goes.
+#include "about/Tfrm_Virsion.h"
 #include "platform/HostFile.h"
 #include "platform/ui/LineList.h"
 #include "results/Tfrm_STREDIT.h"
@@ -255,7 +256,7 @@ TEST_F(SearchProgress, NoOtherCommandStartsWhileARunGoes)
     EXPECT_EQ(executes, 1);
     EXPECT_EQ(follower.windows, 1);
     EXPECT_EQ(list.shown, 1);
-    EXPECT_EQ(window->aboutBox(), nullptr);
+    EXPECT_EQ(window->windows().frm_Virsion.data(), nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(state.settings.has_value());
     expectWholeRecordsOfAStoppedRun();

@@ -238,7 +238,11 @@ TEST_F(SearchRunTest, UnusableWorkFilePathsAreRefusedBeforeAnythingIsTouched)
         std::string data, joint, pointer;
         std::string message;
     } cases[] = {
-        {"all empty (no settings read)", "", "", "", "作業ファイルが設定されていません。" + settings},
+        // A start abandoned before the paths were formed: the message sends the
+        // person to the error shown at start before the work-file settings.
+        {"all empty (no settings read)", "", "", "",
+            "作業ファイルが決まっていません。起動時にエラーが表示された場合は、その原因 (設定ファイルの [Default] DefaultDir など)"
+            " を直してプログラムを起動し直して下さい。そうでない場合は" + settings},
         {"one empty", work() + "/DATA.TXT", "", work() + "/P.TXT", "作業ファイルが設定されていません。" + settings},
         {"no settings file", "ErrorError", "ErrorError", "ErrorError", "作業ファイルの DataFile と JointFile が同じファイルです。" + settings},
         {"data is pointer", work() + "/DATA.TXT", work() + "/JOINT.TXT", work() + "/DATA.TXT",

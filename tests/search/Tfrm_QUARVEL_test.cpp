@@ -169,7 +169,7 @@ TEST_F(Tfrm_QUARVELTest, ExitButtonAndMenuFreeTheSettingsAndClose)
     for (const std::string& trigger : triggers) {
         SCOPED_TRACE(trigger);
         ProgramState caseState;
-        window = std::make_unique<Tfrm_QUARVEL>(caseState, executable, mounts);
+        window = std::make_unique<Tfrm_QUARVEL>(caseState, settingsFile, mounts);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_TRUE(caseState.settings.has_value());
@@ -242,7 +242,7 @@ TEST_F(Tfrm_QUARVELTest, VersionMenuOpensAFreshCentredAboutBoxEachTime)
         s.box = &box;
         s.modal = QApplication::activeModalWidget() == &box;
         s.mainWindowBlocked = !w.isEnabled() || QApplication::activeModalWidget() != nullptr;
-        s.referenceSet = w.aboutBox() == &box;
+        s.referenceSet = w.windows().frm_Virsion == &box;
         s.focus = box.focusWidget() ? box.focusWidget()->objectName() : QString();
         s.outer = box.frameGeometry();
         seen.push_back(s);
@@ -266,7 +266,7 @@ TEST_F(Tfrm_QUARVELTest, VersionMenuOpensAFreshCentredAboutBoxEachTime)
                   QPoint((screen.width() - s.outer.width()) / 2, (screen.height() - s.outer.height()) / 2));
     }
     // After each opening the reference is cleared and the box released.
-    EXPECT_EQ(w.aboutBox(), nullptr);
+    EXPECT_EQ(w.windows().frm_Virsion.data(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen[0].box.isNull() && seen[1].box.isNull(); }));
     EXPECT_TRUE(boxes.errors.empty());
 }

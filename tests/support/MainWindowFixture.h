@@ -25,8 +25,8 @@
 namespace merivand::test {
 
 // A main window made the way the program makes it, in a temporary tree:
-//   <tmp>/bin/merivand      the executable's path (the settings file goes
-//                           beside it as merivand.INI)
+//   <tmp>/bin/merivand.INI  the settings file, where the program's name
+//                           rule puts it for <tmp>/bin/merivand
 //   <tmp>/start             the process's directory when the window is made
 //   <tmp>/other             a second drive of the mount table fixture
 // The message boxes are recorded instead of shown.
@@ -38,7 +38,7 @@ protected:
     std::string bin = tmp.file("bin");
     std::string start = tmp.file("start");
     std::string other = tmp.file("other");
-    std::string executable = bin + "/merivand";
+    std::string settingsFile = bin + "/merivand.INI";
     std::string mounts = tmp.file("mounts");
     std::unique_ptr<Tfrm_QUARVEL> window;
 
@@ -63,11 +63,11 @@ protected:
 
     static void makeDirectory(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path; }
 
-    void writeSettings(const std::string& text) { writeFile(bin + "/merivand.INI", text); }
+    void writeSettings(const std::string& text) { writeFile(settingsFile, text); }
 
     Tfrm_QUARVEL& open()
     {
-        window = std::make_unique<Tfrm_QUARVEL>(state, executable, mounts);
+        window = std::make_unique<Tfrm_QUARVEL>(state, settingsFile, mounts);
         return *window;
     }
 

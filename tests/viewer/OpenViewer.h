@@ -5,6 +5,7 @@
 
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/WindowReferences.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WhenShown.h"
 #include "viewer/Tfrm_View.h"
@@ -47,9 +48,10 @@ inline SeenInViewer openViewer(ProgramState& state, const RecordingMessageBoxes&
         seen.errorsWhileOpen = static_cast<int>(boxes.errors.size());
         QTest::mouseClick(v.Button1(), Qt::LeftButton);
     });
-    openModal(frm_View, state);
+    WindowReferences windows;
+    openModal(windows.frm_View, state);
     EXPECT_EQ(viewer.shown, 1);
-    EXPECT_TRUE(frm_View.isNull());
+    EXPECT_TRUE(windows.frm_View.isNull());
     return seen;
 }
 

@@ -145,6 +145,36 @@ TEST(ViewerLoad, LinesFollowTheReadingRules)
     }
 }
 
+// The list's rules come from the run that wrote it, so the hit's line
+// number names the same line in the viewer.
+TEST(ViewerLoad, LinesFollowTheRulesOfTheRunThatMadeTheList)
+{
+    const std::string longLine = std::string(300, 'a') + "needle" + std::string(70'000 - 306, 'b');
+    struct Case {
+        const char* name;
+        SearchRules rules;
+        std::string bytes;
+        int lineNumber;
+        Entries entries;
+    };
+    const Case cases[] = {
+        {"LF ends lines", {.anyLineEnd = true}, "a\nb\r\nc\rhit\n", 4, {"a", "b", "c", "hit"}},
+        {"a line is shown whole", {.wholeLine = true}, "x\r\n" + longLine + "\r\n", 2, {"x", longLine}},
+        {"both", {.anyLineEnd = true, .wholeLine = true}, "x\n" + longLine + "\n", 2, {"x", longLine}},
+        {"the other rules change no line", {.wholeCharacters = true, .subfolders = true}, "a\nb\r\n", 1, {"a\nb"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Viewer v;
+        v.f.state.listRules = c.rules;
+        const std::string path = v.file("A.TXT", c.bytes);
+        v.f.writePointer(path + "," + std::to_string(c.lineNumber) + "\r\n");
+        v.load();
+        EXPECT_EQ(v.list.entries, c.entries);
+        EXPECT_EQ(v.list.selected, c.lineNumber - 1);
+    }
+}
+
 TEST(ViewerLoad, PathIsEverythingBeforeTheLastComma)
 {
     Viewer v;

@@ -50,8 +50,9 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         setCurrentItem(item);
-        openHighlighted();
+        emit openRequested();
     });
+    connectGuarded(this, &DirectoryListBox::openRequested, this, &DirectoryListBox::openHighlighted);
 }
 
 DirectoryListBox::~DirectoryListBox()
@@ -68,8 +69,7 @@ void DirectoryListBox::attach(DirectoryList* list)
     if (list_) {
         list_->onChange = [this] {
             refresh();
-            if (onChange)
-                onChange();
+            emit directoryChanged();
         };
     }
     refresh();
@@ -91,25 +91,23 @@ void DirectoryListBox::refresh()
 
 void DirectoryListBox::openHighlighted()
 {
-    guarded([this] {
-        const int row = currentRow();
-        if (!list_ || row < 0 || row >= static_cast<int>(list_->entries().size()))
-            return;
-        const std::string target = list_->entries()[static_cast<std::size_t>(row)].fullPath;
-        try {
-            list_->setDirectory(target);
-        } catch (...) {
-            // Nothing changed: the highlight goes back to the current entry.
-            refresh();
-            throw;
-        }
-    });
+    const int row = currentRow();
+    if (!list_ || row < 0 || row >= static_cast<int>(list_->entries().size()))
+        return;
+    const std::string target = list_->entries()[static_cast<std::size_t>(row)].fullPath;
+    try {
+        list_->setDirectory(target);
+    } catch (...) {
+        // Nothing changed: the highlight goes back to the current entry.
+        refresh();
+        throw;
+    }
 }
 
 void DirectoryListBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        openHighlighted();
+        emit openRequested();
         event->accept();
         return;
     }

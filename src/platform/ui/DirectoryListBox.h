@@ -2,8 +2,6 @@
 
 #include <QListWidget>
 
-#include <functional>
-
 namespace merivand {
 
 class DirectoryList;
@@ -28,18 +26,22 @@ public:
 
     // Rebuilds the entries from the list and highlights the current one.
     void refresh();
-    // Changes the directory to the highlighted entry's, inside the guard.
-    void openHighlighted();
 
-    // The owner's change handler: runs after every change of the list's
-    // directory, once the entries are rebuilt.  An error it raises goes back
-    // to whoever changed the directory.
-    std::function<void()> onChange;
+signals:
+    // The list's directory changed, by the user or the program; the entries
+    // are rebuilt.  The owner's handler is connected through the guard.
+    void directoryChanged();
+    // The user opens the highlighted entry: a double click or Enter.
+    void openRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Changes the directory to the highlighted entry's.  When that fails the
+    // highlight goes back to the current entry and the error goes on.
+    void openHighlighted();
+
     DirectoryList* list_ = nullptr;
 };
 

@@ -2,7 +2,6 @@
 #include "platform/ui/DisplayText.h"
 
 #include "platform/DriveList.h"
-#include "platform/ui/Guard.h"
 
 namespace merivand {
 
@@ -13,7 +12,7 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
         if (selecting_ || !drives_ || index < 0 || index >= static_cast<int>(drives_->drives().size()))
             return;
         const std::string chosen = drives_->drives()[static_cast<std::size_t>(index)].mountPoint;
-        guarded([&] { setDrive(chosen); });
+        setDrive(chosen);
     });
 }
 
@@ -38,8 +37,7 @@ void DriveComboBox::setDrive(std::string_view mountPoint)
         return;
     drive_ = std::string(mountPoint);
     selectEntryOf(mountPoint);
-    if (onChange)
-        onChange();
+    emit driveChanged();
 }
 
 void DriveComboBox::followDirectory(std::string_view directory)

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +12,7 @@ class DriveList;
 // The drive box: a drop-down list of the drives (mount points), one of them
 // its drive.  Choosing an entry, by mouse or keys, sets its drive to that
 // entry's; setting a drive other than its own selects the entry and raises
-// onChange, setting its own drive raises nothing.
+// driveChanged, setting its own drive raises nothing.
 class DriveComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -26,14 +25,16 @@ public:
     // The mount point of its drive; empty before attach.
     const std::string& drive() const { return drive_; }
     void setDrive(std::string_view mountPoint);
-    // Takes the drive of `directory` as its drive without raising onChange:
+    // Takes the drive of `directory` as its drive without raising driveChanged:
     // on this host one tree holds every drive, so the directory list can
     // walk from one drive onto another, and the box follows it.
     void followDirectory(std::string_view directory);
 
-    // The owner's change handler.  An error it raises goes back to whoever
-    // set the drive; the box keeps showing the drive chosen.
-    std::function<void()> onChange;
+signals:
+    // Its drive is another one now.  The owner's handler is connected
+    // through the guard; when it fails, the box keeps showing the drive
+    // chosen.
+    void driveChanged();
 
 private:
     void selectEntryOf(std::string_view mountPoint);

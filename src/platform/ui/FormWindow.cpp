@@ -9,24 +9,6 @@ namespace merivand {
 
 FormWindow::FormWindow(QWidget* parent) : QDialog(parent, Qt::Window) {}
 
-void FormWindow::placeAsDesigned(const QRect& outer)
-{
-    designed_ = outer;
-    resize(outer.size());
-    move(outer.topLeft());
-}
-
-void FormWindow::showEvent(QShowEvent* event)
-{
-    if (!placed_ && designed_.isValid()) {
-        placed_ = true;
-        const QSize frame = frameGeometry().size() - size();
-        resize(designed_.size() - frame);
-        move(designed_.topLeft());
-    }
-    QDialog::showEvent(event);
-}
-
 void FormWindow::keepButtonsFromBeingDefault()
 {
     for (QPushButton* button : findChildren<QPushButton*>()) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace merivand {
+
+// What the command line asks for.  With no argument the program runs with
+// the settings file beside its executable.
+struct CommandLine {
+    enum class Action { Run, Help, Version, Fault };
+    Action action = Action::Run;
+    // --settings FILE (or --settings=FILE): the settings file, as given.
+    std::optional<std::string> settingsFile;
+    // For Fault: what was wrong, one line.
+    std::string fault;
+};
+
+// Reads the arguments after the program's name.  --help and --version win
+// over everything after them; an unknown option, a second --settings, a
+// missing or empty FILE and any other argument are faults.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help and of --version, each ending in a line end.
+std::string helpText(const std::string& programName);
+std::string versionText();
+
+} // namespace merivand

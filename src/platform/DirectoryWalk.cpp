@@ -1,0 +1,57 @@
+#include "platform/DirectoryWalk.h"
+
+#include "platform/FileNames.h"
+#include "platform/PathParts.h"
+#include "platform/ShortString.h"
+
+namespace merivand {
+
+namespace {
+
+// A file's hit location is its path, "," and up to 19 digits in one text of
+// 255 bytes: below a directory whose own path leaves no room for that, no
+// file can be listed.
+bool leavesRoomForFiles(const std::string& directory)
+{
+    constexpr std::size_t kNameCommaAndLineNumber = 1 + 1 + 19;
+    return joinDirectoryAndName(directory, "").size() + kNameCommaAndLineNumber <= ShortString::kMax;
+}
+
+} // namespace
+
+DirectoryWalk::DirectoryWalk(const std::string& top)
+{
+    const std::optional<dev_t> device = deviceOf(top);
+    if (!device)
+        return;
+    device_ = *device;
+    std::optional<std::vector<std::string>> subdirectories = readWalkedSubdirectoryNames(top, device_);
+    if (subdirectories)
+        levels_.push_back({top, std::move(*subdirectories)});
+}
+
+std::optional<std::string> DirectoryWalk::next()
+{
+    while (!levels_.empty()) {
+        Level& level = levels_.back();
+        if (level.nextIndex == level.subdirectories.size()) {
+            levels_.pop_back();
+            continue;
+        }
+        std::string directory = joinDirectoryAndName(level.directory, level.subdirectories[level.nextIndex++]).bytes();
+        std::optional<std::vector<std::string>> subdirectories;
+        if (leavesRoomForFiles(directory))
+            subdirectories = readWalkedSubdirectoryNames(directory, device_);
+        if (!subdirectories) {
+            ++skipped_;
+            continue;
+        }
+        // The names of the level above stay only as long as it has some
+        // left; a finished one is dropped at once.
+        levels_.push_back({directory, std::move(*subdirectories)});
+        return directory;
+    }
+    return std::nullopt;
+}
+
+} // namespace merivand

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace merivand {
+
+// The subdirectories below one directory, depth first: each directory is
+// followed by the whole tree below it before its next sibling, siblings in
+// the directory list's order.  Hidden directories, links to directories and
+// directories on another file system than the top one are not entered.
+// Directories are listed as they are reached, so what is held is one list
+// of names per level on the way down, however large the tree.  All texts
+// are program code-page bytes.
+class DirectoryWalk {
+public:
+    // Lists the top directory's subdirectories; a top that cannot be read
+    // has none (the caller reports it for itself).
+    explicit DirectoryWalk(const std::string& top);
+
+    // The next directory, as a full path, or nothing once the tree is done.
+    // A directory that cannot be listed or searched is not given: it is
+    // passed over and counted, the tree below it with it.  So is one whose
+    // path leaves no room for a file's hit location.
+    std::optional<std::string> next();
+
+    // Directories passed over so far because they could not be read.
+    std::size_t skipped() const { return skipped_; }
+
+private:
+    struct Level {
+        std::string directory;
+        std::vector<std::string> subdirectories;
+        std::size_t nextIndex = 0;
+    };
+    std::vector<Level> levels_;
+    dev_t device_ = 0;
+    std::size_t skipped_ = 0;
+};
+
+} // namespace merivand

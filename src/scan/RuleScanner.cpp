@@ -1,0 +1,261 @@
+#include "scan/RuleScanner.h"
+
+#include "scan/ByteCount.h"
+#include "scan/CharacterBoundary.h"
+#include "scan/TextRules.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace merivand {
+
+namespace {
+
+// As in LineScanner: the bytes kept in front of the untested ones (so that
+// a piece around an occurrence and the character test find the bytes before
+// it) and the 255 held back at the end of a block (the bytes after it).
+constexpr std::size_t kLookBack = kLineMax + 1;
+constexpr std::size_t kCarry = kLookBack + kLineMax;
+
+const unsigned char* unsignedBytes(const char* bytes)
+{
+    return reinterpret_cast<const unsigned char*>(bytes);
+}
+
+} // namespace
+
+// The buffer of the file being scanned.  Offsets named `at` are indices
+// into the buffer; lineStart and scanned are file offsets (base + index).
+struct RuleScanner::File {
+    char* bytes = nullptr;
+    std::size_t fill = 0;       // bytes [0, fill) read
+    std::size_t end = 0;        // occurrences at indices < end can be tested now
+    std::size_t tested = 0;     // occurrences at indices < tested are dealt with
+    std::uint64_t base = 0;     // the file offset of bytes[0]
+    bool last = false;          // fill is the end of the file
+    // The line the scan is in: it starts at lineStart, after linesBefore
+    // line ends, and holds no line end in [lineStart, scanned); scanned >=
+    // base.  Once lineStart lies before base, head holds the line's first
+    // 255 bytes (or fewer, as far as they were read).
+    std::uint64_t lineStart = 0;
+    std::int64_t linesBefore = 0;
+    std::uint64_t scanned = 0;
+    bool lineHit = false;
+    std::string head;
+    // Shift JIS: an odd number of lead bytes stand right in front of base.
+    bool oddLeadsBeforeBase = false;
+
+    std::size_t index(std::uint64_t offset) const { return static_cast<std::size_t>(offset - base); }
+};
+
+RuleScanner::RuleScanner(std::string_view searchString, bool caseSensitive, ScanRules rules, std::size_t blockSize,
+    ScanKernel kernel)
+    : needle_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1))
+{
+    const bool canOccur = !needle_.empty() && needle_.size() <= kLineMax
+        && needle_.find_first_of(rules_.anyLineEnd ? "\r\n\x1A" : "\r\x1A") == std::string::npos;
+    if (canOccur)
+        finder_.emplace(needle_, caseSensitive, kernel);
+    if (!rules_.utf8) {
+        // Where the search string's own characters lie: a hit begins on a
+        // boundary, so they lie there in the line too.
+        std::size_t i = 0;
+        while (i < needle_.size()) {
+            if (isShiftJisLeadByte(static_cast<unsigned char>(needle_[i]))) {
+                trailOffsets_.push_back(i + 1);
+                i += 2;
+            } else {
+                i += 1;
+            }
+        }
+        needleEndsOnBoundary_ = i == needle_.size();
+    }
+}
+
+bool RuleScanner::isLineEnd(char byte) const
+{
+    return byte == kCarriageReturn || (rules_.anyLineEnd && byte == kLineFeed);
+}
+
+// CR LF is one line end; with anyLineEnd an LF and a CR count alone too.
+// The byte after `to` must have been read when a CR may stand in front of it.
+std::size_t RuleScanner::countLineEnds(const File& file, std::size_t from, std::size_t to) const
+{
+    const char* begin = file.bytes + from;
+    const char* end = file.bytes + to;
+    std::size_t crs = countByte(begin, end, kCarriageReturn);
+    if (!rules_.anyLineEnd)
+        return crs;
+    std::size_t ends = countByte(begin, end, kLineFeed);
+    for (const char* p = begin; crs > 0; ++p) {
+        p = static_cast<const char*>(std::memchr(p, kCarriageReturn, static_cast<std::size_t>(end - p)));
+        --crs;
+        if (p + 1 >= file.bytes + file.fill || p[1] != kLineFeed)
+            ++ends;
+    }
+    return ends;
+}
+
+// Moves the line the scan is in up to the line holding index `at`.
+void RuleScanner::takeLineStartBefore(File& file, std::size_t at) const
+{
+    const std::size_t from = file.index(file.scanned);
+    if (from >= at)
+        return;
+    // The last line end in [from, at): the last LF, then a CR after it.
+    auto findLast = [&](std::size_t begin, char byte) -> const char* {
+        return static_cast<const char*>(::memrchr(file.bytes + begin, byte, at - begin));
+    };
+    const char* last = rules_.anyLineEnd ? findLast(from, kLineFeed) : nullptr;
+    const std::size_t crFrom = last ? static_cast<std::size_t>(last - file.bytes) + 1 : from;
+    if (const char* cr = crFrom < at ? findLast(crFrom, kCarriageReturn) : nullptr)
+        last = cr;
+    const std::size_t lineEnd = last ? static_cast<std::size_t>(last - file.bytes) + 1 : from;
+    if (lineEnd > from) {
+        std::size_t lineStart = lineEnd;
+        if (file.bytes[lineEnd - 1] == kCarriageReturn && lineStart < file.fill && file.bytes[lineStart] == kLineFeed)
+            ++lineStart;
+        file.linesBefore += static_cast<std::int64_t>(countLineEnds(file, from, lineStart));
+        file.lineStart = file.base + lineStart;
+        file.lineHit = false;
+        file.scanned = std::max<std::uint64_t>(file.lineStart, file.base + at);
+        return;
+    }
+    file.scanned = file.base + at;
+}
+
+bool RuleScanner::isBoundary(const File& file, std::size_t at) const
+{
+    const unsigned char* bytes = unsignedBytes(file.bytes);
+    if (rules_.utf8)
+        return isUtf8Boundary(bytes, bytes + at, bytes + file.fill);
+    std::size_t leads = 0;
+    std::size_t i = at;
+    while (i > 0 && isShiftJisLeadByte(bytes[i - 1])) {
+        --i;
+        ++leads;
+    }
+    bool odd = leads % 2 == 1;
+    if (i == 0 && file.oddLeadsBeforeBase)
+        odd = !odd;
+    return !odd;
+}
+
+bool RuleScanner::fitsCharacters(const File& file, std::size_t at) const
+{
+    const std::size_t m = needle_.size();
+    if (rules_.utf8)
+        return isBoundary(file, at) && isBoundary(file, at + m);
+    if (!needleEndsOnBoundary_ || !isBoundary(file, at))
+        return false;
+    // Letter case is folded in single-byte characters only.
+    if (!caseSensitive_)
+        for (std::size_t t : trailOffsets_)
+            if (file.bytes[at + t] != needle_[t])
+                return false;
+    return true;
+}
+
+// The line handed on for the hit at `at` (see the class comment).
+std::string_view RuleScanner::hitLine(const File& file, std::size_t at) const
+{
+    auto cutAtLineEnd = [&](const char* from, std::size_t size) {
+        std::size_t n = 0;
+        while (n < size && !isLineEnd(from[n]) && from[n] != kEndOfFile)
+            ++n;
+        return std::string_view(from, n);
+    };
+    const std::size_t m = needle_.size();
+    if (file.base + at + m <= file.lineStart + kLineMax) {
+        if (file.lineStart < file.base)
+            return cutAtLineEnd(file.head.data(), file.head.size());
+        const std::size_t start = file.index(file.lineStart);
+        return cutAtLineEnd(file.bytes + start, std::min(file.fill, start + kLineMax) - start);
+    }
+    // The occurrence in the middle, the piece's ends moved onto character
+    // boundaries, inwards.
+    std::size_t start = at - (kLineMax - m) / 2;
+    while (start < at && !isBoundary(file, start))
+        ++start;
+    std::string_view piece = cutAtLineEnd(file.bytes + start, std::min(file.fill, start + kLineMax) - start);
+    std::size_t size = piece.size();
+    if (size == kLineMax)
+        while (start + size > at + m && !isBoundary(file, start + size))
+            --size;
+    return piece.substr(0, size);
+}
+
+bool RuleScanner::searchBlock(File& file, const OnHit& onHit) const
+{
+    const NeedleFinder& finder = *finder_;
+    const std::size_t m = finder.size();
+    const std::size_t searchEnd = file.last ? (file.fill >= m ? file.fill - m + 1 : 0) : file.end;
+    while (file.tested < searchEnd) {
+        std::size_t crs = 0; // the finder's count of CRs; lines are counted at hits
+        const char* found = finder.find(file.bytes + file.tested, file.bytes + searchEnd, crs);
+        if (found == nullptr)
+            break;
+        const std::size_t at = static_cast<std::size_t>(found - file.bytes);
+        if (*found == kEndOfFile)
+            return false;
+        file.tested = at + 1;
+        takeLineStartBefore(file, at);
+        if (file.lineStart > file.base + at || file.lineHit)
+            continue; // begins with the LF of a CR LF, or the line had its hit
+        if (!rules_.wholeLine && file.base + at + m > file.lineStart + kLineMax)
+            continue;
+        if (rules_.wholeCharacters && !fitsCharacters(file, at))
+            continue;
+        onHit(hitLine(file, at), file.linesBefore + 1);
+        file.lineHit = true;
+    }
+    file.tested = std::max(file.tested, file.end);
+    return !file.last;
+}
+
+// Drops what lies in front of the carry, keeping the line the scan is in
+// known: its start, the line ends before it, and its first bytes.
+void RuleScanner::retire(File& file) const
+{
+    const std::size_t drop = file.end > kLookBack ? file.end - kLookBack : 0;
+    if (drop == 0)
+        return;
+    takeLineStartBefore(file, drop);
+    if (file.lineStart >= file.base && file.lineStart < file.base + drop) {
+        const std::size_t start = file.index(file.lineStart);
+        file.head.assign(file.bytes + start, std::min(file.fill, start + kLineMax) - start);
+    }
+    if (!rules_.utf8)
+        file.oddLeadsBeforeBase = !isBoundary(file, drop);
+    std::memmove(file.bytes, file.bytes + drop, file.fill - drop);
+    file.fill -= drop;
+    file.tested -= drop;
+    file.base += drop;
+}
+
+void RuleScanner::scan(const ReadBlock& read, const OnHit& onHit)
+{
+    if (!finder_)
+        return;
+    if (buffer_.size() != kCarry + blockSize_)
+        buffer_.assign(kCarry + blockSize_, '\0');
+    File file;
+    file.bytes = buffer_.data();
+    for (;;) {
+        std::size_t got = 0;
+        while (got < blockSize_) {
+            std::size_t n = read(file.bytes + file.fill + got, blockSize_ - got);
+            if (n == 0)
+                break;
+            got += n;
+        }
+        file.last = got < blockSize_;
+        file.fill += got;
+        file.end = file.last ? file.fill : (file.fill > kLineMax ? file.fill - kLineMax : 0);
+        if (!searchBlock(file, onHit))
+            return;
+        retire(file);
+    }
+}
+
+} // namespace merivand

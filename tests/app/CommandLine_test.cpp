@@ -1,0 +1,75 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace merivand {
+namespace {
+
+using Action = CommandLine::Action;
+using Arguments = std::vector<std::string>;
+
+TEST(CommandLine, ReadsTheSettingsFileHelpAndVersion)
+{
+    struct Case {
+        Arguments arguments;
+        Action action;
+        std::optional<std::string> settingsFile;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, std::nullopt},
+        {{"--settings", "/x/my.INI"}, Action::Run, "/x/my.INI"},
+        {{"--settings=rel/my.INI"}, Action::Run, "rel/my.INI"},
+        // FILE is taken as it stands, even when it looks like an option.
+        {{"--settings", "--help"}, Action::Run, "--help"},
+        {{"--help"}, Action::Help, std::nullopt},
+        {{"-h"}, Action::Help, std::nullopt},
+        {{"--version"}, Action::Version, std::nullopt},
+        // The first of --help and --version wins over what follows it.
+        {{"--settings", "a", "--version", "--bogus"}, Action::Version, std::nullopt},
+        {{"--help", "--version"}, Action::Help, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CommandLine line = parseCommandLine(c.arguments);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.settingsFile, c.settingsFile);
+        EXPECT_EQ(line.fault, "");
+    }
+}
+
+TEST(CommandLine, NamesWhatIsWrong)
+{
+    struct Case {
+        Arguments arguments;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {{"--settings"}, "--settings needs a FILE"},
+        {{"--settings="}, "--settings needs a FILE"},
+        {{"--settings", ""}, "--settings needs a FILE"},
+        {{"--settings", "a", "--settings", "b"}, "--settings given twice"},
+        {{"--verbose"}, "unknown option --verbose"},
+        {{"-"}, "unknown option -"},
+        {{"file.txt"}, "unexpected argument file.txt"},
+        {{"--settings", "a", "b"}, "unexpected argument b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CommandLine line = parseCommandLine(c.arguments);
+        EXPECT_EQ(line.action, Action::Fault);
+        EXPECT_EQ(line.fault, c.fault);
+        EXPECT_FALSE(line.settingsFile.has_value());
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndVersionTheNumber)
+{
+    const std::string help = helpText("merivand");
+    EXPECT_EQ(help.rfind("Usage: merivand [--settings FILE]\n", 0), 0u) << help;
+    for (const char* option : {"--settings FILE", "--help", "--version"})
+        EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
+    EXPECT_EQ(versionText(), "Merivand " MERIVAND_TEST_VERSION "\n");
+}
+
+} // namespace
+} // namespace merivand

@@ -1,0 +1,156 @@
+// The whole program on a private X server, once bare and once under a
+// window manager that frames its windows: every window's frame (client
+// area plus the frame extents the window manager reports) lies where the
+// window's design puts it.
+#include "ProcessTestSupport.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace merivand {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::WindowFrame;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+const std::string kMainWindow = "検索ディレクトリ指定";
+const std::string kResultList = "検索文字列リスト";
+const std::string kAboutBox = "バージョン情報";
+
+// A window's frame as its design gives it.
+struct Outer {
+    int x, y, width, height;
+};
+
+// The visible windows of the program, its pop-up menus among them.
+std::size_t programWindowCount(const std::string& display)
+{
+    const test::CommandResult found =
+        test::runCommand({"xdotool", "search", "--onlyvisible", "--classname", "merivand"}, {{"DISPLAY", display}});
+    std::istringstream lines(found.output);
+    std::size_t count = 0;
+    for (std::string id; std::getline(lines, id);)
+        count += !id.empty();
+    return count;
+}
+
+// Chooses the first command of the Help menu: a click on the menu's title
+// at the left of the menu bar, then, once the menu has popped up, Down and
+// Return.
+void chooseFirstHelpCommand(const std::string& display, const std::string& mainWindow)
+{
+    const std::size_t before = programWindowCount(display);
+    test::runCommand({"xdotool", "mousemove", "--window", mainWindow, "20", "10", "click", "1"}, {{"DISPLAY", display}});
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (programWindowCount(display) == before && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(50ms);
+    test::runCommand({"xdotool", "key", "Down", "Return"}, {{"DISPLAY", display}});
+}
+
+class WindowFrames : public ::testing::TestWithParam<test::WindowManager> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
+        ASSERT_EQ(::mkdir(tmp.file("docs").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
+        test::writeFile(tmp.file("docs") + "/A.TXT", "one\r\ntwo find\r\n");
+        test::writeFile(tmp.file("merivand.INI"),
+                        "[Default]\r\nDefaultDir=" + tmp.file("docs") + "\r\n[Install]\r\nInstallDir=" +
+                            tmp.path() +
+                            "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
+                            "[Editor]\r\nEditorUse=0\r\n");
+        env = x.environment();
+        env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
+    }
+
+    // The frame of the window named `name` once it is up.
+    WindowFrame frameOf(const std::string& name)
+    {
+        const std::optional<std::string> window = test::waitForWindow(x.display(), name);
+        if (!window) {
+            ADD_FAILURE() << "no window " << name;
+            return {};
+        }
+        const std::optional<WindowFrame> frame = test::readWindowFrame(x.display(), *window);
+        if (!frame)
+            ADD_FAILURE() << "no geometry for " << name;
+        return frame.value_or(WindowFrame{});
+    }
+
+    // Under the window manager every window has a frame; bare, none.
+    void expectFramed(const WindowFrame& frame) const
+    {
+        if (GetParam() == test::WindowManager::None)
+            EXPECT_EQ(frame.left + frame.right + frame.top + frame.bottom, 0);
+        else
+            EXPECT_GT(frame.top, 0);
+    }
+
+    void expectOuter(const std::string& name, const Outer& designed)
+    {
+        SCOPED_TRACE(name);
+        const WindowFrame frame = frameOf(name);
+        expectFramed(frame);
+        EXPECT_EQ(frame.outerX(), designed.x);
+        EXPECT_EQ(frame.outerY(), designed.y);
+        EXPECT_EQ(frame.outerWidth(), designed.width);
+        EXPECT_EQ(frame.outerHeight(), designed.height);
+    }
+
+    test::XvfbServer x{GetParam(), std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"};
+    test::TempDir tmp;
+    const std::string program = test::installProgramCopy(tmp.path());
+    test::Environment env;
+};
+
+TEST_P(WindowFrames, EveryWindowsFrameLiesAsDesigned)
+{
+    ChildProcess merivand({program}, env, tmp.path());
+    const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), kMainWindow);
+    ASSERT_TRUE(mainWindow) << "no main window";
+    expectOuter(kMainWindow, {276, 215, 481, 359});
+
+    // The About box, the Help menu's first command: it keeps its client
+    // area and its frame is centred on the screen.
+    chooseFirstHelpCommand(x.display(), *mainWindow);
+    {
+        SCOPED_TRACE(kAboutBox);
+        const WindowFrame about = frameOf(kAboutBox);
+        expectFramed(about);
+        EXPECT_EQ(about.width, 314);
+        EXPECT_EQ(about.height, 275);
+        EXPECT_EQ(about.outerX(), (kScreenWidth - about.outerWidth()) / 2);
+        EXPECT_EQ(about.outerY(), (kScreenHeight - about.outerHeight()) / 2);
+    }
+    if (const auto about = test::findWindows(x.display(), kAboutBox); !about.empty())
+        test::typeKeys(x.display(), about.front(), {"Return"});
+    ASSERT_TRUE(test::waitUntilGone(x.display(), kAboutBox));
+
+    // A search for "find" (two steps back from Btn_Exec is ComboBox1, two
+    // on from there Btn_Exec again) opens the result list.
+    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Tab", "Tab", "space"});
+    expectOuter(kResultList, {98, 311, 807, 407});
+
+    // Btn_Edit, which has the focus, shows the hit in the viewer.
+    const auto resultList = test::findWindows(x.display(), kResultList);
+    ASSERT_FALSE(resultList.empty());
+    test::typeKeys(x.display(), resultList.front(), {"space"});
+    expectOuter(test::literalPattern(tmp.file("docs") + "/A.TXT"), {59, 152, 800, 600});
+    EXPECT_TRUE(merivand.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(, WindowFrames, ::testing::ValuesIn(test::kEveryWindowManager),
+                         [](const auto& info) { return test::windowManagerName(info.param); });
+
+} // namespace
+} // namespace merivand

@@ -1,0 +1,106 @@
+// The installed tree: program, launcher, desktop entry, icons, documents.
+#include "InstallTree.h"
+
+#include "ProcessTestSupport.h"
+#include "platform/ui/ProgramIcon.h"
+#include "support/TempDir.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace merivand {
+namespace {
+
+class Install : public ::testing::Test {
+protected:
+    test::InstallTree tree;
+
+    void SetUp() override { ASSERT_EQ(tree.failure(), ""); }
+};
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0111) == 0111;
+}
+
+TEST_F(Install, PutsTheProgramAndItsFilesUnderThePrefix)
+{
+    for (const char* program : {"bin/merivand", "libexec/merivand/merivand", "libexec/merivand/settings-file.sh"}) {
+        SCOPED_TRACE(program);
+        EXPECT_TRUE(isExecutableFile(tree.file(program)));
+    }
+    // The documents and the example are the shipped files themselves.
+    const std::string source = MERIVAND_SOURCE_DIR;
+    const std::string example = test::readFile(source + "/examples/merivand.INI");
+    EXPECT_EQ(test::readFile(tree.file("share/merivand/merivand.INI")), example);
+    EXPECT_EQ(test::readFile(tree.file("share/doc/merivand/merivand.INI")), example);
+    EXPECT_EQ(test::readFile(tree.file("share/doc/merivand/README.md")), test::readFile(source + "/README.md"));
+    for (const char* shot : {"main-window.png", "about-box.png", "result-list.png", "viewer.png"}) {
+        SCOPED_TRACE(shot);
+        EXPECT_FALSE(QImage(QString::fromStdString(tree.file("share/doc/merivand/docs/screenshots/") + shot)).isNull());
+    }
+
+    const test::CommandResult version = test::runCommand({tree.file("bin/merivand"), "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "Merivand " MERIVAND_VERSION_TEXT "\n");
+}
+
+TEST_F(Install, TheDesktopEntryIsValidAndStartsTheLauncher)
+{
+    const std::string entry = tree.file("share/applications/merivand.desktop");
+    const test::CommandResult check = test::runCommand({"desktop-file-validate", entry});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.output, "");
+
+    const std::string text = test::readFile(entry);
+    for (const char* line : {"Name=Merivand", "Comment=", "Comment[ja]=", "GenericName[ja]=", "Exec=merivand",
+                             "Icon=merivand", "Terminal=false", "Categories=Utility;TextTools;"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(text.find(std::string("\n") + line), std::string::npos);
+    }
+}
+
+// Every PNG is the program's icon at its folder's size; the SVG's rectangles
+// paint exactly the 32 x 32 picture, so it is that picture at any size.
+TEST_F(Install, IconsAreTheProgramIconAtEachSize)
+{
+    const QImage icon = programIconImage().convertToFormat(QImage::Format_ARGB32);
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QString path = QString::fromStdString(tree.file("share/icons/hicolor/")) +
+                             QStringLiteral("%1x%1/apps/merivand.png").arg(size);
+        const QImage png(path);
+        ASSERT_FALSE(png.isNull());
+        EXPECT_EQ(png.size(), QSize(size, size));
+        if (size % 32 == 0) {
+            EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32),
+                      icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
+    }
+
+    const QString svg = QString::fromStdString(test::readFile(tree.file("share/icons/hicolor/scalable/apps/merivand.svg")));
+    EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 32 32\"")));
+    QImage painted(32, 32, QImage::Format_ARGB32);
+    painted.fill(Qt::transparent);
+    QPainter painter(&painted);
+    const QRegularExpression rect(
+        QString::fromLatin1(R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="1" fill="(#[0-9a-f]{6})"/>)re"));
+    int rectangles = 0;
+    for (const QRegularExpressionMatch& m : rect.globalMatch(svg)) {
+        painter.fillRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), 1, QColor(m.captured(4)));
+        ++rectangles;
+    }
+    painter.end();
+    EXPECT_EQ(svg.count(QStringLiteral("<rect")), rectangles);
+    EXPECT_EQ(painted, icon);
+}
+
+} // namespace
+} // namespace merivand

@@ -1,0 +1,99 @@
+// The installed launcher as a person starts it, on a private X server.
+#include "InstallTree.h"
+
+#include "ProcessTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace merivand {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kMainWindow = "検索ディレクトリ指定";
+
+// The directory a running process is in: the program makes the directory
+// it shows its current one.
+std::string currentDirectoryOf(pid_t pid)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error).string();
+}
+
+class InstalledLauncher : public ::testing::Test {
+protected:
+    test::XvfbServer x;
+    test::InstallTree tree;
+    std::string home = tree.scratch("home");
+    std::string config = tree.scratch("config");
+    std::string settings = config + "/merivand/merivand.INI";
+    test::Environment env;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.started()) << "Xvfb did not start";
+        ASSERT_EQ(tree.failure(), "");
+        ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(tree.scratch("runtime").c_str(), 0700), 0);
+        env = x.environment();
+        env.insert(env.end(), {{"HOME", home},
+                               {"XDG_CONFIG_HOME", config},
+                               {"XDG_DATA_HOME", ""},
+                               {"XDG_RUNTIME_DIR", tree.scratch("runtime")}});
+    }
+
+    // Starts bin/merivand from another directory, waits for the main
+    // window, notes the directory it opened in, and exits by keyboard.
+    std::string startAndExit()
+    {
+        test::ChildProcess launcher({tree.file("bin/merivand")}, env, "/");
+        const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+        if (!window)
+            return "(no main window)";
+        const std::string directory = currentDirectoryOf(launcher.pid());
+        test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
+        EXPECT_EQ(launcher.waitForExit(60s), std::optional<int>(0));
+        return directory;
+    }
+};
+
+TEST_F(InstalledLauncher, FirstStartMakesTheUserSettingsFileAndOpensInTheHome)
+{
+    EXPECT_EQ(startAndExit(), home);
+
+    ASSERT_TRUE(test::fileExists(settings));
+    const std::string text = test::readFile(settings);
+    const std::string data = home + "/.local/share/merivand";
+    const std::vector<std::string> lines = {"DefaultDir=" + home, "InstallDir=" + data + "/", "EditorUse=0",
+                                            "[Search]", "AnyLineEnd=1", "WholeLine=1", "WholeCharacters=1",
+                                            "Subfolders=1"};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos);
+    }
+    EXPECT_EQ(text.find("/home/you\n"), std::string::npos);
+    struct stat status {};
+    EXPECT_EQ(::stat(data.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+}
+
+TEST_F(InstalledLauncher, AnExistingUserSettingsFileIsUsedAndKept)
+{
+    const std::string chosen = tree.scratch("chosen");
+    ASSERT_EQ(::mkdir(chosen.c_str(), 0755), 0);
+    std::filesystem::create_directories(config + "/merivand");
+    const std::string mine = "[Default]\r\nDefaultDir=" + chosen + "\r\n";
+    test::writeFile(settings, mine);
+
+    EXPECT_EQ(startAndExit(), chosen);
+    EXPECT_EQ(test::readFile(settings), mine);
+}
+
+} // namespace
+} // namespace merivand

@@ -1,0 +1,177 @@
+#include "search/SearchRun.h"
+
+#include "platform/FileList.h"
+#include "support/OrdinaryUser.h"
+#include "support/TempDir.h"
+#include "workfiles/ProgramState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using test::TempDir;
+using test::readFile;
+using test::writeFile;
+
+// A tree under docs/ and the work files beside it; every file of the tree
+// holds one hit, so JointFile tells which files were searched, in order.
+class SearchSubfolders : public ::testing::Test {
+protected:
+    SearchSubfolders()
+    {
+        makeDirectory(docs());
+        makeDirectory(work());
+        state.paths.dataFile = ShortString(work() + "/DATA.TXT");
+        state.paths.jointFile = ShortString(work() + "/JOINT.TXT");
+        state.paths.pointerFile = ShortString(work() + "/POINTER.TXT");
+    }
+
+    std::string docs() const { return dir.file("docs"); }
+    std::string work() const { return dir.file("work"); }
+    std::string doc(const std::string& name) const { return docs() + "/" + name; }
+
+    static void makeDirectory(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0777), 0) << path; }
+    void hitFile(const std::string& name) { writeFile(doc(name), "x\r\nneedle\r\n"); }
+
+    // Runs over docs/ with the mask and rules given; the count reported of
+    // skipped directories, if any was.
+    void run(const SearchRules& rules, const std::string& mask = "*.*")
+    {
+        FileList fileList;
+        fileList.setDirectory(docs());
+        fileList.setMask(mask);
+        ShortString edit1;
+        SearchRunInputs inputs{ShortString("needle"), false, fileList,
+            [&](const ShortString& text) { edit1 = text; }, [&] { return edit1; }};
+        inputs.rules = rules;
+        inputs.reportSkippedDirectories = [this](std::size_t count) { reported = count; };
+        ASSERT_EQ(runSearch(state, inputs), SearchRunResult::Completed);
+    }
+
+    // The files searched, as their paths below docs/, in JointFile's order.
+    std::vector<std::string> searched() const
+    {
+        std::vector<std::string> files;
+        const std::string joint = readFile(state.paths.jointFile.bytes());
+        for (std::size_t at = 0; at < joint.size();) {
+            const std::size_t end = joint.find("\r\n", at);
+            const std::string location = joint.substr(at, end - at);
+            EXPECT_EQ(location.substr(location.rfind(',')), ",2");
+            files.push_back(location.substr(docs().size() + 1, location.rfind(',') - docs().size() - 1));
+            at = end + 2;
+        }
+        return files;
+    }
+
+    TempDir dir;
+    ProgramState state;
+    std::optional<std::size_t> reported;
+};
+
+SearchRules subfolders()
+{
+    SearchRules rules;
+    rules.subfolders = true;
+    return rules;
+}
+
+// Files of a directory before its subdirectories, each subdirectory's whole
+// tree before the next one, names in the lists' order (ASCII case ignored).
+TEST_F(SearchSubfolders, SearchesTheTreeDepthFirstInListOrder)
+{
+    for (const char* d : {"b", "b/deep", "b/deep/deeper", "A", "c"})
+        makeDirectory(doc(d));
+    for (const char* f : {"z.txt", "a.txt", "b/deep/deeper/end.txt", "b/deep/mid.txt", "b/x.txt", "A/one.txt", "c/two.txt"})
+        hitFile(f);
+
+    run(subfolders());
+
+    EXPECT_EQ(searched(), (std::vector<std::string>{"a.txt", "z.txt", "A/one.txt", "b/x.txt", "b/deep/mid.txt",
+                              "b/deep/deeper/end.txt", "c/two.txt"}));
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(state.listRules, subfolders());
+}
+
+TEST_F(SearchSubfolders, WithoutTheRuleOnlyTheChosenDirectoryIsSearched)
+{
+    makeDirectory(doc("sub"));
+    hitFile("top.txt");
+    hitFile("sub/below.txt");
+
+    run(SearchRules{});
+
+    EXPECT_EQ(searched(), (std::vector<std::string>{"top.txt"}));
+    EXPECT_EQ(state.listRules, SearchRules{});
+}
+
+TEST_F(SearchSubfolders, TheMaskAppliesAtEveryLevel)
+{
+    makeDirectory(doc("sub"));
+    makeDirectory(doc("sub.log"));
+    for (const char* f : {"a.txt", "a.log", "sub/b.txt", "sub/b.log", "sub.log/c.txt"})
+        hitFile(f);
+
+    run(subfolders(), "*.txt");
+
+    // The mask picks files, never directories: sub.log is entered.
+    EXPECT_EQ(searched(), (std::vector<std::string>{"a.txt", "sub/b.txt", "sub.log/c.txt"}));
+}
+
+TEST_F(SearchSubfolders, HiddenDirectoriesAndLinksToDirectoriesAreNotEntered)
+{
+    for (const char* d : {".hidden", "real", "real/.git"})
+        makeDirectory(doc(d));
+    for (const char* f : {".hidden/a.txt", "real/b.txt", "real/.git/c.txt"})
+        hitFile(f);
+    // A link back up would make the walk endless; one across to real/ would
+    // search it twice.
+    ASSERT_EQ(::symlink(docs().c_str(), doc("loop").c_str()), 0);
+    ASSERT_EQ(::symlink(doc("real").c_str(), doc("again").c_str()), 0);
+
+    run(subfolders());
+
+    EXPECT_EQ(searched(), (std::vector<std::string>{"real/b.txt"}));
+    EXPECT_FALSE(reported);
+}
+
+// Root reads any directory, so the run goes as an ordinary user.  Each
+// unreadable directory counts once, with the tree below it; the rest is
+// searched.
+TEST_F(SearchSubfolders, UnreadableDirectoriesAreSkippedAndCounted)
+{
+    for (const char* d : {"a", "a/locked", "a/locked/inner", "b", "c", "d"})
+        makeDirectory(doc(d));
+    for (const char* f : {"a/one.txt", "a/locked/no.txt", "a/locked/inner/no.txt", "b/no.txt", "c/no.txt", "d/four.txt"})
+        hitFile(f);
+    ASSERT_EQ(::chmod(doc("a/locked").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(doc("b").c_str(), 0333), 0); // searchable, not listable
+    ASSERT_EQ(::chmod(doc("c").c_str(), 0666), 0); // listable, not searchable
+    for (const std::string& path : {dir.path(), docs(), work()})
+        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+
+    constexpr int kWrongFiles = 200, kFailed = 201;
+    const int result = test::asOrdinaryUser([&] {
+        try {
+            run(subfolders());
+        } catch (...) {
+            return kFailed;
+        }
+        if (searched() != std::vector<std::string>{"a/one.txt", "d/four.txt"})
+            return kWrongFiles;
+        return reported ? static_cast<int>(*reported) : 0;
+    });
+    for (const char* d : {"a/locked", "b", "c"})
+        ::chmod(doc(d).c_str(), 0777);
+    EXPECT_EQ(result, 3);
+}
+
+} // namespace
+} // namespace merivand
