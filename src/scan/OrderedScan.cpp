@@ -16,17 +16,6 @@ namespace merivand {
 
 namespace {
 
-// Hits of one file, in the order found: line bytes one after the other,
-// each hit marking where its line ends.
-struct Chunk {
-    struct Hit {
-        std::size_t end;
-        std::int64_t lineNumber;
-    };
-    std::string bytes;
-    std::vector<Hit> hits;
-};
-
 // A worker publishes what it found once this much has come together.
 constexpr std::size_t kChunkBytes = 64 * 1024;
 // How often the calling thread asks StopAt while it waits.
@@ -39,8 +28,9 @@ struct Slot {
     bool started = false;
     bool finished = false;
     std::exception_ptr failure;
-    std::deque<Chunk> chunks; // found, not yet taken
-    std::size_t held = 0;     // bytes in `chunks`
+    std::deque<OrderedScan::Hits> found; // not yet taken
+    std::size_t held = 0;                // bytes in `found`
+    bool waitingForRoom = false;         // its worker waits on roomMade
 };
 
 struct Shared {
@@ -50,6 +40,7 @@ struct Shared {
     std::condition_variable roomMade;   // hits were taken, or the head moved
     std::deque<std::shared_ptr<Slot>> slots; // admitted, not yet all handed over; front is the head
     std::size_t held = 0;                     // bytes held by every slot
+    std::size_t waitingForRoom = 0;           // workers waiting on roomMade
     bool listEnded = false;
     std::atomic<bool> givenUp{false};
 
@@ -59,7 +50,8 @@ struct Shared {
 // The error a worker throws into a scan that is given up.
 struct GivenUp {};
 
-void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile)
+void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
+    const OrderedScan::FormHit& formHit)
 {
     for (;;) {
         std::shared_ptr<Slot> slot;
@@ -85,43 +77,48 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
             slot->started = true;
         }
 
-        Chunk chunk;
+        OrderedScan::Hits hits;
         auto publish = [&] {
             std::unique_lock lock(shared.mutex);
-            const std::size_t size = chunk.bytes.size();
+            const std::size_t size = hits.bytes();
             slot->held += size;
             shared.held += size;
-            slot->chunks.push_back(std::move(chunk));
-            chunk = Chunk();
+            slot->found.push_back(std::move(hits));
+            hits = OrderedScan::Hits();
             if (shared.isHead(*slot))
                 shared.headChanged.notify_one();
             // Wait for room: the head for its own hits to be taken, the
             // others for the head to take hits or move on.
-            shared.roomMade.wait(lock, [&] {
-                if (shared.givenUp)
-                    return true;
-                return shared.isHead(*slot) ? slot->held < options.heldBytes : shared.held < options.heldBytes;
-            });
+            auto roomFound = [&] {
+                return shared.givenUp
+                    || (shared.isHead(*slot) ? slot->held < options.heldBytes : shared.held < options.heldBytes);
+            };
+            if (!roomFound()) {
+                ++shared.waitingForRoom;
+                slot->waitingForRoom = true;
+                shared.roomMade.wait(lock, roomFound);
+                slot->waitingForRoom = false;
+                --shared.waitingForRoom;
+            }
             if (shared.givenUp)
                 throw GivenUp{};
         };
         auto onHit = [&](std::string_view line, std::int64_t lineNumber) {
-            chunk.bytes.append(line);
-            chunk.hits.push_back({chunk.bytes.size(), lineNumber});
-            if (chunk.bytes.size() >= kChunkBytes)
+            formHit(slot->file, line, lineNumber, hits);
+            if (hits.bytes() >= kChunkBytes)
                 publish();
         };
         // Between reads the head hands over what it found, so that its hits
         // are written while it is still being read.
         const std::function<bool()> keepGoing = [&] {
-            if (slot->head.load(std::memory_order_relaxed) && !chunk.hits.empty())
+            if (slot->head.load(std::memory_order_relaxed) && hits.count() > 0)
                 publish();
             return !shared.givenUp.load(std::memory_order_relaxed);
         };
         std::exception_ptr failure;
         try {
             scanFile(worker, slot->file, onHit, keepGoing);
-            if (!chunk.hits.empty())
+            if (hits.count() > 0)
                 publish();
         } catch (const GivenUp&) {
             return;
@@ -129,10 +126,10 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
             failure = std::current_exception();
         }
         std::unique_lock lock(shared.mutex);
-        if (failure && !chunk.hits.empty()) {
-            slot->held += chunk.bytes.size();
-            shared.held += chunk.bytes.size();
-            slot->chunks.push_back(std::move(chunk));
+        if (failure && hits.count() > 0) {
+            slot->held += hits.bytes();
+            shared.held += hits.bytes();
+            slot->found.push_back(std::move(hits));
         }
         slot->failure = failure;
         slot->finished = true;
@@ -143,12 +140,13 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
 // Gives the scan up and waits for every worker to end, however run() ends.
 class Workers {
 public:
-    Workers(Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile)
+    Workers(Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
+        const OrderedScan::FormHit& formHit)
         : shared_(shared)
     {
         threads_.reserve(options.threads);
         for (unsigned i = 0; i < options.threads; ++i)
-            threads_.emplace_back(work, i, std::ref(shared), std::cref(options), std::cref(scanFile));
+            threads_.emplace_back(work, i, std::ref(shared), std::cref(options), std::cref(scanFile), std::cref(formHit));
     }
     ~Workers()
     {
@@ -180,11 +178,11 @@ OrderedScan::OrderedScan(Options options) : options_(options)
     options_.heldBytes = std::max<std::size_t>(options_.heldBytes, 1);
 }
 
-OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFile, const Deliver& deliver,
-    const StopAt& stopAt)
+OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFile, const FormHit& formHit,
+    const Deliver& deliver, const StopAt& stopAt)
 {
     Shared shared;
-    Workers workers(shared, options_, scanFile);
+    Workers workers(shared, options_, scanFile, formHit);
     Result result;
     std::size_t admitted = 0;
 
@@ -225,30 +223,32 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
             slot->head = true;
         }
         for (;;) {
-            std::deque<Chunk> chunks;
+            std::deque<Hits> found;
             bool finished = false;
+            bool wakeAll = false; // the head's worker waits for room
+            std::size_t wake = 0; // else: the workers to wake
             if (stopAt(slot->file)) {
                 result.outcome = Outcome::Stopped;
                 return result;
             }
             {
                 std::unique_lock lock(shared.mutex);
-                auto news = [&] { return slot->finished || !slot->chunks.empty(); };
+                auto news = [&] { return slot->finished || !slot->found.empty(); };
                 if (!shared.headChanged.wait_for(lock, kAskEvery, news))
                     continue;
-                chunks.swap(slot->chunks);
+                found.swap(slot->found);
                 finished = slot->finished;
                 shared.held -= slot->held;
+                // Wake the head's worker if it waits, else about as many of
+                // the others as the room made lets on.
+                wakeAll = slot->waitingForRoom;
+                wake = std::min(shared.waitingForRoom, slot->held / kChunkBytes + 1);
                 slot->held = 0;
             }
-            shared.roomMade.notify_all();
-            for (const Chunk& chunk : chunks) {
-                std::size_t begin = 0;
-                for (const Chunk::Hit& hit : chunk.hits) {
-                    deliver(slot->file, std::string_view(chunk.bytes).substr(begin, hit.end - begin), hit.lineNumber);
-                    begin = hit.end;
-                }
-            }
+            if (wakeAll || wake > 0)
+                shared.roomMade.notify_all();
+            for (const Hits& hits : found)
+                deliver(slot->file, hits);
             if (finished)
                 break;
         }

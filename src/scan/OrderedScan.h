@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace merivand {
 
@@ -16,7 +17,8 @@ namespace merivand {
 // A small window of files is in flight: the calling thread admits files
 // (names them, in list order) up to `window` files ahead of the file whose
 // hits it hands over, the head; the worker threads scan the admitted files,
-// earliest first, each holding the hits it finds for its own file.  The
+// earliest first, each holding the hits it finds for its own file, formed
+// already (by FormHit, on the worker) as the bytes they are written in.  The
 // calling thread takes the head's hits as they come, also while the head is
 // still being scanned, and moves on to the next file when the head is done.
 // A file that fails (its scan throws) has the hits found before the failure
@@ -25,7 +27,8 @@ namespace merivand {
 // when the hits held by all files pass `heldBytes`, and the head stops when
 // its own pass it, until the calling thread has taken them.
 //
-// Every callback but ScanFile runs on the calling thread.
+// FormHit and ScanFile run on the worker threads, every other callback on
+// the calling thread.
 class OrderedScan {
 public:
     struct Options {
@@ -40,10 +43,31 @@ public:
         std::size_t index = 0;
         std::string name;
     };
+    // Hits of one file in the form they are written in: the hit lines one
+    // after the other, their locations likewise, and where each hit's line
+    // and location end in them.
+    struct Hits {
+        struct End {
+            std::size_t line;
+            std::size_t location;
+        };
+        std::string lines;
+        std::string locations;
+        std::vector<End> ends;
+
+        // Marks the end of the hit whose line and location were appended.
+        void endHit() { ends.push_back({lines.size(), locations.size()}); }
+        std::size_t count() const { return ends.size(); }
+        std::size_t bytes() const { return lines.size() + locations.size() + ends.size() * sizeof(End); }
+    };
     // One hit of a file: the line as read and its number.
     using OnHit = std::function<void(std::string_view line, std::int64_t lineNumber)>;
+    // Adds the hit in line `lineNumber` of `file` to `hits`: appends its line
+    // and its location, then marks their end.
+    using FormHit = std::function<void(const File& file, std::string_view line, std::int64_t lineNumber, Hits& hits)>;
     // Admits file `index` (the next in list order): its name, or nothing
-    // when the list has no such file.
+    // when the list has no such file.  An error it throws leaves run() at
+    // once.
     using Admit = std::function<std::optional<std::string>(std::size_t index)>;
     // Scans `file` on worker thread `worker` (0 to threads - 1; one file at
     // a time each), reporting its hits in order.
@@ -52,8 +76,8 @@ public:
     // throwing).  The head's hits found so far are handed over there.
     using ScanFile = std::function<void(unsigned worker, const File& file, const OnHit& onHit,
         const std::function<bool()>& keepGoing)>;
-    // A hit of `file`, handed over in list and line order.
-    using Deliver = std::function<void(const File& file, std::string_view line, std::int64_t lineNumber)>;
+    // Hits of `file`, handed over in list and line order, several at a time.
+    using Deliver = std::function<void(const File& file, const Hits& hits)>;
     // Asked on the calling thread before each file's hits are handed over
     // and while it waits for them: true gives the run up there.
     using StopAt = std::function<bool(const File& file)>;
@@ -68,7 +92,8 @@ public:
 
     // Runs the scan to the end of the list, to a stop or to the first failing
     // file, whose error it rethrows once every worker has ended.
-    Result run(const Admit& admit, const ScanFile& scanFile, const Deliver& deliver, const StopAt& stopAt);
+    Result run(const Admit& admit, const ScanFile& scanFile, const FormHit& formHit, const Deliver& deliver,
+        const StopAt& stopAt);
 
 private:
     Options options_;

@@ -197,10 +197,53 @@ struct RunScope {
     void writeHit(const ShortString& path, std::string_view line, std::int64_t lineNumber)
     {
         state.dataFile.writeLine(line);
-        state.jointFile.writeLine(formHitLocation(path.view(), lineNumber).view());
+        location.clear();
+        appendHitLocation(location, path.view(), lineNumber);
+        state.jointFile.writeLine(location);
         ++watch.progress.hits;
     }
+
+    // Writes hits formed on a worker.  The hits that fit into both work
+    // files' buffers go in at once; a hit that fills a buffer is written
+    // line, then location, so that the buffers go out to the files at the
+    // same points as with writeHit, also when a write fails.
+    void writeHits(const OrderedScan::Hits& hits)
+    {
+        const std::string_view lines = hits.lines;
+        const std::string_view locations = hits.locations;
+        OrderedScan::Hits::End from{0, 0};
+        std::size_t next = 0;
+        while (next < hits.count()) {
+            const std::size_t dataRoom = state.dataFile.roomInBuffer();
+            const std::size_t jointRoom = state.jointFile.roomInBuffer();
+            std::size_t end = next;
+            while (end < hits.count() && hits.ends[end].line - from.line < dataRoom
+                && hits.ends[end].location - from.location < jointRoom)
+                ++end;
+            if (end == next)
+                ++end;
+            const OrderedScan::Hits::End to = hits.ends[end - 1];
+            state.dataFile.writeLines(lines.substr(from.line, to.line - from.line));
+            state.jointFile.writeLines(locations.substr(from.location, to.location - from.location));
+            watch.progress.hits += static_cast<std::int64_t>(end - next);
+            from = to;
+            next = end;
+        }
+    }
+
+    std::string location; // a hit's location, formed for writeHit
 };
+
+// Forms a hit as the work files hold it: the line, then its location, each
+// ended by CR LF.
+void formHit(const OrderedScan::File& file, std::string_view line, std::int64_t lineNumber, OrderedScan::Hits& hits)
+{
+    hits.lines.append(line);
+    hits.lines += "\r\n";
+    appendHitLocation(hits.locations, file.name, lineNumber);
+    hits.locations += "\r\n";
+    hits.endHit();
+}
 
 // A run abandoned by an error leaves DataFile and JointFile open, holding on
 // disk the whole 128-byte buffers of what was written to them.  A failure of
@@ -294,9 +337,7 @@ bool scanFilesOnThreads(RunScope& run)
     // The file whose hits are being written, and its path as Edit1 gave it.
     std::size_t head = 0;
     ShortString headPath;
-    auto deliver = [&](const OrderedScan::File&, std::string_view line, std::int64_t lineNumber) {
-        run.writeHit(headPath, line, lineNumber);
-    };
+    auto deliver = [&](const OrderedScan::File&, const OrderedScan::Hits& hits) { run.writeHits(hits); };
     auto stopAt = [&](const OrderedScan::File& admitted) {
         head = admitted.index;
         headPath = ShortString(admitted.name);
@@ -312,7 +353,7 @@ bool scanFilesOnThreads(RunScope& run)
 
     OrderedScan::Result result;
     try {
-        result = OrderedScan({threads}).run(admit, scanFile, deliver, stopAt);
+        result = OrderedScan({threads}).run(admit, scanFile, formHit, deliver, stopAt);
     } catch (...) {
         run.files.returnTo(head, headPath);
         throw;
@@ -358,7 +399,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
         activeCodePage() == CodePage::Utf8};
     Watch watch(inputs.observer);
     SearchedFiles files(state, inputs, watch.progress);
-    RunScope run{state, inputs, searchString, scanRules, workFiles, watch, files};
+    RunScope run{state, inputs, searchString, scanRules, workFiles, watch, files, {}};
     bool completed = false;
     try {
         completed = inputs.threads <= 1 ? scanFilesInTurn(run) : scanFilesOnThreads(run);

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/StrToInt.h"
 
+#include <charconv>
 #include <string>
 
 namespace merivand {
@@ -40,7 +41,21 @@ ShortString fullPathIn(std::string_view directory, std::string_view name)
 
 ShortString formHitLocation(std::string_view path, std::int64_t lineNumber)
 {
-    return ShortString(std::string(path) + "," + std::to_string(lineNumber));
+    std::string location;
+    appendHitLocation(location, path, lineNumber);
+    return ShortString(location);
+}
+
+void appendHitLocation(std::string& into, std::string_view path, std::int64_t lineNumber)
+{
+    const std::size_t start = into.size();
+    char number[24];
+    const std::to_chars_result end = std::to_chars(number, number + sizeof number, lineNumber);
+    into.append(path.substr(0, ShortString::kMax));
+    into += ',';
+    into.append(number, end.ptr);
+    if (into.size() - start > ShortString::kMax)
+        into.resize(start + ShortString::kMax);
 }
 
 SplitHitLocation splitHitLocation(std::string_view location)

@@ -15,6 +15,9 @@ ShortString fullPathIn(std::string_view directory, std::string_view name);
 
 // A hit location: path, ",", the line number in decimal; cut at 255 bytes.
 ShortString formHitLocation(std::string_view path, std::int64_t lineNumber);
+// Appends the bytes of formHitLocation(path, lineNumber) to `into`, forming
+// no text of its own: the form a run writes its many hits in.
+void appendHitLocation(std::string& into, std::string_view path, std::int64_t lineNumber);
 
 // A hit location split at its last comma (paths may hold commas; line
 // numbers never do).  commaPosition is the 1-based position of that comma,

@@ -193,6 +193,17 @@ void TextChannel::writeLine(std::string_view text)
     put("\x0D\x0A");
 }
 
+std::size_t TextChannel::roomInBuffer() const
+{
+    return state_ == State::Writing ? buffers_->output.size() - buffers_->pending : 0;
+}
+
+void TextChannel::writeLines(std::string_view lines)
+{
+    requireWriting();
+    put(lines);
+}
+
 // Collects bytes in the buffer; a full buffer goes to the file at once.
 void TextChannel::put(std::string_view bytes)
 {

@@ -50,6 +50,12 @@ public:
     // is kept, otherwise its first 255.  0x1A ends the file as always.
     std::string readLine(const SearchRules& rules);
     void writeLine(std::string_view text);
+    // Writes lines formed already, each with its CR LF: the same bytes as
+    // writeLine of each line in turn.
+    void writeLines(std::string_view lines);
+    // Bytes that can still be written before the buffer goes out to the
+    // file (0 when the channel is not open for writing).
+    std::size_t roomInBuffer() const;
     void flush();
     void close();
     // Writes out the whole 128-byte buffers collected so far and keeps the

@@ -52,6 +52,27 @@ std::optional<std::string> nameOf(std::size_t index, std::size_t files)
     return std::to_string(index);
 }
 
+// Forms a hit of the made-up list: its text, and "file:line" as location.
+void formHit(const OrderedScan::File& file, std::string_view line, std::int64_t lineNumber, OrderedScan::Hits& hits)
+{
+    hits.lines.append(line);
+    hits.locations += file.name + ":" + std::to_string(lineNumber);
+    hits.endHit();
+}
+
+// The hits handed over, each as "file:line:text".
+std::vector<std::string> hitsOf(const OrderedScan::Hits& hits)
+{
+    std::vector<std::string> each;
+    OrderedScan::Hits::End from{0, 0};
+    for (const OrderedScan::Hits::End& to : hits.ends) {
+        each.push_back(hits.locations.substr(from.location, to.location - from.location) + ":"
+            + hits.lines.substr(from.line, to.line - from.line));
+        from = to;
+    }
+    return each;
+}
+
 Delivered scanned(const std::vector<FakeFile>& files, OrderedScan::Options options, std::atomic<int>* inFlightMax = nullptr)
 {
     Delivered result;
@@ -74,11 +95,14 @@ Delivered scanned(const std::vector<FakeFile>& files, OrderedScan::Options optio
         if (files[index].fails)
             throw std::runtime_error("file " + std::to_string(index));
     };
-    auto deliver = [&](const OrderedScan::File& file, std::string_view line, std::int64_t lineNumber) {
-        result.hits.push_back(file.name + ":" + std::to_string(lineNumber) + ":" + std::string(line));
+    auto deliver = [&](const OrderedScan::File&, const OrderedScan::Hits& hits) {
+        for (std::string& hit : hitsOf(hits))
+            result.hits.push_back(std::move(hit));
     };
     try {
-        result.files = OrderedScan(options).run(admit, scanFile, deliver, [](const OrderedScan::File&) { return false; }).files;
+        result.files = OrderedScan(options)
+                           .run(admit, scanFile, formHit, deliver, [](const OrderedScan::File&) { return false; })
+                           .files;
     } catch (const std::runtime_error& error) {
         result.error = error.what();
     }
@@ -144,8 +168,11 @@ TEST(OrderedScan, AStopEndsTheScanAndEveryWorker)
             onHit("endless", line);
     };
     const OrderedScan::Result result = OrderedScan({4, 0, 1 << 16}).run(
-        [](std::size_t index) { return nameOf(index, 10); }, scanFile,
-        [&](const OrderedScan::File&, std::string_view line, std::int64_t) { delivered.emplace_back(line); },
+        [](std::size_t index) { return nameOf(index, 10); }, scanFile, formHit,
+        [&](const OrderedScan::File&, const OrderedScan::Hits& hits) {
+            for (const std::string& hit : hitsOf(hits))
+                delivered.push_back(hit.substr(hit.rfind(':') + 1));
+        },
         [&](const OrderedScan::File& file) { return file.index == 2 && ++asked > 3; });
     EXPECT_EQ(result.outcome, OrderedScan::Outcome::Stopped);
     EXPECT_EQ(result.files, 2u);
