@@ -191,7 +191,7 @@ struct Stretch {
 // case-insensitive mode folds the bytes (b | 0x20) before comparing; the
 // variants for the other probes leave the fold out.  With anyLineEnd an LF
 // is a line end, and so is a CR that no LF follows (the byte after the
-// stretch is read for the last one).
+// stretch is read for the last one: 32 bytes from p + 33).
 template <bool foldFirst, bool foldSecond, bool anyLineEnd>
 __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const char* p, const char* end,
     std::size_t at1, std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2, std::uint8_t wanted2,
@@ -214,12 +214,16 @@ __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const c
             _mm256_cmpeq_epi8(probed<foldSecond>(p + 32 + at2, f2), w2));
         __m256i eofLow = _mm256_cmpeq_epi8(bytesLow, eof);
         __m256i eofHigh = _mm256_cmpeq_epi8(bytesHigh, eof);
-        std::uint64_t lineBits = bits(_mm256_cmpeq_epi8(bytesLow, cr)) | bits(_mm256_cmpeq_epi8(bytesHigh, cr)) << 32;
+        __m256i endsLow = _mm256_cmpeq_epi8(bytesLow, cr);
+        __m256i endsHigh = _mm256_cmpeq_epi8(bytesHigh, cr);
         if constexpr (anyLineEnd) {
-            const std::uint64_t lfBits = bits(_mm256_cmpeq_epi8(bytesLow, lf)) | bits(_mm256_cmpeq_epi8(bytesHigh, lf)) << 32;
-            const std::uint64_t lfAfter = lfBits >> 1 | std::uint64_t{p[64] == kLineFeed} << 63;
-            lineBits = lfBits | (lineBits & ~lfAfter);
+            // An LF, or a CR before anything but an LF.
+            endsLow = _mm256_or_si256(_mm256_cmpeq_epi8(bytesLow, lf),
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(load(p + 1), lf), endsLow));
+            endsHigh = _mm256_or_si256(_mm256_cmpeq_epi8(bytesHigh, lf),
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(load(p + 33), lf), endsHigh));
         }
+        std::uint64_t lineBits = bits(endsLow) | bits(endsHigh) << 32;
         __m256i any = _mm256_or_si256(_mm256_or_si256(low, high), _mm256_or_si256(eofLow, eofHigh));
         if (!_mm256_testz_si256(any, any)) {
             stretch.candidates = bits(low) | bits(high) << 32;
