@@ -88,12 +88,13 @@ const char* RuleScanner::lastLineEnd(const char* begin, const char* end) const
     if (!rules_.anyLineEnd)
         return begin < end ? findLast(begin, end, kCarriageReturn) : nullptr;
     std::size_t window = kLookBack;
-    for (const char* to = end; to > begin; to -= std::min<std::size_t>(window, static_cast<std::size_t>(to - begin)), window *= 2) {
+    for (const char* to = end; to > begin; window *= 2) {
         const char* from = to - std::min<std::size_t>(window, static_cast<std::size_t>(to - begin));
         const char* cr = findLast(from, to, kCarriageReturn);
         const char* lf = findLast(from, to, kLineFeed);
         if (cr || lf)
             return std::max(cr ? cr : from, lf ? lf : from);
+        to = from;
     }
     return nullptr;
 }
