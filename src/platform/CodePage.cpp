@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "platform/CharacterBytes.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -95,62 +97,16 @@ bool isShiftJisTrailByte(unsigned char byte)
 // second byte is one unknown character; any other byte is one on its own.
 std::size_t badShiftJisLength(std::string_view rest)
 {
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-    if (isLead && rest.size() >= 2 && isShiftJisTrailByte(static_cast<unsigned char>(rest[1])))
+    if (isShiftJisLeadByte(static_cast<unsigned char>(rest[0])) && rest.size() >= 2 && isShiftJisTrailByte(static_cast<unsigned char>(rest[1])))
         return 2;
     return 1;
-}
-
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `text`, or 0 when
-// it is not one (overlong forms, surrogates and values past U+10FFFF
-// included).
-std::size_t utf8SequenceLength(std::string_view text)
-{
-    const auto b0 = static_cast<unsigned char>(text[0]);
-    if (b0 < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0)
-            low = 0xA0;
-        if (b0 == 0xED)
-            high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0)
-            low = 0x90;
-        if (b0 == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length)
-        return 0;
-    const auto b1 = static_cast<unsigned char>(text[1]);
-    if (b1 < low || b1 > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!isContinuation(static_cast<unsigned char>(text[i])))
-            return 0;
-    }
-    return length;
 }
 
 // A UTF-8 character that has no Shift JIS form, or bytes that are no UTF-8:
 // the whole character is skipped, or one bad byte.
 std::size_t badUtf8Length(std::string_view rest)
 {
-    return std::max<std::size_t>(1, utf8SequenceLength(rest));
+    return std::max<std::size_t>(1, wellFormedUtf8Length(rest));
 }
 
 // UTF-8 with every ill-formed byte replaced.
@@ -159,7 +115,7 @@ std::string sanitisedUtf8(std::string_view text, std::string_view replacement)
     std::string output;
     output.reserve(text.size());
     while (!text.empty()) {
-        const std::size_t length = utf8SequenceLength(text);
+        const std::size_t length = wellFormedUtf8Length(text);
         if (length == 0) {
             output.append(replacement);
             text.remove_prefix(1);
@@ -190,9 +146,7 @@ CodePage codePageFromNumber(long number)
 
 bool isLeadByte(unsigned char byte)
 {
-    if (activeCodePage() == CodePage::Utf8)
-        return false;
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    return activeCodePage() != CodePage::Utf8 && isShiftJisLeadByte(byte);
 }
 
 std::string toDisplayUtf8(std::string_view programBytes)

@@ -8,13 +8,15 @@ namespace merivand {
 
 namespace {
 
-// A file's hit location is its path, "," and up to 19 digits in one text of
-// 255 bytes: below a directory whose own path leaves no room for that, no
-// file can be listed.
-bool leavesRoomForFiles(const std::string& directory)
+// A file's hit location is its path, "," and its line number in one text
+// of 255 bytes.  Below a directory whose path leaves no room even for a name
+// of one byte and a line number of one digit no file could ever be listed;
+// for the others the file listing decides file by file.  (A path longer than
+// 255 bytes is cut there when joined, so it leaves no room either.)
+bool couldHoldAHitLocation(const std::string& directory)
 {
-    constexpr std::size_t kNameCommaAndLineNumber = 1 + 1 + 19;
-    return joinDirectoryAndName(directory, "").size() + kNameCommaAndLineNumber <= ShortString::kMax;
+    constexpr std::size_t kShortestNameCommaAndLineNumber = 1 + 1 + 1;
+    return joinDirectoryAndName(directory, "").size() + kShortestNameCommaAndLineNumber <= ShortString::kMax;
 }
 
 } // namespace
@@ -40,7 +42,7 @@ std::optional<std::string> DirectoryWalk::next()
         }
         std::string directory = joinDirectoryAndName(level.directory, level.subdirectories[level.nextIndex++]).bytes();
         std::optional<std::vector<std::string>> subdirectories;
-        if (leavesRoomForFiles(directory))
+        if (couldHoldAHitLocation(directory))
             subdirectories = readWalkedSubdirectoryNames(directory, device_);
         if (!subdirectories) {
             ++skipped_;

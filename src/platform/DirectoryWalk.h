@@ -23,8 +23,9 @@ public:
 
     // The next directory, as a full path, or nothing once the tree is done.
     // A directory that cannot be listed or searched is not given: it is
-    // passed over and counted, the tree below it with it.  So is one whose
-    // path leaves no room for a file's hit location.
+    // passed over and counted, the tree below it with it.  So is one below
+    // which no file's hit location could fit (its path, "/", a name of one
+    // byte, "," and one digit within 255 bytes).
     std::optional<std::string> next();
 
     // Directories passed over so far because they could not be read.

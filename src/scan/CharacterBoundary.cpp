@@ -1,5 +1,8 @@
 #include "scan/CharacterBoundary.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace merivand {
 
 namespace {
@@ -13,34 +16,8 @@ bool isContinuation(unsigned char byte)
 
 std::size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
 {
-    const unsigned char lead = *p;
-    std::size_t length = 1;
-    // The range of the second byte narrows for some leads: no overlong
-    // forms, no surrogates, nothing past U+10FFFF.
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 1;
-    }
-    if (end - p < static_cast<std::ptrdiff_t>(length) || p[1] < low || p[1] > high)
-        return 1;
-    for (std::size_t i = 2; i < length; ++i)
-        if (!isContinuation(p[i]))
-            return 1;
-    return length;
+    const std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
+    return std::max<std::size_t>(1, wellFormedUtf8Length(rest));
 }
 
 bool isUtf8Boundary(const unsigned char* begin, const unsigned char* p, const unsigned char* end)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CharacterBytes.h"
+
 #include <cstddef>
 
 namespace merivand {
@@ -8,11 +10,6 @@ namespace merivand {
 // 0x81-0x9F or 0xE0-0xFC takes the next byte with it, whatever that byte
 // is.  UTF-8: a code point's valid sequence is one character, and every
 // byte that is not part of one is a character of its own.
-
-constexpr bool isShiftJisLeadByte(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 // The length of the valid UTF-8 sequence that begins at `p` (2 to 4), or 1
 // for an ASCII byte or a byte that begins no valid sequence; only the bytes

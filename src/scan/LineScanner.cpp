@@ -135,13 +135,11 @@ LineScanner::LineScanner(std::string_view searchString, bool caseSensitive, std:
         finder_.emplace(searchString, caseSensitive, kernel);
 }
 
-// Fills a whole block unless the file ends first, so that a short read of
-// the host does not end the scan.
-std::size_t LineScanner::readBlock(const ReadBlock& read, char* into)
+std::size_t LineScanner::readBlock(const ReadBlock& read, char* into, std::size_t size)
 {
     std::size_t got = 0;
-    while (got < blockSize_) {
-        std::size_t n = read(into + got, blockSize_ - got);
+    while (got < size) {
+        std::size_t n = read(into + got, size - got);
         if (n == 0)
             break;
         got += n;
@@ -160,7 +158,7 @@ void LineScanner::scan(const ReadBlock& read, const OnHit& onHit)
     block.bytes = buffer_.data();
     for (;;) {
         char* fresh = block.bytes + block.fill;
-        std::size_t got = readBlock(read, fresh);
+        std::size_t got = readBlock(read, fresh, blockSize_);
         if (got < blockSize_)
             block.last = true;
         block.fill += got;

@@ -43,10 +43,13 @@ public:
     // Scans one file from its first byte to its end or its first 0x1A.
     void scan(const ReadBlock& read, const OnHit& onHit);
 
+    // Reads `size` bytes into `into` unless the file ends first, so that a
+    // short read of the host does not end a scan; the bytes read.
+    static std::size_t readBlock(const ReadBlock& read, char* into, std::size_t size);
+
 private:
     struct Block;
     void searchBlock(Block& block, const OnHit& onHit);
-    std::size_t readBlock(const ReadBlock& read, char* into);
 
     std::optional<NeedleFinder> finder_; // empty when the string can never occur
     std::size_t blockSize_;

@@ -76,8 +76,8 @@ int commonness(unsigned char byte, bool caseSensitive)
 
 } // namespace
 
-NeedleFinder::NeedleFinder(std::string_view needle, bool caseSensitive, ScanKernel kernel)
-    : needle_(needle), caseSensitive_(caseSensitive), kernel_(kernel)
+NeedleFinder::NeedleFinder(std::string_view needle, bool caseSensitive, ScanKernel kernel, LineEnds lineEnds)
+    : needle_(needle), caseSensitive_(caseSensitive), kernel_(kernel), lineEnds_(lineEnds)
 {
     if (!caseSensitive_)
         upperCaseBytes(needle_.data(), needle_.size());
@@ -148,7 +148,11 @@ const char* NeedleFinder::findPortable(const char* begin, const char* end, std::
     }
     if (found == nullptr)
         found = stop;
-    lineEnds += countByte(begin, found ? found : end, kCarriageReturn, ScanKernel::Portable);
+    const char* counted = found ? found : end;
+    lineEnds += countByte(begin, counted, lineEnds_ == LineEnds::Any ? kLineFeed : kCarriageReturn, ScanKernel::Portable);
+    if (lineEnds_ == LineEnds::Any)
+        for (const char* p = begin; p < counted; ++p)
+            lineEnds += *p == kCarriageReturn && p[1] != kLineFeed;
     return found;
 }
 
@@ -175,7 +179,7 @@ __attribute__((target("avx2"))) inline __m256i probed(const char* at, __m256i fo
 // 64 bytes of the scan, as bit masks: bit i stands for the byte at offset i.
 struct Stretch {
     std::uint64_t candidates; // both probes agree for an occurrence beginning here
-    std::uint64_t lineEnds;   // a CR
+    std::uint64_t lineEnds;   // a line end (see NeedleFinder::find)
     std::uint64_t endOfFile;  // a 0x1A
 };
 
@@ -185,8 +189,10 @@ struct Stretch {
 // last whole one before `end` passed over.  A function of its own, so that
 // everything the loop needs stays in registers.  A probe of a letter in
 // case-insensitive mode folds the bytes (b | 0x20) before comparing; the
-// variants for the other probes leave the fold out.
-template <bool foldFirst, bool foldSecond>
+// variants for the other probes leave the fold out.  With anyLineEnd an LF
+// is a line end, and so is a CR that no LF follows (the byte after the
+// stretch is read for the last one: 32 bytes from p + 33).
+template <bool foldFirst, bool foldSecond, bool anyLineEnd>
 __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const char* p, const char* end,
     std::size_t at1, std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2, std::uint8_t wanted2,
     Stretch& stretch, std::size_t& lineEnds)
@@ -196,6 +202,7 @@ __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const c
     const __m256i f2 = _mm256_set1_epi8(static_cast<char>(fold2));
     const __m256i w2 = _mm256_set1_epi8(static_cast<char>(wanted2));
     const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
+    const __m256i lf = _mm256_set1_epi8(kLineFeed);
     const __m256i eof = _mm256_set1_epi8(kEndOfFile);
     std::size_t count = 0;
     for (; end - p >= 64; p += 64) {
@@ -207,7 +214,16 @@ __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const c
             _mm256_cmpeq_epi8(probed<foldSecond>(p + 32 + at2, f2), w2));
         __m256i eofLow = _mm256_cmpeq_epi8(bytesLow, eof);
         __m256i eofHigh = _mm256_cmpeq_epi8(bytesHigh, eof);
-        std::uint64_t lineBits = bits(_mm256_cmpeq_epi8(bytesLow, cr)) | bits(_mm256_cmpeq_epi8(bytesHigh, cr)) << 32;
+        __m256i endsLow = _mm256_cmpeq_epi8(bytesLow, cr);
+        __m256i endsHigh = _mm256_cmpeq_epi8(bytesHigh, cr);
+        if constexpr (anyLineEnd) {
+            // An LF, or a CR before anything but an LF.
+            endsLow = _mm256_or_si256(_mm256_cmpeq_epi8(bytesLow, lf),
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(load(p + 1), lf), endsLow));
+            endsHigh = _mm256_or_si256(_mm256_cmpeq_epi8(bytesHigh, lf),
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(load(p + 33), lf), endsHigh));
+        }
+        std::uint64_t lineBits = bits(endsLow) | bits(endsHigh) << 32;
         __m256i any = _mm256_or_si256(_mm256_or_si256(low, high), _mm256_or_si256(eofLow, eofHigh));
         if (!_mm256_testz_si256(any, any)) {
             stretch.candidates = bits(low) | bits(high) << 32;
@@ -220,6 +236,13 @@ __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const c
     }
     lineEnds += count;
     return nullptr;
+}
+
+template <bool anyLineEnd>
+auto pickStretch(bool foldFirst, bool foldSecond)
+{
+    return foldFirst ? (foldSecond ? nextStretch<true, true, anyLineEnd> : nextStretch<true, false, anyLineEnd>)
+                     : (foldSecond ? nextStretch<false, true, anyLineEnd> : nextStretch<false, false, anyLineEnd>);
 }
 
 std::size_t bitsBelow(std::uint64_t bits, unsigned i)
@@ -238,8 +261,8 @@ __attribute__((target("avx2,popcnt"))) const char* NeedleFinder::findVector(
 {
     const char* p = begin;
     Stretch stretch{};
-    const auto next = first_.fold ? (second_.fold ? nextStretch<true, true> : nextStretch<true, false>)
-                                  : (second_.fold ? nextStretch<false, true> : nextStretch<false, false>);
+    const auto next = lineEnds_ == LineEnds::Any ? pickStretch<true>(first_.fold != 0, second_.fold != 0)
+                                                 : pickStretch<false>(first_.fold != 0, second_.fold != 0);
     while (const char* at = next(p, end, first_.at, first_.fold, first_.wanted, second_.at, second_.fold,
                second_.wanted, stretch, lineEnds)) {
         // Only candidates in front of a 0x1A count.

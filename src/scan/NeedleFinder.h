@@ -18,17 +18,24 @@ namespace merivand {
 // where both probes agree is the whole string compared.
 class NeedleFinder {
 public:
+    // The line ends the finder counts on its way: a CR only (the program's
+    // own reading), or any of CR LF, a CR alone and an LF alone, CR LF once.
+    enum class LineEnds { CarriageReturn, Any };
+
     // `needle` as typed; it must not be empty and must not hold 0x1A.
-    NeedleFinder(std::string_view needle, bool caseSensitive, ScanKernel kernel = ScanKernel::Fastest);
+    NeedleFinder(std::string_view needle, bool caseSensitive, ScanKernel kernel = ScanKernel::Fastest,
+        LineEnds lineEnds = LineEnds::CarriageReturn);
 
     std::size_t size() const { return needle_.size(); }
 
     // The first position p in [begin, end) where the search string occurs
     // or a 0x1A stands (the file ends there), or nullptr.  Bytes up to end -
     // 1 + size() are read: the caller makes sure they are there.  Adds to
-    // `lineEnds` the number of CR bytes in [begin, p), or in [begin, end)
+    // `lineEnds` the number of line ends in [begin, p), or in [begin, end)
     // when it returns nullptr: the scan counts lines and looks for the end of
-    // the file on the same pass over the bytes.
+    // the file on the same pass over the bytes.  With LineEnds::Any a CR LF
+    // counts at its LF and a CR at its own place only when no LF follows, so
+    // the byte at p (or at end) is read as well.
     const char* find(const char* begin, const char* end, std::size_t& lineEnds) const;
 
     // True when the search string occurs at p (size() bytes read).
@@ -41,6 +48,7 @@ private:
     std::string needle_; // upper-cased in case-insensitive mode
     bool caseSensitive_;
     ScanKernel kernel_;
+    LineEnds lineEnds_;
     // Probe i: the search-string byte at offset at, compared as (b | fold) ==
     // wanted.  fold is 0x20 for a letter in case-insensitive mode, where
     // both cases of the letter match, and 0 otherwise.

@@ -1,6 +1,5 @@
 #include "scan/RuleScanner.h"
 
-#include "scan/ByteCount.h"
 #include "scan/CharacterBoundary.h"
 #include "scan/TextRules.h"
 
@@ -33,12 +32,13 @@ struct RuleScanner::File {
     std::size_t tested = 0;     // occurrences at indices < tested are dealt with
     std::uint64_t base = 0;     // the file offset of bytes[0]
     bool last = false;          // fill is the end of the file
-    // The line the scan is in: it starts at lineStart, after linesBefore
-    // line ends, and holds no line end in [lineStart, scanned); scanned >=
-    // base.  Once lineStart lies before base, head holds the line's first
-    // 255 bytes (or fewer, as far as they were read).
+    // The line ends in front of tested, counted by the finder on its way.
+    std::int64_t lineEnds = 0;
+    // The line the scan is in: it starts at lineStart and holds no line end
+    // in [lineStart, scanned); scanned >= base.  Once lineStart lies before
+    // base, head holds the line's first 255 bytes (or fewer, as far as they
+    // were read).
     std::uint64_t lineStart = 0;
-    std::int64_t linesBefore = 0;
     std::uint64_t scanned = 0;
     bool lineHit = false;
     std::string head;
@@ -55,7 +55,8 @@ RuleScanner::RuleScanner(std::string_view searchString, bool caseSensitive, Scan
     const bool canOccur = !needle_.empty() && needle_.size() <= kLineMax
         && needle_.find_first_of(rules_.anyLineEnd ? "\r\n\x1A" : "\r\x1A") == std::string::npos;
     if (canOccur)
-        finder_.emplace(needle_, caseSensitive, kernel);
+        finder_.emplace(needle_, caseSensitive, kernel,
+            rules_.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
     if (!rules_.utf8) {
         // Where the search string's own characters lie: a hit begins on a
         // boundary, so they lie there in the line too.
@@ -77,23 +78,25 @@ bool RuleScanner::isLineEnd(char byte) const
     return byte == kCarriageReturn || (rules_.anyLineEnd && byte == kLineFeed);
 }
 
-// CR LF is one line end; with anyLineEnd an LF and a CR count alone too.
-// The byte after `to` must have been read when a CR may stand in front of it.
-std::size_t RuleScanner::countLineEnds(const File& file, std::size_t from, std::size_t to) const
+// The last line end in [begin, end), or nullptr.  With anyLineEnd it looks
+// back in windows that double, as a line end is mostly near in text.
+const char* RuleScanner::lastLineEnd(const char* begin, const char* end) const
 {
-    const char* begin = file.bytes + from;
-    const char* end = file.bytes + to;
-    std::size_t crs = countByte(begin, end, kCarriageReturn);
+    auto findLast = [](const char* from, const char* to, char byte) {
+        return static_cast<const char*>(::memrchr(from, byte, static_cast<std::size_t>(to - from)));
+    };
     if (!rules_.anyLineEnd)
-        return crs;
-    std::size_t ends = countByte(begin, end, kLineFeed);
-    for (const char* p = begin; crs > 0; ++p) {
-        p = static_cast<const char*>(std::memchr(p, kCarriageReturn, static_cast<std::size_t>(end - p)));
-        --crs;
-        if (p + 1 >= file.bytes + file.fill || p[1] != kLineFeed)
-            ++ends;
+        return begin < end ? findLast(begin, end, kCarriageReturn) : nullptr;
+    std::size_t window = kLookBack;
+    for (const char* to = end; to > begin; window *= 2) {
+        const char* from = to - std::min<std::size_t>(window, static_cast<std::size_t>(to - begin));
+        const char* cr = findLast(from, to, kCarriageReturn);
+        const char* lf = findLast(from, to, kLineFeed);
+        if (cr || lf)
+            return std::max(cr ? cr : from, lf ? lf : from);
+        to = from;
     }
-    return ends;
+    return nullptr;
 }
 
 // Moves the line the scan is in up to the line holding index `at`.
@@ -102,23 +105,13 @@ void RuleScanner::takeLineStartBefore(File& file, std::size_t at) const
     const std::size_t from = file.index(file.scanned);
     if (from >= at)
         return;
-    // The last line end in [from, at): the last LF, then a CR after it.
-    auto findLast = [&](std::size_t begin, char byte) -> const char* {
-        return static_cast<const char*>(::memrchr(file.bytes + begin, byte, at - begin));
-    };
-    const char* last = rules_.anyLineEnd ? findLast(from, kLineFeed) : nullptr;
-    const std::size_t crFrom = last ? static_cast<std::size_t>(last - file.bytes) + 1 : from;
-    if (const char* cr = crFrom < at ? findLast(crFrom, kCarriageReturn) : nullptr)
-        last = cr;
-    const std::size_t lineEnd = last ? static_cast<std::size_t>(last - file.bytes) + 1 : from;
-    if (lineEnd > from) {
-        std::size_t lineStart = lineEnd;
-        if (file.bytes[lineEnd - 1] == kCarriageReturn && lineStart < file.fill && file.bytes[lineStart] == kLineFeed)
+    if (const char* end = lastLineEnd(file.bytes + from, file.bytes + at)) {
+        std::size_t lineStart = static_cast<std::size_t>(end - file.bytes) + 1;
+        if (*end == kCarriageReturn && lineStart < file.fill && file.bytes[lineStart] == kLineFeed)
             ++lineStart;
-        file.linesBefore += static_cast<std::int64_t>(countLineEnds(file, from, lineStart));
         file.lineStart = file.base + lineStart;
         file.lineHit = false;
-        file.scanned = std::max<std::uint64_t>(file.lineStart, file.base + at);
+        file.scanned = file.base + std::max(lineStart, at);
         return;
     }
     file.scanned = file.base + at;
@@ -191,13 +184,17 @@ bool RuleScanner::searchBlock(File& file, const OnHit& onHit) const
     const std::size_t m = finder.size();
     const std::size_t searchEnd = file.last ? (file.fill >= m ? file.fill - m + 1 : 0) : file.end;
     while (file.tested < searchEnd) {
-        std::size_t crs = 0; // the finder's count of CRs; lines are counted at hits
-        const char* found = finder.find(file.bytes + file.tested, file.bytes + searchEnd, crs);
-        if (found == nullptr)
+        std::size_t lineEnds = 0;
+        const char* found = finder.find(file.bytes + file.tested, file.bytes + searchEnd, lineEnds);
+        file.lineEnds += static_cast<std::int64_t>(lineEnds);
+        if (found == nullptr) {
+            file.tested = searchEnd;
             break;
+        }
         const std::size_t at = static_cast<std::size_t>(found - file.bytes);
         if (*found == kEndOfFile)
             return false;
+        // The search string holds no line end, so its first byte is none.
         file.tested = at + 1;
         takeLineStartBefore(file, at);
         if (file.lineStart > file.base + at || file.lineHit)
@@ -206,7 +203,7 @@ bool RuleScanner::searchBlock(File& file, const OnHit& onHit) const
             continue;
         if (rules_.wholeCharacters && !fitsCharacters(file, at))
             continue;
-        onHit(hitLine(file, at), file.linesBefore + 1);
+        onHit(hitLine(file, at), file.lineEnds + 1);
         file.lineHit = true;
     }
     file.tested = std::max(file.tested, file.end);
@@ -237,20 +234,17 @@ void RuleScanner::scan(const ReadBlock& read, const OnHit& onHit)
 {
     if (!finder_)
         return;
-    if (buffer_.size() != kCarry + blockSize_)
-        buffer_.assign(kCarry + blockSize_, '\0');
+    // One byte more than is read: the finder looks at the byte after the
+    // bytes it searches for a CR LF.
+    if (buffer_.size() != kCarry + blockSize_ + 1)
+        buffer_.assign(kCarry + blockSize_ + 1, '\0');
     File file;
     file.bytes = buffer_.data();
     for (;;) {
-        std::size_t got = 0;
-        while (got < blockSize_) {
-            std::size_t n = read(file.bytes + file.fill + got, blockSize_ - got);
-            if (n == 0)
-                break;
-            got += n;
-        }
+        const std::size_t got = LineScanner::readBlock(read, file.bytes + file.fill, blockSize_);
         file.last = got < blockSize_;
         file.fill += got;
+        file.bytes[file.fill] = '\0';
         file.end = file.last ? file.fill : (file.fill > kLineMax ? file.fill - kLineMax : 0);
         if (!searchBlock(file, onHit))
             return;

@@ -52,7 +52,7 @@ private:
     bool fitsCharacters(const File& file, std::size_t at) const;
     bool isBoundary(const File& file, std::size_t at) const;
     std::string_view hitLine(const File& file, std::size_t at) const;
-    std::size_t countLineEnds(const File& file, std::size_t from, std::size_t to) const;
+    const char* lastLineEnd(const char* begin, const char* end) const;
     bool isLineEnd(char byte) const;
 
     std::optional<NeedleFinder> finder_;

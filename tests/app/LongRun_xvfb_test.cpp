@@ -20,19 +20,9 @@ namespace merivand {
 namespace {
 
 using test::ChildProcess;
+using test::linesOf;
 using test::readFile;
 using test::writeFile;
-
-std::vector<std::string> linesOf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t end = bytes.find("\r\n", at);
-        lines.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 

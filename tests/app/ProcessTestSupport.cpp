@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <xcb/xcb.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -352,5 +353,35 @@ std::optional<WindowFrame> readWindowFrame(const std::string& display, const std
     return frame;
 }
 
-} // namespace merivand::test
+std::optional<WindowImage> grabWindow(const std::string& display, const std::string& window)
+{
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    std::optional<WindowImage> image;
+    if (xcb_connection_has_error(connection) == 0) {
+        const auto id = static_cast<xcb_window_t>(std::stoul(window));
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+        xcb_get_image_reply_t* reply = geometry == nullptr ? nullptr
+            : xcb_get_image_reply(connection,
+                  xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, geometry->width, geometry->height,
+                                ~0u),
+                  nullptr);
+        // A window of depth 24 on a true-colour visual: 32 bits a pixel, the
+        // blue byte first.
+        const std::size_t count = geometry ? std::size_t{geometry->width} * geometry->height : 0;
+        if (reply && geometry->depth == 24 && static_cast<std::size_t>(xcb_get_image_data_length(reply)) == count * 4) {
+            image.emplace();
+            image->width = geometry->width;
+            image->height = geometry->height;
+            image->pixels.resize(count);
+            std::memcpy(image->pixels.data(), xcb_get_image_data(reply), count * 4);
+            for (std::uint32_t& pixel : image->pixels)
+                pixel &= 0xFFFFFFu;
+        }
+        std::free(reply);
+        std::free(geometry);
+    }
+    xcb_disconnect(connection);
+    return image;
+}
 
+} // namespace merivand::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -128,5 +129,17 @@ struct WindowFrame {
 // The frame of `window` as the X server reports it; nothing when the
 // window is unknown.
 std::optional<WindowFrame> readWindowFrame(const std::string& display, const std::string& window);
+
+// A window's client area as the X server holds it: width x height pixels,
+// row by row, each 0xRRGGBB.
+struct WindowImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The pixels of `window` as it is drawn now; nothing when it is unknown or
+// not on the screen.
+std::optional<WindowImage> grabWindow(const std::string& display, const std::string& window);
 
 } // namespace merivand::test

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -77,6 +79,116 @@ TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
     test::typeKeys(x.display(), *viewer, {"Tab", "space"});
     EXPECT_TRUE(waitUntilGone(x.display(), viewerTitle));
     EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
+    EXPECT_TRUE(merivand.running());
+}
+
+// Where the viewer's selected entry stands, read from its pixels: the one
+// band across the list drawn in neither the list's background nor the
+// window's face, whether text is drawn in it, and whether the two entries
+// above it are drawn empty.  Nothing when no such band is on the screen (yet).
+struct SelectedEntry {
+    bool holdsText = false;
+    bool twoEmptyAbove = false;
+};
+
+std::optional<SelectedEntry> readSelectedEntry(const test::WindowImage& image)
+{
+    // A column right of the short lines: the list's background is its
+    // commonest colour there.  The band's colour may change from row to row
+    // (a gradient), never along a row but where text is drawn.
+    const int column = image.width * 3 / 4;
+    std::map<std::uint32_t, int> counts;
+    for (int y = 0; y < image.height; ++y)
+        ++counts[image.at(column, y)];
+    const std::uint32_t base = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                   return a.second < b.second;
+                               })->first;
+    auto inBand = [&](int y) { return image.at(column, y) != base && image.at(1, y) != image.at(column, y); };
+    // The first run of ten rows or more: the list's frame lines are thinner.
+    int top = 0, bottom = 0;
+    for (; top < image.height; top = bottom) {
+        bottom = top + 1;
+        while (inBand(top) && bottom < image.height && inBand(bottom))
+            ++bottom;
+        if (bottom - top >= 10)
+            break;
+    }
+    if (top >= image.height)
+        return std::nullopt;
+    int left = column;
+    while (left > 0 && image.at(left - 1, top + 1) == image.at(column, top + 1))
+        --left;
+    // Text is whatever differs from its row's colour at the column.
+    auto drawsText = [&](int from, int to) {
+        for (int y = std::max(from, 0); y < to; ++y)
+            for (int x = left + 2; x < column; ++x)
+                if (image.at(x, y) != image.at(column, y))
+                    return true;
+        return false;
+    };
+    const int entry = bottom - top;
+    return SelectedEntry{drawsText(top + 2, bottom - 2), top >= 2 * entry && !drawsText(top - 2 * entry, top - 1)};
+}
+
+// With every rule of [Search] on, a tree of LF files is searched with its
+// subfolders, and the viewer opened on a hit deep in it stands on that line.
+TEST_P(SearchRoad, SearchATreeOfLinuxFilesAndViewADeepHitOnItsLine)
+{
+    test::XvfbServer x(GetParam());
+    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
+    test::TempDir tmp;
+    const std::string program = test::installProgramCopy(tmp.path());
+    const std::string docs = tmp.file("docs");
+    const std::string work = tmp.file("work");
+    const std::string deep = docs + "/src/lib/deep";
+    for (const std::string& d : {docs, docs + "/src", docs + "/src/lib", deep, work, tmp.file("runtime")})
+        ASSERT_EQ(::mkdir(d.c_str(), 0700), 0) << d;
+    test::Environment env = x.environment();
+    env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
+
+    // Line 300 of the deep file is the only line with text that follows two
+    // empty ones, so the selected entry shows which line it is.
+    std::string lines;
+    for (int n = 1; n <= 280; ++n)
+        lines += "filler line " + std::to_string(n) + "\n";
+    lines += std::string(19, '\n') + "the deep find\n" + std::string(20, '\n');
+    writeFile(docs + "/A.TXT", "one\ntwo find\nthree\n");
+    writeFile(deep + "/N.TXT", lines);
+    writeFile(tmp.file("merivand.INI"),
+              "[Default]\r\nDefaultDir=" + docs +
+                  "\r\n[Install]\r\nInstallDir=" + work +
+                  "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
+                  "[Editor]\r\nEditorUse=0\r\n"
+                  "[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nSubfolders=1\r\n");
+
+    ChildProcess merivand({program}, env, tmp.path());
+    const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
+    ASSERT_TRUE(mainWindow) << "no main window";
+    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Tab", "Tab", "space"});
+
+    const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
+    ASSERT_TRUE(resultList) << "no result list";
+    EXPECT_EQ(readFile(work + "/DATA.TXT"), "two find\r\nthe deep find\r\n");
+    EXPECT_EQ(readFile(work + "/JOINT.TXT"), docs + "/A.TXT,2\r\n" + deep + "/N.TXT,300\r\n");
+    // The second hit: one down from the first.
+    test::typeKeys(x.display(), *resultList, {"Tab", "Tab", "Down", "shift+Tab", "shift+Tab", "space"});
+
+    const auto viewer = test::waitForWindow(x.display(), test::literalPattern(deep + "/N.TXT"));
+    ASSERT_TRUE(viewer) << "no viewer titled with the deep hit's path";
+    EXPECT_EQ(readFile(work + "/POINTER.TXT"), deep + "/N.TXT,300\r\n");
+
+    // The selected entry is drawn as the window settles; wait until it is.
+    std::optional<SelectedEntry> selected;
+    for (auto limit = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < limit;) {
+        const std::optional<test::WindowImage> image = test::grabWindow(x.display(), *viewer);
+        selected = image ? readSelectedEntry(*image) : std::nullopt;
+        if (selected && selected->holdsText && selected->twoEmptyAbove)
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(selected) << "no selected entry in the viewer";
+    EXPECT_TRUE(selected->holdsText) << "the selected entry is an empty line";
+    EXPECT_TRUE(selected->twoEmptyAbove) << "the selected entry is not line 300";
     EXPECT_TRUE(merivand.running());
 }
 

@@ -102,8 +102,12 @@ TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
 {
     makeDirectory(docs + "/sub");
     test::writeFile(docs + "/sub/D.TXT", "x\nfind below\n");
-    // Its path leaves no room for a file's hit location.
-    makeDirectory(docs + "/sub/" + std::string(230, 'd'));
+    // Below a path of 251 bytes a hit location of 255 fits ("/x,1"), below
+    // one of 252 none does: that directory is left out and told.
+    const std::string tight = docs + "/sub/" + std::string(251 - docs.size() - 5, 'd');
+    makeDirectory(tight);
+    test::writeFile(tight + "/x", "find");
+    makeDirectory(tight + "d");
     writeSettings(settings() + "[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n");
     window->setSearchText("find");
     Entries listed;
@@ -114,9 +118,9 @@ TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
     });
 
     clickExec();
-    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me", "find below"}));
+    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me", "find below", "find"}));
     EXPECT_EQ(workFile("JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,1\r\n" +
-                                         docs + "/sub/D.TXT,2\r\n");
+                                         docs + "/sub/D.TXT,2\r\n" + tight + "/x,1\r\n");
     EXPECT_EQ(boxes.notes, Entries{"読み込めないサブフォルダー 1 個は検索しませんでした"});
     EXPECT_EQ(state.listRules, (SearchRules{.anyLineEnd = true, .subfolders = true}));
 

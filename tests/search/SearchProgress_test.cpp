@@ -28,6 +28,7 @@ namespace merivand {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test::linesOf;
 
 // A slow device that never ends behind every file that reports no length
 // (the others read as they are): at most 4 KiB per read, one hit line
@@ -113,17 +114,6 @@ private:
     Action act_;
     bool acted_ = false;
 };
-
-std::vector<std::string> linesOf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t end = bytes.find("\r\n", at);
-        lines.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
 
 // A main window over A.TXT (one hit), ENDLESS.TXT (no length: the endless
 // device) and Z.TXT (one hit), searching for "find".

@@ -28,6 +28,7 @@ namespace {
 
 using namespace std::string_literals;
 using test::TempDir;
+using test::linesOf;
 using test::fileExists;
 using test::readFile;
 using test::writeFile;
@@ -430,17 +431,6 @@ public:
 private:
     int stopAt_;
 };
-
-std::vector<std::string> linesOf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t end = bytes.find("\r\n", at);
-        lines.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
 
 bool isFirstPartOf(const std::vector<std::string>& part, const std::vector<std::string>& whole)
 {

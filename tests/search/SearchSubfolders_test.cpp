@@ -43,7 +43,7 @@ protected:
 
     // Runs over docs/ with the mask and rules given; the count reported of
     // skipped directories, if any was.
-    void run(const SearchRules& rules, const std::string& mask = "*.*")
+    void run(const SearchRules& rules, const std::string& mask = "*.*", SearchRunObserver* observer = nullptr)
     {
         FileList fileList;
         fileList.setDirectory(docs());
@@ -52,6 +52,7 @@ protected:
         SearchRunInputs inputs{ShortString("needle"), false, fileList,
             [&](const ShortString& text) { edit1 = text; }, [&] { return edit1; }};
         inputs.rules = rules;
+        inputs.observer = observer;
         inputs.reportSkippedDirectories = [this](std::size_t count) { reported = count; };
         ASSERT_EQ(runSearch(state, inputs), SearchRunResult::Completed);
     }
@@ -140,6 +141,63 @@ TEST_F(SearchSubfolders, HiddenDirectoriesAndLinksToDirectoriesAreNotEntered)
 
     EXPECT_EQ(searched(), (std::vector<std::string>{"real/b.txt"}));
     EXPECT_FALSE(reported);
+}
+
+// A hit location is the file's path, "," and the line number within 255
+// bytes.  A directory is entered when a file of a one-byte name and a line
+// number of one digit would fit below it; which of its files fit is the
+// listing's affair, as in the chosen directory.
+TEST_F(SearchSubfolders, ADirectoryIsEnteredWhenAHitLocationCouldFitBelowIt)
+{
+    // A directory below docs/ whose path is `length` bytes long.
+    auto directoryOfPathLength = [&](char first, std::size_t length) {
+        std::string name(length - docs().size() - 1, 'd');
+        name[0] = first;
+        makeDirectory(doc(name));
+        return name;
+    };
+    const std::string roomy = directoryOfPathLength('a', 250);
+    const std::string tight = directoryOfPathLength('b', 251);
+    const std::string full = directoryOfPathLength('c', 252);
+    hitFile(roomy + "/n");             // ",2" after 250 + "/n": 255 bytes
+    hitFile(tight + "/n");             // 11 bytes: 12 lines at most, ",12" would make 256
+    writeFile(doc(tight + "/m"), "\rneedle"); // 7 bytes: ",2" fits
+    hitFile(full + "/n");
+
+    run(subfolders());
+
+    EXPECT_EQ(searched(), (std::vector<std::string>{roomy + "/n", tight + "/m"}));
+    EXPECT_EQ(reported, 1u);
+}
+
+// What the observer is shown between files: the directories walked so far
+// and every file listed in them, growing as the walk reaches each one.
+TEST_F(SearchSubfolders, TheObserverSeesDirectoriesAndListedFilesGrow)
+{
+    for (const char* d : {"s1", "s1/deep", "s1/empty", "s2"})
+        makeDirectory(doc(d));
+    for (const char* f : {"a.txt", "b.txt", "s1/c.txt", "s1/deep/d.txt", "s1/deep/e.txt", "s2/f.txt"})
+        hitFile(f);
+    struct Seen {
+        std::int64_t filesSearched, directories, filesListed;
+        bool operator==(const Seen&) const = default;
+    };
+    class Recorder : public SearchRunObserver {
+    public:
+        bool stopRequested(const SearchProgress& progress) override
+        {
+            if (progress.file.empty()) // asked before the next file is opened
+                atEachFile.push_back({progress.filesSearched, progress.directories, progress.filesListed});
+            return false;
+        }
+        std::vector<Seen> atEachFile;
+    } recorder;
+
+    run(subfolders(), "*.*", &recorder);
+
+    EXPECT_EQ(recorder.atEachFile, (std::vector<Seen>{{0, 0, 2}, {1, 0, 2}, {2, 1, 3}, {3, 2, 5}, {4, 2, 5},
+                                       {5, 4, 6}}));
+    EXPECT_EQ(searched().size(), 6u);
 }
 
 // Root reads any directory, so the run goes as an ordinary user.  Each

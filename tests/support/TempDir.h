@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace merivand::test {
 
@@ -27,5 +28,8 @@ void writeFile(const std::string& path, std::string_view bytes);
 // The whole content of a file; throws std::runtime_error when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// The lines of bytes that the program wrote, each ended by CR LF (a last
+// line without one counts too), without their line ends.
+std::vector<std::string> linesOf(std::string_view bytes);
 
 } // namespace merivand::test
