@@ -600,19 +600,20 @@ struct RunOutcome {
 
 class ThreadedRunTest : public SearchRunTest {
 protected:
-    RunOutcome runOn(unsigned threads, const std::string& searchString, bool caseSensitive)
+    RunOutcome runOn(unsigned threads, const std::string& searchString, bool caseSensitive, SearchRules rules = {})
     {
         fileList = std::make_unique<FileList>();
         fileList->setDirectory(docs());
-        return runOnList(threads, searchString, caseSensitive);
+        return runOnList(threads, searchString, caseSensitive, rules);
     }
 
     // Runs over the file list as it is (listed before files were removed).
-    RunOutcome runOnList(unsigned threads, const std::string& searchString, bool caseSensitive)
+    RunOutcome runOnList(unsigned threads, const std::string& searchString, bool caseSensitive, SearchRules rules = {})
     {
         SearchRunInputs inputs{ShortString(searchString), caseSensitive, *fileList,
             [this](const ShortString& text) { edit1 = text; }, [this] { return edit1; }};
         inputs.threads = threads;
+        inputs.rules = rules;
         RunOutcome outcome;
         try {
             runSearch(state, inputs);
@@ -628,16 +629,22 @@ protected:
     }
 };
 
-// Random directories give byte-identical work files with one thread and
-// with many.
-TEST_F(ThreadedRunTest, RandomDirectoriesGiveWhatOneThreadGives)
+// Random trees give byte-identical work files with one thread and with
+// many, under random text rules: the listed files first, then with
+// Subfolders the files of each walked directory.
+TEST_F(ThreadedRunTest, RandomTreesGiveWhatOneThreadGives)
 {
     std::mt19937 random(4242);
     auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
     const std::string alphabet = "\r\r\n\naAbB \x83\x65\x45\x1a"s;
     for (int round = 0; round < 25; ++round) {
         std::filesystem::remove_all(docs());
+        std::vector<std::string> directories{docs()};
         ::mkdir(docs().c_str(), 0700);
+        for (std::size_t d = pick(4); d > 0; --d) {
+            directories.push_back(directories[pick(directories.size())] + "/d" + std::to_string(d));
+            ::mkdir(directories.back().c_str(), 0700);
+        }
         const std::size_t files = pick(30);
         for (std::size_t i = 0; i < files; ++i) {
             std::string bytes;
@@ -649,14 +656,19 @@ TEST_F(ThreadedRunTest, RandomDirectoriesGiveWhatOneThreadGives)
                     c = 'a';
                 bytes += c;
             }
-            writeFile(doc("f" + std::to_string(i) + ".txt"), bytes);
+            writeFile(directories[pick(directories.size())] + "/f" + std::to_string(i) + ".txt", bytes);
         }
         const std::string needle = std::string(1 + pick(2), "abAB"[pick(4)]);
         const bool caseSensitive = pick(2) == 0;
-        const RunOutcome one = runOn(1, needle, caseSensitive);
+        SearchRules rules;
+        rules.anyLineEnd = pick(2) == 0;
+        rules.wholeLine = pick(2) == 0;
+        rules.wholeCharacters = pick(2) == 0;
+        rules.subfolders = pick(3) != 0;
+        const RunOutcome one = runOn(1, needle, caseSensitive, rules);
         for (unsigned threads : {2u, 3u, 8u}) {
             SCOPED_TRACE("round " + std::to_string(round) + ", threads " + std::to_string(threads));
-            ASSERT_EQ(runOn(threads, needle, caseSensitive), one);
+            ASSERT_EQ(runOn(threads, needle, caseSensitive, rules), one);
         }
     }
 }

@@ -57,6 +57,10 @@ TEST(HitLocation, FormHitLocation)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(formHitLocation(c.path, c.line).bytes(), c.expected);
+        // Appended after what a text holds already, the same bytes.
+        std::string text = "held\r\n";
+        appendHitLocation(text, c.path, c.line);
+        EXPECT_EQ(text, "held\r\n" + c.expected);
     }
 }
 
