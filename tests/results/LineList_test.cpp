@@ -2,8 +2,13 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/ui/DisplayText.h"
+#include "platform/ui/Fonts.h"
 
 #include <QAbstractItemModel>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -164,6 +169,46 @@ TEST(LineList, AnEntryIsOneRowWithEveryByteVisible)
         const int expectedRight = std::min(wholeWidth, list.viewport()->width()) - 2 * metrics.averageCharWidth();
         ASSERT_TRUE(QTest::qWaitFor([&] { return inkRightEdge(list, 0) >= 0; })) << "nothing drawn";
         EXPECT_GE(inkRightEdge(list, 0), expectedRight) << "whole text " << wholeWidth << " pixels";
+    }
+}
+
+// The glyphs the font (with its fallbacks) draws `text` with, each with the
+// font it comes from.
+std::vector<std::pair<quint32, QRawFont>> glyphsOf(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    std::vector<std::pair<quint32, QRawFont>> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (quint32 glyph : run.glyphIndexes())
+            glyphs.emplace_back(glyph, run.rawFont());
+    }
+    return glyphs;
+}
+
+// Every mark that stands for a control byte is a real glyph of an installed
+// font, in the faces the lists are drawn in: none is the empty box of a
+// missing glyph (glyph 0).
+TEST(LineList, EveryControlMarkHasAGlyph)
+{
+    std::string controls;
+    for (int byte = 1; byte < 0x20; ++byte)
+        controls += static_cast<char>(byte);
+    controls += '\x7f';
+    // ... and the mark of a line or paragraph separator.
+    const QString marks = listRowText(controls) + QChar(char16_t(0x2424));
+    ASSERT_EQ(marks.size(), 33);
+    for (const QString& face : {faces::system, faces::gothic}) {
+        const QFont font = designFont(face, 13);
+        for (QChar mark : marks) {
+            SCOPED_TRACE(face.toStdString() + " U+" + QString::number(mark.unicode(), 16).toStdString());
+            const auto glyphs = glyphsOf(QString(mark), font);
+            ASSERT_EQ(glyphs.size(), 1u);
+            EXPECT_NE(glyphs[0].first, 0u) << "no font has the mark";
+            EXPECT_TRUE(glyphs[0].second.supportsCharacter(mark)) << glyphs[0].second.familyName().toStdString();
+        }
     }
 }
 
