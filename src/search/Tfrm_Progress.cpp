@@ -3,6 +3,7 @@
 #include "platform/ui/DisplayText.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/NoMinimise.h"
 #include "search/ByteAmount.h"
 #include "search/SearchProgress.h"
 #include "ui_Tfrm_Progress.h"
@@ -28,6 +29,7 @@ Tfrm_Progress::Tfrm_Progress(QWidget* parent) : QDialog(parent), ui_(std::make_u
     ui_->Lbl_Directories->hide();
     connectGuarded(ui_->Btn_Stop, &QPushButton::clicked, this, &Tfrm_Progress::reject);
     ui_->Btn_Stop->setFocus();
+    keepFromBeingMinimised(*this);
 }
 
 Tfrm_Progress::~Tfrm_Progress() = default;
