@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <thread>
 
 #include <sys/stat.h>
 
