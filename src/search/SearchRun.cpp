@@ -74,6 +74,7 @@ void scanFile(const ScanOneFile& scan, HostFile& file, const ShortString& path, 
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
         std::size_t got = want == 0 ? 0 : source.read(file, into, want);
         left -= got;
+        watch.progress.bytesRead += got;
         return got;
     };
     auto writeHit = [&](std::string_view line, std::int64_t lineNumber) {
@@ -129,6 +130,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
         const ShortString path = inputs.edit1();
         HostFile file = HostFile::openForReading(path.view());
         watch.progress.file = path;
+        watch.progress.bytesRead = 0;
         if (!isOneOf(workFiles, file))
             scanFile(scan, file, path, state, watch);
         file.close();
@@ -141,6 +143,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     // follows it.
     int fileIndex = 0;
     watch.progress.filesListed = static_cast<std::int64_t>(inputs.fileList.names().size());
+    watch.progress.walksDirectories = inputs.rules.subfolders;
     bool stopped = false;
     std::optional<DirectoryWalk> walk;
     try {
