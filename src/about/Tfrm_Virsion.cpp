@@ -4,6 +4,7 @@
 
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/NoMinimise.h"
 #include "platform/ui/OuterFrame.h"
 #include "platform/ui/ProgramIcon.h"
 
@@ -22,6 +23,7 @@ Tfrm_Virsion::Tfrm_Virsion(QWidget* parent)
     setSizeGripEnabled(false);
     setWindowIcon(programIcon());
     OuterFrame::centreOnScreen(*this);
+    keepFromBeingMinimised(*this);
 
     // The 32 x 32 icon drawn scaled to the image's 30 x 30.
     ui_->ProgramIcon->setPixmap(QPixmap::fromImage(programIconImage()));

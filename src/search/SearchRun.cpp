@@ -16,6 +16,7 @@
 #include "workfiles/WorkFileCheck.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -101,6 +102,7 @@ public:
         : state_(state), inputs_(inputs), progress_(progress), entries_(inputs.fileList.names().size())
     {
         progress_.filesListed = static_cast<std::int64_t>(entries_);
+        progress_.walksDirectories = inputs.rules.subfolders;
     }
 
     // The next file's full path; nothing once every file has had its turn.
@@ -166,9 +168,11 @@ private:
     std::size_t nextName_ = 0;
 };
 
-// Hands one file's bytes to the scanner, asking `goOn` before each read.
-template <typename GoOn>
-void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const LineScanner::OnHit& onHit)
+// Hands one file's bytes to the scanner, asking `goOn` before each read and
+// counting the bytes read in `bytesRead`.
+template <typename GoOn, typename Count>
+void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const LineScanner::OnHit& onHit,
+    Count& bytesRead)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -178,6 +182,7 @@ void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const Line
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
         std::size_t got = want == 0 ? 0 : source.read(file, into, want);
         left -= got;
+        bytesRead += got;
         return got;
     };
     scanner.scan(read, onHit);
@@ -282,9 +287,11 @@ bool scanFilesInTurn(RunScope& run)
             const ShortString path = run.inputs.edit1();
             HostFile file = HostFile::openForReading(path.view());
             watch.progress.file = path;
+            watch.progress.bytesRead = 0;
             if (!isOneOf(run.workFiles, file))
                 scanBytes(scanner, file, goOn,
-                    [&](std::string_view line, std::int64_t lineNumber) { run.writeHit(path, line, lineNumber); });
+                    [&](std::string_view line, std::int64_t lineNumber) { run.writeHit(path, line, lineNumber); },
+                    watch.progress.bytesRead);
             file.close();
             watch.progress.file = ShortString();
             ++watch.progress.filesSearched;
@@ -317,20 +324,26 @@ bool scanFilesOnThreads(RunScope& run)
     for (unsigned i = 0; i < threads; ++i)
         scanners.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
     SearchProgress& progress = run.watch.progress;
+    // Bytes read of each file in flight, at its index modulo the window: a
+    // place is taken again only once the file before in it is done.
+    const std::size_t window = 4 * std::size_t{threads};
+    std::vector<std::atomic<std::uint64_t>> bytesRead(window);
 
-    auto admit = [&](std::size_t) -> std::optional<std::string> {
+    auto admit = [&](std::size_t index) -> std::optional<std::string> {
         const std::optional<ShortString> fullPath = run.files.next();
         if (!fullPath)
             return std::nullopt;
+        bytesRead[index % window] = 0;
         run.inputs.setEdit1(*fullPath);
         return run.inputs.edit1().bytes();
     };
     auto scanFile = [&](unsigned worker, const OrderedScan::File& admitted, const OrderedScan::OnHit& onHit,
                         const std::function<bool()>& keepGoing) {
         HostFile file = HostFile::openForReading(admitted.name);
+        std::atomic<std::uint64_t>& count = bytesRead[admitted.index % window];
         if (!isOneOf(run.workFiles, file)) {
             adviseReadAhead(file);
-            scanBytes(scanners[worker], file, keepGoing, onHit);
+            scanBytes(scanners[worker], file, keepGoing, onHit, count);
         }
         file.close();
     };
@@ -342,6 +355,7 @@ bool scanFilesOnThreads(RunScope& run)
         head = admitted.index;
         headPath = ShortString(admitted.name);
         progress.file = headPath;
+        progress.bytesRead = bytesRead[head % window];
         progress.filesSearched = static_cast<std::int64_t>(head);
         try {
             run.watch.stopPointReached();
@@ -353,7 +367,7 @@ bool scanFilesOnThreads(RunScope& run)
 
     OrderedScan::Result result;
     try {
-        result = OrderedScan({threads}).run(admit, scanFile, formHit, deliver, stopAt);
+        result = OrderedScan({threads, window}).run(admit, scanFile, formHit, deliver, stopAt);
     } catch (...) {
         run.files.returnTo(head, headPath);
         throw;

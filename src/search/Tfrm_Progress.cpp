@@ -3,6 +3,8 @@
 #include "platform/ui/DisplayText.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/NoMinimise.h"
+#include "search/ByteAmount.h"
 #include "search/SearchProgress.h"
 #include "ui_Tfrm_Progress.h"
 
@@ -20,12 +22,14 @@ Tfrm_Progress::Tfrm_Progress(QWidget* parent) : QDialog(parent), ui_(std::make_u
 {
     ui_->setupUi(this);
     setFont(designFont(faces::gothic, kFontPixels));
-    setFixedSize(size());
-    // The directory row only for a run that walks directories.
+    // The window is as large as its rows (the layout fixes its size), so a
+    // row hidden leaves no gap.  The directory row only for a run that
+    // walks directories.
     ui_->Label3->hide();
     ui_->Lbl_Directories->hide();
     connectGuarded(ui_->Btn_Stop, &QPushButton::clicked, this, &Tfrm_Progress::reject);
     ui_->Btn_Stop->setFocus();
+    keepFromBeingMinimised(*this);
 }
 
 Tfrm_Progress::~Tfrm_Progress() = default;
@@ -34,12 +38,11 @@ void Tfrm_Progress::showProgress(const SearchProgress& progress)
 {
     ui_->Lbl_Searched->setText(QString::number(progress.filesSearched));
     ui_->Lbl_Listed->setText(QString::number(progress.filesListed));
-    if (progress.directories > 0) {
-        ui_->Label3->show();
-        ui_->Lbl_Directories->show();
-    }
+    ui_->Label3->setVisible(progress.walksDirectories);
+    ui_->Lbl_Directories->setVisible(progress.walksDirectories);
     ui_->Lbl_Directories->setText(QString::number(progress.directories));
     ui_->Lbl_Hits->setText(QString::number(progress.hits));
+    ui_->Lbl_Read->setText(QString::fromStdString(byteAmountText(progress.bytesRead)));
     // A long path keeps its start and its file name.
     const QFontMetrics metrics(ui_->Lbl_File->font());
     ui_->Lbl_File->setText(metrics.elidedText(displayText(progress.file.view()), Qt::ElideMiddle, ui_->Lbl_File->width()));
@@ -55,6 +58,7 @@ QLabel* Tfrm_Progress::Lbl_Searched() const { return ui_->Lbl_Searched; }
 QLabel* Tfrm_Progress::Lbl_Listed() const { return ui_->Lbl_Listed; }
 QLabel* Tfrm_Progress::Lbl_Directories() const { return ui_->Lbl_Directories; }
 QLabel* Tfrm_Progress::Lbl_Hits() const { return ui_->Lbl_Hits; }
+QLabel* Tfrm_Progress::Lbl_Read() const { return ui_->Lbl_Read; }
 QLabel* Tfrm_Progress::Lbl_File() const { return ui_->Lbl_File; }
 QPushButton* Tfrm_Progress::Btn_Stop() const { return ui_->Btn_Stop; }
 

@@ -16,8 +16,9 @@ namespace merivand {
 struct SearchProgress;
 
 // The progress window of a long search run, "検索中": files searched and
-// listed, directories walked (only when the run walks any), hit lines found
-// and the file being read, with the 中止 button.  The button, Esc and the
+// listed, directories walked (only when the run walks subdirectories), hit
+// lines found, the file being read and how much of it is read, with the
+// 中止 button.  The button, Esc and the
 // window's close box each ask the run to stop; the window stays up until
 // the run has ended, and whoever shows it then releases it.
 class Tfrm_Progress : public QDialog {
@@ -36,6 +37,7 @@ public:
     QLabel* Lbl_Listed() const;
     QLabel* Lbl_Directories() const;
     QLabel* Lbl_Hits() const;
+    QLabel* Lbl_Read() const;
     QLabel* Lbl_File() const;
     QPushButton* Btn_Stop() const;
 

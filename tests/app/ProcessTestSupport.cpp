@@ -384,4 +384,25 @@ std::optional<WindowImage> grabWindow(const std::string& display, const std::str
     return image;
 }
 
+std::size_t programWindowCount(const std::string& display)
+{
+    const CommandResult found =
+        runCommand({"xdotool", "search", "--onlyvisible", "--classname", "merivand"}, {{"DISPLAY", display}});
+    std::istringstream lines(found.output);
+    std::size_t count = 0;
+    for (std::string id; std::getline(lines, id);)
+        count += !id.empty();
+    return count;
+}
+
+void chooseFirstHelpCommand(const std::string& display, const std::string& mainWindow)
+{
+    const std::size_t before = programWindowCount(display);
+    runCommand({"xdotool", "mousemove", "--window", mainWindow, "20", "10", "click", "1"}, {{"DISPLAY", display}});
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (programWindowCount(display) == before && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    runCommand({"xdotool", "key", "Down", "Return"}, {{"DISPLAY", display}});
+}
+
 } // namespace merivand::test

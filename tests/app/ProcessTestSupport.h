@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -115,6 +116,14 @@ bool waitUntilGone(const std::string& display, const std::string& name,
 // Gives the window the keyboard focus and types the keys (xdotool names:
 // "Tab", "Return", "space").
 void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys);
+
+// The visible windows of the program, its pop-up menus among them.
+std::size_t programWindowCount(const std::string& display);
+
+// Chooses the first command of the main window's Help menu: a click on the
+// menu's title at the left of the menu bar, then, once the menu has popped
+// up, Down and Return.
+void chooseFirstHelpCommand(const std::string& display, const std::string& mainWindow);
 
 // A window's client area on the screen and the frame around it.
 struct WindowFrame {

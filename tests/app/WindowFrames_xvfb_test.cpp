@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -30,31 +28,6 @@ const std::string kAboutBox = "バージョン情報";
 struct Outer {
     int x, y, width, height;
 };
-
-// The visible windows of the program, its pop-up menus among them.
-std::size_t programWindowCount(const std::string& display)
-{
-    const test::CommandResult found =
-        test::runCommand({"xdotool", "search", "--onlyvisible", "--classname", "merivand"}, {{"DISPLAY", display}});
-    std::istringstream lines(found.output);
-    std::size_t count = 0;
-    for (std::string id; std::getline(lines, id);)
-        count += !id.empty();
-    return count;
-}
-
-// Chooses the first command of the Help menu: a click on the menu's title
-// at the left of the menu bar, then, once the menu has popped up, Down and
-// Return.
-void chooseFirstHelpCommand(const std::string& display, const std::string& mainWindow)
-{
-    const std::size_t before = programWindowCount(display);
-    test::runCommand({"xdotool", "mousemove", "--window", mainWindow, "20", "10", "click", "1"}, {{"DISPLAY", display}});
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (programWindowCount(display) == before && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(50ms);
-    test::runCommand({"xdotool", "key", "Down", "Return"}, {{"DISPLAY", display}});
-}
 
 class WindowFrames : public ::testing::TestWithParam<test::WindowManager> {
 protected:
@@ -122,7 +95,7 @@ TEST_P(WindowFrames, EveryWindowsFrameLiesAsDesigned)
 
     // The About box, the Help menu's first command: it keeps its client
     // area and its frame is centred on the screen.
-    chooseFirstHelpCommand(x.display(), *mainWindow);
+    test::chooseFirstHelpCommand(x.display(), *mainWindow);
     {
         SCOPED_TRACE(kAboutBox);
         const WindowFrame about = frameOf(kAboutBox);

@@ -2,8 +2,13 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/ui/DisplayText.h"
+#include "platform/ui/Fonts.h"
 
 #include <QAbstractItemModel>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -164,6 +169,134 @@ TEST(LineList, AnEntryIsOneRowWithEveryByteVisible)
         const int expectedRight = std::min(wholeWidth, list.viewport()->width()) - 2 * metrics.averageCharWidth();
         ASSERT_TRUE(QTest::qWaitFor([&] { return inkRightEdge(list, 0) >= 0; })) << "nothing drawn";
         EXPECT_GE(inkRightEdge(list, 0), expectedRight) << "whole text " << wholeWidth << " pixels";
+    }
+}
+
+// Presses Right until the rows scroll no further (or a bound is reached, so
+// that a list that scrolls forever fails instead of running on).
+void scrollToTheRightEnd(LineList& list)
+{
+    for (int presses = 0; presses < 10'000; ++presses) {
+        const int before = list.horizontalScrollBar()->value();
+        QTest::keyClick(&list, Qt::Key_Right);
+        if (list.horizontalScrollBar()->value() == before)
+            return;
+    }
+}
+
+// An entry wider than the list: Right scrolls it until its last character
+// is in view, Left back to its start; the selection stays where it was.
+TEST(LineList, RightAndLeftScrollEveryByteOfAWideEntryIntoView)
+{
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"hit at the end of 255 bytes", std::string(249, 'x') + "needle"},
+        {"a short entry, then the wide one", std::string(120, 'x') + "needle"},
+        {"control bytes", std::string(100, '\t') + "needle"},
+        {"Shift JIS", [] {
+             std::string text;
+             for (int i = 0; i < 60; ++i)
+                 text += "\x95\x5c\x8e\xa6"; // 表示
+             return text + "needle";
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineList list;
+        list.resize(569, 200);
+        list.add("short");
+        list.add(c.bytes);
+        list.add("short again");
+        list.show();
+        list.showPendingEntries();
+        list.select(0);
+        list.setFocus();
+
+        const QFontMetrics metrics = list.fontMetrics();
+        const int wholeWidth = metrics.horizontalAdvance(listRowText(c.bytes));
+        ASSERT_GT(wholeWidth, list.viewport()->width());
+        scrollToTheRightEnd(list);
+        const QRect row = list.visualRect(list.model()->index(1, 0));
+        const int textEnd = row.left() + wholeWidth;
+        EXPECT_LE(textEnd, list.viewport()->width()) << "the end of the entry stays out of view";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inkRightEdge(list, 1) >= 0; })) << "nothing drawn";
+        EXPECT_GE(inkRightEdge(list, 1), textEnd - 2 * metrics.averageCharWidth());
+        EXPECT_EQ(list.selectedIndex(), 0);
+
+        for (int presses = 0; presses < 10'000 && list.horizontalScrollBar()->value() > 0; ++presses)
+            QTest::keyClick(&list, Qt::Key_Left);
+        EXPECT_EQ(list.horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(list.visualRect(list.model()->index(1, 0)).left(), 0);
+        EXPECT_EQ(list.selectedIndex(), 0);
+    }
+}
+
+// The rows are as wide as the widest entry whatever its place: one added
+// later widens them, clearing the list narrows them again.
+TEST(LineList, RowsAreAsWideAsTheWidestEntry)
+{
+    LineList list;
+    list.resize(569, 200);
+    list.add("short");
+    list.show();
+    list.showPendingEntries();
+    QTRY_COMPARE(list.horizontalScrollBar()->maximum(), 0);
+
+    const std::string wide(200, 'w');
+    for (int i = 0; i < 1000; ++i)
+        list.add(i == 500 ? wide : "an entry of an ordinary length");
+    list.showPendingEntries();
+    const int wideWidth = list.fontMetrics().horizontalAdvance(QString::fromStdString(wide));
+    QTRY_VERIFY(list.horizontalScrollBar()->maximum() >= wideWidth - list.viewport()->width());
+    EXPECT_LE(list.horizontalScrollBar()->maximum(), wideWidth - list.viewport()->width() + 16);
+    EXPECT_EQ(list.visualRect(list.model()->index(999, 0)).height(), LineList::kDefaultEntryHeight);
+
+    list.clear();
+    list.add("short");
+    list.showPendingEntries();
+    QTRY_COMPARE(list.horizontalScrollBar()->maximum(), 0);
+}
+
+// The glyphs the font (with its fallbacks) draws `text` with, each with the
+// font it comes from.
+std::vector<std::pair<quint32, QRawFont>> glyphsOf(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    std::vector<std::pair<quint32, QRawFont>> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (quint32 glyph : run.glyphIndexes())
+            glyphs.emplace_back(glyph, run.rawFont());
+    }
+    return glyphs;
+}
+
+// Every mark that stands for a control byte is a real glyph of an installed
+// font, in the faces the lists are drawn in: none is the empty box of a
+// missing glyph (glyph 0).
+TEST(LineList, EveryControlMarkHasAGlyph)
+{
+    std::string controls;
+    for (int byte = 1; byte < 0x20; ++byte)
+        controls += static_cast<char>(byte);
+    controls += '\x7f';
+    // ... and the mark of a line or paragraph separator.
+    const QString marks = listRowText(controls) + QChar(char16_t(0x2424));
+    ASSERT_EQ(marks.size(), 33);
+    for (const QString& face : {faces::system, faces::gothic}) {
+        const QFont font = designFont(face, 13);
+        for (QChar mark : marks) {
+            SCOPED_TRACE(face.toStdString() + " U+" + QString::number(mark.unicode(), 16).toStdString());
+            const auto glyphs = glyphsOf(QString(mark), font);
+            ASSERT_EQ(glyphs.size(), 1u);
+            EXPECT_NE(glyphs[0].first, 0u) << "no font has the mark";
+            EXPECT_TRUE(glyphs[0].second.supportsCharacter(mark)) << glyphs[0].second.familyName().toStdString();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/HostFile.h"
 #include "platform/ui/LineList.h"
 #include "results/Tfrm_STREDIT.h"
+#include "search/ByteAmount.h"
 #include "search/SearchSource.h"
 #include "search/Tfrm_Progress.h"
 #include "support/MainWindowFixture.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -69,6 +71,7 @@ struct Shown {
     long long searched = 0;
     long long listed = 0;
     long long hits = 0;
+    std::string read;
     std::string file;
 };
 
@@ -103,7 +106,8 @@ private:
     void follow(Tfrm_Progress& window)
     {
         updates.push_back({window.Lbl_Searched()->text().toLongLong(), window.Lbl_Listed()->text().toLongLong(),
-                           window.Lbl_Hits()->text().toLongLong(), window.Lbl_File()->text().toStdString()});
+                           window.Lbl_Hits()->text().toLongLong(), window.Lbl_Read()->text().toStdString(),
+                           window.Lbl_File()->text().toStdString()});
         const bool grown = updates.back().hits > updates.front().hits;
         if (!acted_ && (grown || updates.size() > 100)) {
             acted_ = true;
@@ -205,6 +209,9 @@ TEST_F(SearchProgress, EscTheStopButtonAndTheCloseBoxEachStopALongRun)
         EXPECT_EQ(follower.updates.back().listed, 3);
         EXPECT_EQ(follower.updates.back().searched, 1);
         EXPECT_NE(follower.updates.back().file.find("ENDLESS.TXT"), std::string::npos);
+        // The amount read of the endless file grows with the rest.
+        EXPECT_NE(follower.updates.back().read, follower.updates.front().read);
+        EXPECT_NE(follower.updates.back().read, "0 B");
 
         EXPECT_EQ(boxes.notes, Lines{"検索を中止しました。中止までに見つかった行を表示します。"});
         EXPECT_TRUE(boxes.errors.empty());
@@ -250,6 +257,81 @@ TEST_F(SearchProgress, NoOtherCommandStartsWhileARunGoes)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(state.settings.has_value());
     expectWholeRecordsOfAStoppedRun();
+}
+
+// The rows of the progress window follow one another with no gap: the
+// directory row is there exactly when the run walks subdirectories, also
+// while it has walked none yet.
+TEST_F(SearchProgress, TheRowsOfTheProgressWindowLeaveNoGap)
+{
+    const struct {
+        const char* settings;
+        bool directoryRow;
+    } cases[] = {
+        {"", false},
+        {"[Search]\r\nSubfolders=1\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        writeSettings("[Default]\r\nDefaultDir=" + docs + "\r\n[Install]\r\nInstallDir=" + work +
+                      "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n" +
+                      c.settings);
+        device.restart();
+        std::vector<std::string> rows;
+        std::vector<int> tops;
+        ProgressFollower follower([&](Tfrm_Progress& w) {
+            for (QLabel* label : w.findChildren<QLabel*>()) {
+                if (label->isVisible() && label->objectName().startsWith("Label"))
+                    rows.push_back(label->text().toStdString());
+            }
+            for (QWidget* row : std::initializer_list<QWidget*>{w.Lbl_Searched(), w.Lbl_Listed(), w.Lbl_Directories(),
+                                                                w.Lbl_Hits(), w.Lbl_Read(), w.Lbl_File()}) {
+                if (row->isVisible())
+                    tops.push_back(row->y());
+            }
+            EXPECT_EQ(w.Lbl_Directories()->text(), "0");
+            EXPECT_LT(w.Lbl_File()->geometry().bottom(), w.Btn_Stop()->y());
+            EXPECT_LE(w.Btn_Stop()->geometry().bottom(), w.height());
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        test::WhenShown<Tfrm_STREDIT> list;
+        clickExec();
+        ASSERT_EQ(follower.windows, 1);
+        const Lines expected = c.directoryRow
+            ? Lines{"検索したファイル", "一覧のファイル", "ディレクトリ", "見つかった行", "読んだバイト"}
+            : Lines{"検索したファイル", "一覧のファイル", "見つかった行", "読んだバイト"};
+        std::sort(rows.begin(), rows.end());
+        Lines sortedExpected = expected;
+        std::sort(sortedExpected.begin(), sortedExpected.end());
+        EXPECT_EQ(rows, sortedExpected);
+        ASSERT_EQ(tops.size(), expected.size() + 1);
+        for (std::size_t k = 2; k < tops.size(); ++k)
+            EXPECT_EQ(tops[k] - tops[k - 1], tops[1] - tops[0]) << "row " << k;
+    }
+}
+
+TEST(ByteAmount, IsReadInTheLargestUnitReached)
+{
+    const struct {
+        std::uint64_t bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KiB"},
+        {1536, "1.5 KiB"},
+        {1024 * 1024 - 1, "1023.9 KiB"},
+        {1024 * 1024, "1.0 MiB"},
+        {std::uint64_t{1288490189}, "1.2 GiB"},
+        {std::uint64_t{1288490188}, "1.1 GiB"}, // a byte short of 1.2 GiB: never more than was read
+        {std::uint64_t{50} << 30, "50.0 GiB"},
+        {(std::uint64_t{3} << 40) + (std::uint64_t{1} << 39), "3.5 TiB"},
+        {~std::uint64_t{0}, "15.9 EiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(byteAmountText(c.bytes), c.text);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/WindowReferences.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TabOrder.h"
 #include "support/WhenShown.h"
@@ -10,6 +11,9 @@
 
 #include <QAbstractItemModel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -232,6 +236,46 @@ TEST(Tfrm_View, OnlyEnterOnItsButtonClosesIt)
         QTest::keyClick(target, c.key);
         EXPECT_EQ(v.isVisible(), c.open);
     }
+}
+
+// With whole lines, a line of 70,000 bytes is one row that the horizontal
+// scroll bar reaches to its end: the thumb dragged to the right shows the
+// line's last characters.
+TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
+{
+    ViewerFixture f;
+    const std::string longLine = std::string(300, 'x') + "find" + std::string(69'690, 'y') + "LAST";
+    test::writeFile(f.file, "x\r\n" + longLine + "\r\n");
+    f.writePointer(f.file + ",2\r\n");
+    f.state.listRules.wholeLine = true;
+    int textEnd = 0;
+    int viewWidth = 0;
+    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        LineList& list = *v.LstBox_ViewFile();
+        QScrollBar& bar = *list.horizontalScrollBar();
+        ASSERT_TRUE(bar.isVisible());
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = bar.sliderPosition();
+        option.sliderValue = bar.value();
+        option.pageStep = bar.pageStep();
+        const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        QTest::mousePress(&bar, Qt::LeftButton, {}, thumb.center());
+        QTest::mouseMove(&bar, QPoint(bar.width() + 50, thumb.center().y()));
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(bar.width() + 50, thumb.center().y()));
+        const QRect row = list.visualRect(list.model()->index(1, 0));
+        textEnd = row.left() + list.fontMetrics().horizontalAdvance(QString::fromStdString(longLine));
+        viewWidth = list.viewport()->width();
+        QTest::mouseClick(v.Button1(), Qt::LeftButton);
+    });
+    WindowReferences windows;
+    openModal(windows.frm_View, f.state);
+    ASSERT_EQ(viewer.shown, 1);
+    EXPECT_GT(textEnd, 0) << "the end of the line stays out of view";
+    EXPECT_LE(textEnd, viewWidth) << "the end of the line stays out of view";
 }
 
 } // namespace

@@ -1,26 +1,37 @@
 #include "platform/ui/LineList.h"
 
+#include "platform/ui/DisplayText.h"
 #include "platform/ui/LineListModel.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace merivand {
 
 namespace {
 
-// Every row as high as the list's entry height, so that the layout of a
-// million rows is arithmetic.  The width asked for is the least: the view
-// then makes each row as wide as itself, and a long entry is cut at the
-// view's edge instead of widening the list.
+// Every row as high as the list's entry height and as wide as the widest
+// entry known (LineList::rowWidth()), so that the layout of a million rows
+// is arithmetic.  Each row drawn tells the list how wide it is.
 class EntryDelegate : public QStyledItemDelegate {
 public:
     explicit EntryDelegate(LineList* list) : QStyledItemDelegate(list), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {1, list_->entryHeight()};
+        return {list_->rowWidth(), list_->entryHeight()};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        list_->rowDrawn(index.data().toString());
     }
 
 private:
@@ -51,7 +62,7 @@ LineList::LineList(QWidget* parent) : QListView(parent), model_(new LineListMode
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideNone);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMovement(QListView::Static);
     setWrapping(false);
 }
@@ -61,6 +72,7 @@ LineList::~LineList() = default;
 void LineList::clear()
 {
     model_->clear();
+    forgetRowWidth();
 }
 
 void LineList::add(std::string_view text)
@@ -112,6 +124,61 @@ void LineList::setEntryHeight(int height)
 {
     entryHeight_ = height;
     doItemsLayout();
+}
+
+int LineList::textWidth(const QString& rowText) const
+{
+    // The item's text margins, one on each side, and a pixel to spare.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(rowText) + 2 * margin + 1;
+}
+
+int LineList::rowWidth() const
+{
+    const int longest = model_->longestEntry();
+    if (longest != measuredEntry_) {
+        measuredEntry_ = longest;
+        if (longest >= 0)
+            rowWidth_ = std::max(rowWidth_, textWidth(listRowText(model_->entry(longest))));
+    }
+    return rowWidth_;
+}
+
+void LineList::rowDrawn(const QString& rowText)
+{
+    const int width = textWidth(rowText);
+    if (width <= rowWidth_)
+        return;
+    rowWidth_ = width;
+    scheduleDelayedItemsLayout();
+}
+
+void LineList::forgetRowWidth()
+{
+    rowWidth_ = 1;
+    measuredEntry_ = -1;
+}
+
+void LineList::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        forgetRowWidth();
+        scheduleDelayedItemsLayout();
+    }
+    QListView::changeEvent(event);
+}
+
+void LineList::keyPressEvent(QKeyEvent* event)
+{
+    // Left and Right scroll the entries sideways, as far as the widest one
+    // reaches; the selection stays.
+    if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                                          : QAbstractSlider::SliderSingleStepAdd);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void LineList::showPendingEntries()

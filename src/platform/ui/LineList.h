@@ -13,8 +13,11 @@ class LineListModel;
 // The list box of the result list and the viewer: a view over a model of
 // byte lines, every row the same height (entry height 18 unless set), at
 // most one entry selected, entries in the order added.  An entry is drawn
-// as one row holding all its bytes, control bytes as visible marks; long
-// entries are cut at the right edge, as a list box cuts them, never elided.
+// as one row holding all its bytes, control bytes as visible marks, never
+// elided.  The rows are as wide as the widest entry: the entry of the most
+// bytes, measured, or any entry drawn wider than that once it is drawn;
+// past the view's width a horizontal scroll bar reaches every byte, and
+// Left and Right scroll the rows sideways.
 class LineList : public QListView, public ListControl {
     Q_OBJECT
 
@@ -45,6 +48,11 @@ public:
     int entryHeight() const { return entryHeight_; }
     void setEntryHeight(int height);
 
+    // The width of every row: the widest entry known, with its margins.
+    int rowWidth() const;
+    // A row was drawn with this text: the rows widen to hold it.
+    void rowDrawn(const QString& rowText);
+
     // Shows at once the entries added so far (they show anyway once the
     // current handler has returned to the event loop).
     void showPendingEntries();
@@ -55,6 +63,8 @@ signals:
     void listDoubleClicked();
 
 protected:
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The one selected entry stays selected: Ctrl+click and Ctrl+Space
     // select the entry as a plain click or Space does, never deselect it.
@@ -62,8 +72,13 @@ protected:
                                                          const QEvent* event = nullptr) const override;
 
 private:
+    int textWidth(const QString& rowText) const;
+    void forgetRowWidth();
+
     LineListModel* model_;
     int entryHeight_ = kDefaultEntryHeight;
+    mutable int rowWidth_ = 1;       // the widest row known, in pixels
+    mutable int measuredEntry_ = -1; // the longest entry when rowWidth_ last measured it
 };
 
 } // namespace merivand

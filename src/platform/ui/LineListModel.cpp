@@ -49,6 +49,9 @@ void LineListModel::append(std::string_view text)
         throw EOutOfResources();
     }
 
+    if (longest_ < 0 || text.size() > entries_[static_cast<std::size_t>(longest_)].length)
+        longest_ = entryCount() - 1;
+
     if (!announcementQueued_) {
         announcementQueued_ = true;
         QMetaObject::invokeMethod(this, &LineListModel::announcePending, Qt::QueuedConnection);
@@ -63,6 +66,7 @@ void LineListModel::clear()
     lastChunkSize_ = 0;
     entries_.clear();
     entries_.shrink_to_fit();
+    longest_ = -1;
     announced_ = 0;
     endResetModel();
 }

@@ -38,6 +38,9 @@ public:
     // Every entry stored, announced or not.
     int entryCount() const { return static_cast<int>(entries_.size()); }
     std::string_view entry(int index) const;
+    // The entry with the most bytes (the first of them), or -1 while there
+    // is none: the list measures it for its width.
+    int longestEntry() const { return longest_; }
 
     // Tells the view of the entries appended since the last announcement.
     void announcePending();
@@ -59,6 +62,7 @@ private:
     std::size_t lastChunkFill_ = 0; // bytes used in chunks_.back()
     std::size_t lastChunkSize_ = 0; // size of chunks_.back()
     std::vector<Entry> entries_;
+    int longest_ = -1;              // index of the first entry of the most bytes
     int announced_ = 0;             // entries the view knows of: rowCount()
     bool announcementQueued_ = false;
     int capacity_ = kDefaultCapacity;

@@ -3,6 +3,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/ui/ApplicationTitle.h"
+#include "platform/ui/NoMinimise.h"
 #include "platform/ui/StandardBoxes.h"
 
 namespace merivand {
@@ -14,6 +15,7 @@ std::unique_ptr<QMessageBox> makeBox(QMessageBox::Icon icon, const QString& titl
     auto box = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::Ok);
     box->setWindowModality(Qt::ApplicationModal); // the program's windows take no input meanwhile
     box->setTextFormat(Qt::PlainText);
+    keepFromBeingMinimised(*box);
     return box;
 }
 

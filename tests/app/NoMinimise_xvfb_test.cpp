@@ -1,0 +1,101 @@
+// The whole program under a window manager that lets every window be
+// minimised: a window without a minimise box (the About box, a message box)
+// comes back at once when minimised, and the program goes on answering.
+#include "ProcessTestSupport.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace merivand {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+
+const std::string kMainWindow = "検索ディレクトリ指定";
+
+// Minimises the window as a person does through the window manager, waiting
+// until the window manager has done it (or a short while, when the window
+// came back before the wait saw it go).
+void minimise(const std::string& display, const std::string& window)
+{
+    test::runCommand({"xdotool", "windowminimize", "--sync", window}, {{"DISPLAY", display}}, 10s);
+}
+
+// The visible window of the program other than `mainWindow` (the warning
+// box, whose title is empty), once there is one.
+std::optional<std::string> otherWindow(const std::string& display, const std::string& mainWindow,
+                                       std::chrono::milliseconds limit = 60s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        const test::CommandResult found =
+            test::runCommand({"xdotool", "search", "--onlyvisible", "--classname", "merivand"}, {{"DISPLAY", display}});
+        std::istringstream lines(found.output);
+        for (std::string id; std::getline(lines, id);) {
+            if (!id.empty() && id != mainWindow)
+                return id;
+        }
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+TEST(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
+{
+    test::XvfbServer x(test::WindowManager::Openbox);
+    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
+    test::TempDir tmp;
+    const std::string program = test::installProgramCopy(tmp.path());
+    ASSERT_EQ(::mkdir(tmp.file("docs").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
+    test::writeFile(tmp.file("docs") + "/A.TXT", "one find\r\n");
+    test::writeFile(tmp.file("merivand.INI"),
+                    "[Default]\r\nDefaultDir=" + tmp.file("docs") + "\r\n[Install]\r\nInstallDir=" + tmp.path() +
+                        "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n");
+    test::Environment env = x.environment();
+    env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
+    ChildProcess merivand({program}, env, tmp.path());
+    const auto mainWindow = test::waitForWindow(x.display(), kMainWindow);
+    ASSERT_TRUE(mainWindow) << "no main window";
+
+    {
+        SCOPED_TRACE("About box");
+        test::chooseFirstHelpCommand(x.display(), *mainWindow);
+        const auto about = test::waitForWindow(x.display(), "バージョン情報");
+        ASSERT_TRUE(about) << "no About box";
+        minimise(x.display(), *about);
+        const auto back = test::waitForWindow(x.display(), "バージョン情報", 10s);
+        ASSERT_TRUE(back) << "the About box stays minimised";
+        test::typeKeys(x.display(), *back, {"Return"});
+        EXPECT_TRUE(test::waitUntilGone(x.display(), "バージョン情報"));
+    }
+    {
+        // Execute with no search string: the warning box.  The focus is on
+        // Btn_Exec.
+        SCOPED_TRACE("message box");
+        test::typeKeys(x.display(), *mainWindow, {"space"});
+        const auto box = otherWindow(x.display(), *mainWindow);
+        ASSERT_TRUE(box) << "no warning box";
+        minimise(x.display(), *box);
+        const auto back = otherWindow(x.display(), *mainWindow, 10s);
+        ASSERT_EQ(back, box) << "the message box stays minimised";
+        test::typeKeys(x.display(), *back, {"Return"});
+        EXPECT_FALSE(otherWindow(x.display(), *mainWindow, 10s)) << "the message box stays";
+    }
+    // The main window answers again: the About box opens once more.
+    test::chooseFirstHelpCommand(x.display(), *mainWindow);
+    EXPECT_TRUE(test::waitForWindow(x.display(), "バージョン情報", 20s));
+    EXPECT_TRUE(merivand.running());
+}
+
+} // namespace
+} // namespace merivand
