@@ -65,15 +65,12 @@ protected:
     // hit selected and Btn_Edit holding the focus.
     std::string searchForTheNeedle()
     {
-        // The main window opens with the focus on Btn_Exec; two steps back
-        // in the tab order is ComboBox1, two on from there Btn_Exec again.
         const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
         if (!mainWindow) {
             ADD_FAILURE() << "no main window";
             return "";
         }
-        test::typeKeys(x.display(), *mainWindow,
-                       {"shift+Tab", "shift+Tab", "n", "e", "e", "d", "l", "e", "Tab", "Tab", "space"});
+        test::searchFromMainWindow(x.display(), *mainWindow, "needle");
         const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
         if (!resultList)
             ADD_FAILURE() << "no result list";

@@ -62,18 +62,13 @@ TEST_P(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
     if (!makeSparseFile(docs + "/BIG.DAT", 64 * kGiB, "\r\nfind big\r\n"))
         GTEST_SKIP() << "the file system holds no sparse file of 64 GiB";
     writeFile(docs + "/Z.TXT", "find z\r\n");
-    writeFile(tmp.file("merivand.INI"),
-              "[Default]\r\nDefaultDir=" + docs +
-                  "\r\n[Install]\r\nInstallDir=" + work +
-                  "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
-                  "[Editor]\r\nEditorUse=0\r\n");
+    writeFile(tmp.file("merivand.INI"), test::searchSettings(docs, work));
 
     ChildProcess merivand({program}, env, tmp.path());
 
-    // The focus is on Btn_Exec; two steps back is ComboBox1.
     const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
     ASSERT_TRUE(mainWindow) << "no main window";
-    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Tab", "Tab", "space"});
+    test::searchFromMainWindow(x.display(), *mainWindow, "find");
 
     const auto progress = test::waitForWindow(x.display(), "検索中");
     ASSERT_TRUE(progress) << "no progress window";

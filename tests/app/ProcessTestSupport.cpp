@@ -324,6 +324,23 @@ void typeKeys(const std::string& display, const std::string& window, const std::
     runCommand(argv, {{"DISPLAY", display}});
 }
 
+void searchFromMainWindow(const std::string& display, const std::string& mainWindow, const std::string& text)
+{
+    std::vector<std::string> keys{"shift+Tab", "shift+Tab"};
+    for (char c : text)
+        keys.emplace_back(1, c);
+    keys.insert(keys.end(), {"Tab", "Tab", "space"});
+    typeKeys(display, mainWindow, keys);
+}
+
+std::string searchSettings(const std::string& defaultDir, const std::string& workDir, const std::string& more)
+{
+    return "[Default]\r\nDefaultDir=" + defaultDir + "\r\n[Install]\r\nInstallDir=" + workDir
+           + "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
+             "[Editor]\r\nEditorUse=0\r\n"
+           + more;
+}
+
 std::optional<WindowFrame> readWindowFrame(const std::string& display, const std::string& window)
 {
     const Environment on{{"DISPLAY", display}};

@@ -46,19 +46,13 @@ TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
     writeFile(docs + "/A.TXT", "one\r\ntwo find\r\nthree\r\n" + tesuto + " FIND\r\nfive\r\n");
     writeFile(docs + "/B.TXT", "nothing\r\nstill nothing\r\nfind me\r\nafter\r\n");
     writeFile(docs + "/C.TXT", "no hit at all\r\n");
-    writeFile(tmp.file("merivand.INI"),
-              "[Default]\r\nDefaultDir=" + docs +
-                  "\r\n[Install]\r\nInstallDir=" + work +
-                  "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
-                  "[Editor]\r\nEditorUse=0\r\n");
+    writeFile(tmp.file("merivand.INI"), test::searchSettings(docs, work));
 
     ChildProcess merivand({program}, env, tmp.path());
 
-    // The main window opens with the focus on Btn_Exec; two steps back in
-    // the tab order is ComboBox1, two on from there Btn_Exec again.
     const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
     ASSERT_TRUE(mainWindow) << "no main window";
-    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Tab", "Tab", "space"});
+    test::searchFromMainWindow(x.display(), *mainWindow, "find");
 
     // The result list: Btn_Edit has the focus, the list is two steps on;
     // the third hit is two down from the first, which is selected.
@@ -155,16 +149,12 @@ TEST_P(SearchRoad, SearchATreeOfLinuxFilesAndViewADeepHitOnItsLine)
     writeFile(docs + "/A.TXT", "one\ntwo find\nthree\n");
     writeFile(deep + "/N.TXT", lines);
     writeFile(tmp.file("merivand.INI"),
-              "[Default]\r\nDefaultDir=" + docs +
-                  "\r\n[Install]\r\nInstallDir=" + work +
-                  "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
-                  "[Editor]\r\nEditorUse=0\r\n"
-                  "[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nSubfolders=1\r\n");
+              test::searchSettings(docs, work, "[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nSubfolders=1\r\n"));
 
     ChildProcess merivand({program}, env, tmp.path());
     const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
     ASSERT_TRUE(mainWindow) << "no main window";
-    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Tab", "Tab", "space"});
+    test::searchFromMainWindow(x.display(), *mainWindow, "find");
 
     const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
     ASSERT_TRUE(resultList) << "no result list";

@@ -38,10 +38,7 @@ protected:
         ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
         test::writeFile(tmp.file("docs") + "/A.TXT", "one\r\ntwo find\r\n");
         test::writeFile(tmp.file("merivand.INI"),
-                        "[Default]\r\nDefaultDir=" + tmp.file("docs") + "\r\n[Install]\r\nInstallDir=" +
-                            tmp.path() +
-                            "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
-                            "[Editor]\r\nEditorUse=0\r\n");
+                        test::searchSettings(tmp.file("docs"), tmp.path()));
         env = x.environment();
         env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
     }
@@ -109,9 +106,8 @@ TEST_P(WindowFrames, EveryWindowsFrameLiesAsDesigned)
         test::typeKeys(x.display(), about.front(), {"Return"});
     ASSERT_TRUE(test::waitUntilGone(x.display(), kAboutBox));
 
-    // A search for "find" (two steps back from Btn_Exec is ComboBox1, two
-    // on from there Btn_Exec again) opens the result list.
-    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Tab", "Tab", "space"});
+    // A search for "find" opens the result list.
+    test::searchFromMainWindow(x.display(), *mainWindow, "find");
     expectOuter(kResultList, {98, 311, 807, 407});
 
     // Btn_Edit, which has the focus, shows the hit in the viewer.
