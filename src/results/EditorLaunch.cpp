@@ -15,9 +15,9 @@ namespace {
 // Takes EditFile and LineNo from the record buffer.  EditFile is replaced
 // before the line number is converted, so a conversion error leaves the new
 // path with the old line number.  An empty buffer parses nothing.
-void parseHitLocation(ProgramState& state)
+std::optional<std::int32_t> parseHitLocation(ProgramState& state)
 {
-    takeHitLocation(state.recordBuffer.view(), state.editFile, state.lineNo);
+    return takeHitLocation(state.recordBuffer.view(), state.editFile, state.lineNo);
 }
 
 void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorProfile& profile,
@@ -37,14 +37,14 @@ void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorP
 
 void launchEditor(ProgramState& state)
 {
-    parseHitLocation(state);
+    const std::optional<std::int32_t> parsedLineNumber = parseHitLocation(state);
 
     // Without a settings object (never while a result list is open) every
     // read gives its default, as with a missing settings file.
     const TIniFile settings = state.settings ? *state.settings : TIniFile("");
     const EditorProfile profile = readEditorProfile(settings);
 
-    const ShortString lineNumberText = decimalText(editorLineNumber(state.lineNo, profile.lineNoStart));
+    const ShortString lineNumberText = decimalText(editorLineNumber(state.lineNo, profile.lineNoStart, parsedLineNumber));
     writeMacroFile(state, settings, profile, lineNumberText);
 
     startProgram(editorStartRequest(profile, state.editFile, lineNumberText));

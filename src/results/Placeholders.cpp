@@ -2,16 +2,19 @@
 
 #include "platform/StrToInt.h"
 
+#include <limits>
 #include <string>
 
 namespace merivand {
 
-std::int16_t editorLineNumber(std::int16_t lineNo, std::int16_t lineNoStart)
+std::int64_t editorLineNumber(std::int16_t lineNo, std::int16_t lineNoStart, std::optional<std::int32_t> parsedLineNumber)
 {
+    if (parsedLineNumber && *parsedLineNumber > std::numeric_limits<std::int16_t>::max())
+        return std::int64_t{*parsedLineNumber} + lineNoStart - 1;
     return low16(std::int32_t{lineNo} + lineNoStart - 1);
 }
 
-ShortString decimalText(std::int32_t number)
+ShortString decimalText(std::int64_t number)
 {
     return ShortString(std::to_string(number));
 }

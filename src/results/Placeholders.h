@@ -4,6 +4,7 @@
 #include "results/SubstitutedText.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,15 @@ inline constexpr std::string_view kEditFilePlaceholder = "%EditFile%";   // 10 b
 inline constexpr std::string_view kLineNoPlaceholder = "%LineNo%";       // 8 bytes
 
 // The line number the editor is given: LineNo + LineNoStart - 1 in 16-bit
-// signed arithmetic (32767 + 1 wraps to -32768).
-std::int16_t editorLineNumber(std::int16_t lineNo, std::int16_t lineNoStart);
+// signed arithmetic (32767 + 1 wraps to -32768), except that a line number
+// parsed beyond the 16-bit range, which the search run writes for hits past
+// line 32,767, is shifted as it is: the editor lands on the line the viewer
+// selects for the same hit.
+std::int64_t editorLineNumber(std::int16_t lineNo, std::int16_t lineNoStart,
+                              std::optional<std::int32_t> parsedLineNumber = std::nullopt);
 
 // A number in decimal: "-" for a negative one, then the digits, nothing else.
-ShortString decimalText(std::int32_t number);
+ShortString decimalText(std::int64_t number);
 
 // StartParam with "%MacroFile%", then "%EditFile%", then "%LineNo%" replaced.
 SubstitutedText substituteStartParameters(const ShortString& startParam, const ShortString& macroFileName,

@@ -76,7 +76,7 @@ TEST_F(EditorLaunch, AMissingEditorNameSelectsTheSectionNamedError)
     EXPECT_TRUE(fileExists(editorDir() + "M"));
 }
 
-TEST_F(EditorLaunch, LineNoStartShiftsTheEditorLineIn16Bits)
+TEST_F(EditorLaunch, LineNoStartShiftsTheEditorLine)
 {
     struct Case {
         std::optional<std::string> lineNoStart;
@@ -87,6 +87,10 @@ TEST_F(EditorLaunch, LineNoStartShiftsTheEditorLineIn16Bits)
         {"1", "7", "7"},         {"0", "7", "6"},       {"10", "7", "16"},  {"2", "32767", "-32768"},
         {std::nullopt, "7", "7"}, {"abc", "7", "7"},     {"65536", "7", "6"}, // low 16 bits of 65536: 0
         {"-1", "1", "-1"},
+        // Past the 16-bit range (hits past line 32,767): the editor lands on
+        // the line the viewer selects, not on the low 16 bits.
+        {"1", "40000", "40000"}, {"1", "70000", "70000"}, {"0", "70000", "69999"}, {"2", "32768", "32769"},
+        {"2", "2147483647", "2147483648"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lineNoStart.value_or("(missing)") + " / " + c.lineText);
