@@ -324,9 +324,13 @@ bool scanFilesOnThreads(RunScope& run)
     for (unsigned i = 0; i < threads; ++i)
         scanners.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
     SearchProgress& progress = run.watch.progress;
+    // Files in flight: enough that the workers seldom run out of small files
+    // between two refills of the window (a directory of many tiny files is
+    // otherwise handed from thread to thread file by file; measured with
+    // bench/compare); the hits they hold are bounded apart from it.
+    const std::size_t window = 64 * std::size_t{threads};
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
-    const std::size_t window = 4 * std::size_t{threads};
     std::vector<std::atomic<std::uint64_t>> bytesRead(window);
 
     auto admit = [&](std::size_t index) -> std::optional<std::string> {
