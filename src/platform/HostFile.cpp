@@ -108,7 +108,8 @@ HostFile::~HostFile()
 }
 
 HostFile::HostFile(HostFile&& other) noexcept
-    : fd_(other.fd_), hostPath_(std::move(other.hostPath_)), writer_(other.writer_)
+    : fd_(other.fd_), hostPath_(std::move(other.hostPath_)), writer_(other.writer_), identity_(other.identity_),
+      readLimit_(other.readLimit_)
 {
     other.fd_ = -1;
     other.writer_.reset();
@@ -122,6 +123,8 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept
         fd_ = other.fd_;
         hostPath_ = std::move(other.hostPath_);
         writer_ = other.writer_;
+        identity_ = other.identity_;
+        readLimit_ = other.readLimit_;
         other.fd_ = -1;
         other.writer_.reset();
     }
@@ -141,15 +144,13 @@ HostFile HostFile::openForReading(std::string_view programPath)
     std::string hostPath = hostPathOf(programPath);
     struct stat st {};
     int fd = openChecked(hostPath, O_RDONLY, isReadable, st);
-    return HostFile(fd, std::move(hostPath));
-}
-
-std::uint64_t HostFile::readLimit() const
-{
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || st.st_size <= 0)
-        return UINT64_MAX;
-    return static_cast<std::uint64_t>(st.st_size);
+    HostFile file(fd, std::move(hostPath));
+    file.identity_ = identityOf(st);
+    // Taken from the check of the open descriptor, which is the file at its
+    // open; it saves each searched file two more calls of the host.
+    if (st.st_size > 0)
+        file.readLimit_ = static_cast<std::uint64_t>(st.st_size);
+    return file;
 }
 
 HostFile HostFile::createForWriting(std::string_view programPath)
@@ -159,6 +160,7 @@ HostFile HostFile::createForWriting(std::string_view programPath)
     // Not O_TRUNC: a file that is refused must keep its bytes.
     int fd = openChecked(hostPath, O_WRONLY | O_CREAT, isWritable, st);
     HostFile file(fd, std::move(hostPath));
+    file.identity_ = identityOf(st);
     if (S_ISREG(st.st_mode)) {
         // Two writers of one file would overwrite each other's blocks (as
         // with equal work-file paths): the second is refused, as the

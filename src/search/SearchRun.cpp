@@ -31,8 +31,7 @@ namespace {
 
 bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& file)
 {
-    std::optional<HostFile::FileIdentity> identity = identityOfFile(file.fd());
-    return identity && std::find(files.begin(), files.end(), *identity) != files.end();
+    return std::find(files.begin(), files.end(), file.identity()) != files.end();
 }
 
 // A directory that could not be listed, or whose every matching file was
@@ -306,6 +305,9 @@ bool scanFilesInTurn(RunScope& run)
 // on a cold disk the reads of the files in flight overlap.
 void adviseReadAhead(const HostFile& file)
 {
+    // A file that the first read takes whole needs no hint.
+    if (file.readLimit() <= LineScanner::kDefaultBlockSize)
+        return;
     constexpr off_t kAhead = 8 << 20;
     ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     ::posix_fadvise(file.fd(), 0, kAhead, POSIX_FADV_WILLNEED);
