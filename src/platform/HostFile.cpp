@@ -57,7 +57,7 @@ void closeQuietly(int fd)
 }
 
 // Drops O_NONBLOCK again once the file is known to be a kind that never
-// blocks, so reads and writes behave as usual.
+// blocks on opening, so reads and writes behave as usual.
 void makeBlocking(int fd, const std::string& hostPath)
 {
     int flags = ::fcntl(fd, F_GETFL);
@@ -95,7 +95,11 @@ int openChecked(const std::string& hostPath, int flags, bool (*acceptable)(mode_
         closeQuietly(fd);
         throw EInOutError(io::kAccessDenied);
     }
-    makeBlocking(fd, hostPath);
+    // On a regular file O_NONBLOCK changes nothing (its reads and writes
+    // wait for the disk all the same), so it may stay; a search run opens
+    // every searched file, and these are two calls of the host each.
+    if (!S_ISREG(after.st_mode))
+        makeBlocking(fd, hostPath);
     return fd;
 }
 
