@@ -203,22 +203,8 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
     Result result;
     std::size_t admitted = 0;
 
-    for (;;) {
-        // Fill the window up again once half of it is done, so that the
-        // workers are woken for several files at a time.
-        bool listEnded = shared.listEnded;
-        std::vector<std::shared_ptr<Slot>> added;
-        const bool refill = admitted - result.files <= options_.window / 2;
-        while (refill && !listEnded && admitted < result.files + options_.window) {
-            std::optional<std::string> name = admit(admitted);
-            if (!name) {
-                listEnded = true;
-                break;
-            }
-            auto slot = std::make_shared<Slot>();
-            slot->file = {admitted++, std::move(*name)};
-            added.push_back(std::move(slot));
-        }
+    // Hands the files just admitted to the workers.
+    auto publish = [&](std::vector<std::shared_ptr<Slot>>& added, bool listEnded) {
         const bool listEndsNow = listEnded && !shared.listEnded;
         {
             std::lock_guard lock(shared.mutex);
@@ -230,6 +216,35 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
         workers.takeUp(added.size());
         if (listEndsNow)
             shared.workToDo.notify_all();
+        added.clear();
+    };
+
+    for (;;) {
+        // Fill the window up again once half of it is done, so that the
+        // workers are woken for several files at a time.  Naming a file may
+        // wait on the disk (a directory to read), so the files go to the
+        // workers as they are admitted: the first at once, then in batches
+        // twice as large each time.
+        bool listEnded = shared.listEnded;
+        std::vector<std::shared_ptr<Slot>> added;
+        std::size_t batch = 1;
+        const bool refill = admitted - result.files <= options_.window / 2;
+        while (refill && !listEnded && admitted < result.files + options_.window) {
+            std::optional<std::string> name = admit(admitted);
+            if (!name) {
+                listEnded = true;
+                break;
+            }
+            auto slot = std::make_shared<Slot>();
+            slot->file = {admitted++, std::move(*name)};
+            added.push_back(std::move(slot));
+            if (added.size() == batch) {
+                publish(added, false);
+                batch *= 2;
+            }
+        }
+        if (!added.empty() || listEnded != shared.listEnded)
+            publish(added, listEnded);
         if (result.files == admitted)
             return result; // the list has ended and every file is handed over
 
