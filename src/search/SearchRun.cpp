@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <fcntl.h>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -301,18 +300,6 @@ bool scanFilesInTurn(RunScope& run)
     return true;
 }
 
-// Asks the host to start reading a file that is about to be scanned, so that
-// on a cold disk the reads of the files in flight overlap.
-void adviseReadAhead(const HostFile& file)
-{
-    // A file that the first read takes whole needs no hint.
-    if (file.readLimit() <= LineScanner::kDefaultBlockSize)
-        return;
-    constexpr off_t kAhead = 8 << 20;
-    ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    ::posix_fadvise(file.fd(), 0, kAhead, POSIX_FADV_WILLNEED);
-}
-
 // The same scan with the files scanned on `inputs.threads` threads: the
 // calling thread names the files (through the file list and Edit1, as the
 // one-thread loop does) and writes the hits in list order, so the work files,
@@ -347,10 +334,12 @@ bool scanFilesOnThreads(RunScope& run)
                         const std::function<bool()>& keepGoing) {
         HostFile file = HostFile::openForReading(admitted.name);
         std::atomic<std::uint64_t>& count = bytesRead[admitted.index % window];
-        if (!isOneOf(run.workFiles, file)) {
-            adviseReadAhead(file);
+        // No read-ahead hint: the files in flight are read on the other
+        // threads meanwhile, and the host's own read-ahead keeps up with
+        // each; a hint for the whole file costs more processor time than it
+        // saves (measured with bench/compare, cold cache).
+        if (!isOneOf(run.workFiles, file))
             scanBytes(scanners[worker], file, keepGoing, onHit, count);
-        }
         file.close();
     };
     // The file whose hits are being written, and its path as Edit1 gave it.
