@@ -23,7 +23,14 @@ enum class OnInvalid {
 // One iconv descriptor, opened on first use and kept for the process.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
+    Converter(const char* to, const char* from) : cd_(::iconv_open(to, from))
+    {
+        std::string ascii;
+        for (char c = 1; c < 0x7F; ++c)
+            ascii += c;
+        ascii += '\x7F';
+        keepsAscii_ = convertEach(ascii, OnInvalid::Fail, {}, [](std::string_view) { return std::size_t{1}; }) == ascii;
+    }
     ~Converter()
     {
         if (cd_ != reinterpret_cast<iconv_t>(-1))
@@ -38,6 +45,23 @@ public:
     template <typename BadLength>
     std::optional<std::string> convert(std::string_view input, OnInvalid onInvalid, std::string_view replacement,
                                        BadLength badLength)
+    {
+        // Most names and texts are ASCII, which both code pages hold byte
+        // for byte; those need not wait on the one converter every thread
+        // shares (the search run names each file through it).
+        if (keepsAscii_ && std::all_of(input.begin(), input.end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte >= 1 && byte <= 0x7F;
+            }))
+            return std::string(input);
+        return convertEach(input, onInvalid, replacement, badLength);
+    }
+
+private:
+    // Converts `input` through iconv, one sequence after the other.
+    template <typename BadLength>
+    std::optional<std::string> convertEach(std::string_view input, OnInvalid onInvalid, std::string_view replacement,
+                                           BadLength badLength)
     {
         std::lock_guard lock(mutex_);
         if (cd_ == reinterpret_cast<iconv_t>(-1))
@@ -69,9 +93,9 @@ public:
         return output;
     }
 
-private:
     iconv_t cd_;
     std::mutex mutex_;
+    bool keepsAscii_ = false; // every byte from 1 to 0x7F converts to itself
 };
 
 Converter& shiftJisToUtf8()

@@ -57,7 +57,7 @@ void closeQuietly(int fd)
 }
 
 // Drops O_NONBLOCK again once the file is known to be a kind that never
-// blocks, so reads and writes behave as usual.
+// blocks on opening, so reads and writes behave as usual.
 void makeBlocking(int fd, const std::string& hostPath)
 {
     int flags = ::fcntl(fd, F_GETFL);
@@ -95,7 +95,11 @@ int openChecked(const std::string& hostPath, int flags, bool (*acceptable)(mode_
         closeQuietly(fd);
         throw EInOutError(io::kAccessDenied);
     }
-    makeBlocking(fd, hostPath);
+    // On a regular file O_NONBLOCK changes nothing (its reads and writes
+    // wait for the disk all the same), so it may stay; a search run opens
+    // every searched file, and these are two calls of the host each.
+    if (!S_ISREG(after.st_mode))
+        makeBlocking(fd, hostPath);
     return fd;
 }
 
@@ -108,7 +112,8 @@ HostFile::~HostFile()
 }
 
 HostFile::HostFile(HostFile&& other) noexcept
-    : fd_(other.fd_), hostPath_(std::move(other.hostPath_)), writer_(other.writer_)
+    : fd_(other.fd_), hostPath_(std::move(other.hostPath_)), writer_(other.writer_), identity_(other.identity_),
+      readLimit_(other.readLimit_)
 {
     other.fd_ = -1;
     other.writer_.reset();
@@ -122,6 +127,8 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept
         fd_ = other.fd_;
         hostPath_ = std::move(other.hostPath_);
         writer_ = other.writer_;
+        identity_ = other.identity_;
+        readLimit_ = other.readLimit_;
         other.fd_ = -1;
         other.writer_.reset();
     }
@@ -141,15 +148,13 @@ HostFile HostFile::openForReading(std::string_view programPath)
     std::string hostPath = hostPathOf(programPath);
     struct stat st {};
     int fd = openChecked(hostPath, O_RDONLY, isReadable, st);
-    return HostFile(fd, std::move(hostPath));
-}
-
-std::uint64_t HostFile::readLimit() const
-{
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || st.st_size <= 0)
-        return UINT64_MAX;
-    return static_cast<std::uint64_t>(st.st_size);
+    HostFile file(fd, std::move(hostPath));
+    file.identity_ = identityOf(st);
+    // Taken from the check of the open descriptor, which is the file at its
+    // open; it saves each searched file two more calls of the host.
+    if (st.st_size > 0)
+        file.readLimit_ = static_cast<std::uint64_t>(st.st_size);
+    return file;
 }
 
 HostFile HostFile::createForWriting(std::string_view programPath)
@@ -159,6 +164,7 @@ HostFile HostFile::createForWriting(std::string_view programPath)
     // Not O_TRUNC: a file that is refused must keep its bytes.
     int fd = openChecked(hostPath, O_WRONLY | O_CREAT, isWritable, st);
     HostFile file(fd, std::move(hostPath));
+    file.identity_ = identityOf(st);
     if (S_ISREG(st.st_mode)) {
         // Two writers of one file would overwrite each other's blocks (as
         // with equal work-file paths): the second is refused, as the

@@ -47,7 +47,7 @@ public:
     // pseudo file systems report the length 0 however much they hold; for
     // those (and when the length cannot be had) it is UINT64_MAX, and they
     // are read up to whatever end the host gives.
-    std::uint64_t readLimit() const;
+    std::uint64_t readLimit() const { return readLimit_; }
 
     // Reads up to `size` bytes; 0 at the end of the file.
     std::size_t read(char* buffer, std::size_t size);
@@ -61,6 +61,8 @@ public:
         std::uint64_t inode = 0;
         friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
     };
+    // The device and inode of the file, as opened.
+    FileIdentity identity() const { return identity_; }
 
 private:
     explicit HostFile(int fd, std::string hostPath) : fd_(fd), hostPath_(std::move(hostPath)) {}
@@ -69,6 +71,8 @@ private:
     int fd_ = -1;
     std::string hostPath_;
     std::optional<FileIdentity> writer_; // set while this file is a regular file's writer
+    FileIdentity identity_{};
+    std::uint64_t readLimit_ = UINT64_MAX;
 };
 
 // The device and inode of the file a program-code-page path names, when it

@@ -25,7 +25,6 @@ constexpr std::chrono::milliseconds kAskEvery{20};
 struct Slot {
     OrderedScan::File file;
     std::atomic<bool> head{false}; // its hits are being handed over
-    bool started = false;
     bool finished = false;
     std::exception_ptr failure;
     std::deque<OrderedScan::Hits> found; // not yet taken
@@ -41,10 +40,19 @@ struct Shared {
     std::deque<std::shared_ptr<Slot>> slots; // admitted, not yet all handed over; front is the head
     std::size_t held = 0;                     // bytes held by every slot
     std::size_t waitingForRoom = 0;           // workers waiting on roomMade
+    std::size_t waitingForWork = 0;           // workers waiting on workToDo
+    bool headAwaited = false;                 // the calling thread waits on headChanged
     bool listEnded = false;
     std::atomic<bool> givenUp{false};
 
+    std::size_t admitted = 0;                 // files admitted so far
+    std::size_t nextToStart = 0;              // the earliest admitted file not yet started
+
     bool isHead(const Slot& slot) const { return !slots.empty() && slots.front().get() == &slot; }
+    bool hasUnstarted() const { return nextToStart < admitted; }
+    // The earliest file not yet started, now taken up; the files before it
+    // in `slots` are all started, the head among them.
+    std::shared_ptr<Slot> startNext() { return slots[nextToStart++ - slots.front()->file.index]; }
 };
 
 // The error a worker throws into a scan that is given up.
@@ -53,39 +61,26 @@ struct GivenUp {};
 void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
     const OrderedScan::FormHit& formHit)
 {
+    // Held while the worker looks for a file and while it hands one back.
+    std::unique_lock lock(shared.mutex);
     for (;;) {
-        std::shared_ptr<Slot> slot;
-        {
-            std::unique_lock lock(shared.mutex);
-            shared.workToDo.wait(lock, [&] {
-                if (shared.givenUp)
-                    return true;
-                for (const auto& s : shared.slots)
-                    if (!s->started)
-                        return true;
-                return shared.listEnded;
-            });
-            if (shared.givenUp)
-                return;
-            for (const auto& s : shared.slots)
-                if (!s->started) {
-                    slot = s;
-                    break;
-                }
-            if (!slot)
-                return; // the list has ended and every file is taken
-            slot->started = true;
-        }
+        ++shared.waitingForWork;
+        shared.workToDo.wait(lock, [&] { return shared.givenUp || shared.hasUnstarted() || shared.listEnded; });
+        --shared.waitingForWork;
+        if (shared.givenUp || !shared.hasUnstarted())
+            return; // given up, or the list has ended and every file is taken
+        const std::shared_ptr<Slot> slot = shared.startNext();
+        lock.unlock();
 
         OrderedScan::Hits hits;
         auto publish = [&] {
-            std::unique_lock lock(shared.mutex);
+            std::unique_lock publishing(shared.mutex);
             const std::size_t size = hits.bytes();
             slot->held += size;
             shared.held += size;
             slot->found.push_back(std::move(hits));
             hits = OrderedScan::Hits();
-            if (shared.isHead(*slot))
+            if (shared.headAwaited && shared.isHead(*slot))
                 shared.headChanged.notify_one();
             // Wait for room: the head for its own hits to be taken, the
             // others for the head to take hits or move on.
@@ -96,7 +91,7 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
             if (!roomFound()) {
                 ++shared.waitingForRoom;
                 slot->waitingForRoom = true;
-                shared.roomMade.wait(lock, roomFound);
+                shared.roomMade.wait(publishing, roomFound);
                 slot->waitingForRoom = false;
                 --shared.waitingForRoom;
             }
@@ -125,7 +120,7 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
         } catch (...) {
             failure = std::current_exception();
         }
-        std::unique_lock lock(shared.mutex);
+        lock.lock();
         if (failure && hits.count() > 0) {
             slot->held += hits.bytes();
             shared.held += hits.bytes();
@@ -133,21 +128,40 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
         }
         slot->failure = failure;
         slot->finished = true;
-        shared.headChanged.notify_one();
+        if (shared.headAwaited && shared.isHead(*slot))
+            shared.headChanged.notify_one();
     }
 }
 
-// Gives the scan up and waits for every worker to end, however run() ends.
+// The worker threads, started as files come that no waiting worker is free
+// for, up to the thread count: a list of a few small files is not scanned
+// by more threads than it needs.  Gives the scan up and waits for every
+// worker to end, however run() ends.
 class Workers {
 public:
     Workers(Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
         const OrderedScan::FormHit& formHit)
-        : shared_(shared)
+        : shared_(shared), options_(options), scanFile_(scanFile), formHit_(formHit)
     {
         threads_.reserve(options.threads);
-        for (unsigned i = 0; i < options.threads; ++i)
-            threads_.emplace_back(work, i, std::ref(shared), std::cref(options), std::cref(scanFile), std::cref(formHit));
     }
+
+    // Has `files` files just admitted taken up: wakes as many waiting
+    // workers, and starts new ones for those no worker is free for.
+    void takeUp(std::size_t files)
+    {
+        std::size_t waiting = 0;
+        {
+            std::lock_guard lock(shared_.mutex);
+            waiting = shared_.waitingForWork;
+        }
+        for (std::size_t i = 0; i < std::min(files, waiting); ++i)
+            shared_.workToDo.notify_one();
+        for (std::size_t i = waiting; i < files && threads_.size() < options_.threads; ++i)
+            threads_.emplace_back(work, static_cast<unsigned>(threads_.size()), std::ref(shared_), std::cref(options_),
+                std::cref(scanFile_), std::cref(formHit_));
+    }
+
     ~Workers()
     {
         {
@@ -164,6 +178,9 @@ public:
 
 private:
     Shared& shared_;
+    const OrderedScan::Options& options_;
+    const OrderedScan::ScanFile& scanFile_;
+    const OrderedScan::FormHit& formHit_;
     std::vector<std::thread> threads_;
 };
 
@@ -186,11 +203,31 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
     Result result;
     std::size_t admitted = 0;
 
+    // Hands the files just admitted to the workers.
+    auto publish = [&](std::vector<std::shared_ptr<Slot>>& added, bool listEnded) {
+        const bool listEndsNow = listEnded && !shared.listEnded;
+        {
+            std::lock_guard lock(shared.mutex);
+            for (auto& slot : added)
+                shared.slots.push_back(std::move(slot));
+            shared.admitted = admitted;
+            shared.listEnded = listEnded;
+        }
+        workers.takeUp(added.size());
+        if (listEndsNow)
+            shared.workToDo.notify_all();
+        added.clear();
+    };
+
     for (;;) {
         // Fill the window up again once half of it is done, so that the
-        // workers are woken for several files at a time.
+        // workers are woken for several files at a time.  Naming a file may
+        // wait on the disk (a directory to read), so the files go to the
+        // workers as they are admitted: the first at once, then in batches
+        // twice as large each time.
         bool listEnded = shared.listEnded;
         std::vector<std::shared_ptr<Slot>> added;
+        std::size_t batch = 1;
         const bool refill = admitted - result.files <= options_.window / 2;
         while (refill && !listEnded && admitted < result.files + options_.window) {
             std::optional<std::string> name = admit(admitted);
@@ -201,17 +238,13 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
             auto slot = std::make_shared<Slot>();
             slot->file = {admitted++, std::move(*name)};
             added.push_back(std::move(slot));
+            if (added.size() == batch) {
+                publish(added, false);
+                batch *= 2;
+            }
         }
-        {
-            std::lock_guard lock(shared.mutex);
-            for (auto& slot : added)
-                shared.slots.push_back(std::move(slot));
-            shared.listEnded = listEnded;
-        }
-        for (std::size_t i = 0; i < added.size(); ++i)
-            shared.workToDo.notify_one();
-        if (listEnded)
-            shared.workToDo.notify_all();
+        if (!added.empty() || listEnded != shared.listEnded)
+            publish(added, listEnded);
         if (result.files == admitted)
             return result; // the list has ended and every file is handed over
 
@@ -234,7 +267,10 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
             {
                 std::unique_lock lock(shared.mutex);
                 auto news = [&] { return slot->finished || !slot->found.empty(); };
-                if (!shared.headChanged.wait_for(lock, kAskEvery, news))
+                shared.headAwaited = true;
+                const bool hasNews = shared.headChanged.wait_for(lock, kAskEvery, news);
+                shared.headAwaited = false;
+                if (!hasNews)
                     continue;
                 found.swap(slot->found);
                 finished = slot->finished;
@@ -254,11 +290,14 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
         }
         if (slot->failure)
             std::rethrow_exception(slot->failure);
+        bool waitingForRoom = false;
         {
             std::lock_guard lock(shared.mutex);
             shared.slots.pop_front();
+            waitingForRoom = shared.waitingForRoom > 0;
         }
-        shared.roomMade.notify_all();
+        if (waitingForRoom)
+            shared.roomMade.notify_all();
         ++result.files;
     }
 }

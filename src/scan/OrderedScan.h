@@ -27,8 +27,10 @@ namespace merivand {
 // when the hits held by all files pass `heldBytes`, and the head stops when
 // its own pass it, until the calling thread has taken them.
 //
-// FormHit and ScanFile run on the worker threads, every other callback on
-// the calling thread.
+// The worker threads are started as admitted files find no worker free,
+// up to `threads`, so a list of a few files starts no more of them than it
+// has files.  FormHit and ScanFile run on the worker threads, every other
+// callback on the calling thread.
 class OrderedScan {
 public:
     struct Options {
@@ -69,8 +71,8 @@ public:
     // when the list has no such file.  An error it throws leaves run() at
     // once.
     using Admit = std::function<std::optional<std::string>(std::size_t index)>;
-    // Scans `file` on worker thread `worker` (0 to threads - 1; one file at
-    // a time each), reporting its hits in order.
+    // Scans `file` on worker thread `worker` (numbered as started, 0 to
+    // threads - 1; one file at a time each), reporting its hits in order.
     // `keepGoing()` is to be asked before each read of the file: false once
     // the run is given up, when the scan should end soon (by returning or
     // throwing).  The head's hits found so far are handed over there.

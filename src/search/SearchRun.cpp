@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <fcntl.h>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -31,8 +30,7 @@ namespace {
 
 bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& file)
 {
-    std::optional<HostFile::FileIdentity> identity = identityOfFile(file.fd());
-    return identity && std::find(files.begin(), files.end(), *identity) != files.end();
+    return std::find(files.begin(), files.end(), file.identity()) != files.end();
 }
 
 // A directory that could not be listed, or whose every matching file was
@@ -302,15 +300,6 @@ bool scanFilesInTurn(RunScope& run)
     return true;
 }
 
-// Asks the host to start reading a file that is about to be scanned, so that
-// on a cold disk the reads of the files in flight overlap.
-void adviseReadAhead(const HostFile& file)
-{
-    constexpr off_t kAhead = 8 << 20;
-    ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    ::posix_fadvise(file.fd(), 0, kAhead, POSIX_FADV_WILLNEED);
-}
-
 // The same scan with the files scanned on `inputs.threads` threads: the
 // calling thread names the files (through the file list and Edit1, as the
 // one-thread loop does) and writes the hits in list order, so the work files,
@@ -324,9 +313,13 @@ bool scanFilesOnThreads(RunScope& run)
     for (unsigned i = 0; i < threads; ++i)
         scanners.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
     SearchProgress& progress = run.watch.progress;
+    // Files in flight: enough that the workers seldom run out of small files
+    // between two refills of the window (a directory of many tiny files is
+    // otherwise handed from thread to thread file by file; measured with
+    // bench/compare); the hits they hold are bounded apart from it.
+    const std::size_t window = 64 * std::size_t{threads};
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
-    const std::size_t window = 4 * std::size_t{threads};
     std::vector<std::atomic<std::uint64_t>> bytesRead(window);
 
     auto admit = [&](std::size_t index) -> std::optional<std::string> {
@@ -341,10 +334,12 @@ bool scanFilesOnThreads(RunScope& run)
                         const std::function<bool()>& keepGoing) {
         HostFile file = HostFile::openForReading(admitted.name);
         std::atomic<std::uint64_t>& count = bytesRead[admitted.index % window];
-        if (!isOneOf(run.workFiles, file)) {
-            adviseReadAhead(file);
+        // No read-ahead hint: the files in flight are read on the other
+        // threads meanwhile, and the host's own read-ahead keeps up with
+        // each; a hint for the whole file costs more processor time than it
+        // saves (measured with bench/compare, cold cache).
+        if (!isOneOf(run.workFiles, file))
             scanBytes(scanners[worker], file, keepGoing, onHit, count);
-        }
         file.close();
     };
     // The file whose hits are being written, and its path as Edit1 gave it.

@@ -150,6 +150,32 @@ TEST(OrderedScan, FilesInFlightStayWithinTheWindow)
     }
 }
 
+// A list of a few files is scanned by no more workers than it has files:
+// the workers beyond are never started (worker numbers count the started).
+TEST(OrderedScan, AShortListStartsNoMoreWorkersThanItHasFiles)
+{
+    for (std::size_t files : {std::size_t{1}, std::size_t{2}, std::size_t{3}})
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(std::to_string(files) + " files, round " + std::to_string(round));
+            std::atomic<unsigned> highest{0};
+            std::atomic<std::size_t> scannedFiles{0};
+            auto scanFile = [&](unsigned worker, const OrderedScan::File&, const OrderedScan::OnHit&,
+                                const std::function<bool()>&) {
+                unsigned seen = highest.load();
+                while (worker > seen && !highest.compare_exchange_weak(seen, worker)) {
+                }
+                ++scannedFiles;
+            };
+            const OrderedScan::Result result = OrderedScan({8, 0, 16 << 20}).run(
+                [&](std::size_t index) { return nameOf(index, files); }, scanFile, formHit,
+                [](const OrderedScan::File&, const OrderedScan::Hits&) {},
+                [](const OrderedScan::File&) { return false; });
+            EXPECT_EQ(result.files, files);
+            EXPECT_EQ(scannedFiles.load(), files);
+            EXPECT_LT(highest.load(), files);
+        }
+}
+
 // A stop hands over nothing more: what was handed over is the start of
 // what the whole scan gives, and the workers end although a file never does.
 TEST(OrderedScan, AStopEndsTheScanAndEveryWorker)

@@ -19,7 +19,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -627,6 +630,25 @@ protected:
         outcome.fileIndex = state.fileIndex;
         return outcome;
     }
+
+    // Runs over the file list on `threads` threads in a child process whose
+    // files can grow to `limit` bytes only, so that a write of the work
+    // files fails as on a full disk (SIGXFSZ ignored: the write gets EFBIG);
+    // the run's input/output error code, or 0.
+    int runWithFileSizeLimit(unsigned threads, rlim_t limit)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fileSize{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            ::_exit(runOnList(threads, "hit", false).error);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
 };
 
 // Random trees give byte-identical work files with one thread and with
@@ -696,6 +718,41 @@ TEST_F(ThreadedRunTest, AFailingFileInTheMiddleEndsTheRunAsWithOneThread)
         EXPECT_EQ(runOnList(threads, "hit", false), one);
         EXPECT_EQ(state.dataFile.state(), TextChannel::State::Writing);
         EXPECT_EQ(state.jointFile.state(), TextChannel::State::Writing);
+    }
+}
+
+// A write of the work files that fails in the middle of the run ends it
+// with "disk full" (101); the work files hold the same whole 128-byte blocks
+// of their first bytes (a JointFile full to the limit, and the DataFile
+// lines written before it) whether the hits were written hit by hit (one
+// thread) or many at a time (several), also where the failing write was one
+// of the large blocks.
+TEST_F(ThreadedRunTest, AFailingWriteLeavesTheSameWholeBlocksAsWithOneThread)
+{
+    for (int i = 0; i < 40; ++i)
+        writeFile(doc("f" + std::to_string(100 + i) + ".txt"), repeatLine("a hit in file " + std::to_string(i), 200 + i));
+    const RunOutcome whole = runOn(1, "hit", false);
+    ASSERT_GT(whole.data.size(), 150000u);
+    auto isStartOf = [](const std::string& part, const std::string& of) { return of.compare(0, part.size(), part) == 0; };
+    for (rlim_t limit : {rlim_t{128} * 3, rlim_t{128} * 1000}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        ASSERT_EQ(runWithFileSizeLimit(1, limit), 101);
+        const std::string data = this->data();
+        const std::string joint = this->joint();
+        // The file that reached the limit first is full to it; both hold
+        // whole blocks of what the whole run writes.
+        EXPECT_EQ(std::max(data.size(), joint.size()), limit);
+        for (const std::string* file : {&data, &joint})
+            EXPECT_EQ(file->size() % 128, 0u);
+        EXPECT_TRUE(isStartOf(data, whole.data));
+        EXPECT_TRUE(isStartOf(joint, whole.joint));
+        EXPECT_GT(data.size(), 0u);
+        for (unsigned threads : {2u, 8u}) {
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            ASSERT_EQ(runWithFileSizeLimit(threads, limit), 101);
+            EXPECT_EQ(this->data(), data);
+            EXPECT_EQ(this->joint(), joint);
+        }
     }
 }
 
