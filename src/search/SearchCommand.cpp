@@ -54,18 +54,26 @@ SearchRules rulesOfThisRun(const ProgramState& state)
     return state.settings ? readSearchRules(*state.settings) : SearchRules{};
 }
 
-std::string skippedDirectoriesText(std::size_t count)
-{
-    return programText("読み込めないサブフォルダー ") + std::to_string(count) + programText(" 個は検索しませんでした");
-}
-
 } // namespace
+
+std::string skippedText(std::size_t directories, std::size_t files)
+{
+    std::string text = programText("読み込めない");
+    if (directories > 0)
+        text += programText("サブフォルダー ") + std::to_string(directories) + programText(" 個");
+    if (directories > 0 && files > 0)
+        text += programText("と");
+    if (files > 0)
+        text += programText("ファイル ") + std::to_string(files) + programText(" 個");
+    return text + programText("は検索しませんでした");
+}
 
 void runSearchCommand(Tfrm_QUARVEL& window)
 {
     ProgramState& state = window.state();
     Edit1Text edit1(*window.edit1());
     std::size_t skippedDirectories = 0;
+    std::size_t skippedFiles = 0;
     SearchRunInputs inputs{
         .comboText = window.searchText(),
         .caseSensitive = window.matchCase(),
@@ -74,7 +82,11 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         .edit1 = [&] { return edit1.get(); },
         .threads = defaultSearchThreads(),
         .rules = rulesOfThisRun(state),
-        .reportSkippedDirectories = [&](std::size_t count) { skippedDirectories = count; },
+        .reportSkipped =
+            [&](std::size_t directories, std::size_t files) {
+                skippedDirectories = directories;
+                skippedFiles = files;
+            },
     };
 
     // A close of the window during the run is carried out once the run has
@@ -99,10 +111,10 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     }
     if (result == SearchRunResult::Stopped)
         MessageBoxes::current().showNote(programText("検索を中止しました。中止までに見つかった行を表示します。"));
-    // The person learns of the directories left out before the hits of the
-    // rest are listed.
-    if (skippedDirectories > 0)
-        MessageBoxes::current().showNote(skippedDirectoriesText(skippedDirectories));
+    // The person learns of what was left out before the hits of the rest
+    // are listed.
+    if (skippedDirectories > 0 || skippedFiles > 0)
+        MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles));
     WindowReferences& windows = window.windows();
     openModal(windows.frm_STREDIT, state, windows);
 }

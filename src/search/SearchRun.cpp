@@ -149,8 +149,15 @@ public:
             inputs_.setEdit1(path);
     }
 
+    // Whether file `index` of the run lies below the chosen directory.
+    bool isWalked(std::size_t index) const { return index >= entries_; }
+
     // Subdirectories walked so far that could not be read.
     std::size_t skippedDirectories() const { return walk_ ? walk_->skipped() : 0; }
+    // Files below the chosen directory passed over so far because they could
+    // not be read.  Counted from any thread.
+    std::size_t skippedFiles() const { return skippedFiles_; }
+    void skipFile() { ++skippedFiles_; }
 
 private:
     ProgramState& state_;
@@ -164,7 +171,25 @@ private:
     std::string directory_;          // the walked directory whose files come now
     std::vector<ShortString> names_; // its files
     std::size_t nextName_ = 0;
+    std::atomic<std::size_t> skippedFiles_ = 0;
 };
+
+// Opens file `index` of the run for reading.  A file below the chosen
+// directory that may not be read is passed over and counted, as a
+// subdirectory that may not be read is: a search of a tree meets such files
+// wherever other users keep theirs.  In the chosen directory itself, and for
+// any other failure, the error ends the run.
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, SearchedFiles& files)
+{
+    try {
+        return HostFile::openForReading(path);
+    } catch (const EInOutError& error) {
+        if (!files.isWalked(index) || error.code() != io::kAccessDenied)
+            throw;
+        files.skipFile();
+        return std::nullopt;
+    }
+}
 
 // Hands one file's bytes to the scanner, asking `goOn` before each read and
 // counting the bytes read in `bytesRead`.
@@ -278,19 +303,20 @@ bool scanFilesInTurn(RunScope& run)
         return true;
     };
     try {
-        while (const std::optional<ShortString> fullPath = run.files.next()) {
+        for (std::size_t index = 0; const std::optional<ShortString> fullPath = run.files.next(); ++index) {
             watch.stopPointReached();
             // Edit1 takes each path, and the file is opened by the path read back.
             run.inputs.setEdit1(*fullPath);
             const ShortString path = run.inputs.edit1();
-            HostFile file = HostFile::openForReading(path.view());
+            std::optional<HostFile> file = openSearchedFile(path.view(), index, run.files);
             watch.progress.file = path;
             watch.progress.bytesRead = 0;
-            if (!isOneOf(run.workFiles, file))
-                scanBytes(scanner, file, goOn,
+            if (file && !isOneOf(run.workFiles, *file))
+                scanBytes(scanner, *file, goOn,
                     [&](std::string_view line, std::int64_t lineNumber) { run.writeHit(path, line, lineNumber); },
                     watch.progress.bytesRead);
-            file.close();
+            if (file)
+                file->close();
             watch.progress.file = ShortString();
             ++watch.progress.filesSearched;
         }
@@ -332,15 +358,17 @@ bool scanFilesOnThreads(RunScope& run)
     };
     auto scanFile = [&](unsigned worker, const OrderedScan::File& admitted, const OrderedScan::OnHit& onHit,
                         const std::function<bool()>& keepGoing) {
-        HostFile file = HostFile::openForReading(admitted.name);
+        std::optional<HostFile> file = openSearchedFile(admitted.name, admitted.index, run.files);
+        if (!file)
+            return;
         std::atomic<std::uint64_t>& count = bytesRead[admitted.index % window];
         // No read-ahead hint: the files in flight are read on the other
         // threads meanwhile, and the host's own read-ahead keeps up with
         // each; a hint for the whole file costs more processor time than it
         // saves (measured with bench/compare, cold cache).
-        if (!isOneOf(run.workFiles, file))
-            scanBytes(scanners[worker], file, keepGoing, onHit, count);
-        file.close();
+        if (!isOneOf(run.workFiles, *file))
+            scanBytes(scanners[worker], *file, keepGoing, onHit, count);
+        file->close();
     };
     // The file whose hits are being written, and its path as Edit1 gave it.
     std::size_t head = 0;
@@ -419,9 +447,8 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     }
     state.dataFile.close();
     state.jointFile.close();
-    const std::size_t skippedDirectories = files.skippedDirectories();
-    if (skippedDirectories > 0 && inputs.reportSkippedDirectories)
-        inputs.reportSkippedDirectories(skippedDirectories);
+    if ((files.skippedDirectories() > 0 || files.skippedFiles() > 0) && inputs.reportSkipped)
+        inputs.reportSkipped(files.skippedDirectories(), files.skippedFiles());
     return completed ? SearchRunResult::Completed : SearchRunResult::Stopped;
 }
 

@@ -29,8 +29,9 @@ struct SearchRunInputs {
     // caller as the run starts); all off by default.
     SearchRules rules{};
     // Told once, after the work files are closed, how many subdirectories
-    // could not be read and were passed over (only when there were any).
-    std::function<void(std::size_t count)> reportSkippedDirectories{};
+    // and how many files below the chosen directory could not be read and
+    // were passed over (only when there were any).
+    std::function<void(std::size_t directories, std::size_t files)> reportSkipped{};
 };
 
 // The threads a run on this machine scans with: one per processor, at most 16.
@@ -59,8 +60,12 @@ enum class SearchRunResult {
 // With rules.subfolders, the files of each subdirectory follow, depth
 // first (platform/DirectoryWalk.h), each listed as the file list lists
 // its own directory, with the file list's mask.  Every file goes through
-// Edit1 like those of the list.  The run's rules become the rules of the
-// list (ProgramState::listRules) once the work files are truncated.
+// Edit1 like those of the list.  A subdirectory, or a file below the
+// chosen directory, that may not be read is passed over and counted
+// (reportSkipped); a file of the chosen directory itself that cannot be
+// opened ends the run as without the rule.  The run's rules become the
+// rules of the list (ProgramState::listRules) once the work files are
+// truncated.
 //
 // A listed file that is DataFile or JointFile (same device and inode) is
 // not scanned, so a run over the directory holding them always ends.

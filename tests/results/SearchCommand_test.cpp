@@ -175,5 +175,25 @@ TEST_F(SearchCommand, ReleasesAResultListLeftFromBefore)
     EXPECT_TRUE(window->windows().frm_STREDIT.isNull());
 }
 
+// The note before the list names what was passed over below the chosen
+// directory: subdirectories, files, or both.
+TEST(SkippedText, NamesTheDirectoriesAndFilesPassedOver)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    struct Case {
+        std::size_t directories, files;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 0, "読み込めないサブフォルダー 1 個は検索しませんでした"},
+        {0, 3, "読み込めないファイル 3 個は検索しませんでした"},
+        {2, 3, "読み込めないサブフォルダー 2 個とファイル 3 個は検索しませんでした"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(toDisplayUtf8(skippedText(c.directories, c.files)), c.expected);
+    }
+}
+
 } // namespace
 } // namespace merivand

@@ -1,5 +1,6 @@
 #include "search/SearchRun.h"
 
+#include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
@@ -41,9 +42,10 @@ protected:
     static void makeDirectory(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0777), 0) << path; }
     void hitFile(const std::string& name) { writeFile(doc(name), "x\r\nneedle\r\n"); }
 
-    // Runs over docs/ with the mask and rules given; the count reported of
-    // skipped directories, if any was.
-    void run(const SearchRules& rules, const std::string& mask = "*.*", SearchRunObserver* observer = nullptr)
+    // Runs over docs/ with the mask and rules given; the counts reported of
+    // skipped directories and files, if any were.
+    void run(const SearchRules& rules, const std::string& mask = "*.*", SearchRunObserver* observer = nullptr,
+             unsigned threads = 1)
     {
         FileList fileList;
         fileList.setDirectory(docs());
@@ -53,7 +55,11 @@ protected:
             [&](const ShortString& text) { edit1 = text; }, [&] { return edit1; }};
         inputs.rules = rules;
         inputs.observer = observer;
-        inputs.reportSkippedDirectories = [this](std::size_t count) { reported = count; };
+        inputs.threads = threads;
+        inputs.reportSkipped = [this](std::size_t directories, std::size_t files) {
+            reported = directories;
+            reportedFiles = files;
+        };
         ASSERT_EQ(runSearch(state, inputs), SearchRunResult::Completed);
     }
 
@@ -75,6 +81,7 @@ protected:
     TempDir dir;
     ProgramState state;
     std::optional<std::size_t> reported;
+    std::optional<std::size_t> reportedFiles;
 };
 
 SearchRules subfolders()
@@ -229,6 +236,56 @@ TEST_F(SearchSubfolders, UnreadableDirectoriesAreSkippedAndCounted)
     for (const char* d : {"a/locked", "b", "c"})
         ::chmod(doc(d).c_str(), 0777);
     EXPECT_EQ(result, 3);
+}
+
+// A file below the chosen directory that may not be read is passed over and
+// counted, on one thread and on several; one in the chosen directory itself
+// still ends the run with its error.  Root reads any file, so the runs go as
+// an ordinary user.
+TEST_F(SearchSubfolders, UnreadableFilesBelowAreSkippedAndCountedButNotInTheChosenDirectory)
+{
+    for (const char* d : {"a", "b"})
+        makeDirectory(doc(d));
+    for (const char* f : {"top.txt", "a/locked.txt", "a/one.txt", "b/locked.txt", "b/two.txt"})
+        hitFile(f);
+    for (const char* f : {"a/locked.txt", "b/locked.txt"})
+        ASSERT_EQ(::chmod(doc(f).c_str(), 0), 0);
+    for (const std::string& path : {dir.path(), docs(), work(), doc("a"), doc("b")})
+        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+
+    constexpr int kWrongFiles = 200, kFailed = 201, kNotRefused = 202, kWrongError = 203;
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        const int skipped = test::asOrdinaryUser([&] {
+            try {
+                run(subfolders(), "*.*", nullptr, threads);
+            } catch (...) {
+                return kFailed;
+            }
+            if (searched() != std::vector<std::string>{"top.txt", "a/one.txt", "b/two.txt"})
+                return kWrongFiles;
+            return reported == std::optional<std::size_t>(0) && reportedFiles ? static_cast<int>(*reportedFiles) : 0;
+        });
+        EXPECT_EQ(skipped, 2);
+    }
+
+    ASSERT_EQ(::chmod(doc("top.txt").c_str(), 0), 0);
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        const int refused = test::asOrdinaryUser([&] {
+            try {
+                run(subfolders(), "*.*", nullptr, threads);
+            } catch (const EInOutError& error) {
+                return error.code() == io::kAccessDenied ? 0 : kWrongError;
+            } catch (...) {
+                return kFailed;
+            }
+            return kNotRefused;
+        });
+        EXPECT_EQ(refused, 0);
+    }
+    for (const char* f : {"top.txt", "a/locked.txt", "b/locked.txt"})
+        ::chmod(doc(f).c_str(), 0644);
 }
 
 } // namespace
