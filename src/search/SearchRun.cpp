@@ -1,16 +1,14 @@
 #include "search/SearchRun.h"
 
 #include "platform/CodePage.h"
-#include "platform/DirectoryWalk.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
-#include "platform/FileNames.h"
 #include "platform/HostFile.h"
-#include "platform/PathParts.h"
 #include "scan/LineScanner.h"
 #include "scan/OrderedScan.h"
 #include "scan/RuleScanner.h"
 #include "search/SearchSource.h"
+#include "search/SearchedFiles.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
 #include "workfiles/WorkFileCheck.h"
@@ -89,107 +87,6 @@ private:
     std::optional<LineScanner> own_;
     std::optional<RuleScanner> byRules_;
 };
-
-// The files a run searches, in turn: the file list's entries in list order,
-// each selected in the list as its turn comes with the file index following
-// it, then with Subfolders each walked directory's files.  The progress
-// counts the directories walked and the files listed as they are reached.
-class SearchedFiles {
-public:
-    SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress)
-        : state_(state), inputs_(inputs), progress_(progress), entries_(inputs.fileList.names().size())
-    {
-        progress_.filesListed = static_cast<std::int64_t>(entries_);
-        progress_.walksDirectories = inputs.rules.subfolders;
-    }
-
-    // The next file's full path; nothing once every file has had its turn.
-    std::optional<ShortString> next()
-    {
-        FileList& list = inputs_.fileList;
-        if (inList_) {
-            if (listTurns_ > 0) {
-                state_.fileIndex = static_cast<std::int16_t>(listTurns_);
-                list.select(listTurns_);
-            }
-            if (list.selectedIndex() == listTurns_) {
-                ++listTurns_;
-                return list.selectedFullPath();
-            }
-            inList_ = false;
-            if (inputs_.rules.subfolders)
-                walk_.emplace(list.directory());
-        }
-        if (!walk_)
-            return std::nullopt;
-        while (nextName_ == names_.size()) {
-            std::optional<std::string> directory = walk_->next();
-            if (!directory)
-                return std::nullopt;
-            ++progress_.directories;
-            directory_ = std::move(*directory);
-            names_ = readFileNames(directory_, list.mask());
-            nextName_ = 0;
-            progress_.filesListed += static_cast<std::int64_t>(names_.size());
-        }
-        return joinDirectoryAndName(directory_, names_[nextName_++].view());
-    }
-
-    // Puts Edit1, the selection and the file index back on file `index` of
-    // the run, whose path Edit1 gave back as `path`: where the one-after-
-    // the-other run leaves them when it ends on that file.
-    void returnTo(std::size_t index, const ShortString& path)
-    {
-        const int fileIndex = static_cast<int>(std::min(index, entries_));
-        state_.fileIndex = static_cast<std::int16_t>(fileIndex);
-        inputs_.fileList.select(fileIndex);
-        if (index < entries_ && inputs_.fileList.selectedIndex() == fileIndex)
-            inputs_.setEdit1(inputs_.fileList.selectedFullPath());
-        else if (index >= entries_)
-            inputs_.setEdit1(path);
-    }
-
-    // Whether file `index` of the run lies below the chosen directory.
-    bool isWalked(std::size_t index) const { return index >= entries_; }
-
-    // Subdirectories walked so far that could not be read.
-    std::size_t skippedDirectories() const { return walk_ ? walk_->skipped() : 0; }
-    // Files below the chosen directory passed over so far because they could
-    // not be read.  Counted from any thread.
-    std::size_t skippedFiles() const { return skippedFiles_; }
-    void skipFile() { ++skippedFiles_; }
-
-private:
-    ProgramState& state_;
-    SearchRunInputs& inputs_;
-    SearchProgress& progress_;
-    const std::size_t entries_; // the file list's entries
-    bool inList_ = true;
-    int listTurns_ = 0; // entries whose turn has come; counted in an int, so that a
-                        // directory of more than 32,767 files is searched to its end
-    std::optional<DirectoryWalk> walk_;
-    std::string directory_;          // the walked directory whose files come now
-    std::vector<ShortString> names_; // its files
-    std::size_t nextName_ = 0;
-    std::atomic<std::size_t> skippedFiles_ = 0;
-};
-
-// Opens file `index` of the run for reading.  A file below the chosen
-// directory that may not be read is passed over and counted, as a
-// subdirectory that may not be read is: a search of a tree meets such files
-// wherever other users keep theirs.  In the chosen directory itself, and for
-// any other failure, the error ends the run.
-std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, SearchedFiles& files)
-{
-    try {
-        return HostFile::openForReading(path);
-    } catch (const EInOutError& error) {
-        if (!files.isWalked(index) || error.code() != io::kAccessDenied)
-            throw;
-        files.skipFile();
-        return std::nullopt;
-    }
-}
 
 // Hands one file's bytes to the scanner, asking `goOn` before each read and
 // counting the bytes read in `bytesRead`.

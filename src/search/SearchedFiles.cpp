@@ -1,0 +1,78 @@
+#include "search/SearchedFiles.h"
+
+#include "platform/Errors.h"
+#include "platform/FileList.h"
+#include "platform/FileNames.h"
+#include "platform/PathParts.h"
+#include "search/SearchProgress.h"
+#include "search/SearchRun.h"
+#include "workfiles/ProgramState.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace merivand {
+
+SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress)
+    : state_(state), inputs_(inputs), progress_(progress), entries_(inputs.fileList.names().size())
+{
+    progress_.filesListed = static_cast<std::int64_t>(entries_);
+    progress_.walksDirectories = inputs.rules.subfolders;
+}
+
+std::optional<ShortString> SearchedFiles::next()
+{
+    FileList& list = inputs_.fileList;
+    if (inList_) {
+        if (listTurns_ > 0) {
+            state_.fileIndex = static_cast<std::int16_t>(listTurns_);
+            list.select(listTurns_);
+        }
+        if (list.selectedIndex() == listTurns_) {
+            ++listTurns_;
+            return list.selectedFullPath();
+        }
+        inList_ = false;
+        if (inputs_.rules.subfolders)
+            walk_.emplace(list.directory());
+    }
+    if (!walk_)
+        return std::nullopt;
+    while (nextName_ == names_.size()) {
+        std::optional<std::string> directory = walk_->next();
+        if (!directory)
+            return std::nullopt;
+        ++progress_.directories;
+        directory_ = std::move(*directory);
+        names_ = readFileNames(directory_, list.mask());
+        nextName_ = 0;
+        progress_.filesListed += static_cast<std::int64_t>(names_.size());
+    }
+    return joinDirectoryAndName(directory_, names_[nextName_++].view());
+}
+
+void SearchedFiles::returnTo(std::size_t index, const ShortString& path)
+{
+    const int fileIndex = static_cast<int>(std::min(index, entries_));
+    state_.fileIndex = static_cast<std::int16_t>(fileIndex);
+    inputs_.fileList.select(fileIndex);
+    if (index < entries_ && inputs_.fileList.selectedIndex() == fileIndex)
+        inputs_.setEdit1(inputs_.fileList.selectedFullPath());
+    else if (index >= entries_)
+        inputs_.setEdit1(path);
+}
+
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, SearchedFiles& files)
+{
+    try {
+        return HostFile::openForReading(path);
+    } catch (const EInOutError& error) {
+        if (!files.isWalked(index) || error.code() != io::kAccessDenied)
+            throw;
+        files.skipFile();
+        return std::nullopt;
+    }
+}
+
+} // namespace merivand
