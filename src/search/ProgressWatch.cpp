@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace merivand {
@@ -77,6 +78,18 @@ void ProgressWatch::showWindow()
     window_->activateWindow();
 }
 
+void ProgressWatch::keepKeyboardWithWindow(QObject* receiver, QEvent* event)
+{
+    // Another window activated (under a window manager, by a click on it)
+    // gives the activation back.  Esc pressed where the window manager kept
+    // the keyboard all the same asks for the stop as on the progress window.
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (event->type() == QEvent::WindowActivate && widget && widget->isWindow())
+        window_->activateWindow();
+    else if (event->type() == QEvent::KeyPress && widget && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        window_->reject();
+}
+
 bool ProgressWatch::insideWindow(QObject* receiver) const
 {
     auto* widget = qobject_cast<QWidget*>(receiver);
@@ -85,6 +98,8 @@ bool ProgressWatch::insideWindow(QObject* receiver) const
 
 bool ProgressWatch::eventFilter(QObject* receiver, QEvent* event)
 {
+    if (window_ && !insideWindow(receiver))
+        keepKeyboardWithWindow(receiver, event);
     // Input for a widget of another window, or a shortcut of another window
     // (an action's or a menu's), goes nowhere.
     if (!isInput(event->type()) || insideWindow(receiver))

@@ -26,7 +26,9 @@ class Tfrm_Progress;
 //
 // While the watch lives, no input reaches any window but the progress
 // window: the main window's buttons, menu and keys do nothing, so no other
-// command starts.  A close of the main window does get through (see
+// command starts.  Once the progress window is up it keeps the keyboard:
+// another window of the program activated gives the activation back, and
+// Esc pressed in any of them stops the run as on the progress window.  A close of the main window does get through (see
 // Tfrm_QUARVEL::closeEvent), and stop() ends the run at its next question.
 class ProgressWatch final : public QObject, public SearchRunObserver {
 public:
@@ -49,6 +51,7 @@ private:
 
     void showWindow();
     bool insideWindow(QObject* receiver) const;
+    void keepKeyboardWithWindow(QObject* receiver, QEvent* event);
 
     QWidget& over_;
     const Clock::time_point start_ = Clock::now();

@@ -223,6 +223,59 @@ TEST_F(SearchProgress, EscTheStopButtonAndTheCloseBoxEachStopALongRun)
     }
 }
 
+// Counts the activations of one window.
+class Activations : public QObject {
+public:
+    explicit Activations(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+    ~Activations() override { qApp->removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == &window_ && event->type() == QEvent::WindowActivate)
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+// A click on the main window during the run activates it (the window
+// manager does so): Esc pressed there still stops the run, and the
+// activation goes back to the progress window, so the keyboard stays with it.
+TEST_F(SearchProgress, EscStopsTheRunAlsoAfterTheMainWindowWasActivated)
+{
+    Activations mainWindow(*window);
+    bool progressActive = false;
+    bool mainWindowActivated = false;
+    bool stoppedByEsc = false;
+    bool activationCameBack = false;
+    ProgressFollower follower([&](Tfrm_Progress& w) {
+        progressActive = QTest::qWaitForWindowActive(&w);
+        const int before = mainWindow.count;
+        window->activateWindow();
+        mainWindowActivated = QTest::qWaitFor([&] { return mainWindow.count > before; });
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        stoppedByEsc = w.stopAsked();
+        activationCameBack = QTest::qWaitFor([&] { return w.isActiveWindow(); });
+        if (!w.stopAsked())
+            QTest::mouseClick(w.Btn_Stop(), Qt::LeftButton);
+    });
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    EXPECT_EQ(follower.windows, 1);
+    EXPECT_TRUE(progressActive);
+    EXPECT_TRUE(mainWindowActivated);
+    EXPECT_TRUE(stoppedByEsc);
+    EXPECT_TRUE(activationCameBack);
+    EXPECT_EQ(boxes.notes, Lines{"検索を中止しました。中止までに見つかった行を表示します。"});
+    EXPECT_EQ(list.shown, 1);
+    expectWholeRecordsOfAStoppedRun();
+}
+
 TEST_F(SearchProgress, ClosingTheMainWindowStopsTheRunAndCloses)
 {
     ProgressFollower follower([this](Tfrm_Progress&) { window->close(); });

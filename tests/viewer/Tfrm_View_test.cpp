@@ -132,6 +132,60 @@ TEST(Tfrm_View, ShowsTheFileWithTheHitLineSelectedAndInView)
     }
 }
 
+// A line wider than the rows' room brings the horizontal scroll bar, which
+// takes height from the rows: the hit line scrolled to the bottom edge still
+// shows whole above it, and from its start.  The bar comes with the list's
+// layout for a line of the most bytes, or only once it is drawn for a line
+// of fewer bytes drawn wider.
+TEST(Tfrm_View, TheHitLineShowsWholeAboveTheHorizontalScrollBar)
+{
+    const std::string wide(400, 'W');
+    const struct {
+        const char* how;
+        Entries lines; // "at:text"
+    } cases[] = {
+        {"a long line before the hit", {"2:" + wide}},
+        {"a long line after the hit", {"100:" + wide}},
+        {"the hit line drawn wider than a longer one measured",
+         {"0:" + std::string(121, '.'), "84:" + std::string(120, 'W'), "83:" + std::string(120, 'W')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ViewerFixture f;
+        Entries lines;
+        for (int i = 1; i <= 117; ++i)
+            lines.push_back("line " + std::to_string(i));
+        for (const std::string& line : c.lines) {
+            const std::size_t colon = line.find(':');
+            lines[std::stoul(line.substr(0, colon))] = line.substr(colon + 1);
+        }
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        test::writeFile(f.file, text);
+        f.writePointer(f.file + ",85\r\n");
+        bool barShown = false;
+        QRect row;
+        QRect view;
+        WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+            LineList& list = *v.LstBox_ViewFile();
+            barShown = QTest::qWaitFor([&] { return list.horizontalScrollBar()->isVisible(); });
+            row = list.visualRect(list.model()->index(list.selectedIndex(), 0));
+            view = list.viewport()->rect();
+            QTest::mouseClick(v.Button1(), Qt::LeftButton);
+        });
+        WindowReferences windows;
+        openModal(windows.frm_View, f.state);
+        ASSERT_EQ(viewer.shown, 1);
+        EXPECT_TRUE(barShown);
+        EXPECT_GT(row.top(), view.top() + view.height() / 2) << "the hit line is not at the bottom edge";
+        // The rows are as wide as the wide line: their height must fit.
+        EXPECT_GE(row.top(), view.top());
+        EXPECT_LE(row.bottom(), view.bottom()) << "the row ends at " << row.bottom() << ", the view at " << view.bottom();
+        EXPECT_EQ(row.left(), view.left());
+    }
+}
+
 TEST(Tfrm_View, EachFailureIsReportedTwicePerOpening)
 {
     struct Case {

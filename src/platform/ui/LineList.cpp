@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -179,6 +180,22 @@ void LineList::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+bool LineList::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::Resize)
+        return QListView::viewportEvent(event);
+    // A scroll bar that appears takes room from the view: the selected entry
+    // that showed whole before is scrolled back into view.
+    const QModelIndex selected = model_->index(selectedIndex(), 0);
+    const QRect row = visualRect(selected);
+    const int oldHeight = static_cast<QResizeEvent*>(event)->oldSize().height();
+    const bool wasInView = selected.isValid() && row.top() >= 0 && row.bottom() < oldHeight;
+    const bool handled = QListView::viewportEvent(event);
+    if (wasInView)
+        scrollTo(selected);
+    return handled;
 }
 
 void LineList::showPendingEntries()

@@ -17,7 +17,9 @@ class LineListModel;
 // elided.  The rows are as wide as the widest entry: the entry of the most
 // bytes, measured, or any entry drawn wider than that once it is drawn;
 // past the view's width a horizontal scroll bar reaches every byte, and
-// Left and Right scroll the rows sideways.
+// Left and Right scroll the rows sideways.  The selected entry, once wholly
+// in view, stays so while the scroll bars come and go (a row drawn wider
+// than the rows brings the horizontal bar late, under the bottom row).
 class LineList : public QListView, public ListControl {
     Q_OBJECT
 
@@ -66,6 +68,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     // The one selected entry stays selected: Ctrl+click and Ctrl+Space
     // select the entry as a plain click or Space does, never deselect it.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
