@@ -1,5 +1,6 @@
 #include "viewer/Tfrm_View.h"
 
+#include "platform/ui/DisplayText.h"
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/WindowReferences.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace merivand {
 namespace {
@@ -292,6 +295,24 @@ TEST(Tfrm_View, OnlyEnterOnItsButtonClosesIt)
     }
 }
 
+// Drags the thumb of a horizontal scroll bar with the mouse as far right
+// as it goes.
+void dragThumbToTheRight(QScrollBar& bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Horizontal;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.pageStep = bar.pageStep();
+    const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, thumb.center());
+    QTest::mouseMove(&bar, QPoint(bar.width() + 50, thumb.center().y()));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(bar.width() + 50, thumb.center().y()));
+}
+
 // With whole lines, a line of 70,000 bytes is one row that the horizontal
 // scroll bar reaches to its end: the thumb dragged to the right shows the
 // line's last characters.
@@ -308,18 +329,7 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
         LineList& list = *v.LstBox_ViewFile();
         QScrollBar& bar = *list.horizontalScrollBar();
         ASSERT_TRUE(bar.isVisible());
-        QStyleOptionSlider option;
-        option.initFrom(&bar);
-        option.orientation = Qt::Horizontal;
-        option.minimum = bar.minimum();
-        option.maximum = bar.maximum();
-        option.sliderPosition = bar.sliderPosition();
-        option.sliderValue = bar.value();
-        option.pageStep = bar.pageStep();
-        const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
-        QTest::mousePress(&bar, Qt::LeftButton, {}, thumb.center());
-        QTest::mouseMove(&bar, QPoint(bar.width() + 50, thumb.center().y()));
-        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(bar.width() + 50, thumb.center().y()));
+        dragThumbToTheRight(bar);
         const QRect row = list.visualRect(list.model()->index(1, 0));
         textEnd = row.left() + list.fontMetrics().horizontalAdvance(QString::fromStdString(longLine));
         viewWidth = list.viewport()->width();
@@ -330,6 +340,78 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
     ASSERT_EQ(viewer.shown, 1);
     EXPECT_GT(textEnd, 0) << "the end of the line stays out of view";
     EXPECT_LE(textEnd, viewWidth) << "the end of the line stays out of view";
+}
+
+// Which columns of a row the list shows with ink (anything but the list's
+// background), between the row's top and bottom lines.
+std::vector<bool> inkColumns(LineList& list, int row)
+{
+    const QImage shown = list.viewport()->grab().toImage();
+    const QRect rect = list.visualRect(list.model()->index(row, 0));
+    const QRgb background = list.palette().color(QPalette::Base).rgb();
+    std::vector<bool> ink(static_cast<std::size_t>(shown.width()), false);
+    for (int x = 0; x < shown.width(); ++x)
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+            if (shown.pixel(x, y) != background)
+                ink[static_cast<std::size_t>(x)] = true;
+    return ink;
+}
+
+int inkIn(const std::vector<bool>& ink, int from, int to)
+{
+    return static_cast<int>(std::count(ink.begin() + std::max(0, from), ink.begin() + std::max(0, to), true));
+}
+
+// With whole lines, a line of megabytes, wider in pixels than the scroll bar
+// and the layout count, is one row whose end the bar still reaches: the
+// thumb dragged to the right shows the line's last characters (four black
+// squares after a run of spaces) at the right edge, and Left then Right
+// come back to the same picture.
+TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
+{
+    for (const int repeats : {230'000, 500'000}) {
+        SCOPED_TRACE(repeats);
+        ViewerFixture f;
+        const std::string squares = "\x81\xa1\x81\xa1\x81\xa1\x81\xa1";
+        const std::string blanks(40, ' ');
+        std::string line;
+        line.reserve(static_cast<std::size_t>(repeats) * 11 + 64);
+        for (int i = 0; i < repeats; ++i)
+            line += "abcdefghij ";
+        line += "TARGETWORD" + blanks + squares;
+        test::writeFile(f.file, "x\r\n" + line + "\r\nlast\r\n");
+        f.writePointer(f.file + ",3\r\n");
+        f.state.listRules.wholeLine = true;
+        WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+            LineList& list = *v.LstBox_ViewFile();
+            QScrollBar& bar = *list.horizontalScrollBar();
+            ASSERT_TRUE(bar.isVisible());
+            dragThumbToTheRight(bar);
+            ASSERT_EQ(bar.value(), bar.maximum());
+            const std::vector<bool> ink = inkColumns(list, 1);
+            const auto last = std::find(ink.rbegin(), ink.rend(), true);
+            ASSERT_NE(last, ink.rend()) << "nothing drawn";
+            const int lastInk = static_cast<int>(ink.rend() - last) - 1;
+            const int squaresWidth = list.fontMetrics().horizontalAdvance(displayText(squares));
+            const int blanksWidth = list.fontMetrics().horizontalAdvance(QString::fromStdString(blanks));
+            const int viewWidth = list.viewport()->width();
+            EXPECT_GT(lastInk, viewWidth - squaresWidth / 4) << "the end of the line stays out of view";
+            EXPECT_GT(inkIn(ink, lastInk - squaresWidth + 1, lastInk + 1), squaresWidth / 2) << "no squares at the end";
+            EXPECT_EQ(inkIn(ink, lastInk - squaresWidth - blanksWidth + 3, lastInk - squaresWidth - 2), 0)
+                << "no blanks before the squares";
+
+            QTest::keyClick(&list, Qt::Key_Left);
+            EXPECT_LT(bar.value(), bar.maximum());
+            EXPECT_NE(inkColumns(list, 1), ink);
+            QTest::keyClick(&list, Qt::Key_Right);
+            EXPECT_EQ(bar.value(), bar.maximum());
+            EXPECT_EQ(inkColumns(list, 1), ink);
+            QTest::mouseClick(v.Button1(), Qt::LeftButton);
+        });
+        WindowReferences windows;
+        openModal(windows.frm_View, f.state);
+        ASSERT_EQ(viewer.shown, 1);
+    }
 }
 
 } // namespace
