@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace merivand {
 namespace {
@@ -342,18 +343,27 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
     EXPECT_LE(textEnd, viewWidth) << "the end of the line stays out of view";
 }
 
-// Which columns of a row the list shows with ink (anything but the list's
-// background), between the row's top and bottom lines.
+// Which columns of a row the list shows with ink: a colour other than the
+// background of its line of pixels (the most frequent colour there: a
+// selected row is shaded from top to bottom).  The row's top and bottom
+// lines and the view's last two columns, where a selected row has its
+// frame, are left out.
 std::vector<bool> inkColumns(LineList& list, int row)
 {
     const QImage shown = list.viewport()->grab().toImage();
     const QRect rect = list.visualRect(list.model()->index(row, 0));
-    const QRgb background = list.palette().color(QPalette::Base).rgb();
-    std::vector<bool> ink(static_cast<std::size_t>(shown.width()), false);
-    for (int x = 0; x < shown.width(); ++x)
-        for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+    const int width = shown.width() - 2;
+    std::vector<bool> ink(static_cast<std::size_t>(width), false);
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        std::map<QRgb, int> colours;
+        for (int x = 0; x < width; ++x)
+            ++colours[shown.pixel(x, y)];
+        const QRgb background =
+            std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        for (int x = 0; x < width; ++x)
             if (shown.pixel(x, y) != background)
                 ink[static_cast<std::size_t>(x)] = true;
+    }
     return ink;
 }
 
@@ -366,21 +376,26 @@ int inkIn(const std::vector<bool>& ink, int from, int to)
 // and the layout count, is one row whose end the bar still reaches: the
 // thumb dragged to the right shows the line's last characters (four black
 // squares after a run of spaces) at the right edge, and Left then Right
-// come back to the same picture.
+// come back to the same picture; so for a line of a few hundred kilobytes,
+// selected (the hit line) or not.
 TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
 {
-    for (const int repeats : {230'000, 500'000}) {
-        SCOPED_TRACE(repeats);
+    struct Case {
+        int repeats;
+        int hitLine;
+    };
+    for (const Case c : {Case{20'000, 2}, Case{20'000, 3}, Case{230'000, 2}, Case{500'000, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.repeats << " times, hit line " << c.hitLine);
         ViewerFixture f;
         const std::string squares = "\x81\xa1\x81\xa1\x81\xa1\x81\xa1";
         const std::string blanks(40, ' ');
         std::string line;
-        line.reserve(static_cast<std::size_t>(repeats) * 11 + 64);
-        for (int i = 0; i < repeats; ++i)
+        line.reserve(static_cast<std::size_t>(c.repeats) * 11 + 64);
+        for (int i = 0; i < c.repeats; ++i)
             line += "abcdefghij ";
         line += "TARGETWORD" + blanks + squares;
         test::writeFile(f.file, "x\r\n" + line + "\r\nlast\r\n");
-        f.writePointer(f.file + ",3\r\n");
+        f.writePointer(f.file + "," + std::to_string(c.hitLine) + "\r\n");
         f.state.listRules.wholeLine = true;
         WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
             LineList& list = *v.LstBox_ViewFile();
