@@ -296,9 +296,8 @@ TEST(Tfrm_View, OnlyEnterOnItsButtonClosesIt)
     }
 }
 
-// Drags the thumb of a horizontal scroll bar with the mouse as far right
-// as it goes.
-void dragThumbToTheRight(QScrollBar& bar)
+// Where a part of a horizontal scroll bar lies.
+QRect partOf(QScrollBar& bar, QStyle::SubControl part)
 {
     QStyleOptionSlider option;
     option.initFrom(&bar);
@@ -308,7 +307,14 @@ void dragThumbToTheRight(QScrollBar& bar)
     option.sliderPosition = bar.sliderPosition();
     option.sliderValue = bar.value();
     option.pageStep = bar.pageStep();
-    const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+}
+
+// Drags the thumb of a horizontal scroll bar with the mouse as far right
+// as it goes.
+void dragThumbToTheRight(QScrollBar& bar)
+{
+    const QRect thumb = partOf(bar, QStyle::SC_ScrollBarSlider);
     QTest::mousePress(&bar, Qt::LeftButton, {}, thumb.center());
     QTest::mouseMove(&bar, QPoint(bar.width() + 50, thumb.center().y()));
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(bar.width() + 50, thumb.center().y()));
@@ -376,8 +382,9 @@ int inkIn(const std::vector<bool>& ink, int from, int to)
 // and the layout count, is one row whose end the bar still reaches: the
 // thumb dragged to the right shows the line's last characters (four black
 // squares after a run of spaces) at the right edge, and Left then Right
-// come back to the same picture; so for a line of a few hundred kilobytes,
-// selected (the hit line) or not.
+// come back to the same picture; a click on the bar left of the thumb goes
+// back by the view's width of the line, so that paging misses no byte.  So
+// for a line of a few hundred kilobytes too, selected (the hit line) or not.
 TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
 {
     struct Case {
@@ -421,6 +428,13 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
             QTest::keyClick(&list, Qt::Key_Right);
             EXPECT_EQ(bar.value(), bar.maximum());
             EXPECT_EQ(inkColumns(list, 1), ink);
+
+            const qint64 atTheEnd = list.textOffset();
+            const double pixelsPerStep = static_cast<double>(list.rowWidth() - viewWidth) / bar.maximum();
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, partOf(bar, QStyle::SC_ScrollBarSubPage).center());
+            EXPECT_LT(bar.value(), bar.maximum());
+            EXPECT_LE(atTheEnd - list.textOffset(), viewWidth);
+            EXPECT_GE(atTheEnd - list.textOffset(), viewWidth - 2 * pixelsPerStep);
             QTest::mouseClick(v.Button1(), Qt::LeftButton);
         });
         WindowReferences windows;

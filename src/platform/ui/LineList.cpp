@@ -269,12 +269,10 @@ void LineList::changeEvent(QEvent* event)
 void LineList::keyPressEvent(QKeyEvent* event)
 {
     // Left and Right scroll the entries sideways, as far as the widest one
-    // reaches; the selection stays.  A step moves the rows as far whether
-    // the bar counts pixels or steps of many pixels.
+    // reaches; the selection stays.
     if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-        QScrollBar* bar = horizontalScrollBar();
-        const int steps = std::max(1, static_cast<int>(bar->singleStep() / pixelsPerStep()));
-        bar->setValue(bar->value() + (event->key() == Qt::Key_Left ? -steps : steps));
+        horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                                          : QAbstractSlider::SliderSingleStepAdd);
         event->accept();
         return;
     }
@@ -295,6 +293,17 @@ bool LineList::viewportEvent(QEvent* event)
     if (wasInView)
         scrollTo(selected);
     return handled;
+}
+
+void LineList::updateGeometries()
+{
+    QListView::updateGeometries();
+    // A page is the view's width of the rows, in steps as in pixels, so
+    // that paging passes over no byte.
+    if (scrollsInSteps()) {
+        const double pageSteps = viewport()->width() / pixelsPerStep();
+        horizontalScrollBar()->setPageStep(std::max(1, static_cast<int>(pageSteps)));
+    }
 }
 
 void LineList::scrollContentsBy(int dx, int dy)
