@@ -11,6 +11,8 @@
 #include "viewer/OpenViewer.h"
 
 #include <QAbstractItemModel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -356,7 +358,12 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
 // frame, are left out.
 std::vector<bool> inkColumns(LineList& list, int row)
 {
-    const QImage shown = list.viewport()->grab().toImage();
+    QCoreApplication::processEvents();
+    const QPoint at = list.viewport()->mapTo(list.window(), QPoint(0, 0));
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(list.window()->winId(), at.x(), at.y(), list.viewport()->width(),
+                                          list.viewport()->height())
+                             .toImage();
     const QRect rect = list.visualRect(list.model()->index(row, 0));
     const int width = shown.width() - 2;
     std::vector<bool> ink(static_cast<std::size_t>(width), false);
@@ -373,6 +380,17 @@ std::vector<bool> inkColumns(LineList& list, int row)
     return ink;
 }
 
+int longestBlank(const std::vector<bool>& ink)
+{
+    int longest = 0;
+    int run = 0;
+    for (const bool inked : ink) {
+        run = inked ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 int inkIn(const std::vector<bool>& ink, int from, int to)
 {
     return static_cast<int>(std::count(ink.begin() + std::max(0, from), ink.begin() + std::max(0, to), true));
@@ -383,7 +401,8 @@ int inkIn(const std::vector<bool>& ink, int from, int to)
 // thumb dragged to the right shows the line's last characters (four black
 // squares after a run of spaces) at the right edge, and Left then Right
 // come back to the same picture; a click on the bar left of the thumb goes
-// back by the view's width of the line, so that paging misses no byte.  So
+// back by the view's width of the line, so that paging misses no byte, and
+// one right of it comes back to the same picture.  So
 // for a line of a few hundred kilobytes too, selected (the hit line) or not.
 TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
 {
@@ -435,6 +454,10 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
             EXPECT_LT(bar.value(), bar.maximum());
             EXPECT_LE(atTheEnd - list.textOffset(), viewWidth);
             EXPECT_GE(atTheEnd - list.textOffset(), viewWidth - 2 * pixelsPerStep);
+            EXPECT_LT(longestBlank(inkColumns(list, 1)), blanksWidth / 2) << "the view shows the blanks still";
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, partOf(bar, QStyle::SC_ScrollBarAddPage).center());
+            EXPECT_EQ(bar.value(), bar.maximum());
+            EXPECT_EQ(inkColumns(list, 1), ink);
             QTest::mouseClick(v.Button1(), Qt::LeftButton);
         });
         WindowReferences windows;
