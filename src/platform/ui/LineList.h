@@ -25,10 +25,14 @@ class WideRow;
 // than the rows brings the horizontal bar late, under the bottom row).
 //
 // An entry of more than kWideEntryBytes bytes is measured once, in chunks,
-// and only the part of it in view is drawn.  Rows wider than kScrollLimit
-// pixels are more than the scroll bar and the item layout take in pixels:
-// the bar then runs over kScrollLimit steps that spread evenly over the
-// row's width, so its right end still shows the last byte.
+// and only the part of it in view is drawn, so that a line of megabytes
+// costs what a screenful of it does.  Rows wider than kScrollLimit pixels
+// are kept out of the layout's and the text engine's pixel arithmetic
+// (positions lose exactness past about 2^24 pixels, a text's measured advance
+// overflows from 2^25): the rows are laid out kScrollLimit wide, and the
+// horizontal bar runs over as many steps, spread evenly over the rows'
+// true width, so its right end shows the last byte and a page of it is
+// still the view's width.
 class LineList : public QListView, public ListControl {
     Q_OBJECT
 

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace merivand {
 
 WideRow::WideRow(QString text, const QFontMetricsF& metrics) : text_(std::move(text))
 {
-    const int size = static_cast<int>(text_.size());
+    const qsizetype size = text_.size();
     double left = 0;
-    for (int start = 0; start < size;) {
-        int end = std::min(size, start + kChunkCharacters);
-        if (end < size && text_[end].isLowSurrogate())
-            ++end;
+    for (qsizetype start = 0; start < size;) {
+        const qsizetype end = std::min<qsizetype>(size, start + kChunkCharacters);
         chunkStarts_.push_back(start);
         chunkLefts_.push_back(left);
         left += metrics.horizontalAdvance(text_.mid(start, end - start));

@@ -9,8 +9,8 @@ namespace merivand {
 
 // A list row too long to lay out whole at every paint: its display text,
 // measured once in chunks of characters, so that the part of it in view
-// is found from a horizontal position and drawn alone.  A chunk never ends
-// between the two halves of a surrogate pair.
+// is found from a horizontal position and drawn alone.  (Text decoded from
+// the code page has no surrogate pairs for a chunk's end to split.)
 class WideRow {
 public:
     static constexpr int kChunkCharacters = 1024;
@@ -25,15 +25,15 @@ public:
     // characters [first, first + length), the first of them `left` from
     // the start of the text.  Empty where the text does not reach.
     struct Slice {
-        int first = 0;
-        int length = 0;
+        qsizetype first = 0;
+        qsizetype length = 0;
         double left = 0;
     };
     Slice slice(double from, double to) const;
 
 private:
     QString text_;
-    std::vector<int> chunkStarts_;    // the first character of each chunk, then the text's size
+    std::vector<qsizetype> chunkStarts_;    // the first character of each chunk, then the text's size
     std::vector<double> chunkLefts_;  // the advance before each chunk, then the whole width
 };
 
