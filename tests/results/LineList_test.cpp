@@ -202,6 +202,12 @@ TEST(LineList, RightAndLeftScrollEveryByteOfAWideEntryIntoView)
                  text += "\x95\x5c\x8e\xa6"; // 表示
              return text + "needle";
          }()},
+        {"Shift JIS past the length drawn whole", [] {
+             std::string text;
+             for (int i = 0; i < 800; ++i)
+                 text += "\x95\x5c\x8e\xa6"; // 表示
+             return text + "needle";
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

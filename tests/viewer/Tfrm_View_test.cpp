@@ -1,5 +1,6 @@
 #include "viewer/Tfrm_View.h"
 
+#include "platform/ui/DisplayText.h"
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/WindowReferences.h"
@@ -10,6 +11,8 @@
 #include "viewer/OpenViewer.h"
 
 #include <QAbstractItemModel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -17,6 +20,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 namespace merivand {
 namespace {
@@ -292,6 +298,30 @@ TEST(Tfrm_View, OnlyEnterOnItsButtonClosesIt)
     }
 }
 
+// Where a part of a horizontal scroll bar lies.
+QRect partOf(QScrollBar& bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Horizontal;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.pageStep = bar.pageStep();
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+}
+
+// Drags the thumb of a horizontal scroll bar with the mouse as far right
+// as it goes.
+void dragThumbToTheRight(QScrollBar& bar)
+{
+    const QRect thumb = partOf(bar, QStyle::SC_ScrollBarSlider);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, thumb.center());
+    QTest::mouseMove(&bar, QPoint(bar.width() + 50, thumb.center().y()));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(bar.width() + 50, thumb.center().y()));
+}
+
 // With whole lines, a line of 70,000 bytes is one row that the horizontal
 // scroll bar reaches to its end: the thumb dragged to the right shows the
 // line's last characters.
@@ -308,18 +338,7 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
         LineList& list = *v.LstBox_ViewFile();
         QScrollBar& bar = *list.horizontalScrollBar();
         ASSERT_TRUE(bar.isVisible());
-        QStyleOptionSlider option;
-        option.initFrom(&bar);
-        option.orientation = Qt::Horizontal;
-        option.minimum = bar.minimum();
-        option.maximum = bar.maximum();
-        option.sliderPosition = bar.sliderPosition();
-        option.sliderValue = bar.value();
-        option.pageStep = bar.pageStep();
-        const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
-        QTest::mousePress(&bar, Qt::LeftButton, {}, thumb.center());
-        QTest::mouseMove(&bar, QPoint(bar.width() + 50, thumb.center().y()));
-        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(bar.width() + 50, thumb.center().y()));
+        dragThumbToTheRight(bar);
         const QRect row = list.visualRect(list.model()->index(1, 0));
         textEnd = row.left() + list.fontMetrics().horizontalAdvance(QString::fromStdString(longLine));
         viewWidth = list.viewport()->width();
@@ -330,6 +349,121 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
     ASSERT_EQ(viewer.shown, 1);
     EXPECT_GT(textEnd, 0) << "the end of the line stays out of view";
     EXPECT_LE(textEnd, viewWidth) << "the end of the line stays out of view";
+}
+
+// Which columns of a row the list shows with ink: a colour other than the
+// background of its line of pixels (the most frequent colour there: a
+// selected row is shaded from top to bottom).  The row's top and bottom
+// lines and the view's last two columns, where a selected row has its
+// frame, are left out.
+std::vector<bool> inkColumns(LineList& list, int row)
+{
+    QCoreApplication::processEvents();
+    const QPoint at = list.viewport()->mapTo(list.window(), QPoint(0, 0));
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(list.window()->winId(), at.x(), at.y(), list.viewport()->width(),
+                                          list.viewport()->height())
+                             .toImage();
+    const QRect rect = list.visualRect(list.model()->index(row, 0));
+    const int width = shown.width() - 2;
+    std::vector<bool> ink(static_cast<std::size_t>(width), false);
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        std::map<QRgb, int> colours;
+        for (int x = 0; x < width; ++x)
+            ++colours[shown.pixel(x, y)];
+        const QRgb background =
+            std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        for (int x = 0; x < width; ++x)
+            if (shown.pixel(x, y) != background)
+                ink[static_cast<std::size_t>(x)] = true;
+    }
+    return ink;
+}
+
+int longestBlank(const std::vector<bool>& ink)
+{
+    int longest = 0;
+    int run = 0;
+    for (const bool inked : ink) {
+        run = inked ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+int inkIn(const std::vector<bool>& ink, int from, int to)
+{
+    return static_cast<int>(std::count(ink.begin() + std::max(0, from), ink.begin() + std::max(0, to), true));
+}
+
+// With whole lines, a line of megabytes, wider in pixels than the scroll bar
+// and the layout count, is one row whose end the bar still reaches: the
+// thumb dragged to the right shows the line's last characters (four black
+// squares after a run of spaces) at the right edge, and Left then Right
+// come back to the same picture; a click on the bar left of the thumb goes
+// back by the view's width of the line, so that paging misses no byte, and
+// one right of it comes back to the same picture.  So
+// for a line of a few hundred kilobytes too, selected (the hit line) or not.
+TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
+{
+    struct Case {
+        int repeats;
+        int hitLine;
+    };
+    for (const Case c : {Case{20'000, 2}, Case{20'000, 3}, Case{230'000, 2}, Case{500'000, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.repeats << " times, hit line " << c.hitLine);
+        ViewerFixture f;
+        const std::string squares = "\x81\xa1\x81\xa1\x81\xa1\x81\xa1";
+        const std::string blanks(40, ' ');
+        std::string line;
+        line.reserve(static_cast<std::size_t>(c.repeats) * 11 + 64);
+        for (int i = 0; i < c.repeats; ++i)
+            line += "abcdefghij ";
+        line += "TARGETWORD" + blanks + squares;
+        test::writeFile(f.file, "x\r\n" + line + "\r\nlast\r\n");
+        f.writePointer(f.file + "," + std::to_string(c.hitLine) + "\r\n");
+        f.state.listRules.wholeLine = true;
+        WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+            LineList& list = *v.LstBox_ViewFile();
+            QScrollBar& bar = *list.horizontalScrollBar();
+            ASSERT_TRUE(bar.isVisible());
+            dragThumbToTheRight(bar);
+            ASSERT_EQ(bar.value(), bar.maximum());
+            const std::vector<bool> ink = inkColumns(list, 1);
+            const auto last = std::find(ink.rbegin(), ink.rend(), true);
+            ASSERT_NE(last, ink.rend()) << "nothing drawn";
+            const int lastInk = static_cast<int>(ink.rend() - last) - 1;
+            const int squaresWidth = list.fontMetrics().horizontalAdvance(displayText(squares));
+            const int blanksWidth = list.fontMetrics().horizontalAdvance(QString::fromStdString(blanks));
+            const int viewWidth = list.viewport()->width();
+            EXPECT_GT(lastInk, viewWidth - squaresWidth / 4) << "the end of the line stays out of view";
+            EXPECT_GT(inkIn(ink, lastInk - squaresWidth + 1, lastInk + 1), squaresWidth / 2) << "no squares at the end";
+            EXPECT_EQ(inkIn(ink, lastInk - squaresWidth - blanksWidth + 3, lastInk - squaresWidth - 2), 0)
+                << "no blanks before the squares";
+
+            QTest::keyClick(&list, Qt::Key_Left);
+            EXPECT_LT(bar.value(), bar.maximum());
+            EXPECT_NE(inkColumns(list, 1), ink);
+            QTest::keyClick(&list, Qt::Key_Right);
+            EXPECT_EQ(bar.value(), bar.maximum());
+            EXPECT_EQ(inkColumns(list, 1), ink);
+
+            const qint64 atTheEnd = list.textOffset();
+            const double pixelsPerStep = static_cast<double>(list.rowWidth() - viewWidth) / bar.maximum();
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, partOf(bar, QStyle::SC_ScrollBarSubPage).center());
+            EXPECT_LT(bar.value(), bar.maximum());
+            EXPECT_LE(atTheEnd - list.textOffset(), viewWidth);
+            EXPECT_GE(atTheEnd - list.textOffset(), viewWidth - 2 * pixelsPerStep);
+            EXPECT_LT(longestBlank(inkColumns(list, 1)), blanksWidth / 2) << "the view shows the blanks still";
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, partOf(bar, QStyle::SC_ScrollBarAddPage).center());
+            EXPECT_EQ(bar.value(), bar.maximum());
+            EXPECT_EQ(inkColumns(list, 1), ink);
+            QTest::mouseClick(v.Button1(), Qt::LeftButton);
+        });
+        WindowReferences windows;
+        openModal(windows.frm_View, f.state);
+        ASSERT_EQ(viewer.shown, 1);
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "platform/ui/DisplayText.h"
 #include "platform/ui/LineListModel.h"
+#include "platform/ui/WideRow.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,30 +14,66 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 
 namespace merivand {
 
 namespace {
 
 // Every row as high as the list's entry height and as wide as the widest
-// entry known (LineList::rowWidth()), so that the layout of a million rows
-// is arithmetic.  Each row drawn tells the list how wide it is.
+// entry known (LineList::scrollWidth()), so that the layout of a million
+// rows is arithmetic.  Each row drawn tells the list how wide it is.
 class EntryDelegate : public QStyledItemDelegate {
 public:
     explicit EntryDelegate(LineList* list) : QStyledItemDelegate(list), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {list_->rowWidth(), list_->entryHeight()};
+        return {list_->scrollWidth(), list_->entryHeight()};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
-        list_->rowDrawn(index.data().toString());
+        std::shared_ptr<const WideRow> row = list_->wideRow(index.row());
+        if (!row && list_->rowWidth() <= LineList::kScrollLimit) {
+            QStyledItemDelegate::paint(painter, option, index);
+            list_->rowDrawn(index.data().toString());
+            return;
+        }
+        if (!row)
+            row = std::make_shared<const WideRow>(index.data().toString(), QFontMetricsF(option.font));
+        paintInView(painter, option, index, *row);
+        list_->rowDrawn(*row);
     }
 
 private:
+    // Draws the part of the row in view as the whole row would be drawn:
+    // the chunks of text in view, and the row's background and frame from
+    // just outside the view's left edge (or the row's start) to just outside
+    // its right edge (or the row's end).
+    void paintInView(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                     const WideRow& row) const
+    {
+        const int outside = list_->textMargin() + 1;
+        const int viewWidth = list_->viewport()->width();
+        const qint64 rowLeft = option.rect.left() + list_->horizontalScrollBar()->value() - list_->textOffset();
+        const qint64 rowRight = rowLeft + list_->rowWidth();
+        const double textLeft = static_cast<double>(rowLeft + list_->textMargin());
+        const WideRow::Slice slice = row.slice(-outside - textLeft, viewWidth + outside - textLeft);
+        const qint64 left =
+            slice.length > 0 ? rowLeft + std::llround(slice.left) : std::max<qint64>(rowLeft, -outside);
+        const qint64 right = std::min<qint64>(rowRight, viewWidth + outside);
+        if (right <= left)
+            return;
+        QStyleOptionViewItem inView = option;
+        inView.index = index;
+        inView.features |= QStyleOptionViewItem::HasDisplay;
+        inView.text = row.text().mid(slice.first, slice.length);
+        inView.rect = QRect(static_cast<int>(left), option.rect.top(), static_cast<int>(right - left), option.rect.height());
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &inView, painter, option.widget);
+    }
+
     LineList* list_;
 };
 
@@ -127,37 +165,96 @@ void LineList::setEntryHeight(int height)
     doItemsLayout();
 }
 
-int LineList::textWidth(const QString& rowText) const
+int LineList::textMargin() const
 {
-    // The item's text margins, one on each side, and a pixel to spare.
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    return fontMetrics().horizontalAdvance(rowText) + 2 * margin + 1;
+    // The item's text margin, as the style draws it.
+    return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
 }
 
-int LineList::rowWidth() const
+int LineList::textWidth(const QString& rowText) const
+{
+    // A margin on each side, and a pixel to spare.
+    return fontMetrics().horizontalAdvance(rowText) + 2 * textMargin() + 1;
+}
+
+qint64 LineList::wideRowWidth(const WideRow& row) const
+{
+    return static_cast<qint64>(std::ceil(row.width())) + 2 * textMargin() + 1;
+}
+
+qint64 LineList::rowWidth() const
 {
     const int longest = model_->longestEntry();
     if (longest != measuredEntry_) {
         measuredEntry_ = longest;
-        if (longest >= 0)
-            rowWidth_ = std::max(rowWidth_, textWidth(listRowText(model_->entry(longest))));
+        if (longest >= 0) {
+            const std::shared_ptr<const WideRow> wide = wideRow(longest);
+            rowWidth_ = std::max(rowWidth_, wide ? wideRowWidth(*wide) : textWidth(listRowText(model_->entry(longest))));
+        }
     }
     return rowWidth_;
 }
 
 void LineList::rowDrawn(const QString& rowText)
 {
-    const int width = textWidth(rowText);
+    widenRows(textWidth(rowText));
+}
+
+void LineList::rowDrawn(const WideRow& row)
+{
+    widenRows(wideRowWidth(row));
+}
+
+void LineList::widenRows(qint64 width)
+{
     if (width <= rowWidth_)
         return;
     rowWidth_ = width;
     scheduleDelayedItemsLayout();
 }
 
+int LineList::scrollWidth() const
+{
+    return static_cast<int>(std::min<qint64>(rowWidth(), kScrollLimit));
+}
+
+qint64 LineList::textOffset() const
+{
+    return std::llround(horizontalScrollBar()->value() * pixelsPerStep());
+}
+
+double LineList::pixelsPerStep() const
+{
+    const QScrollBar* bar = horizontalScrollBar();
+    if (!scrollsInSteps() || bar->maximum() <= 0)
+        return 1;
+    return static_cast<double>(rowWidth() - viewport()->width()) / bar->maximum();
+}
+
+std::shared_ptr<const WideRow> LineList::wideRow(int index) const
+{
+    const std::string_view bytes = model_->entry(index);
+    if (bytes.size() <= kWideEntryBytes)
+        return nullptr;
+    if (const auto kept = wideRows_.find(index); kept != wideRows_.end())
+        return kept->second;
+    auto row = std::make_shared<const WideRow>(listRowText(bytes), QFontMetricsF(font()));
+    const qint64 characters = row->text().size();
+    if (wideCharacters_ + characters > kWideCharactersKept) {
+        wideRows_.clear();
+        wideCharacters_ = 0;
+    }
+    wideRows_.emplace(index, row);
+    wideCharacters_ += characters;
+    return row;
+}
+
 void LineList::forgetRowWidth()
 {
     rowWidth_ = 1;
     measuredEntry_ = -1;
+    wideRows_.clear();
+    wideCharacters_ = 0;
 }
 
 void LineList::changeEvent(QEvent* event)
@@ -196,6 +293,29 @@ bool LineList::viewportEvent(QEvent* event)
     if (wasInView)
         scrollTo(selected);
     return handled;
+}
+
+void LineList::updateGeometries()
+{
+    QListView::updateGeometries();
+    // A page is the view's width of the rows, in steps as in pixels, so
+    // that paging passes over no byte.
+    if (scrollsInSteps()) {
+        const double pageSteps = viewport()->width() / pixelsPerStep();
+        horizontalScrollBar()->setPageStep(std::max(1, static_cast<int>(pageSteps)));
+    }
+}
+
+void LineList::scrollContentsBy(int dx, int dy)
+{
+    // In steps of many pixels the rows move further than the bar: redrawn,
+    // not shifted.
+    if (dx != 0 && scrollsInSteps()) {
+        QListView::scrollContentsBy(0, dy);
+        viewport()->update();
+        return;
+    }
+    QListView::scrollContentsBy(dx, dy);
 }
 
 void LineList::showPendingEntries()

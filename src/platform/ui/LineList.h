@@ -4,11 +4,14 @@
 
 #include <QListView>
 
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 
 namespace merivand {
 
 class LineListModel;
+class WideRow;
 
 // The list box of the result list and the viewer: a view over a model of
 // byte lines, every row the same height (entry height 18 unless set), at
@@ -20,11 +23,23 @@ class LineListModel;
 // Left and Right scroll the rows sideways.  The selected entry, once wholly
 // in view, stays so while the scroll bars come and go (a row drawn wider
 // than the rows brings the horizontal bar late, under the bottom row).
+//
+// An entry of more than kWideEntryBytes bytes is measured once, in chunks,
+// and only the part of it in view is drawn, so that a line of megabytes
+// costs what a screenful of it does.  Rows wider than kScrollLimit pixels
+// are kept out of the layout's and the text engine's pixel arithmetic
+// (positions lose exactness past about 2^24 pixels, a text's measured advance
+// overflows from 2^25): the rows are laid out kScrollLimit wide, and the
+// horizontal bar runs over as many steps, spread evenly over the rows'
+// true width, so its right end shows the last byte and a page of it is
+// still the view's width.
 class LineList : public QListView, public ListControl {
     Q_OBJECT
 
 public:
     static constexpr int kDefaultEntryHeight = 18;
+    static constexpr int kWideEntryBytes = 2048;
+    static constexpr int kScrollLimit = 1 << 22;
 
     explicit LineList(QWidget* parent = nullptr);
     ~LineList() override;
@@ -51,9 +66,19 @@ public:
     void setEntryHeight(int height);
 
     // The width of every row: the widest entry known, with its margins.
-    int rowWidth() const;
+    qint64 rowWidth() const;
     // A row was drawn with this text: the rows widen to hold it.
     void rowDrawn(const QString& rowText);
+    void rowDrawn(const WideRow& row);
+    // The rows' width as laid out and scrolled: rowWidth() up to kScrollLimit.
+    int scrollWidth() const;
+    // How far the rows are scrolled sideways, in pixels of the rows.
+    qint64 textOffset() const;
+    // The space between a row's edge and its text.
+    int textMargin() const;
+    // The measured text of an entry of more than kWideEntryBytes bytes,
+    // kept while the list draws it; null for a shorter entry.
+    std::shared_ptr<const WideRow> wideRow(int index) const;
 
     // Shows at once the entries added so far (they show anyway once the
     // current handler has returned to the event loop).
@@ -69,6 +94,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
     // The one selected entry stays selected: Ctrl+click and Ctrl+Space
     // select the entry as a plain click or Space does, never deselect it.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -76,12 +103,21 @@ protected:
 
 private:
     int textWidth(const QString& rowText) const;
+    qint64 wideRowWidth(const WideRow& row) const;
+    void widenRows(qint64 width);
+    // Pixels of the rows per step of the horizontal bar.
+    double pixelsPerStep() const;
     void forgetRowWidth();
+    bool scrollsInSteps() const { return rowWidth() > kScrollLimit; }
 
     LineListModel* model_;
     int entryHeight_ = kDefaultEntryHeight;
-    mutable int rowWidth_ = 1;       // the widest row known, in pixels
+    mutable qint64 rowWidth_ = 1;    // the widest row known, in pixels
     mutable int measuredEntry_ = -1; // the longest entry when rowWidth_ last measured it
+    // The wide entries measured, up to kWideCharactersKept characters in all.
+    static constexpr qint64 kWideCharactersKept = qint64(1) << 25;
+    mutable std::unordered_map<int, std::shared_ptr<const WideRow>> wideRows_;
+    mutable qint64 wideCharacters_ = 0;
 };
 
 } // namespace merivand
