@@ -224,6 +224,11 @@ TEST(LineList, RightAndLeftScrollEveryByteOfAWideEntryIntoView)
         const QFontMetrics metrics = list.fontMetrics();
         const int wholeWidth = metrics.horizontalAdvance(listRowText(c.bytes));
         ASSERT_GT(wholeWidth, list.viewport()->width());
+        // One press moves the rows a few characters, not to the end.
+        QTest::keyClick(&list, Qt::Key_Right);
+        const int moved = -list.visualRect(list.model()->index(1, 0)).left();
+        EXPECT_GT(moved, 0);
+        EXPECT_LE(moved, 8 * metrics.averageCharWidth());
         scrollToTheRightEnd(list);
         const QRect row = list.visualRect(list.model()->index(1, 0));
         const int textEnd = row.left() + wholeWidth;

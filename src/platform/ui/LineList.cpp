@@ -298,6 +298,10 @@ bool LineList::viewportEvent(QEvent* event)
 void LineList::updateGeometries()
 {
     QListView::updateGeometries();
+    // Left, Right and the bar's arrows move the rows a few characters, not
+    // the whole row width the view would step by.
+    const double fewCharacters = 4.0 * fontMetrics().averageCharWidth() / pixelsPerStep();
+    horizontalScrollBar()->setSingleStep(std::max(1, static_cast<int>(std::lround(fewCharacters))));
     // A page is the view's width of the rows, in steps as in pixels, so
     // that paging passes over no byte.
     if (scrollsInSteps()) {
