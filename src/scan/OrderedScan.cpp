@@ -40,7 +40,7 @@ struct Shared {
     std::deque<std::shared_ptr<Slot>> slots; // admitted, not yet all handed over; front is the head
     std::size_t held = 0;                     // bytes held by every slot
     std::size_t waitingForRoom = 0;           // workers waiting on roomMade
-    std::size_t waitingForWork = 0;           // workers waiting on workToDo
+    std::atomic<std::size_t> waitingForWork{0}; // workers waiting on workToDo; changed under the mutex
     bool headAwaited = false;                 // the calling thread waits on headChanged
     bool listEnded = false;
     std::atomic<bool> givenUp{false};
@@ -162,6 +162,13 @@ public:
                 std::cref(scanFile_), std::cref(formHit_));
     }
 
+    // Whether a file handed over now would be taken up at once: a worker
+    // waits for one, or another may still be started.
+    bool wantWork() const
+    {
+        return threads_.size() < options_.threads || shared_.waitingForWork.load(std::memory_order_relaxed) > 0;
+    }
+
     ~Workers()
     {
         {
@@ -224,7 +231,9 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
         // workers are woken for several files at a time.  Naming a file may
         // wait on the disk (a directory to read), so the files go to the
         // workers as they are admitted: the first at once, then in batches
-        // twice as large each time.
+        // twice as large each time, and at once whenever a worker is free
+        // for them (a walk through a cold tree names files more slowly than
+        // the workers scan them).
         bool listEnded = shared.listEnded;
         std::vector<std::shared_ptr<Slot>> added;
         std::size_t batch = 1;
@@ -241,6 +250,8 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
             if (added.size() == batch) {
                 publish(added, false);
                 batch *= 2;
+            } else if (workers.wantWork()) {
+                publish(added, false);
             }
         }
         if (!added.empty() || listEnded != shared.listEnded)
