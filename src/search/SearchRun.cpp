@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
+#include "platform/TreeWarmer.h"
 #include "scan/LineScanner.h"
 #include "scan/OrderedScan.h"
 #include "scan/RuleScanner.h"
@@ -113,6 +114,9 @@ void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const Line
 
 // The first read of a file scanned on a worker thread: one page.
 constexpr std::size_t kFirstRead = 4096;
+
+// Threads that read the directories of a tree ahead of a threaded run's walk.
+constexpr unsigned kWarmingThreads = 4;
 
 // What a run needs while it scans: its state and inputs, the work files it
 // passes over, the progress and the files in turn.
@@ -296,6 +300,12 @@ bool scanFilesOnThreads(RunScope& run)
         }
         return false;
     };
+
+    // With Subfolders the directories below are read ahead meanwhile, so
+    // that the walk that names the files keeps up with the workers.
+    std::optional<TreeWarmer> warmer;
+    if (run.inputs.rules.subfolders)
+        warmer.emplace(run.inputs.fileList.directory(), kWarmingThreads);
 
     OrderedScan::Result result;
     try {
