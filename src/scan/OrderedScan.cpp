@@ -18,6 +18,8 @@ namespace {
 
 // A worker publishes what it found once this much has come together.
 constexpr std::size_t kChunkBytes = 64 * 1024;
+// How long a batch of admitted files is held back from a free worker.
+constexpr std::chrono::milliseconds kBatchWaitsAtMost{1};
 // How often the calling thread asks StopAt while it waits.
 constexpr std::chrono::milliseconds kAskEvery{20};
 
@@ -40,7 +42,7 @@ struct Shared {
     std::deque<std::shared_ptr<Slot>> slots; // admitted, not yet all handed over; front is the head
     std::size_t held = 0;                     // bytes held by every slot
     std::size_t waitingForRoom = 0;           // workers waiting on roomMade
-    std::size_t waitingForWork = 0;           // workers waiting on workToDo
+    std::atomic<std::size_t> waitingForWork{0}; // workers waiting on workToDo; changed under the mutex
     bool headAwaited = false;                 // the calling thread waits on headChanged
     bool listEnded = false;
     std::atomic<bool> givenUp{false};
@@ -162,6 +164,13 @@ public:
                 std::cref(scanFile_), std::cref(formHit_));
     }
 
+    // Whether a file handed over now would be taken up at once: a worker
+    // waits for one, or another may still be started.
+    bool wantWork() const
+    {
+        return threads_.size() < options_.threads || shared_.waitingForWork.load(std::memory_order_relaxed) > 0;
+    }
+
     ~Workers()
     {
         {
@@ -224,10 +233,15 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
         // workers are woken for several files at a time.  Naming a file may
         // wait on the disk (a directory to read), so the files go to the
         // workers as they are admitted: the first at once, then in batches
-        // twice as large each time.
+        // twice as large each time.  A batch that is slow to fill while a
+        // worker is free for it goes out early: a walk through a cold tree
+        // names files more slowly than the workers scan them.  (Handing
+        // every file over alone would hand a directory of many tiny files
+        // from thread to thread file by file.)
         bool listEnded = shared.listEnded;
         std::vector<std::shared_ptr<Slot>> added;
         std::size_t batch = 1;
+        std::chrono::steady_clock::time_point batchStarted; // when its first file was admitted
         const bool refill = admitted - result.files <= options_.window / 2;
         while (refill && !listEnded && admitted < result.files + options_.window) {
             std::optional<std::string> name = admit(admitted);
@@ -241,6 +255,10 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
             if (added.size() == batch) {
                 publish(added, false);
                 batch *= 2;
+            } else if (added.size() == 1) {
+                batchStarted = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - batchStarted >= kBatchWaitsAtMost && workers.wantWork()) {
+                publish(added, false);
             }
         }
         if (!added.empty() || listEnded != shared.listEnded)

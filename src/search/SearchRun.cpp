@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
+#include "platform/TreeWarmer.h"
 #include "scan/LineScanner.h"
 #include "scan/OrderedScan.h"
 #include "scan/RuleScanner.h"
@@ -89,17 +90,20 @@ private:
 };
 
 // Hands one file's bytes to the scanner, asking `goOn` before each read and
-// counting the bytes read in `bytesRead`.
+// counting the bytes read in `bytesRead`.  The first read asks for no more
+// than `firstRead` bytes.
 template <typename GoOn, typename Count>
 void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const LineScanner::OnHit& onHit,
-    Count& bytesRead)
+    Count& bytesRead, std::size_t firstRead = SIZE_MAX)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
+    std::size_t most = firstRead;
     auto read = [&](char* into, std::size_t size) -> std::size_t {
         if (!goOn())
             return 0;
-        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(std::min(size, most), left));
+        most = SIZE_MAX;
         std::size_t got = want == 0 ? 0 : source.read(file, into, want);
         left -= got;
         bytesRead += got;
@@ -107,6 +111,12 @@ void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const Line
     };
     scanner.scan(read, onHit);
 }
+
+// The first read of a file scanned on a worker thread: one page.
+constexpr std::size_t kFirstRead = 4096;
+
+// Threads that read the directories of a tree ahead of a threaded run's walk.
+constexpr unsigned kWarmingThreads = 4;
 
 // What a run needs while it scans: its state and inputs, the work files it
 // passes over, the progress and the files in turn.
@@ -262,9 +272,15 @@ bool scanFilesOnThreads(RunScope& run)
         // No read-ahead hint: the files in flight are read on the other
         // threads meanwhile, and the host's own read-ahead keeps up with
         // each; a hint for the whole file costs more processor time than it
-        // saves (measured with bench/compare, cold cache).
+        // saves (measured with bench/compare, cold cache).  The first read
+        // asks for one page only: from a cold disk the host answers it after
+        // a small read and widens its read-ahead from there, where a first
+        // large read keeps the worker waiting for all of it while the other
+        // workers' first reads queue beside it (measured the same way: cold
+        // runs several ms faster; larger reads than the scanner's block were
+        // slower still).  A warm run pays one call more per file.
         if (!isOneOf(run.workFiles, *file))
-            scanBytes(scanners[worker], *file, keepGoing, onHit, count);
+            scanBytes(scanners[worker], *file, keepGoing, onHit, count, kFirstRead);
         file->close();
     };
     // The file whose hits are being written, and its path as Edit1 gave it.
@@ -284,6 +300,12 @@ bool scanFilesOnThreads(RunScope& run)
         }
         return false;
     };
+
+    // With Subfolders the directories below are read ahead meanwhile, so
+    // that the walk that names the files keeps up with the workers.
+    std::optional<TreeWarmer> warmer;
+    if (run.inputs.rules.subfolders)
+        warmer.emplace(run.inputs.fileList.directory(), kWarmingThreads);
 
     OrderedScan::Result result;
     try {
