@@ -2,9 +2,7 @@
 // long enough to see: a sparse file of tens of GiB.  The progress window
 // appears, Esc stops the run, a note says the list is partial, and the
 // result list opens with the hits found before the stop.
-#include "ProcessTestSupport.h"
-
-#include "support/TempDir.h"
+#include "ProgramUnderX.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +11,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace merivand {
@@ -40,21 +37,10 @@ bool makeSparseFile(const std::string& path, std::uint64_t size, const std::stri
     return ::close(fd) == 0 && ok;
 }
 
-class LongRun : public ::testing::TestWithParam<test::WindowManager> {};
+class LongRun : public test::ProgramUnderX {};
 
 TEST_P(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
 {
-    test::XvfbServer x(GetParam());
-    ASSERT_TRUE(x.started()) << "Xvfb did not start";
-    test::TempDir tmp;
-    const std::string program = test::installProgramCopy(tmp.path());
-    const std::string docs = tmp.file("docs");
-    const std::string work = tmp.file("work");
-    ASSERT_EQ(::mkdir(docs.c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
-    test::Environment env = x.environment();
-    env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
 
     // 64 GiB: minutes of reading, far longer than the test takes.  The line
     // at offset 0 is a hit of the first block read.

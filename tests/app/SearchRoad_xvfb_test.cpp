@@ -1,9 +1,7 @@
 // The whole program as a real process on a private X server, along the
 // road of one search: the main window, the run, the result list, the
 // display command and the built-in viewer.
-#include "ProcessTestSupport.h"
-
-#include "support/TempDir.h"
+#include "ProgramUnderX.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +23,10 @@ using test::readFile;
 using test::writeFile;
 
 // Run once on a bare X server and once under a window manager.
-class SearchRoad : public ::testing::TestWithParam<test::WindowManager> {};
+class SearchRoad : public test::ProgramUnderX {};
 
 TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
 {
-    test::XvfbServer x(GetParam());
-    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
-    test::TempDir tmp;
-    const std::string program = test::installProgramCopy(tmp.path());
-    const std::string docs = tmp.file("docs");
-    const std::string work = tmp.file("work");
-    ASSERT_EQ(::mkdir(docs.c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
-    test::Environment env = x.environment();
-    env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
 
     // "テスト" in Shift JIS: the hit line goes to DataFile as these bytes.
     const std::string tesuto = "\x83\x65\x83\x58\x83\x67";
@@ -128,17 +115,9 @@ std::optional<SelectedEntry> readSelectedEntry(const test::WindowImage& image)
 // subfolders, and the viewer opened on a hit deep in it stands on that line.
 TEST_P(SearchRoad, SearchATreeOfLinuxFilesAndViewADeepHitOnItsLine)
 {
-    test::XvfbServer x(GetParam());
-    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
-    test::TempDir tmp;
-    const std::string program = test::installProgramCopy(tmp.path());
-    const std::string docs = tmp.file("docs");
-    const std::string work = tmp.file("work");
     const std::string deep = docs + "/src/lib/deep";
-    for (const std::string& d : {docs, docs + "/src", docs + "/src/lib", deep, work, tmp.file("runtime")})
+    for (const std::string& d : {docs + "/src", docs + "/src/lib", deep})
         ASSERT_EQ(::mkdir(d.c_str(), 0700), 0) << d;
-    test::Environment env = x.environment();
-    env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
 
     // Line 300 of the deep file is the only line with text that follows two
     // empty ones, so the selected entry shows which line it is.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ProcessTestSupport.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/stat.h>
+
+namespace merivand::test {
+
+// The program copied into a temporary directory, with docs/ to search,
+// work/ for the work files and a private runtime directory, on an X server
+// of its own, bare or under a window manager (the test's parameter).
+class ProgramUnderX : public ::testing::TestWithParam<WindowManager> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
+        for (const std::string& d : {docs, work, tmp.file("runtime")})
+            ASSERT_EQ(::mkdir(d.c_str(), 0700), 0) << d;
+        env = x.environment();
+        env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
+    }
+
+    XvfbServer x{GetParam()};
+    TempDir tmp;
+    const std::string program = installProgramCopy(tmp.path());
+    const std::string docs = tmp.file("docs");
+    const std::string work = tmp.file("work");
+    Environment env;
+};
+
+} // namespace merivand::test
