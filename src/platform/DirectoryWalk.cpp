@@ -6,20 +6,11 @@
 
 namespace merivand {
 
-namespace {
-
-// A file's hit location is its path, "," and its line number in one text
-// of 255 bytes.  Below a directory whose path leaves no room even for a name
-// of one byte and a line number of one digit no file could ever be listed;
-// for the others the file listing decides file by file.  (A path longer than
-// 255 bytes is cut there when joined, so it leaves no room either.)
 bool couldHoldAHitLocation(const std::string& directory)
 {
     constexpr std::size_t kShortestNameCommaAndLineNumber = 1 + 1 + 1;
     return joinDirectoryAndName(directory, "").size() + kShortestNameCommaAndLineNumber <= ShortString::kMax;
 }
-
-} // namespace
 
 DirectoryWalk::DirectoryWalk(const std::string& top)
 {

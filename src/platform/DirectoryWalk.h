@@ -15,6 +15,14 @@ namespace merivand {
 // Directories are listed as they are reached, so what is held is one list
 // of names per level on the way down, however large the tree.  All texts
 // are program code-page bytes.
+// Whether a file below `directory` could ever be listed: a file's hit
+// location is its path, "," and its line number in one text of 255 bytes,
+// and this path leaves room for a name of one byte and a line number of one
+// digit.  For such a directory the file listing decides file by file.  (A
+// path longer than 255 bytes is cut there when joined, so it leaves no room
+// either.)
+bool couldHoldAHitLocation(const std::string& directory);
+
 class DirectoryWalk {
 public:
     // Lists the top directory's subdirectories; a top that cannot be read
@@ -28,7 +36,8 @@ public:
     // byte, "," and one digit within 255 bytes).
     std::optional<std::string> next();
 
-    // Directories passed over so far because they could not be read.
+    // Directories passed over so far because they could not be read, or
+    // could hold no file's hit location.
     std::size_t skipped() const { return skipped_; }
 
 private:

@@ -210,10 +210,13 @@ std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(std::string_
     std::vector<std::string> names;
     while (const dirent* entry = reader.next()) {
         auto name = listableName(*entry);
-        if (!name || typeOf(reader.fd(), *entry, Links::NotFollowed) != EntryType::Directory)
+        if (!name || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
             continue;
+        // One look-up, links not followed: a real directory, and on the
+        // walk's file system (a mount point below reports another).
         struct stat status {};
-        if (::fstatat(reader.fd(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == device)
+        if (::fstatat(reader.fd(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
+            && status.st_dev == device)
             names.push_back(std::move(*name));
     }
     std::sort(names.begin(), names.end(), nameLess);

@@ -238,14 +238,6 @@ std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPat
     return identityOf(st);
 }
 
-std::optional<HostFile::FileIdentity> identityOfFile(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return std::nullopt;
-    return identityOf(st);
-}
-
 bool isDirectory(const std::string& hostPath)
 {
     struct stat info {};

@@ -78,8 +78,6 @@ private:
 // The device and inode of the file a program-code-page path names, when it
 // exists.
 std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPath);
-// The device and inode of an open file.
-std::optional<HostFile::FileIdentity> identityOfFile(int fd);
 
 // True when a host path names a directory (or a link to one).
 bool isDirectory(const std::string& hostPath);

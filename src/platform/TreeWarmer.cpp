@@ -1,28 +1,36 @@
 #include "platform/TreeWarmer.h"
 
-#include "platform/CodePage.h"
+#include "platform/DirectoryWalk.h"
+#include "platform/FileNames.h"
+#include "platform/PathParts.h"
 
-#include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace merivand {
 
 TreeWarmer::TreeWarmer(const std::string& top, unsigned threads)
 {
-    const std::optional<std::string> host = toHostName(top);
-    struct stat status {};
-    if (!host || ::stat(host->c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    const std::optional<dev_t> device = deviceOf(top);
+    if (!device)
         return;
-    device_ = status.st_dev;
-    waiting_.push_back(*host);
-    for (unsigned i = 0; i < threads; ++i)
-        threads_.emplace_back(&TreeWarmer::work, this);
+    device_ = *device;
+    waiting_.push_back(top);
+    // Reading ahead only saves time: a thread that cannot be had leaves the
+    // walk to find the directories itself.
+    try {
+        for (unsigned i = 0; i < threads; ++i)
+            threads_.emplace_back(&TreeWarmer::work, this);
+    } catch (const std::system_error&) {
+        stop();
+    }
 }
 
 TreeWarmer::~TreeWarmer()
+{
+    stop();
+}
+
+void TreeWarmer::stop()
 {
     {
         std::lock_guard lock(mutex_);
@@ -31,6 +39,7 @@ TreeWarmer::~TreeWarmer()
     changed_.notify_all();
     for (std::thread& thread : threads_)
         thread.join();
+    threads_.clear();
 }
 
 void TreeWarmer::work()
@@ -51,27 +60,19 @@ void TreeWarmer::work()
     }
 }
 
-void TreeWarmer::read(const std::string& hostPath)
+void TreeWarmer::read(const std::string& directory)
 {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    // The very listing the walk makes, so that what it finds in the cache is
+    // what it asks for.
+    std::optional<std::vector<std::string>> subdirectories = readWalkedSubdirectoryNames(directory, device_);
+    if (!subdirectories)
         return;
-    DIR* directory = ::fdopendir(fd);
-    if (!directory) {
-        ::close(fd);
-        return;
-    }
     std::vector<std::string> found;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (entry->d_name[0] == '.' || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
-            continue;
-        // The walk looks each subdirectory up as well; that is read here too.
-        struct stat status {};
-        if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISDIR(status.st_mode) && status.st_dev == device_)
-            found.push_back(hostPath + "/" + entry->d_name);
+    for (const std::string& name : *subdirectories) {
+        std::string path = joinDirectoryAndName(directory, name).bytes();
+        if (couldHoldAHitLocation(path))
+            found.push_back(std::move(path));
     }
-    ::closedir(directory);
     std::lock_guard lock(mutex_);
     // The walk goes depth first: the first found is read next.
     for (auto name = found.rbegin(); name != found.rend() && waiting_.size() < kMostWaiting; ++name)

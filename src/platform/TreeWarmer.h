@@ -32,13 +32,15 @@ public:
     TreeWarmer& operator=(const TreeWarmer&) = delete;
 
 private:
+    // Stops reading ahead and waits for the threads.
+    void stop();
     void work();
     // Reads one directory and puts its subdirectories on `waiting_`.
-    void read(const std::string& hostPath);
+    void read(const std::string& directory);
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::string> waiting_; // host paths, the next to read last
+    std::vector<std::string> waiting_; // program-byte paths, the next to read last
     std::size_t reading_ = 0;          // directories being read
     bool stopped_ = false;
     dev_t device_ = 0;

@@ -12,14 +12,6 @@ namespace merivand {
 
 namespace {
 
-// Takes EditFile and LineNo from the record buffer.  EditFile is replaced
-// before the line number is converted, so a conversion error leaves the new
-// path with the old line number.  An empty buffer parses nothing.
-std::optional<std::int32_t> parseHitLocation(ProgramState& state)
-{
-    return takeHitLocation(state.recordBuffer.view(), state.editFile, state.lineNo);
-}
-
 void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorProfile& profile,
                     const ShortString& lineNumberText)
 {
@@ -37,7 +29,9 @@ void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorP
 
 void launchEditor(ProgramState& state)
 {
-    const std::optional<std::int32_t> parsedLineNumber = parseHitLocation(state);
+    // EditFile and LineNo from the record buffer (an empty one parses nothing).
+    const std::optional<std::int32_t> parsedLineNumber =
+        takeHitLocation(state.recordBuffer.view(), state.editFile, state.lineNo);
 
     // Without a settings object (never while a result list is open) every
     // read gives its default, as with a missing settings file.
