@@ -32,18 +32,25 @@ private:
     ExactText text_;
 };
 
-// The run under the window's watch.  `closeAsked` tells, however the run
-// ended, whether the window was closed while it went.
-SearchRunResult runWatched(Tfrm_QUARVEL& window, SearchRunInputs& inputs, bool& closeAsked)
+// The run under the window's watch.  A close of the window during the run
+// is carried out once the run has ended, whatever its outcome; `closed`
+// then tells the caller to show nothing more.
+SearchRunResult runWatched(Tfrm_QUARVEL& window, SearchRunInputs& inputs, bool& closed)
 {
     ProgressWatch watch(window);
     inputs.observer = &watch;
     window.beginSearch(watch);
     struct EndSearch {
         Tfrm_QUARVEL& window;
-        bool& closeAsked;
-        ~EndSearch() { closeAsked = window.endSearch(); }
-    } endSearch{window, closeAsked};
+        bool& closed;
+        ~EndSearch()
+        {
+            if (window.endSearch()) {
+                closed = true;
+                window.close();
+            }
+        }
+    } endSearch{window, closed};
     return runSearch(window.state(), inputs);
 }
 
@@ -89,21 +96,10 @@ void runSearchCommand(Tfrm_QUARVEL& window)
             },
     };
 
-    // A close of the window during the run is carried out once the run has
-    // ended, whatever the run's outcome; nothing more is shown then.
-    bool closeAsked = false;
-    SearchRunResult result;
-    try {
-        result = runWatched(window, inputs, closeAsked);
-    } catch (...) {
-        if (closeAsked)
-            window.close();
-        throw;
-    }
-    if (closeAsked) {
-        window.close();
+    bool closed = false;
+    const SearchRunResult result = runWatched(window, inputs, closed);
+    if (closed)
         return;
-    }
 
     if (result == SearchRunResult::EmptySearchString) {
         MessageBoxes::current().showWarning(programText("検索文字を指定して下さい"));

@@ -36,8 +36,13 @@ public:
     {
         std::shared_ptr<const WideRow> row = list_->wideRow(index.row());
         if (!row && list_->rowWidth() <= LineList::kScrollLimit) {
-            QStyledItemDelegate::paint(painter, option, index);
-            list_->rowDrawn(index.data().toString());
+            // As the base delegate draws, keeping the text it decoded to
+            // tell the list the row's width.
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+            list_->rowDrawn(opt.text);
             return;
         }
         if (!row)
