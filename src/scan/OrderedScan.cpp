@@ -31,7 +31,6 @@ struct Slot {
     std::exception_ptr failure;
     std::deque<OrderedScan::Hits> found; // not yet taken
     std::size_t held = 0;                // bytes in `found`
-    bool waitingForRoom = false;         // its worker waits on roomMade
 };
 
 struct Shared {
@@ -92,9 +91,7 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
             };
             if (!roomFound()) {
                 ++shared.waitingForRoom;
-                slot->waitingForRoom = true;
                 shared.roomMade.wait(publishing, roomFound);
-                slot->waitingForRoom = false;
                 --shared.waitingForRoom;
             }
             if (shared.givenUp)
@@ -276,8 +273,7 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
         for (;;) {
             std::deque<Hits> found;
             bool finished = false;
-            bool wakeAll = false; // the head's worker waits for room
-            std::size_t wake = 0; // else: the workers to wake
+            bool wake = false; // some worker waits for room
             if (stopAt(slot->file)) {
                 result.outcome = Outcome::Stopped;
                 return result;
@@ -293,13 +289,11 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
                 found.swap(slot->found);
                 finished = slot->finished;
                 shared.held -= slot->held;
-                // Wake the head's worker if it waits, else about as many of
-                // the others as the room made lets on.
-                wakeAll = slot->waitingForRoom;
-                wake = std::min(shared.waitingForRoom, slot->held / kChunkBytes + 1);
+                // The room made may let the head's worker or others go on.
+                wake = shared.waitingForRoom > 0;
                 slot->held = 0;
             }
-            if (wakeAll || wake > 0)
+            if (wake)
                 shared.roomMade.notify_all();
             for (const Hits& hits : found)
                 deliver(slot->file, hits);
