@@ -29,7 +29,7 @@ struct Slot {
     std::atomic<bool> head{false}; // its hits are being handed over
     bool finished = false;
     std::exception_ptr failure;
-    std::deque<OrderedScan::Hits> found; // not yet taken
+    std::vector<OrderedScan::Hits> found; // not yet taken
     std::size_t held = 0;                // bytes in `found`
 };
 
@@ -71,7 +71,13 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
         if (shared.givenUp || !shared.hasUnstarted())
             return; // given up, or the list has ended and every file is taken
         const std::shared_ptr<Slot> slot = shared.startNext();
+        // Waiting workers are woken one by one, each by the one before, so
+        // that the thread admitting the files does not wake them all: with
+        // many small files that thread would spend its time waking workers.
+        const bool wakeAnother = shared.hasUnstarted() && shared.waitingForWork > 0;
         lock.unlock();
+        if (wakeAnother)
+            shared.workToDo.notify_one();
 
         OrderedScan::Hits hits;
         auto publish = [&] {
@@ -145,16 +151,13 @@ public:
         threads_.reserve(options.threads);
     }
 
-    // Has `files` files just admitted taken up: wakes as many waiting
-    // workers, and starts new ones for those no worker is free for.
-    void takeUp(std::size_t files)
+    // Has `files` files just admitted taken up, `waiting` workers waiting
+    // for work when they were: wakes one of those (which wakes the next, as
+    // long as files are left), and starts new workers for the files no
+    // worker is free for.
+    void takeUp(std::size_t files, std::size_t waiting)
     {
-        std::size_t waiting = 0;
-        {
-            std::lock_guard lock(shared_.mutex);
-            waiting = shared_.waitingForWork;
-        }
-        for (std::size_t i = 0; i < std::min(files, waiting); ++i)
+        if (files > 0 && waiting > 0)
             shared_.workToDo.notify_one();
         for (std::size_t i = waiting; i < files && threads_.size() < options_.threads; ++i)
             threads_.emplace_back(work, static_cast<unsigned>(threads_.size()), std::ref(shared_), std::cref(options_),
@@ -212,14 +215,16 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
     // Hands the files just admitted to the workers.
     auto publish = [&](std::vector<std::shared_ptr<Slot>>& added, bool listEnded) {
         const bool listEndsNow = listEnded && !shared.listEnded;
+        std::size_t waiting = 0;
         {
             std::lock_guard lock(shared.mutex);
             for (auto& slot : added)
                 shared.slots.push_back(std::move(slot));
             shared.admitted = admitted;
             shared.listEnded = listEnded;
+            waiting = shared.waitingForWork;
         }
-        workers.takeUp(added.size());
+        workers.takeUp(added.size(), waiting);
         if (listEndsNow)
             shared.workToDo.notify_all();
         added.clear();
@@ -271,7 +276,7 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
             slot->head = true;
         }
         for (;;) {
-            std::deque<Hits> found;
+            std::vector<Hits> found;
             bool finished = false;
             bool wake = false; // some worker waits for room
             if (stopAt(slot->file)) {
