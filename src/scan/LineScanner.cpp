@@ -1,7 +1,7 @@
 #include "scan/LineScanner.h"
 
+#include "scan/BlockCarry.h"
 #include "scan/ByteCount.h"
-#include "scan/TextRules.h"
 
 #include <algorithm>
 #include <cassert>
@@ -12,23 +12,6 @@
 namespace merivand {
 
 namespace {
-
-// An occurrence must lie wholly among the first kLineMax bytes of its line.
-// How far back from an occurrence its line's start is looked for: when no
-// CR lies within the 256 bytes in front of it, the line began too early for
-// the occurrence to lie within its first 255 bytes.
-constexpr std::size_t kLookBack = kLineMax + 1;
-// Bytes kept in front of each new block: the look-back of the occurrences
-// still to be tested and the 255 bytes at the end that were not tested yet
-// because the line bytes after them had not been read.
-constexpr std::size_t kCarry = kLookBack + kLineMax;
-
-bool canOccur(std::string_view searchString)
-{
-    return !searchString.empty() && searchString.size() <= kLineMax
-        && searchString.find(kCarriageReturn) == std::string_view::npos
-        && searchString.find(kEndOfFile) == std::string_view::npos;
-}
 
 const char* findByte(const char* begin, const char* end, char byte)
 {
@@ -131,7 +114,7 @@ std::string_view LineScanner::Block::lineOf(std::size_t lineStart, std::size_t a
 LineScanner::LineScanner(std::string_view searchString, bool caseSensitive, std::size_t blockSize, ScanKernel kernel)
     : blockSize_(std::max<std::size_t>(blockSize, 1))
 {
-    if (canOccur(searchString))
+    if (canOccurInALine(searchString, false))
         finder_.emplace(searchString, caseSensitive, kernel);
 }
 

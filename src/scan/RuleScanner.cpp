@@ -1,7 +1,7 @@
 #include "scan/RuleScanner.h"
 
+#include "scan/BlockCarry.h"
 #include "scan/CharacterBoundary.h"
-#include "scan/TextRules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,12 +9,6 @@
 namespace merivand {
 
 namespace {
-
-// As in LineScanner: the bytes kept in front of the untested ones (so that
-// a piece around an occurrence and the character test find the bytes before
-// it) and the 255 held back at the end of a block (the bytes after it).
-constexpr std::size_t kLookBack = kLineMax + 1;
-constexpr std::size_t kCarry = kLookBack + kLineMax;
 
 const unsigned char* unsignedBytes(const char* bytes)
 {
@@ -52,9 +46,7 @@ RuleScanner::RuleScanner(std::string_view searchString, bool caseSensitive, Scan
     ScanKernel kernel)
     : needle_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1))
 {
-    const bool canOccur = !needle_.empty() && needle_.size() <= kLineMax
-        && needle_.find_first_of(rules_.anyLineEnd ? "\r\n\x1A" : "\r\x1A") == std::string::npos;
-    if (canOccur)
+    if (canOccurInALine(needle_, rules_.anyLineEnd))
         finder_.emplace(needle_, caseSensitive, kernel,
             rules_.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
     if (!rules_.utf8) {
