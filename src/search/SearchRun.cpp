@@ -247,10 +247,12 @@ bool scanFilesOnThreads(RunScope& run)
         scanners.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
     SearchProgress& progress = run.watch.progress;
     // Files in flight: enough that the workers seldom run out of small files
-    // between two refills of the window (a directory of many tiny files is
-    // otherwise handed from thread to thread file by file; measured with
-    // bench/compare); the hits they hold are bounded apart from it.
-    const std::size_t window = 64 * std::size_t{threads};
+    // between two refills of the window.  Each refill finds the workers of a
+    // directory of many tiny files idle and wakes them one after the other,
+    // so fewer refills search 100,000 such files in half the time of 64 per
+    // thread (measured with bench/compare); a file in flight holds little
+    // more than its name, and the hits they hold are bounded apart from it.
+    const std::size_t window = 1024 * std::size_t{threads};
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
     std::vector<std::atomic<std::uint64_t>> bytesRead(window);
