@@ -60,7 +60,12 @@ public:
         // Marks the end of the hit whose line and location were appended.
         void endHit() { ends.push_back({lines.size(), locations.size()}); }
         std::size_t count() const { return ends.size(); }
-        std::size_t bytes() const { return lines.size() + locations.size() + ends.size() * sizeof(End); }
+        // The memory they take, room to grow included: that is what the
+        // bound on the hits held counts.
+        std::size_t bytes() const
+        {
+            return lines.capacity() + locations.capacity() + ends.capacity() * sizeof(End);
+        }
     };
     // One hit of a file: the line as read and its number.
     using OnHit = std::function<void(std::string_view line, std::int64_t lineNumber)>;
