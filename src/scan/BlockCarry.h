@@ -9,11 +9,11 @@ namespace merivand {
 
 // How the scanners keep bytes from one block of a file to the next.
 //
-// An occurrence must lie wholly among the first 255 bytes of its line (or,
-// under the whole-line rule, a piece around it is cut from those around
-// it).  How far back from an occurrence its line's start is looked for:
-// when no line end lies within the 256 bytes in front of it, the line began
-// too early for the occurrence to lie within its first 255 bytes.
+// How far back from an occurrence its line's start is looked for: when no
+// line end lies within the 256 bytes in front of it, the line began too
+// early for the occurrence to lie within its first 255 bytes.  The rule
+// scanner also finds there the bytes in front of an occurrence that the
+// piece around it and its character test need.
 constexpr std::size_t kLookBack = kLineMax + 1;
 // Bytes kept in front of each new block: the look-back of the occurrences
 // still to be tested and the 255 bytes at the end that were not tested yet
