@@ -19,17 +19,37 @@ namespace merivand {
 namespace {
 
 // The hidden Edit1 as the run uses it: the path put there reads back as the
-// very same bytes, whatever their display form.
+// very same bytes, whatever their display form.  The run puts every searched
+// file's path there; the widget is given only the last one, once the run is
+// over (before anything else is shown): laying out a line edit's text for
+// every one of many small files took several times as long as their search.
 class Edit1Text {
 public:
     explicit Edit1Text(QLineEdit& edit) : edit_(edit) {}
+    ~Edit1Text() { show(); }
+    Edit1Text(const Edit1Text&) = delete;
+    Edit1Text& operator=(const Edit1Text&) = delete;
 
-    void set(const ShortString& path) { edit_.setText(text_.set(path)); }
-    ShortString get() const { return text_.get(edit_.text()); }
+    void set(const ShortString& path)
+    {
+        path_ = path;
+        pending_ = true;
+    }
+    ShortString get() const { return pending_ ? path_ : text_.get(edit_.text()); }
+
+    // Gives the widget the path put there last, if it does not show it yet.
+    void show()
+    {
+        if (pending_)
+            edit_.setText(text_.set(path_));
+        pending_ = false;
+    }
 
 private:
     QLineEdit& edit_;
     ExactText text_;
+    ShortString path_;
+    bool pending_ = false; // path_ was put there and is not shown yet
 };
 
 // The run under the window's watch.  A close of the window during the run
@@ -98,6 +118,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
 
     bool closed = false;
     const SearchRunResult result = runWatched(window, inputs, closed);
+    edit1.show();
     if (closed)
         return;
 

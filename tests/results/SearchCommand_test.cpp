@@ -53,11 +53,13 @@ TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)
     Entries listed;
     int selected = -2;
     bool busyCursorGone = false;
+    std::string edit1WhenListed;
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
         for (int i = 0; i < w.LstBox_FindStr()->count(); ++i)
             listed.emplace_back(w.LstBox_FindStr()->entryText(i));
         selected = w.LstBox_FindStr()->selectedIndex();
         busyCursorGone = QApplication::overrideCursor() == nullptr;
+        edit1WhenListed = window->edit1()->text().toStdString();
         EXPECT_EQ(window->windows().frm_STREDIT.data(), &w);
     });
     clickExec();
@@ -70,8 +72,9 @@ TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)
     EXPECT_TRUE(boxes.warnings.empty());
     EXPECT_EQ(workFile("DATA.TXT"), "two find\r\nFour FIND\r\nfind me\r\n");
     EXPECT_EQ(workFile("JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,1\r\n");
-    // Edit1 holds the path of the last file scanned.
+    // Edit1 holds the path of the last file scanned, already when the list opens.
     EXPECT_EQ(window->edit1()->text().toStdString(), docs + "/C.TXT");
+    EXPECT_EQ(edit1WhenListed, docs + "/C.TXT");
 }
 
 TEST_F(SearchCommand, DisplayingTheThirdHitHandsItOverAndShowsIt)
