@@ -45,8 +45,8 @@ public:
     // by the same search run that scans it) is thus read to an end all the
     // same; one that shrinks ends where the host says it ends.  Files of
     // pseudo file systems report the length 0 however much they hold; for
-    // those (and when the length cannot be had) it is UINT64_MAX, and they
-    // are read up to whatever end the host gives.
+    // those it is UINT64_MAX, and they are read up to whatever end the host
+    // gives.
     std::uint64_t readLimit() const { return readLimit_; }
 
     // Reads up to `size` bytes; 0 at the end of the file.

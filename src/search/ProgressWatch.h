@@ -15,13 +15,14 @@ class Tfrm_Progress;
 
 // The main window's watch over a search run (the run's SearchRunObserver).
 //
-// The run stays on the GUI thread and calls the watch back between reads:
-// the file list, Edit1 and the work-file channels it works on belong to
-// that thread, and a run that is not stopped does exactly what it does
-// unwatched.  No worker thread, no locks.  Each time the run asks, at most
-// every kLookEvery, the watch lets the program handle its pending events, so
-// the windows repaint and answer the window manager; from kShowAfter on it
-// shows the progress window over the main window with the run's counts.
+// The run calls the watch back on the GUI thread, which owns the file
+// list, Edit1 and the work-file channels the run works on (the files may be
+// read and scanned on worker threads meanwhile, see runSearch); a run that
+// is not stopped does exactly what it does unwatched.  Each time the run
+// asks, at most every kLookEvery, the watch lets the program handle its
+// pending events, so the windows repaint and answer the window manager;
+// from kShowAfter on it shows the progress window over the main window with
+// the run's counts.
 // A shorter run shows nothing but the busy cursor.
 //
 // While the watch lives, no input reaches any window but the progress

@@ -83,7 +83,7 @@ enum class SearchRunResult {
 // without an observer.  The searched files' bytes come through
 // SearchSource::current().
 //
-// With more than one thread, a bounded window of files (64 per thread) is in
+// With more than one thread, a bounded window of files (1024 per thread) is in
 // flight: the files are opened and scanned on the threads while the calling
 // thread writes the hits in list order (see OrderedScan).  The work files,
 // the error of a failing file (with the hits of the files before it and
