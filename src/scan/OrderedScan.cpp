@@ -200,7 +200,6 @@ OrderedScan::OrderedScan(Options options) : options_(options)
     options_.threads = std::max(1u, options_.threads);
     if (options_.window == 0)
         options_.window = 4 * std::size_t{options_.threads};
-    options_.window = std::max<std::size_t>(options_.window, 1);
     options_.heldBytes = std::max<std::size_t>(options_.heldBytes, 1);
 }
 

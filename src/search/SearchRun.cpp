@@ -54,9 +54,11 @@ public:
 
     SearchProgress progress;
 
+    bool stopRequested() const { return observer_ && observer_->stopRequested(progress); }
+
     void stopPointReached() const
     {
-        if (observer_ && observer_->stopRequested(progress))
+        if (stopRequested())
             throw RunStopped{};
     }
 
@@ -295,12 +297,7 @@ bool scanFilesOnThreads(RunScope& run)
         progress.file = headPath;
         progress.bytesRead = bytesRead[head % window];
         progress.filesSearched = static_cast<std::int64_t>(head);
-        try {
-            run.watch.stopPointReached();
-        } catch (const RunStopped&) {
-            return true;
-        }
-        return false;
+        return run.watch.stopRequested();
     };
 
     // With Subfolders the directories below are read ahead meanwhile, so
