@@ -346,10 +346,10 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.dataFile.openForWriting(TextChannel::Blocks::Large);
     state.listRules = inputs.rules;
 
-    // DataFile and JointFile exist now; a listed file that is one of them is
-    // passed over, or the run would read its own output.  PointerFile is
+    // DataFile and JointFile are open now; a listed file that is one of them
+    // is passed over, or the run would read its own output.  PointerFile is
     // only bound: it is searched like any other file.
-    const std::vector<HostFile::FileIdentity> workFiles = existingOutputFiles(state.paths);
+    const std::vector<HostFile::FileIdentity> workFiles{state.dataFile.identity(), state.jointFile.identity()};
     const ScanRules scanRules{inputs.rules.anyLineEnd, inputs.rules.wholeLine, inputs.rules.wholeCharacters,
         activeCodePage() == CodePage::Utf8};
     Watch watch(inputs.observer);

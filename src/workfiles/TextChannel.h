@@ -65,6 +65,8 @@ public:
 
     State state() const { return state_; }
     const ShortString& path() const { return path_; }
+    // The device and inode of the file open now, as its open found them.
+    HostFile::FileIdentity identity() const { return file_.identity(); }
 
 private:
     // (private members are the implementation's own)

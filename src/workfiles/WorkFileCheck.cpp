@@ -59,13 +59,4 @@ void requireUsableWorkFiles(const WorkFilePaths& paths)
     }
 }
 
-std::vector<HostFile::FileIdentity> existingOutputFiles(const WorkFilePaths& paths)
-{
-    std::vector<HostFile::FileIdentity> identities;
-    for (const ShortString* path : {&paths.dataFile, &paths.jointFile})
-        if (std::optional<HostFile::FileIdentity> identity = identityOfPath(path->view()))
-            identities.push_back(*identity);
-    return identities;
-}
-
 } // namespace merivand

@@ -15,8 +15,4 @@ struct WorkFilePaths;
 // file, where all three are "ErrorError").  Touches no file.
 void requireUsableWorkFiles(const WorkFilePaths& paths);
 
-// The identities of those of DataFile and JointFile, the files a search run
-// writes, that exist now.
-std::vector<HostFile::FileIdentity> existingOutputFiles(const WorkFilePaths& paths);
-
 } // namespace merivand
