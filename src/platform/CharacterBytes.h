@@ -57,4 +57,12 @@ constexpr std::size_t wellFormedUtf8Length(std::string_view text)
     return length;
 }
 
+// The length of the character at the start of `text`: its well-formed UTF-8
+// sequence, or one byte where none begins.
+constexpr std::size_t utf8CharacterLength(std::string_view text)
+{
+    const std::size_t length = wellFormedUtf8Length(text);
+    return length > 0 ? length : 1;
+}
+
 } // namespace merivand

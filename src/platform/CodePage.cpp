@@ -130,7 +130,7 @@ std::size_t badShiftJisLength(std::string_view rest)
 // the whole character is skipped, or one bad byte.
 std::size_t badUtf8Length(std::string_view rest)
 {
-    return std::max<std::size_t>(1, wellFormedUtf8Length(rest));
+    return utf8CharacterLength(rest);
 }
 
 // UTF-8 with every ill-formed byte replaced.

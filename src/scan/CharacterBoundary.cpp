@@ -1,6 +1,5 @@
 #include "scan/CharacterBoundary.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace merivand {
@@ -17,7 +16,7 @@ bool isContinuation(unsigned char byte)
 std::size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
 {
     const std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
-    return std::max<std::size_t>(1, wellFormedUtf8Length(rest));
+    return utf8CharacterLength(rest);
 }
 
 bool isUtf8Boundary(const unsigned char* begin, const unsigned char* p, const unsigned char* end)
