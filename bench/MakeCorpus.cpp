@@ -194,23 +194,17 @@ int main(int argc, char** argv)
         return writeFile(options.single, maker, total) ? 0 : 1;
     ::mkdir(options.directory.c_str(), 0755);
     for (int i = 0; i < options.files; ++i) {
-        char name[64];
-        if (options.linuxText) {
-            // The first files in the top directory, the rest below it.
-            std::string sub = options.directory;
-            for (int level = 0, n = i; level < 3 && n > 0; ++level, n /= 4) {
-                sub += "/dir" + std::to_string(n % 4);
-                ::mkdir(sub.c_str(), 0755);
-            }
-            std::snprintf(name, sizeof name, "/text%03d.txt", i);
-            if (!writeFile(sub + name, maker, total / options.files, "\n")) {
-                std::perror(name + 1);
-                return 1;
-            }
-            continue;
+        // LF text goes into a tree: each file into the directories its
+        // base-4 digits name, lowest first, up to three levels (file 0 in the
+        // top directory, file 1 in dir1, file 4 in dir0/dir1).
+        std::string directory = options.directory;
+        for (int level = 0, n = i; options.linuxText && level < 3 && n > 0; ++level, n /= 4) {
+            directory += "/dir" + std::to_string(n % 4);
+            ::mkdir(directory.c_str(), 0755);
         }
+        char name[64];
         std::snprintf(name, sizeof name, "/text%03d.txt", i);
-        if (!writeFile(options.directory + name, maker, total / options.files)) {
+        if (!writeFile(directory + name, maker, total / options.files, options.linuxText ? "\n" : "\r\n")) {
             std::perror(name + 1);
             return 1;
         }
