@@ -8,13 +8,6 @@
 
 namespace merivand {
 
-// The subdirectories below one directory, depth first: each directory is
-// followed by the whole tree below it before its next sibling, siblings in
-// the directory list's order.  Hidden directories, links to directories and
-// directories on another file system than the top one are not entered.
-// Directories are listed as they are reached, so what is held is one list
-// of names per level on the way down, however large the tree.  All texts
-// are program code-page bytes.
 // Whether a file below `directory` could ever be listed: a file's hit
 // location is its path, "," and its line number in one text of 255 bytes,
 // and this path leaves room for a name of one byte and a line number of one
@@ -23,6 +16,13 @@ namespace merivand {
 // either.)
 bool couldHoldAHitLocation(const std::string& directory);
 
+// The subdirectories below one directory, depth first: each directory is
+// followed by the whole tree below it before its next sibling, siblings in
+// the directory list's order.  Hidden directories, links to directories and
+// directories on another file system than the top one are not entered.
+// Directories are listed as they are reached, so what is held is one list
+// of names per level on the way down, however large the tree.  All texts
+// are program code-page bytes.
 class DirectoryWalk {
 public:
     // Lists the top directory's subdirectories; a top that cannot be read

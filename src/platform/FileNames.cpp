@@ -69,14 +69,11 @@ private:
 
 enum class EntryType { RegularFile, Directory, Other };
 
-enum class Links { Followed, NotFollowed };
-
-// The entry's type, links followed or not.  The type the directory reports
-// is trusted for plain files and directories; links and unknown types are
+// The entry's type, links followed.  The type the directory reports is
+// trusted for plain files and directories; links and unknown types are
 // looked up with fstatat, which only inspects the entry (a FIFO is never
-// opened), and a broken or looping link is "other"; so is a link that is not
-// followed.
-EntryType typeOf(int directoryFd, const dirent& entry, Links links = Links::Followed)
+// opened), and a broken or looping link is "other".
+EntryType typeOf(int directoryFd, const dirent& entry)
 {
     switch (entry.d_type) {
     case DT_REG:
@@ -84,16 +81,13 @@ EntryType typeOf(int directoryFd, const dirent& entry, Links links = Links::Foll
     case DT_DIR:
         return EntryType::Directory;
     case DT_LNK:
-        if (links == Links::NotFollowed)
-            return EntryType::Other;
-        break;
     case DT_UNKNOWN:
         break;
     default:
         return EntryType::Other;
     }
     struct stat status {};
-    if (::fstatat(directoryFd, entry.d_name, &status, links == Links::Followed ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(directoryFd, entry.d_name, &status, 0) != 0)
         return EntryType::Other;
     if (S_ISREG(status.st_mode))
         return EntryType::RegularFile;
