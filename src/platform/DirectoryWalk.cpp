@@ -4,6 +4,8 @@
 #include "platform/PathParts.h"
 #include "platform/ShortString.h"
 
+#include <utility>
+
 namespace merivand {
 
 bool couldHoldAHitLocation(const std::string& directory)
@@ -12,7 +14,7 @@ bool couldHoldAHitLocation(const std::string& directory)
     return joinDirectoryAndName(directory, "").size() + kShortestNameCommaAndLineNumber <= ShortString::kMax;
 }
 
-DirectoryWalk::DirectoryWalk(const std::string& top)
+DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask) : mask_(std::move(mask))
 {
     const std::optional<dev_t> device = deviceOf(top);
     if (!device)
@@ -23,7 +25,7 @@ DirectoryWalk::DirectoryWalk(const std::string& top)
         levels_.push_back({top, std::move(*subdirectories)});
 }
 
-std::optional<std::string> DirectoryWalk::next()
+std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
 {
     while (!levels_.empty()) {
         Level& level = levels_.back();
@@ -32,17 +34,17 @@ std::optional<std::string> DirectoryWalk::next()
             continue;
         }
         std::string directory = joinDirectoryAndName(level.directory, level.subdirectories[level.nextIndex++]).bytes();
-        std::optional<std::vector<std::string>> subdirectories;
+        std::optional<WalkedDirectory> walked;
         if (couldHoldAHitLocation(directory))
-            subdirectories = readWalkedSubdirectoryNames(directory, device_);
-        if (!subdirectories) {
+            walked = readWalkedDirectory(directory, mask_, device_);
+        if (!walked) {
             ++skipped_;
             continue;
         }
         // The names of the level above stay only as long as it has some
         // left; a finished one is dropped at once.
-        levels_.push_back({directory, std::move(*subdirectories)});
-        return directory;
+        levels_.push_back({directory, std::move(walked->subdirectories)});
+        return Directory{std::move(directory), std::move(walked->files.names)};
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ShortString.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,19 +24,28 @@ bool couldHoldAHitLocation(const std::string& directory);
 // directories on another file system than the top one are not entered.
 // Directories are listed as they are reached, so what is held is one list
 // of names per level on the way down, however large the tree.  All texts
-// are program code-page bytes.
+// are program code-page bytes.  Each directory is read once, for its
+// subdirectories and its files together.
 class DirectoryWalk {
 public:
-    // Lists the top directory's subdirectories; a top that cannot be read
-    // has none (the caller reports it for itself).
-    explicit DirectoryWalk(const std::string& top);
+    // One directory of the walk: its full path and the names the file list
+    // lists for it with the walk's mask (listFiles).
+    struct Directory {
+        std::string path;
+        std::vector<ShortString> fileNames;
+    };
 
-    // The next directory, as a full path, or nothing once the tree is done.
-    // A directory that cannot be listed or searched is not given: it is
-    // passed over and counted, the tree below it with it.  So is one below
-    // which no file's hit location could fit (its path, "/", a name of one
-    // byte, "," and one digit within 255 bytes).
-    std::optional<std::string> next();
+    // Lists the top directory's subdirectories; a top that cannot be read
+    // has none (the caller reports it for itself).  The files of the
+    // directories below are listed with `mask`.
+    DirectoryWalk(const std::string& top, std::string mask);
+
+    // The next directory, or nothing once the tree is done.  A directory
+    // that cannot be listed or searched is not given: it is passed over and
+    // counted, the tree below it with it.  So is one below which no file's
+    // hit location could fit (its path, "/", a name of one byte, "," and
+    // one digit within 255 bytes).
+    std::optional<Directory> next();
 
     // Directories passed over so far because they could not be read, or
     // could hold no file's hit location.
@@ -46,6 +57,7 @@ private:
         std::vector<std::string> subdirectories;
         std::size_t nextIndex = 0;
     };
+    std::string mask_;
     std::vector<Level> levels_;
     dev_t device_ = 0;
     std::size_t skipped_ = 0;

@@ -138,6 +138,67 @@ bool hitLocationFits(std::size_t directoryPart, int directoryFd, const dirent& e
     return path + hitLocationTail(static_cast<std::uint64_t>(status.st_size)) <= ShortString::kMax;
 }
 
+// Adds the entry of `directoryFd` listed as `name` to `listing`, once per
+// pattern of the mask that matches it, when it is a regular file (or a link
+// to one) whose hit location fits; the mask is tried first: it is cheap and
+// spares the look-up of most entries that a narrow mask leaves out.
+void listFile(const DosMask& mask, std::size_t directoryPart, int directoryFd, const dirent& entry,
+              const std::string& name, FileListing& listing)
+{
+    const int copies = mask.countMatches(name);
+    if (copies == 0 || typeOf(directoryFd, entry) != EntryType::RegularFile)
+        return;
+    if (!hitLocationFits(directoryPart, directoryFd, entry, name)) {
+        ++listing.leftOutTooLong;
+        return;
+    }
+    listing.names.insert(listing.names.end(), static_cast<std::size_t>(copies), ShortString(name));
+}
+
+void sortNames(std::vector<ShortString>& names)
+{
+    std::sort(names.begin(), names.end(),
+              [](const ShortString& a, const ShortString& b) { return nameLess(a.view(), b.view()); });
+}
+
+// Whether a walk enters the entry of `directoryFd`: one look-up, links not
+// followed, finds a real directory on the walk's file system `device` (a
+// mount point below reports another).
+bool isWalkedSubdirectory(int directoryFd, const dirent& entry, dev_t device)
+{
+    if (entry.d_type != DT_DIR && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat status {};
+    return ::fstatat(directoryFd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
+           && status.st_dev == device;
+}
+
+// The subdirectories a walk enters below `directory` and, when a mask is
+// given, its file listing, both from one pass over the directory.
+std::optional<WalkedDirectory> readWalked(std::string_view directory, dev_t device, const DosMask* mask)
+{
+    DirectoryReader reader(directory);
+    // Listing alone is not enough: the files of a directory that cannot be
+    // searched are listed but cannot be opened.
+    if (!reader.isOpen() || ::faccessat(reader.fd(), ".", X_OK, AT_EACCESS) != 0)
+        return std::nullopt;
+    const std::size_t directoryPart = mask ? joinDirectoryAndName(directory, "").size() : 0;
+    WalkedDirectory walked;
+    while (const dirent* entry = reader.next()) {
+        auto name = listableName(*entry);
+        if (!name)
+            continue;
+        if (mask)
+            listFile(*mask, directoryPart, reader.fd(), *entry, *name, walked.files);
+        if (isWalkedSubdirectory(reader.fd(), *entry, device))
+            walked.subdirectories.push_back(std::move(*name));
+    }
+    walked.files.readError = reader.error();
+    sortNames(walked.files.names);
+    std::sort(walked.subdirectories.begin(), walked.subdirectories.end(), nameLess);
+    return walked;
+}
+
 } // namespace
 
 FileListing listFiles(std::string_view directory, std::string_view mask)
@@ -147,23 +208,11 @@ FileListing listFiles(std::string_view directory, std::string_view mask)
     FileListing listing;
     DirectoryReader reader(directory);
     while (const dirent* entry = reader.next()) {
-        const auto name = listableName(*entry);
-        if (!name)
-            continue;
-        // The mask first: it is cheap and spares the look-up of most
-        // entries that a narrow mask leaves out.
-        const int copies = dosMask.countMatches(*name);
-        if (copies == 0 || typeOf(reader.fd(), *entry) != EntryType::RegularFile)
-            continue;
-        if (!hitLocationFits(directoryPart, reader.fd(), *entry, *name)) {
-            ++listing.leftOutTooLong;
-            continue;
-        }
-        listing.names.insert(listing.names.end(), static_cast<std::size_t>(copies), ShortString(*name));
+        if (const auto name = listableName(*entry))
+            listFile(dosMask, directoryPart, reader.fd(), *entry, *name, listing);
     }
     listing.readError = reader.error();
-    std::sort(listing.names.begin(), listing.names.end(),
-              [](const ShortString& a, const ShortString& b) { return nameLess(a.view(), b.view()); });
+    sortNames(listing.names);
     return listing;
 }
 
@@ -196,25 +245,16 @@ std::optional<dev_t> deviceOf(std::string_view directory)
 
 std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(std::string_view directory, dev_t device)
 {
-    DirectoryReader reader(directory);
-    // Listing alone is not enough: the files of a directory that cannot be
-    // searched are listed but cannot be opened.
-    if (!reader.isOpen() || ::faccessat(reader.fd(), ".", X_OK, AT_EACCESS) != 0)
+    std::optional<WalkedDirectory> walked = readWalked(directory, device, nullptr);
+    if (!walked)
         return std::nullopt;
-    std::vector<std::string> names;
-    while (const dirent* entry = reader.next()) {
-        auto name = listableName(*entry);
-        if (!name || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
-            continue;
-        // One look-up, links not followed: a real directory, and on the
-        // walk's file system (a mount point below reports another).
-        struct stat status {};
-        if (::fstatat(reader.fd(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
-            && status.st_dev == device)
-            names.push_back(std::move(*name));
-    }
-    std::sort(names.begin(), names.end(), nameLess);
-    return names;
+    return std::move(walked->subdirectories);
+}
+
+std::optional<WalkedDirectory> readWalkedDirectory(std::string_view directory, std::string_view mask, dev_t device)
+{
+    const DosMask dosMask(mask);
+    return readWalked(directory, device, &dosMask);
 }
 
 } // namespace merivand

@@ -56,4 +56,16 @@ std::optional<dev_t> deviceOf(std::string_view directory);
 // out.  Nothing when the directory cannot be listed or searched.
 std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(std::string_view directory, dev_t device);
 
+// What one reading of a directory that a walk enters gave.
+struct WalkedDirectory {
+    FileListing files;                       // as listFiles lists them
+    std::vector<std::string> subdirectories; // as readWalkedSubdirectoryNames gives them
+};
+
+// The file listing of `directory` for `mask` and the subdirectory names a
+// walk on the file system `device` enters below it, read in one pass: each
+// exactly as listFiles and readWalkedSubdirectoryNames give it.  Nothing
+// when the directory cannot be listed or searched.
+std::optional<WalkedDirectory> readWalkedDirectory(std::string_view directory, std::string_view mask, dev_t device);
+
 } // namespace merivand

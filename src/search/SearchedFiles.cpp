@@ -2,7 +2,6 @@
 
 #include "platform/Errors.h"
 #include "platform/FileList.h"
-#include "platform/FileNames.h"
 #include "platform/PathParts.h"
 #include "search/SearchProgress.h"
 #include "search/SearchRun.h"
@@ -35,17 +34,17 @@ std::optional<ShortString> SearchedFiles::next()
         }
         inList_ = false;
         if (inputs_.rules.subfolders)
-            walk_.emplace(list.directory());
+            walk_.emplace(list.directory(), list.mask());
     }
     if (!walk_)
         return std::nullopt;
     while (nextName_ == names_.size()) {
-        std::optional<std::string> directory = walk_->next();
+        std::optional<DirectoryWalk::Directory> directory = walk_->next();
         if (!directory)
             return std::nullopt;
         ++progress_.directories;
-        directory_ = std::move(*directory);
-        names_ = readFileNames(directory_, list.mask());
+        directory_ = std::move(directory->path);
+        names_ = std::move(directory->fileNames);
         nextName_ = 0;
         progress_.filesListed += static_cast<std::int64_t>(names_.size());
     }

@@ -239,6 +239,52 @@ TEST(FileList, AnUnreadableDirectoryListsNothingAndNotesWhy)
     }
 }
 
+// One reading for a walk gives the file listing listFiles gives and the
+// subdirectories readWalkedSubdirectoryNames gives, for every mask: here
+// in a directory of every kind of entry, one whose long path leaves some
+// files out, and one without a subdirectory.
+TEST_F(FileListSpecials, AWalkedDirectoryIsListedAsTheFileListAndTheWalkListIt)
+{
+    fs::create_directory(dir.file("sub"));
+    fs::create_directory(dir.file(".hiddendir"));
+    const std::string deep = directoryOfLength(dir.file("deep"), 240);
+    makeSparseFile(deep + "/short", 5);
+    makeSparseFile(deep + "/" + std::string(20, 'f'), 5);
+    const dev_t device = deviceOf(dir.path).value();
+    struct Case {
+        std::string directory;
+        const char* mask;
+        Names subdirectories;
+    };
+    const Case cases[] = {
+        {dir.path, "*.*", {"deep", "folder.txt", "sub"}},
+        {dir.path, "*.TXT;*.*", {"deep", "folder.txt", "sub"}},
+        {dir.path, "s*", {"deep", "folder.txt", "sub"}},
+        {dir.path, "*.none", {"deep", "folder.txt", "sub"}},
+        {deep, "*.*", {}},
+        {dir.file("sub"), "*.*", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directory + " " + c.mask);
+        const std::optional<WalkedDirectory> walked = readWalkedDirectory(c.directory, c.mask, device);
+        ASSERT_TRUE(walked);
+        const FileListing listing = listFiles(c.directory, c.mask);
+        EXPECT_EQ(namesOf(walked->files.names), namesOf(listing.names));
+        EXPECT_EQ(walked->files.leftOutTooLong, listing.leftOutTooLong);
+        EXPECT_EQ(walked->files.readError, 0);
+        EXPECT_EQ(walked->subdirectories, c.subdirectories);
+        EXPECT_EQ(walked->subdirectories, readWalkedSubdirectoryNames(c.directory, device));
+    }
+    // What the comparisons stand on: the long path leaves one file out.
+    EXPECT_EQ(namesOf(readWalkedDirectory(deep, "*.*", device)->files.names), (Names{"short"}));
+    EXPECT_EQ(readWalkedDirectory(deep, "*.*", device)->files.leftOutTooLong, 1u);
+    // Another file system's directories are not entered; a directory that
+    // cannot be listed gives nothing.
+    EXPECT_TRUE(readWalkedDirectory(dir.path, "*.*", device + 1)->subdirectories.empty());
+    EXPECT_FALSE(readWalkedDirectory(dir.file("missing"), "*.*", device));
+    EXPECT_FALSE(readWalkedDirectory(dir.file("notes.txt"), "*.*", device));
+}
+
 TEST(FileList, SelectionAndFullPath)
 {
     Fixture dir;
