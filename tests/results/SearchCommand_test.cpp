@@ -4,6 +4,7 @@
 #include "results/Tfrm_STREDIT.h"
 #include "support/WhenShown.h"
 #include "support/MainWindowFixture.h"
+#include "support/SearchSettings.h"
 #include "viewer/Tfrm_View.h"
 
 #include <QApplication>
@@ -37,11 +38,7 @@ protected:
         open();
     }
 
-    std::string settings() const
-    {
-        return "[Default]\r\nDefaultDir=" + docs + "\r\n[Install]\r\nInstallDir=" + work +
-               "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n";
-    }
+    std::string settings() const { return test::searchSettings(docs, work); }
 
     std::string workFile(const char* name) const { return test::readFile(work + "/" + name); }
     void clickExec() { QTest::mouseClick(window->findChild<QPushButton*>("Btn_Exec"), Qt::LeftButton); }

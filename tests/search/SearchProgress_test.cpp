@@ -9,6 +9,7 @@
 #include "search/SearchSource.h"
 #include "search/Tfrm_Progress.h"
 #include "support/MainWindowFixture.h"
+#include "support/SearchSettings.h"
 #include "support/WhenShown.h"
 
 #include <QAction>
@@ -135,9 +136,7 @@ protected:
         test::writeFile(docs + "/A.TXT", "find a\r\n");
         test::writeFile(docs + "/ENDLESS.TXT", "");
         test::writeFile(docs + "/Z.TXT", "find z\r\n");
-        writeSettings("[Default]\r\nDefaultDir=" + docs +
-                      "\r\n[Install]\r\nInstallDir=" + work +
-                      "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n");
+        writeSettings(test::searchSettings(docs, work));
         open();
         window->show();
         window->setSearchText("find");
@@ -326,9 +325,7 @@ TEST_F(SearchProgress, TheRowsOfTheProgressWindowLeaveNoGap)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
-        writeSettings("[Default]\r\nDefaultDir=" + docs + "\r\n[Install]\r\nInstallDir=" + work +
-                      "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n" +
-                      c.settings);
+        writeSettings(test::searchSettings(docs, work, c.settings));
         device.restart();
         std::vector<std::string> rows;
         std::vector<int> tops;
