@@ -2,6 +2,7 @@
 
 #include "platform/ui/LineList.h"
 #include "results/Tfrm_STREDIT.h"
+#include "support/ListEntries.h"
 #include "support/WhenShown.h"
 #include "support/MainWindowFixture.h"
 #include "support/SearchSettings.h"
@@ -52,8 +53,7 @@ TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)
     bool busyCursorGone = false;
     std::string edit1WhenListed;
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-        for (int i = 0; i < w.LstBox_FindStr()->count(); ++i)
-            listed.emplace_back(w.LstBox_FindStr()->entryText(i));
+        listed = test::entries(*w.LstBox_FindStr());
         selected = w.LstBox_FindStr()->selectedIndex();
         busyCursorGone = QApplication::overrideCursor() == nullptr;
         edit1WhenListed = window->edit1()->text().toStdString();
@@ -112,9 +112,7 @@ TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
     window->setSearchText("find");
     Entries listed;
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-        listed.clear();
-        for (int i = 0; i < w.LstBox_FindStr()->count(); ++i)
-            listed.emplace_back(w.LstBox_FindStr()->entryText(i));
+        listed = test::entries(*w.LstBox_FindStr());
     });
 
     clickExec();

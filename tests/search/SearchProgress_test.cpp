@@ -8,6 +8,7 @@
 #include "search/ByteAmount.h"
 #include "search/SearchSource.h"
 #include "search/Tfrm_Progress.h"
+#include "support/ListEntries.h"
 #include "support/MainWindowFixture.h"
 #include "support/SearchSettings.h"
 #include "support/WhenShown.h"
@@ -195,8 +196,7 @@ TEST_F(SearchProgress, EscTheStopButtonAndTheCloseBoxEachStopALongRun)
         ProgressFollower follower(way.stop);
         Lines listed;
         test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-            for (int i = 0; i < w.LstBox_FindStr()->count(); ++i)
-                listed.emplace_back(w.LstBox_FindStr()->entryText(i));
+            listed = test::entries(*w.LstBox_FindStr());
             // The progress window is gone before the list opens.
             EXPECT_TRUE(follower.last.isNull());
         });
