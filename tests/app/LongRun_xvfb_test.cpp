@@ -10,32 +10,16 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace merivand {
 namespace {
 
 using test::ChildProcess;
 using test::linesOf;
+using test::makeSparseFile;
 using test::readFile;
 using test::writeFile;
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
-
-// A file of `size` bytes that holds only `line` at every GiB and zero bytes
-// between (holes, taking no room on disk).  False when the file system
-// cannot hold such a file.
-bool makeSparseFile(const std::string& path, std::uint64_t size, const std::string& line)
-{
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-    for (std::uint64_t at = 0; ok && at + line.size() <= size; at += kGiB)
-        ok = ::pwrite(fd, line.data(), line.size(), static_cast<off_t>(at)) == static_cast<ssize_t>(line.size());
-    return ::close(fd) == 0 && ok;
-}
 
 class LongRun : public test::ProgramUnderX {};
 

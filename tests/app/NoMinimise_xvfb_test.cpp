@@ -3,6 +3,7 @@
 // comes back at once when minimised, and the program goes on answering.
 #include "ProcessTestSupport.h"
 
+#include "support/SearchSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -58,9 +59,7 @@ TEST(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
     ASSERT_EQ(::mkdir(tmp.file("docs").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
     test::writeFile(tmp.file("docs") + "/A.TXT", "one find\r\n");
-    test::writeFile(tmp.file("merivand.INI"),
-                    "[Default]\r\nDefaultDir=" + tmp.file("docs") + "\r\n[Install]\r\nInstallDir=" + tmp.path() +
-                        "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n");
+    test::writeFile(tmp.file("merivand.INI"), test::searchSettings(tmp.file("docs"), tmp.path()));
     test::Environment env = x.environment();
     env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
     ChildProcess merivand({program}, env, tmp.path());

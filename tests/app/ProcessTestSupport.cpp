@@ -333,14 +333,6 @@ void searchFromMainWindow(const std::string& display, const std::string& mainWin
     typeKeys(display, mainWindow, keys);
 }
 
-std::string searchSettings(const std::string& defaultDir, const std::string& workDir, const std::string& more)
-{
-    return "[Default]\r\nDefaultDir=" + defaultDir + "\r\n[Install]\r\nInstallDir=" + workDir
-           + "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
-             "[Editor]\r\nEditorUse=0\r\n"
-           + more;
-}
-
 std::optional<WindowFrame> readWindowFrame(const std::string& display, const std::string& window)
 {
     const Environment on{{"DISPLAY", display}};

@@ -123,11 +123,6 @@ void typeKeys(const std::string& display, const std::string& window, const std::
 // Btn_Exec again.
 void searchFromMainWindow(const std::string& display, const std::string& mainWindow, const std::string& text);
 
-// A settings file's text that starts in `defaultDir` and keeps the work
-// files DATA.TXT, JOINT.TXT and POINTER.TXT in `workDir`, the viewer on;
-// `more` (whole sections) follows.
-std::string searchSettings(const std::string& defaultDir, const std::string& workDir, const std::string& more = "");
-
 // The visible windows of the program, its pop-up menus among them.
 std::size_t programWindowCount(const std::string& display);
 

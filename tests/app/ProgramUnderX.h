@@ -2,6 +2,7 @@
 
 #include "ProcessTestSupport.h"
 
+#include "support/SearchSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // window's design puts it.
 #include "ProcessTestSupport.h"
 
+#include "support/SearchSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

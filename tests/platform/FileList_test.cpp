@@ -160,15 +160,6 @@ std::string directoryOfLength(const std::string& base, std::size_t length)
     return path;
 }
 
-// A file of `size` bytes that takes no room on the disk.
-void makeSparseFile(const std::string& path, off_t size)
-{
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::ftruncate(fd, size), 0);
-    ::close(fd);
-}
-
 // A hit location (path, ",", line number) must fit in 255 bytes whole: the
 // path keeps room for the comma and the digits of the file's largest line
 // number, its length plus one, measured when the file is listed.  For each
@@ -204,11 +195,12 @@ TEST(FileList, ANameIsListedWhenItsLongestHitLocationFits)
             Names listed;
             if (fits > 0) {
                 const std::string name(static_cast<std::size_t>(fits), 'f');
-                makeSparseFile(directory + "/" + name, length.bytes);
+                ASSERT_TRUE(test::makeSparseFile(directory + "/" + name, length.bytes));
                 listed.push_back(name);
             }
-            makeSparseFile(directory + "/" + std::string(static_cast<std::size_t>(std::max<std::ptrdiff_t>(fits, 0)) + 1, 'g'),
-                           length.bytes);
+            ASSERT_TRUE(test::makeSparseFile(
+                directory + "/" + std::string(static_cast<std::size_t>(std::max<std::ptrdiff_t>(fits, 0)) + 1, 'g'),
+                length.bytes));
             const FileListing listing = listFiles(directory, "*.*");
             EXPECT_EQ(namesOf(listing.names), listed);
             EXPECT_EQ(listing.leftOutTooLong, 1u);

@@ -2,8 +2,10 @@
 
 #include "platform/ui/LineList.h"
 #include "results/Tfrm_STREDIT.h"
+#include "support/ListEntries.h"
 #include "support/WhenShown.h"
 #include "support/MainWindowFixture.h"
+#include "support/SearchSettings.h"
 #include "viewer/Tfrm_View.h"
 
 #include <QApplication>
@@ -37,11 +39,7 @@ protected:
         open();
     }
 
-    std::string settings() const
-    {
-        return "[Default]\r\nDefaultDir=" + docs + "\r\n[Install]\r\nInstallDir=" + work +
-               "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n";
-    }
+    std::string settings() const { return test::searchSettings(docs, work); }
 
     std::string workFile(const char* name) const { return test::readFile(work + "/" + name); }
     void clickExec() { QTest::mouseClick(window->findChild<QPushButton*>("Btn_Exec"), Qt::LeftButton); }
@@ -55,8 +53,7 @@ TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)
     bool busyCursorGone = false;
     std::string edit1WhenListed;
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-        for (int i = 0; i < w.LstBox_FindStr()->count(); ++i)
-            listed.emplace_back(w.LstBox_FindStr()->entryText(i));
+        listed = test::entries(*w.LstBox_FindStr());
         selected = w.LstBox_FindStr()->selectedIndex();
         busyCursorGone = QApplication::overrideCursor() == nullptr;
         edit1WhenListed = window->edit1()->text().toStdString();
@@ -115,9 +112,7 @@ TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
     window->setSearchText("find");
     Entries listed;
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-        listed.clear();
-        for (int i = 0; i < w.LstBox_FindStr()->count(); ++i)
-            listed.emplace_back(w.LstBox_FindStr()->entryText(i));
+        listed = test::entries(*w.LstBox_FindStr());
     });
 
     clickExec();

@@ -4,6 +4,7 @@
 #include "platform/ui/LineList.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/WindowReferences.h"
+#include "support/ListEntries.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TabOrder.h"
 #include "support/WhenShown.h"
@@ -21,6 +22,7 @@
 namespace merivand {
 namespace {
 
+using test::entries;
 using test::RecordingMessageBoxes;
 using test::WhenShown;
 using test::WorkFileFixture;
@@ -42,14 +44,6 @@ struct ThreeHits : WorkFileFixture {
         writeJoint(a + ",2\r\n" + a + ",4\r\n" + b + ",1\r\n");
     }
 };
-
-Entries entries(const LineList& list)
-{
-    Entries result;
-    for (int i = 0; i < list.count(); ++i)
-        result.emplace_back(list.entryText(i));
-    return result;
-}
 
 QPoint entryCentre(const LineList& list, int row)
 {

@@ -8,7 +8,9 @@
 #include "search/ByteAmount.h"
 #include "search/SearchSource.h"
 #include "search/Tfrm_Progress.h"
+#include "support/ListEntries.h"
 #include "support/MainWindowFixture.h"
+#include "support/SearchSettings.h"
 #include "support/WhenShown.h"
 
 #include <QAction>
@@ -135,9 +137,7 @@ protected:
         test::writeFile(docs + "/A.TXT", "find a\r\n");
         test::writeFile(docs + "/ENDLESS.TXT", "");
         test::writeFile(docs + "/Z.TXT", "find z\r\n");
-        writeSettings("[Default]\r\nDefaultDir=" + docs +
-                      "\r\n[Install]\r\nInstallDir=" + work +
-                      "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n");
+        writeSettings(test::searchSettings(docs, work));
         open();
         window->show();
         window->setSearchText("find");
@@ -196,8 +196,7 @@ TEST_F(SearchProgress, EscTheStopButtonAndTheCloseBoxEachStopALongRun)
         ProgressFollower follower(way.stop);
         Lines listed;
         test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-            for (int i = 0; i < w.LstBox_FindStr()->count(); ++i)
-                listed.emplace_back(w.LstBox_FindStr()->entryText(i));
+            listed = test::entries(*w.LstBox_FindStr());
             // The progress window is gone before the list opens.
             EXPECT_TRUE(follower.last.isNull());
         });
@@ -326,9 +325,7 @@ TEST_F(SearchProgress, TheRowsOfTheProgressWindowLeaveNoGap)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
-        writeSettings("[Default]\r\nDefaultDir=" + docs + "\r\n[Install]\r\nInstallDir=" + work +
-                      "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n" +
-                      c.settings);
+        writeSettings(test::searchSettings(docs, work, c.settings));
         device.restart();
         std::vector<std::string> rows;
         std::vector<int> tops;

@@ -78,7 +78,7 @@ protected:
                 edit1Writes.push_back(text.bytes());
                 edit1 = text;
             },
-            [this] { return edit1; }, observer};
+            [this] { return edit1; }, observer, threads, rules};
         return runSearch(state, inputs);
     }
 
@@ -91,6 +91,8 @@ protected:
     ShortString edit1;
     std::vector<std::string> edit1Writes;
     SearchRunObserver* observer = nullptr; // the run's watcher, if any
+    unsigned threads = 1;                  // the threads the run scans with
+    SearchRules rules;                     // the run's text rules
 };
 
 TEST_F(SearchRunTest, WritesEveryHitLineAndItsLocationInFileAndLineOrder)
@@ -613,13 +615,11 @@ protected:
     // Runs over the file list as it is (listed before files were removed).
     RunOutcome runOnList(unsigned threads, const std::string& searchString, bool caseSensitive, SearchRules rules = {})
     {
-        SearchRunInputs inputs{ShortString(searchString), caseSensitive, *fileList,
-            [this](const ShortString& text) { edit1 = text; }, [this] { return edit1; }};
-        inputs.threads = threads;
-        inputs.rules = rules;
+        this->threads = threads;
+        this->rules = rules;
         RunOutcome outcome;
         try {
-            runSearch(state, inputs);
+            run(searchString, caseSensitive);
         } catch (const EInOutError& error) {
             outcome.error = error.code();
         }

@@ -5,6 +5,7 @@
 #include "results/Tfrm_STREDIT.h"
 #include "support/WhenShown.h"
 #include "support/MainWindowFixture.h"
+#include "support/SearchSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,8 +31,7 @@ protected:
         makeDirectory(docs);
         makeDirectory(work);
         test::writeFile(docs + "/a.txt", "abc\r\nabcdef\r\nABC\r\nxyz\r\n");
-        writeSettings("[Default]\r\nDefaultDir=" + docs + "\r\n[Install]\r\nInstallDir=" + work
-                      + "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n");
+        writeSettings(test::searchSettings(docs, work));
         open();
         window->show();
         window->activateWindow();

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 
 namespace merivand::test {
@@ -66,6 +68,19 @@ std::vector<std::string> linesOf(std::string_view bytes)
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
     }
     return lines;
+}
+
+bool makeSparseFile(const std::string& path, std::uint64_t size, std::string_view lineEveryGiB)
+{
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    const std::size_t length = lineEveryGiB.size();
+    for (std::uint64_t at = 0; ok && length > 0 && at + length <= size; at += kGiB)
+        ok = ::pwrite(fd, lineEveryGiB.data(), length, static_cast<off_t>(at)) == static_cast<ssize_t>(length);
+    return ::close(fd) == 0 && ok;
 }
 
 } // namespace merivand::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,9 @@ bool fileExists(const std::string& path);
 // The lines of bytes that the program wrote, each ended by CR LF (a last
 // line without one counts too), without their line ends.
 std::vector<std::string> linesOf(std::string_view bytes);
+// Makes a file of `size` bytes that holds only `lineEveryGiB` at every GiB
+// from its start and holes between, taking no room on the disk.  False
+// when the file system cannot hold such a file.
+bool makeSparseFile(const std::string& path, std::uint64_t size, std::string_view lineEveryGiB = {});
 
 } // namespace merivand::test
