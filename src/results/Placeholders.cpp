@@ -1,16 +1,16 @@
 #include "results/Placeholders.h"
 
 #include "platform/StrToInt.h"
+#include "workfiles/HitLocation.h"
 
-#include <limits>
 #include <string>
 
 namespace merivand {
 
 std::int64_t editorLineNumber(std::int16_t lineNo, std::int16_t lineNoStart, std::optional<std::int32_t> parsedLineNumber)
 {
-    if (parsedLineNumber && *parsedLineNumber > std::numeric_limits<std::int16_t>::max())
-        return std::int64_t{*parsedLineNumber} + lineNoStart - 1;
+    if (const std::optional<std::int32_t> wide = lineNumberPast16Bits(parsedLineNumber))
+        return std::int64_t{*wide} + lineNoStart - 1;
     return low16(std::int32_t{lineNo} + lineNoStart - 1);
 }
 

@@ -4,14 +4,12 @@
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
 
-#include <limits>
-
 namespace merivand {
 
 int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNumber)
 {
-    if (parsedLineNumber && *parsedLineNumber > std::numeric_limits<std::int16_t>::max())
-        return *parsedLineNumber - 1;
+    if (const std::optional<std::int32_t> wide = lineNumberPast16Bits(parsedLineNumber))
+        return *wide - 1;
     return static_cast<std::int16_t>(lineNo - 1);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/StrToInt.h"
 
 #include <charconv>
+#include <limits>
 #include <string>
 
 namespace merivand {
@@ -76,6 +77,13 @@ std::optional<std::int32_t> takeHitLocation(std::string_view location, ShortStri
     const std::int32_t lineNumber = strToInt(hit.lineText.view());
     lineNo = low16(lineNumber);
     return lineNumber;
+}
+
+std::optional<std::int32_t> lineNumberPast16Bits(std::optional<std::int32_t> parsedLineNumber)
+{
+    if (parsedLineNumber && *parsedLineNumber > std::numeric_limits<std::int16_t>::max())
+        return parsedLineNumber;
+    return std::nullopt;
 }
 
 } // namespace merivand

@@ -36,4 +36,9 @@ SplitHitLocation splitHitLocation(std::string_view location);
 // as converted, before it is cut to 16 bits.
 std::optional<std::int32_t> takeHitLocation(std::string_view location, ShortString& path, std::int16_t& lineNo);
 
+// The line number takeHitLocation gave when it lies past 32,767, else
+// nothing: the search run writes hits past that line with their true number,
+// of which LineNo keeps only the low 16 bits, so such a number is used as it is.
+std::optional<std::int32_t> lineNumberPast16Bits(std::optional<std::int32_t> parsedLineNumber);
+
 } // namespace merivand

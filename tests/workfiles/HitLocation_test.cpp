@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace merivand {
@@ -107,6 +108,28 @@ TEST(HitLocation, SplitGivesBackWhatWasFormed)
         SplitHitLocation split = splitHitLocation(formHitLocation(path.view(), c.line).view());
         EXPECT_EQ(split.path, path);
         EXPECT_EQ(split.lineText.bytes(), std::to_string(c.line));
+    }
+}
+
+TEST(HitLocation, LineNumberPast16BitsIsTakenAsItIs)
+{
+    const struct {
+        std::optional<std::int32_t> parsed;
+        std::optional<std::int32_t> expected;
+    } cases[] = {
+        {std::nullopt, std::nullopt}, // nothing parsed
+        {1, std::nullopt},
+        {0, std::nullopt},
+        {32767, std::nullopt},        // the last line LineNo holds
+        {32768, 32768},               // the first past it
+        {65539, 65539},
+        {2147483647, 2147483647},
+        {-32768, std::nullopt},
+        {-40000, std::nullopt},       // negative: LineNo's low bits stand
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parsed ? std::to_string(*c.parsed) : "nothing");
+        EXPECT_EQ(lineNumberPast16Bits(c.parsed), c.expected);
     }
 }
 

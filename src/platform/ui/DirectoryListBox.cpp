@@ -48,11 +48,10 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
     setIconSize({16, 16});
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    connectGuarded(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         setCurrentItem(item);
-        emit openRequested();
+        openHighlighted();
     });
-    connectGuarded(this, &DirectoryListBox::openRequested, this, &DirectoryListBox::openHighlighted);
 }
 
 DirectoryListBox::~DirectoryListBox()
@@ -107,7 +106,7 @@ void DirectoryListBox::openHighlighted()
 void DirectoryListBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit openRequested();
+        guarded([this] { openHighlighted(); });
         event->accept();
         return;
     }

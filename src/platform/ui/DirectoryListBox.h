@@ -31,15 +31,14 @@ signals:
     // The list's directory changed, by the user or the program; the entries
     // are rebuilt.  The owner's handler is connected through the guard.
     void directoryChanged();
-    // The user opens the highlighted entry: a double click or Enter.
-    void openRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Changes the directory to the highlighted entry's.  When that fails the
-    // highlight goes back to the current entry and the error goes on.
+    // Changes the directory to the highlighted entry's, on a double click or
+    // Enter, inside the guard.  When that fails the highlight goes back to the
+    // current entry and the error goes on to the guard.
     void openHighlighted();
 
     DirectoryList* list_ = nullptr;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -30,11 +31,29 @@ ReplyPtr<Reply> owned(Reply* reply)
     return ReplyPtr<Reply>(reply, &std::free);
 }
 
-xcb_atom_t atom(xcb_connection_t* x, std::string_view name)
+// The atoms the frame question uses.
+struct FrameAtoms {
+    xcb_atom_t check;
+    xcb_atom_t supported;
+    xcb_atom_t request;
+    xcb_atom_t extents;
+};
+
+// Interns the frame question's atoms, all four asked before the first answer
+// is awaited.  An atom the server does not answer is XCB_ATOM_NONE.
+FrameAtoms internFrameAtoms(xcb_connection_t* x)
 {
-    const auto reply = owned(xcb_intern_atom_reply(
-        x, xcb_intern_atom(x, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    constexpr std::string_view names[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
+                                          "_NET_FRAME_EXTENTS"};
+    xcb_intern_atom_cookie_t cookies[std::size(names)];
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        cookies[i] = xcb_intern_atom(x, 0, static_cast<uint16_t>(names[i].size()), names[i].data());
+    xcb_atom_t atoms[std::size(names)];
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const auto reply = owned(xcb_intern_atom_reply(x, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    return FrameAtoms{atoms[0], atoms[1], atoms[2], atoms[3]};
 }
 
 // The 32-bit values of a property of `window`, at most `count` of them.
@@ -55,21 +74,21 @@ std::optional<xcb_window_t> windowIn(xcb_connection_t* x, xcb_window_t window, x
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
-// A window manager runs on the screen of `root` and offers `request`: its
-// check window names itself, and the request is among those it supports.
-bool windowManagerOffers(xcb_connection_t* x, xcb_window_t root, xcb_atom_t request)
+// A window manager runs on the screen of `root` and offers to tell the frame
+// extents: its check window names itself, and _NET_REQUEST_FRAME_EXTENTS is
+// among the requests it supports.
+bool windowManagerOffersExtents(xcb_connection_t* x, xcb_window_t root, const FrameAtoms& atoms)
 {
-    const xcb_atom_t check = atom(x, "_NET_SUPPORTING_WM_CHECK");
-    const std::optional<xcb_window_t> manager = windowIn(x, root, check);
-    if (!manager || windowIn(x, *manager, check) != manager)
+    const std::optional<xcb_window_t> manager = windowIn(x, root, atoms.check);
+    if (!manager || windowIn(x, *manager, atoms.check) != manager)
         return false;
-    const auto supported = property(x, root, atom(x, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
+    const auto supported = property(x, root, atoms.supported, XCB_ATOM_ATOM, 4096);
     if (!supported)
         return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+    const auto* offered = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
     const int count = xcb_get_property_value_length(supported.get()) / 4;
     for (int i = 0; i < count; ++i) {
-        if (atoms[i] == request)
+        if (offered[i] == atoms.request)
             return true;
     }
     return false;
@@ -111,15 +130,15 @@ std::optional<QMargins> askFrameExtents(QWidget& window)
     const auto geometry = owned(xcb_get_geometry_reply(x, xcb_get_geometry(x, id), nullptr));
     if (!geometry)
         return std::nullopt;
-    const xcb_atom_t request = atom(x, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!windowManagerOffers(x, geometry->root, request))
+    // A process has one X connection: its atoms are interned once.
+    static const FrameAtoms atoms = internFrameAtoms(x);
+    if (!windowManagerOffersExtents(x, geometry->root, atoms))
         return std::nullopt;
 
-    const xcb_atom_t extents = atom(x, "_NET_FRAME_EXTENTS");
-    sendRequest(x, geometry->root, id, request);
+    sendRequest(x, geometry->root, id, atoms.request);
     const auto end = std::chrono::steady_clock::now() + kAnswerLimit;
     for (;;) {
-        if (std::optional<QMargins> frame = frameExtents(x, id, extents))
+        if (std::optional<QMargins> frame = frameExtents(x, id, atoms.extents))
             return frame;
         if (std::chrono::steady_clock::now() >= end)
             return std::nullopt;

@@ -26,10 +26,10 @@ void guarded(Handler&& handler) noexcept
 // a window's handler is connected through here, and a creation handler is
 // called inside guarded() where its window calls it (the constructor, the
 // viewer's run at activation).  The handlers themselves never guard.  A
-// control whose own action can fail connects it here as well (the
-// directory list opening an entry); its change signals reach the window's
-// handlers through their own guarded connections, so a failing handler is
-// shown once, where it is connected.
+// control whose own action can fail runs it inside the guard as well (the
+// directory list opening an entry on a double click or Enter); its change
+// signals reach the window's handlers through their own guarded
+// connections, so a failing handler is shown once, where it is connected.
 //
 // `handler` is a member function of `receiver` taking no arguments, or a
 // callable taking the signal's arguments or none.  `receiver` is the

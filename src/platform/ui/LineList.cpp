@@ -34,7 +34,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        std::shared_ptr<const WideRow> row = list_->wideRow(index.row());
+        const std::shared_ptr<const WideRow> row = list_->wideRow(index.row());
         if (!row && list_->rowWidth() <= LineList::kScrollLimit) {
             // As the base delegate draws, keeping the text it decoded to
             // tell the list the row's width.
@@ -45,13 +45,21 @@ public:
             list_->rowDrawn(opt.text);
             return;
         }
-        if (!row)
-            row = std::make_shared<const WideRow>(index.data().toString(), QFontMetricsF(option.font));
-        paintInView(painter, option, index, *row);
-        list_->rowDrawn(*row);
+        if (row)
+            paintWide(painter, option, index, *row);
+        else // a short entry among rows laid out in steps
+            paintWide(painter, option, index, WideRow(index.data().toString(), QFontMetricsF(option.font)));
     }
 
 private:
+    // Draws the part of `row` in view and tells the list the row's width.
+    void paintWide(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const WideRow& row) const
+    {
+        paintInView(painter, option, index, row);
+        list_->rowDrawn(row);
+    }
+
     // Draws the part of the row in view as the whole row would be drawn:
     // the chunks of text in view, and the row's background and frame from
     // just outside the view's left edge (or the row's start) to just outside
@@ -176,15 +184,19 @@ int LineList::textMargin() const
     return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
 }
 
+int LineList::rowMargins() const
+{
+    return 2 * textMargin() + 1;
+}
+
 int LineList::textWidth(const QString& rowText) const
 {
-    // A margin on each side, and a pixel to spare.
-    return fontMetrics().horizontalAdvance(rowText) + 2 * textMargin() + 1;
+    return fontMetrics().horizontalAdvance(rowText) + rowMargins();
 }
 
 qint64 LineList::wideRowWidth(const WideRow& row) const
 {
-    return static_cast<qint64>(std::ceil(row.width())) + 2 * textMargin() + 1;
+    return static_cast<qint64>(std::ceil(row.width())) + rowMargins();
 }
 
 qint64 LineList::rowWidth() const

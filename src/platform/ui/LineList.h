@@ -102,6 +102,8 @@ protected:
                                                          const QEvent* event = nullptr) const override;
 
 private:
+    // The width a row adds to its text's: both margins and a pixel to spare.
+    int rowMargins() const;
     int textWidth(const QString& rowText) const;
     qint64 wideRowWidth(const WideRow& row) const;
     void widenRows(qint64 width);
