@@ -240,8 +240,8 @@ TEST_F(FileListSpecials, AWalkedDirectoryIsListedAsTheFileListAndTheWalkListIt)
     fs::create_directory(dir.file("sub"));
     fs::create_directory(dir.file(".hiddendir"));
     const std::string deep = directoryOfLength(dir.file("deep"), 240);
-    makeSparseFile(deep + "/short", 5);
-    makeSparseFile(deep + "/" + std::string(20, 'f'), 5);
+    ASSERT_TRUE(test::makeSparseFile(deep + "/short", 5));
+    ASSERT_TRUE(test::makeSparseFile(deep + "/" + std::string(20, 'f'), 5));
     const dev_t device = deviceOf(dir.path).value();
     struct Case {
         std::string directory;
