@@ -42,7 +42,7 @@ public:
             initStyleOption(&opt, index);
             const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-            list_->rowDrawn(opt.text);
+            list_->rowDrawn(index.row(), opt.text);
             return;
         }
         if (row)
@@ -212,8 +212,15 @@ qint64 LineList::rowWidth() const
     return rowWidth_;
 }
 
-void LineList::rowDrawn(const QString& rowText)
+void LineList::rowDrawn(int index, const QString& rowText)
 {
+    // An entry's text stays as it is until the list is cleared, and the
+    // rows only ever widen: once measured, a row has told all it can.
+    if (index >= static_cast<int>(measuredRows_.size()))
+        measuredRows_.resize(index + 1);
+    if (measuredRows_[index])
+        return;
+    measuredRows_[index] = true;
     widenRows(textWidth(rowText));
 }
 
@@ -272,6 +279,7 @@ void LineList::forgetRowWidth()
     measuredEntry_ = -1;
     wideRows_.clear();
     wideCharacters_ = 0;
+    measuredRows_.clear();
 }
 
 void LineList::changeEvent(QEvent* event)
@@ -280,6 +288,10 @@ void LineList::changeEvent(QEvent* event)
         forgetRowWidth();
         scheduleDelayedItemsLayout();
     }
+    // Another style may give the rows other margins: each row drawn from now
+    // on is measured again.
+    if (event->type() == QEvent::StyleChange)
+        measuredRows_.clear();
     QListView::changeEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace merivand {
 
@@ -67,8 +68,9 @@ public:
 
     // The width of every row: the widest entry known, with its margins.
     qint64 rowWidth() const;
-    // A row was drawn with this text: the rows widen to hold it.
-    void rowDrawn(const QString& rowText);
+    // The row of entry `index` was drawn with this text: the rows widen to
+    // hold it.  The text is measured the first time the row is drawn only.
+    void rowDrawn(int index, const QString& rowText);
     void rowDrawn(const WideRow& row);
     // The rows' width as laid out and scrolled: rowWidth() up to kScrollLimit.
     int scrollWidth() const;
@@ -120,6 +122,8 @@ private:
     static constexpr qint64 kWideCharactersKept = qint64(1) << 25;
     mutable std::unordered_map<int, std::shared_ptr<const WideRow>> wideRows_;
     mutable qint64 wideCharacters_ = 0;
+    // The short rows whose drawn text has been measured, by entry index.
+    std::vector<bool> measuredRows_;
 };
 
 } // namespace merivand
