@@ -170,10 +170,9 @@ HostFile HostFile::createForWriting(std::string_view programPath)
         // with equal work-file paths): the second is refused, as the
         // original platform refuses a file that is open in a sharing mode
         // that denies writing.
-        FileIdentity identity = identityOf(st);
-        if (!writers().insert(identity).second)
+        if (!writers().insert(file.identity_).second)
             throw EInOutError(io::kAccessDenied);
-        file.writer_ = identity;
+        file.writer_ = file.identity_;
         int result;
         do {
             result = ::ftruncate(file.fd_, 0);
