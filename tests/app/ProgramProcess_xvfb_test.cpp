@@ -1,8 +1,7 @@
 // The whole program as a real process on a private X server.
-#include "ProcessTestSupport.h"
+#include "ProgramUnderX.h"
 
 #include "app/SingleInstance.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +28,11 @@ std::string windowProperty(const test::XvfbServer& x, const std::string& window,
 }
 
 // Run once on a bare X server and once under a window manager.
-class ProgramProcess : public ::testing::TestWithParam<test::WindowManager> {
-protected:
-    test::XvfbServer x{GetParam()};
-    test::TempDir tmp;
-    std::string program;
-    test::Environment env;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
-        program = test::installProgramCopy(tmp.path());
-        ASSERT_EQ(::mkdir(tmp.file("data").c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
-        env = x.environment();
-        env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
-    }
-};
+class ProgramProcess : public test::ProgramUnderX {};
 
 TEST_P(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
 {
-    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("data") + "\r\n");
+    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + docs + "\r\n");
     ChildProcess first({program}, env, tmp.path());
     const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
     ASSERT_TRUE(window.has_value()) << "the main window did not appear";
@@ -88,7 +71,7 @@ TEST_P(ProgramProcess, AMissingStartDirectoryShowsTheErrorBoxBeforeTheWindow)
 // _NET_WM_NAME does.
 TEST_P(ProgramProcess, TitlesAreRightInAnyLocale)
 {
-    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("data") + "\r\n");
+    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + docs + "\r\n");
     const test::Environment locales[] = {
         {{"LANG", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""}},
         {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}},
@@ -136,7 +119,7 @@ TEST_P(ProgramProcess, HelpAndVersionNeedNeitherTheLockNorADisplay)
 TEST_P(ProgramProcess, TheSettingsOptionNamesTheSettingsFile)
 {
     ASSERT_EQ(::mkdir(tmp.file("other").c_str(), 0755), 0);
-    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("data") + "\r\n");
+    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + docs + "\r\n");
     test::writeFile(tmp.file("other/mine.INI"), "[Default]\r\nDefaultDir=" + tmp.file("other") + "\r\n");
     ChildProcess started({program, "--settings", "other/mine.INI"}, env, tmp.path());
     const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
