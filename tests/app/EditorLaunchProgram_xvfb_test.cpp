@@ -59,13 +59,13 @@ protected:
     // hit selected and Btn_Edit holding the focus.
     std::string searchForTheNeedle()
     {
-        const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
+        const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
         if (!mainWindow) {
             ADD_FAILURE() << "no main window";
             return "";
         }
         test::searchFromMainWindow(x.display(), *mainWindow, "needle");
-        const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
+        const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
         if (!resultList)
             ADD_FAILURE() << "no result list";
         return resultList.value_or("");
@@ -97,7 +97,7 @@ TEST_P(EditorLaunchProgram, DisplayingAHitStartsTheEditorAndKeepsTheResultListOp
     EXPECT_EQ(readFile(work + "/POINTER.TXT"), hitFile + ",3\r\n");
     // The launch waited for nothing: the result list is still up, and the
     // program goes on.
-    EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
+    EXPECT_EQ(test::findWindows(x.display(), test::kResultListTitle).size(), 1u);
     EXPECT_TRUE(merivand.running());
 }
 
@@ -117,7 +117,7 @@ TEST_P(EditorLaunchProgram, AMissingEditorFolderIsReportedAndTheNextDisplayReads
     test::typeKeys(x.display(), *errorBox, {"Return"});
     ASSERT_TRUE(waitUntilGone(x.display(), "Merivand"));
     EXPECT_EQ(readFile(work + "/POINTER.TXT"), hitFile + ",3\r\n"); // handed over before
-    EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
+    EXPECT_EQ(test::findWindows(x.display(), test::kResultListTitle).size(), 1u);
 
     // With the folder there, the same result list starts the editor.
     std::filesystem::create_directories(tmp.file("ed"));

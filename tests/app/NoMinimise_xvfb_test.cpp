@@ -16,8 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::ChildProcess;
 
-const std::string kMainWindow = "検索ディレクトリ指定";
-
 // Minimises the window as a person does through the window manager, waiting
 // until the window manager has done it (or a short while, when the window
 // came back before the wait saw it go).
@@ -53,19 +51,19 @@ TEST_P(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
     test::writeFile(docs + "/A.TXT", "one find\r\n");
     test::writeFile(tmp.file("merivand.INI"), test::searchSettings(docs, work));
     ChildProcess merivand({program}, env, tmp.path());
-    const auto mainWindow = test::waitForWindow(x.display(), kMainWindow);
+    const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
 
     {
         SCOPED_TRACE("About box");
         test::chooseFirstHelpCommand(x.display(), *mainWindow);
-        const auto about = test::waitForWindow(x.display(), "バージョン情報");
+        const auto about = test::waitForWindow(x.display(), test::kAboutBoxTitle);
         ASSERT_TRUE(about) << "no About box";
         minimise(x.display(), *about);
-        const auto back = test::waitForWindow(x.display(), "バージョン情報", 10s);
+        const auto back = test::waitForWindow(x.display(), test::kAboutBoxTitle, 10s);
         ASSERT_TRUE(back) << "the About box stays minimised";
         test::typeKeys(x.display(), *back, {"Return"});
-        EXPECT_TRUE(test::waitUntilGone(x.display(), "バージョン情報"));
+        EXPECT_TRUE(test::waitUntilGone(x.display(), test::kAboutBoxTitle));
     }
     {
         // Execute with no search string: the warning box.  The focus is on
@@ -82,7 +80,7 @@ TEST_P(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
     }
     // The main window answers again: the About box opens once more.
     test::chooseFirstHelpCommand(x.display(), *mainWindow);
-    EXPECT_TRUE(test::waitForWindow(x.display(), "バージョン情報", 20s));
+    EXPECT_TRUE(test::waitForWindow(x.display(), test::kAboutBoxTitle, 20s));
     EXPECT_TRUE(merivand.running());
 }
 

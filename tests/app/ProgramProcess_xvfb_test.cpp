@@ -16,8 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::ChildProcess;
 
-const std::string kMainWindow = "検索ディレクトリ指定";
-
 // A text property of a window as xprop shows it in a UTF-8 locale, whatever
 // the test's own locale.
 std::string windowProperty(const test::XvfbServer& x, const std::string& window, const std::string& property)
@@ -34,17 +32,17 @@ TEST_P(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
 {
     test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + docs + "\r\n");
     ChildProcess first({program}, env, tmp.path());
-    const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+    const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(window.has_value()) << "the main window did not appear";
     // The caption is exactly the window's own: nothing of the application
     // title is appended to it.
-    EXPECT_EQ(windowProperty(x, *window, "_NET_WM_NAME"), "_NET_WM_NAME = \"" + kMainWindow + "\"\n");
+    EXPECT_EQ(windowProperty(x, *window, "_NET_WM_NAME"), "_NET_WM_NAME = \"" + test::kMainWindowTitle + "\"\n");
 
     ChildProcess second({program}, env, tmp.path());
     EXPECT_EQ(second.waitForExit(60s), std::optional<int>(0));
     // The first runs on, still with its one window, and the second showed none.
     EXPECT_TRUE(first.running());
-    EXPECT_EQ(test::findWindows(x.display(), kMainWindow).size(), 1u);
+    EXPECT_EQ(test::findWindows(x.display(), test::kMainWindowTitle).size(), 1u);
 
     // Exit: Tab from Btn_Exec over the directory list and the drive box to
     // Btn_Exit, then press it.
@@ -58,10 +56,10 @@ TEST_P(ProgramProcess, AMissingStartDirectoryShowsTheErrorBoxBeforeTheWindow)
     ChildProcess first({program}, env, tmp.path());
     const std::optional<std::string> box = test::waitForWindow(x.display(), "Merivand");
     ASSERT_TRUE(box.has_value()) << "no error box titled Merivand";
-    EXPECT_TRUE(test::findWindows(x.display(), kMainWindow).empty());
+    EXPECT_TRUE(test::findWindows(x.display(), test::kMainWindowTitle).empty());
 
     test::typeKeys(x.display(), *box, {"Return"});
-    const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+    const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(window.has_value());
     EXPECT_TRUE(first.running());
 }
@@ -83,9 +81,9 @@ TEST_P(ProgramProcess, TitlesAreRightInAnyLocale)
         test::Environment caseEnv = env;
         caseEnv.insert(caseEnv.end(), locale.begin(), locale.end());
         ChildProcess started({program}, caseEnv, tmp.path());
-        const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+        const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
         ASSERT_TRUE(window.has_value()) << "the main window did not appear";
-        EXPECT_EQ(windowProperty(x, *window, "WM_NAME"), "WM_NAME = \"" + kMainWindow + "\"\n");
+        EXPECT_EQ(windowProperty(x, *window, "WM_NAME"), "WM_NAME = \"" + test::kMainWindowTitle + "\"\n");
         test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
         EXPECT_EQ(started.waitForExit(60s), std::optional<int>(0));
     }
@@ -122,7 +120,7 @@ TEST_P(ProgramProcess, TheSettingsOptionNamesTheSettingsFile)
     test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + docs + "\r\n");
     test::writeFile(tmp.file("other/mine.INI"), "[Default]\r\nDefaultDir=" + tmp.file("other") + "\r\n");
     ChildProcess started({program, "--settings", "other/mine.INI"}, env, tmp.path());
-    const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+    const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(window.has_value()) << "the main window did not appear";
     std::error_code error;
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(started.pid()) + "/cwd", error).string(),

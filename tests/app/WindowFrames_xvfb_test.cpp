@@ -16,10 +16,6 @@ using namespace std::chrono_literals;
 using test::ChildProcess;
 using test::WindowFrame;
 
-const std::string kMainWindow = "検索ディレクトリ指定";
-const std::string kResultList = "検索文字列リスト";
-const std::string kAboutBox = "バージョン情報";
-
 // A window's frame as its design gives it.
 struct Outer {
     int x, y, width, height;
@@ -73,32 +69,32 @@ protected:
 TEST_P(WindowFrames, EveryWindowsFrameLiesAsDesigned)
 {
     ChildProcess merivand({program}, env, tmp.path());
-    const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), kMainWindow);
+    const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
-    expectOuter(kMainWindow, {276, 215, 481, 359});
+    expectOuter(test::kMainWindowTitle, {276, 215, 481, 359});
 
     // The About box, the Help menu's first command: it keeps its client
     // area and its frame is centred on the screen.
     test::chooseFirstHelpCommand(x.display(), *mainWindow);
     {
-        SCOPED_TRACE(kAboutBox);
-        const WindowFrame about = frameOf(kAboutBox);
+        SCOPED_TRACE(test::kAboutBoxTitle);
+        const WindowFrame about = frameOf(test::kAboutBoxTitle);
         expectFramed(about);
         EXPECT_EQ(about.width, 314);
         EXPECT_EQ(about.height, 275);
         EXPECT_EQ(about.outerX(), (kScreenWidth - about.outerWidth()) / 2);
         EXPECT_EQ(about.outerY(), (kScreenHeight - about.outerHeight()) / 2);
     }
-    if (const auto about = test::findWindows(x.display(), kAboutBox); !about.empty())
+    if (const auto about = test::findWindows(x.display(), test::kAboutBoxTitle); !about.empty())
         test::typeKeys(x.display(), about.front(), {"Return"});
-    ASSERT_TRUE(test::waitUntilGone(x.display(), kAboutBox));
+    ASSERT_TRUE(test::waitUntilGone(x.display(), test::kAboutBoxTitle));
 
     // A search for "find" opens the result list.
     test::searchFromMainWindow(x.display(), *mainWindow, "find");
-    expectOuter(kResultList, {98, 311, 807, 407});
+    expectOuter(test::kResultListTitle, {98, 311, 807, 407});
 
     // Btn_Edit, which has the focus, shows the hit in the viewer.
-    const auto resultList = test::findWindows(x.display(), kResultList);
+    const auto resultList = test::findWindows(x.display(), test::kResultListTitle);
     ASSERT_FALSE(resultList.empty());
     test::typeKeys(x.display(), resultList.front(), {"space"});
     expectOuter(test::literalPattern(docs + "/A.TXT"), {59, 152, 800, 600});
