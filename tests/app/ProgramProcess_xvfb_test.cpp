@@ -2,10 +2,10 @@
 #include "ProgramUnderX.h"
 
 #include "app/SingleInstance.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -95,7 +95,9 @@ TEST_P(ProgramProcess, HelpAndVersionNeedNeitherTheLockNorADisplay)
 {
     const test::Environment noDisplay = {
         {"XDG_RUNTIME_DIR", tmp.file("runtime")}, {"DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}};
-    ::setenv("XDG_RUNTIME_DIR", tmp.file("runtime").c_str(), 1);
+    // The lock this process takes lies where the program looks for it; the
+    // variable is put back when the test ends.
+    const test::ScopedEnvironment runtime({{"XDG_RUNTIME_DIR", tmp.file("runtime")}});
     SingleInstance running(SingleInstance::lockPathFor(program));
     ASSERT_TRUE(running.isFirst());
 
