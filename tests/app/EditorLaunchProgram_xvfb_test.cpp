@@ -1,9 +1,8 @@
 // The whole program as a real process on a virtual X display, with the
 // external editor switched on: a search, the display command, and the
 // editor (a recording stand-in) started with the macro file beside it.
-#include "ProcessTestSupport.h"
+#include "ProgramUnderX.h"
 #include "support/RecordingProgram.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,6 @@ using test::ChildProcess;
 using test::waitUntilGone;
 using test::RecordingProgram;
 using test::readFile;
-using test::TempDir;
 using test::writeFile;
 
 std::string realPath(const std::string& path)
@@ -32,28 +30,24 @@ std::string realPath(const std::string& path)
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
-// The program copied into a fresh directory with its settings file beside
-// it, a folder docs/ to search, work/ for the work files and ed/ holding
-// the editor, a recording stand-in.
+// The program on its X server with a hit to display in docs/; each test
+// writes the settings that switch the editor on and makes ed/ holding the
+// editor, a recording stand-in, when it wants one there.
 // Run once on a bare X server and once under a window manager.
-class EditorLaunchProgram : public ::testing::TestWithParam<test::WindowManager> {
+class EditorLaunchProgram : public test::ProgramUnderX {
 protected:
-    EditorLaunchProgram()
+    void SetUp() override
     {
-        std::filesystem::create_directories(dir.file("docs"));
-        std::filesystem::create_directories(dir.file("work"));
-        std::filesystem::create_directories(dir.file("runtime"));
-        std::filesystem::permissions(dir.file("runtime"), std::filesystem::perms::owner_all);
-        environment.emplace_back("XDG_RUNTIME_DIR", dir.file("runtime"));
+        ASSERT_NO_FATAL_FAILURE(ProgramUnderX::SetUp());
         writeFile(hitFile, "first line\r\nsecond\r\nthe needle here\r\nlast\r\n");
-        writeFile(dir.file("docs") + "/other.txt", "no hit\r\n");
+        writeFile(docs + "/other.txt", "no hit\r\n");
     }
 
     // Settings with the editor on, its profile's EditorDir as given.
     void writeSettings(const std::string& editorDir)
     {
-        writeFile(dir.file("merivand.INI"),
-                  "[Default]\r\nDefaultDir=" + dir.file("docs") + "\r\n[Install]\r\nInstallDir=" + dir.file("work") +
+        writeFile(tmp.file("merivand.INI"),
+                  "[Default]\r\nDefaultDir=" + docs + "\r\n[Install]\r\nInstallDir=" + work +
                       "/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n"
                       "[Editor]\r\nEditorUse=1\r\nEditorName=Rec\r\n"
                       "[Rec]\r\nEditorDir=" + editorDir + "\r\nEditorPGM=editor\r\nMacroFileName=jump.mac\r\n"
@@ -65,13 +59,13 @@ protected:
     // hit selected and Btn_Edit holding the focus.
     std::string searchForTheNeedle()
     {
-        const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
+        const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
         if (!mainWindow) {
             ADD_FAILURE() << "no main window";
             return "";
         }
         test::searchFromMainWindow(x.display(), *mainWindow, "needle");
-        const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
+        const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
         if (!resultList)
             ADD_FAILURE() << "no result list";
         return resultList.value_or("");
@@ -81,42 +75,36 @@ protected:
     {
         ASSERT_TRUE(editor.waitForStart()) << "the editor was not started";
         EXPECT_EQ(editor.arguments(), (std::vector<std::string>{"-S", "jump.mac", "--line", "3", "--", hitFile}));
-        EXPECT_EQ(editor.facts().at("cwd"), realPath(dir.file("ed")));
-        EXPECT_EQ(readFile(dir.file("ed") + "/jump.mac"), "open " + hitFile + "\r\ngoto 3\r\n");
+        EXPECT_EQ(editor.facts().at("cwd"), realPath(tmp.file("ed")));
+        EXPECT_EQ(readFile(tmp.file("ed") + "/jump.mac"), "open " + hitFile + "\r\ngoto 3\r\n");
     }
 
-    test::XvfbServer x{GetParam()};
-    TempDir dir;
-    const std::string program = test::installProgramCopy(dir.path());
-    test::Environment environment = x.environment();
-    const std::string hitFile = dir.file("docs") + "/-a b, it's \"x\" $y.txt";
+    const std::string hitFile = docs + "/-a b, it's \"x\" $y.txt";
 };
 
 TEST_P(EditorLaunchProgram, DisplayingAHitStartsTheEditorAndKeepsTheResultListOpen)
 {
-    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
-    std::filesystem::create_directories(dir.file("ed"));
-    RecordingProgram editor(dir.file("ed"), "editor");
-    writeSettings(dir.file("ed") + "/");
-    ChildProcess merivand({program}, environment, dir.path());
+    std::filesystem::create_directories(tmp.file("ed"));
+    RecordingProgram editor(tmp.file("ed"), "editor");
+    writeSettings(tmp.file("ed") + "/");
+    ChildProcess merivand({program}, env, tmp.path());
 
     const std::string resultList = searchForTheNeedle();
     ASSERT_FALSE(resultList.empty());
     test::typeKeys(x.display(), resultList, {"space"});
 
     expectTheEditorStartedAtTheHit(editor);
-    EXPECT_EQ(readFile(dir.file("work") + "/POINTER.TXT"), hitFile + ",3\r\n");
+    EXPECT_EQ(readFile(work + "/POINTER.TXT"), hitFile + ",3\r\n");
     // The launch waited for nothing: the result list is still up, and the
     // program goes on.
-    EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
+    EXPECT_EQ(test::findWindows(x.display(), test::kResultListTitle).size(), 1u);
     EXPECT_TRUE(merivand.running());
 }
 
 TEST_P(EditorLaunchProgram, AMissingEditorFolderIsReportedAndTheNextDisplayReadsTheProfileAnew)
 {
-    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
-    writeSettings(dir.file("ed") + "/"); // ed/ does not exist yet
-    ChildProcess merivand({program}, environment, dir.path());
+    writeSettings(tmp.file("ed") + "/"); // ed/ does not exist yet
+    ChildProcess merivand({program}, env, tmp.path());
 
     const std::string resultList = searchForTheNeedle();
     ASSERT_FALSE(resultList.empty());
@@ -128,12 +116,12 @@ TEST_P(EditorLaunchProgram, AMissingEditorFolderIsReportedAndTheNextDisplayReads
     ASSERT_TRUE(errorBox) << "no error box";
     test::typeKeys(x.display(), *errorBox, {"Return"});
     ASSERT_TRUE(waitUntilGone(x.display(), "Merivand"));
-    EXPECT_EQ(readFile(dir.file("work") + "/POINTER.TXT"), hitFile + ",3\r\n"); // handed over before
-    EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
+    EXPECT_EQ(readFile(work + "/POINTER.TXT"), hitFile + ",3\r\n"); // handed over before
+    EXPECT_EQ(test::findWindows(x.display(), test::kResultListTitle).size(), 1u);
 
     // With the folder there, the same result list starts the editor.
-    std::filesystem::create_directories(dir.file("ed"));
-    RecordingProgram editor(dir.file("ed"), "editor");
+    std::filesystem::create_directories(tmp.file("ed"));
+    RecordingProgram editor(tmp.file("ed"), "editor");
     test::typeKeys(x.display(), resultList, {"space"});
     expectTheEditorStartedAtTheHit(editor);
     EXPECT_TRUE(merivand.running());

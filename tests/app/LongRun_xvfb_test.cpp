@@ -36,7 +36,7 @@ TEST_P(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
 
     ChildProcess merivand({program}, env, tmp.path());
 
-    const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
+    const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
     test::searchFromMainWindow(x.display(), *mainWindow, "find");
 
@@ -50,7 +50,7 @@ TEST_P(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
     ASSERT_TRUE(note) << "no note that the list is partial";
     test::typeKeys(x.display(), *note, {"Return"});
 
-    const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
+    const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
     ASSERT_TRUE(resultList) << "no result list";
     // A.TXT's hit, then BIG.DAT's hits up to the stop; Z.TXT never had its
     // turn.  Each DataFile line has its JointFile record.

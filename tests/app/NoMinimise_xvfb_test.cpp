@@ -1,10 +1,7 @@
 // The whole program under a window manager that lets every window be
 // minimised: a window without a minimise box (the About box, a message box)
 // comes back at once when minimised, and the program goes on answering.
-#include "ProcessTestSupport.h"
-
-#include "support/SearchSettings.h"
-#include "support/TempDir.h"
+#include "ProgramUnderX.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +10,11 @@
 #include <string>
 #include <thread>
 
-#include <sys/stat.h>
-
 namespace merivand {
 namespace {
 
 using namespace std::chrono_literals;
 using test::ChildProcess;
-
-const std::string kMainWindow = "検索ディレクトリ指定";
 
 // Minimises the window as a person does through the window manager, waiting
 // until the window manager has done it (or a short while, when the window
@@ -50,32 +43,27 @@ std::optional<std::string> otherWindow(const std::string& display, const std::st
     return std::nullopt;
 }
 
-TEST(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
+// Run under the window manager only: minimising a window is its doing.
+class NoMinimise : public test::ProgramUnderX {};
+
+TEST_P(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
 {
-    test::XvfbServer x(test::WindowManager::Openbox);
-    ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
-    test::TempDir tmp;
-    const std::string program = test::installProgramCopy(tmp.path());
-    ASSERT_EQ(::mkdir(tmp.file("docs").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
-    test::writeFile(tmp.file("docs") + "/A.TXT", "one find\r\n");
-    test::writeFile(tmp.file("merivand.INI"), test::searchSettings(tmp.file("docs"), tmp.path()));
-    test::Environment env = x.environment();
-    env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
+    test::writeFile(docs + "/A.TXT", "one find\r\n");
+    test::writeFile(tmp.file("merivand.INI"), test::searchSettings(docs, work));
     ChildProcess merivand({program}, env, tmp.path());
-    const auto mainWindow = test::waitForWindow(x.display(), kMainWindow);
+    const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
 
     {
         SCOPED_TRACE("About box");
         test::chooseFirstHelpCommand(x.display(), *mainWindow);
-        const auto about = test::waitForWindow(x.display(), "バージョン情報");
+        const auto about = test::waitForWindow(x.display(), test::kAboutBoxTitle);
         ASSERT_TRUE(about) << "no About box";
         minimise(x.display(), *about);
-        const auto back = test::waitForWindow(x.display(), "バージョン情報", 10s);
+        const auto back = test::waitForWindow(x.display(), test::kAboutBoxTitle, 10s);
         ASSERT_TRUE(back) << "the About box stays minimised";
         test::typeKeys(x.display(), *back, {"Return"});
-        EXPECT_TRUE(test::waitUntilGone(x.display(), "バージョン情報"));
+        EXPECT_TRUE(test::waitUntilGone(x.display(), test::kAboutBoxTitle));
     }
     {
         // Execute with no search string: the warning box.  The focus is on
@@ -92,9 +80,12 @@ TEST(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
     }
     // The main window answers again: the About box opens once more.
     test::chooseFirstHelpCommand(x.display(), *mainWindow);
-    EXPECT_TRUE(test::waitForWindow(x.display(), "バージョン情報", 20s));
+    EXPECT_TRUE(test::waitForWindow(x.display(), test::kAboutBoxTitle, 20s));
     EXPECT_TRUE(merivand.running());
 }
+
+INSTANTIATE_TEST_SUITE_P(, NoMinimise, ::testing::Values(test::WindowManager::Openbox),
+                         [](const auto& info) { return test::windowManagerName(info.param); });
 
 } // namespace
 } // namespace merivand

@@ -96,6 +96,12 @@ struct CommandResult {
 CommandResult runCommand(const std::vector<std::string>& argv, const Environment& extra = {},
                          std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+// The titles of the program's windows, as the window searches below take
+// them (they hold nothing a regular expression reads specially).
+inline const std::string kMainWindowTitle = "検索ディレクトリ指定";
+inline const std::string kResultListTitle = "検索文字列リスト";
+inline const std::string kAboutBoxTitle = "バージョン情報";
+
 // A regular expression (for the window searches) that matches `text`
 // literally.
 std::string literalPattern(const std::string& text);

@@ -1,12 +1,11 @@
 // The whole program as a real process on a private X server.
-#include "ProcessTestSupport.h"
+#include "ProgramUnderX.h"
 
 #include "app/SingleInstance.h"
-#include "support/TempDir.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -16,8 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ChildProcess;
-
-const std::string kMainWindow = "検索ディレクトリ指定";
 
 // A text property of a window as xprop shows it in a UTF-8 locale, whatever
 // the test's own locale.
@@ -29,39 +26,23 @@ std::string windowProperty(const test::XvfbServer& x, const std::string& window,
 }
 
 // Run once on a bare X server and once under a window manager.
-class ProgramProcess : public ::testing::TestWithParam<test::WindowManager> {
-protected:
-    test::XvfbServer x{GetParam()};
-    test::TempDir tmp;
-    std::string program;
-    test::Environment env;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
-        program = test::installProgramCopy(tmp.path());
-        ASSERT_EQ(::mkdir(tmp.file("data").c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
-        env = x.environment();
-        env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
-    }
-};
+class ProgramProcess : public test::ProgramUnderX {};
 
 TEST_P(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
 {
-    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("data") + "\r\n");
+    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + docs + "\r\n");
     ChildProcess first({program}, env, tmp.path());
-    const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+    const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(window.has_value()) << "the main window did not appear";
     // The caption is exactly the window's own: nothing of the application
     // title is appended to it.
-    EXPECT_EQ(windowProperty(x, *window, "_NET_WM_NAME"), "_NET_WM_NAME = \"" + kMainWindow + "\"\n");
+    EXPECT_EQ(windowProperty(x, *window, "_NET_WM_NAME"), "_NET_WM_NAME = \"" + test::kMainWindowTitle + "\"\n");
 
     ChildProcess second({program}, env, tmp.path());
     EXPECT_EQ(second.waitForExit(60s), std::optional<int>(0));
     // The first runs on, still with its one window, and the second showed none.
     EXPECT_TRUE(first.running());
-    EXPECT_EQ(test::findWindows(x.display(), kMainWindow).size(), 1u);
+    EXPECT_EQ(test::findWindows(x.display(), test::kMainWindowTitle).size(), 1u);
 
     // Exit: Tab from Btn_Exec over the directory list and the drive box to
     // Btn_Exit, then press it.
@@ -75,10 +56,10 @@ TEST_P(ProgramProcess, AMissingStartDirectoryShowsTheErrorBoxBeforeTheWindow)
     ChildProcess first({program}, env, tmp.path());
     const std::optional<std::string> box = test::waitForWindow(x.display(), "Merivand");
     ASSERT_TRUE(box.has_value()) << "no error box titled Merivand";
-    EXPECT_TRUE(test::findWindows(x.display(), kMainWindow).empty());
+    EXPECT_TRUE(test::findWindows(x.display(), test::kMainWindowTitle).empty());
 
     test::typeKeys(x.display(), *box, {"Return"});
-    const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+    const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(window.has_value());
     EXPECT_TRUE(first.running());
 }
@@ -88,7 +69,7 @@ TEST_P(ProgramProcess, AMissingStartDirectoryShowsTheErrorBoxBeforeTheWindow)
 // _NET_WM_NAME does.
 TEST_P(ProgramProcess, TitlesAreRightInAnyLocale)
 {
-    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("data") + "\r\n");
+    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + docs + "\r\n");
     const test::Environment locales[] = {
         {{"LANG", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""}},
         {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}},
@@ -100,9 +81,9 @@ TEST_P(ProgramProcess, TitlesAreRightInAnyLocale)
         test::Environment caseEnv = env;
         caseEnv.insert(caseEnv.end(), locale.begin(), locale.end());
         ChildProcess started({program}, caseEnv, tmp.path());
-        const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+        const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
         ASSERT_TRUE(window.has_value()) << "the main window did not appear";
-        EXPECT_EQ(windowProperty(x, *window, "WM_NAME"), "WM_NAME = \"" + kMainWindow + "\"\n");
+        EXPECT_EQ(windowProperty(x, *window, "WM_NAME"), "WM_NAME = \"" + test::kMainWindowTitle + "\"\n");
         test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
         EXPECT_EQ(started.waitForExit(60s), std::optional<int>(0));
     }
@@ -114,7 +95,9 @@ TEST_P(ProgramProcess, HelpAndVersionNeedNeitherTheLockNorADisplay)
 {
     const test::Environment noDisplay = {
         {"XDG_RUNTIME_DIR", tmp.file("runtime")}, {"DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}};
-    ::setenv("XDG_RUNTIME_DIR", tmp.file("runtime").c_str(), 1);
+    // The lock this process takes lies where the program looks for it; the
+    // variable is put back when the test ends.
+    const test::ScopedEnvironment runtime({{"XDG_RUNTIME_DIR", tmp.file("runtime")}});
     SingleInstance running(SingleInstance::lockPathFor(program));
     ASSERT_TRUE(running.isFirst());
 
@@ -136,10 +119,10 @@ TEST_P(ProgramProcess, HelpAndVersionNeedNeitherTheLockNorADisplay)
 TEST_P(ProgramProcess, TheSettingsOptionNamesTheSettingsFile)
 {
     ASSERT_EQ(::mkdir(tmp.file("other").c_str(), 0755), 0);
-    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + tmp.file("data") + "\r\n");
+    test::writeFile(tmp.file("merivand.INI"), "[Default]\r\nDefaultDir=" + docs + "\r\n");
     test::writeFile(tmp.file("other/mine.INI"), "[Default]\r\nDefaultDir=" + tmp.file("other") + "\r\n");
     ChildProcess started({program, "--settings", "other/mine.INI"}, env, tmp.path());
-    const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+    const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(window.has_value()) << "the main window did not appear";
     std::error_code error;
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(started.pid()) + "/cwd", error).string(),

@@ -18,6 +18,10 @@ namespace merivand::test {
 // of its own, bare or under a window manager (the test's parameter).
 class ProgramUnderX : public ::testing::TestWithParam<WindowManager> {
 protected:
+    // The X server's screen.
+    static constexpr int kScreenWidth = 1024;
+    static constexpr int kScreenHeight = 768;
+
     void SetUp() override
     {
         ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
@@ -27,7 +31,7 @@ protected:
         env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
     }
 
-    XvfbServer x{GetParam()};
+    XvfbServer x{GetParam(), std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"};
     TempDir tmp;
     const std::string program = installProgramCopy(tmp.path());
     const std::string docs = tmp.file("docs");

@@ -37,13 +37,13 @@ TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
 
     ChildProcess merivand({program}, env, tmp.path());
 
-    const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
+    const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
     test::searchFromMainWindow(x.display(), *mainWindow, "find");
 
     // The result list: Btn_Edit has the focus, the list is two steps on;
     // the third hit is two down from the first, which is selected.
-    const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
+    const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
     ASSERT_TRUE(resultList) << "no result list";
     EXPECT_EQ(readFile(work + "/DATA.TXT"), "two find\r\n" + tesuto + " FIND\r\nfind me\r\n");
     EXPECT_EQ(readFile(work + "/JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,3\r\n");
@@ -59,7 +59,7 @@ TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
     // still up and the program runs on.
     test::typeKeys(x.display(), *viewer, {"Tab", "space"});
     EXPECT_TRUE(waitUntilGone(x.display(), viewerTitle));
-    EXPECT_EQ(test::findWindows(x.display(), "検索文字列リスト").size(), 1u);
+    EXPECT_EQ(test::findWindows(x.display(), test::kResultListTitle).size(), 1u);
     EXPECT_TRUE(merivand.running());
 }
 
@@ -131,11 +131,11 @@ TEST_P(SearchRoad, SearchATreeOfLinuxFilesAndViewADeepHitOnItsLine)
               test::searchSettings(docs, work, "[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nSubfolders=1\r\n"));
 
     ChildProcess merivand({program}, env, tmp.path());
-    const auto mainWindow = test::waitForWindow(x.display(), "検索ディレクトリ指定");
+    const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
     test::searchFromMainWindow(x.display(), *mainWindow, "find");
 
-    const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト");
+    const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
     ASSERT_TRUE(resultList) << "no result list";
     EXPECT_EQ(readFile(work + "/DATA.TXT"), "two find\r\nthe deep find\r\n");
     EXPECT_EQ(readFile(work + "/JOINT.TXT"), docs + "/A.TXT,2\r\n" + deep + "/N.TXT,300\r\n");

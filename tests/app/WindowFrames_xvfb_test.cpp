@@ -2,15 +2,12 @@
 // window manager that frames its windows: every window's frame (client
 // area plus the frame extents the window manager reports) lies where the
 // window's design puts it.
-#include "ProcessTestSupport.h"
-
-#include "support/SearchSettings.h"
-#include "support/TempDir.h"
+#include "ProgramUnderX.h"
 
 #include <gtest/gtest.h>
 
-
-#include <sys/stat.h>
+#include <optional>
+#include <string>
 
 namespace merivand {
 namespace {
@@ -19,29 +16,19 @@ using namespace std::chrono_literals;
 using test::ChildProcess;
 using test::WindowFrame;
 
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
-const std::string kMainWindow = "検索ディレクトリ指定";
-const std::string kResultList = "検索文字列リスト";
-const std::string kAboutBox = "バージョン情報";
-
 // A window's frame as its design gives it.
 struct Outer {
     int x, y, width, height;
 };
 
-class WindowFrames : public ::testing::TestWithParam<test::WindowManager> {
+// Run once on a bare X server and once under a window manager.
+class WindowFrames : public test::ProgramUnderX {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(x.started()) << "Xvfb or its window manager did not start";
-        ASSERT_EQ(::mkdir(tmp.file("docs").c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir(tmp.file("runtime").c_str(), 0700), 0);
-        test::writeFile(tmp.file("docs") + "/A.TXT", "one\r\ntwo find\r\n");
-        test::writeFile(tmp.file("merivand.INI"),
-                        test::searchSettings(tmp.file("docs"), tmp.path()));
-        env = x.environment();
-        env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
+        ASSERT_NO_FATAL_FAILURE(ProgramUnderX::SetUp());
+        test::writeFile(docs + "/A.TXT", "one\r\ntwo find\r\n");
+        test::writeFile(tmp.file("merivand.INI"), test::searchSettings(docs, work));
     }
 
     // The frame of the window named `name` once it is up.
@@ -77,45 +64,40 @@ protected:
         EXPECT_EQ(frame.outerWidth(), designed.width);
         EXPECT_EQ(frame.outerHeight(), designed.height);
     }
-
-    test::XvfbServer x{GetParam(), std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"};
-    test::TempDir tmp;
-    const std::string program = test::installProgramCopy(tmp.path());
-    test::Environment env;
 };
 
 TEST_P(WindowFrames, EveryWindowsFrameLiesAsDesigned)
 {
     ChildProcess merivand({program}, env, tmp.path());
-    const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), kMainWindow);
+    const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
-    expectOuter(kMainWindow, {276, 215, 481, 359});
+    expectOuter(test::kMainWindowTitle, {276, 215, 481, 359});
 
     // The About box, the Help menu's first command: it keeps its client
     // area and its frame is centred on the screen.
     test::chooseFirstHelpCommand(x.display(), *mainWindow);
     {
-        SCOPED_TRACE(kAboutBox);
-        const WindowFrame about = frameOf(kAboutBox);
+        SCOPED_TRACE(test::kAboutBoxTitle);
+        const WindowFrame about = frameOf(test::kAboutBoxTitle);
         expectFramed(about);
         EXPECT_EQ(about.width, 314);
         EXPECT_EQ(about.height, 275);
         EXPECT_EQ(about.outerX(), (kScreenWidth - about.outerWidth()) / 2);
         EXPECT_EQ(about.outerY(), (kScreenHeight - about.outerHeight()) / 2);
     }
-    if (const auto about = test::findWindows(x.display(), kAboutBox); !about.empty())
+    if (const auto about = test::findWindows(x.display(), test::kAboutBoxTitle); !about.empty())
         test::typeKeys(x.display(), about.front(), {"Return"});
-    ASSERT_TRUE(test::waitUntilGone(x.display(), kAboutBox));
+    ASSERT_TRUE(test::waitUntilGone(x.display(), test::kAboutBoxTitle));
 
     // A search for "find" opens the result list.
     test::searchFromMainWindow(x.display(), *mainWindow, "find");
-    expectOuter(kResultList, {98, 311, 807, 407});
+    expectOuter(test::kResultListTitle, {98, 311, 807, 407});
 
     // Btn_Edit, which has the focus, shows the hit in the viewer.
-    const auto resultList = test::findWindows(x.display(), kResultList);
+    const auto resultList = test::findWindows(x.display(), test::kResultListTitle);
     ASSERT_FALSE(resultList.empty());
     test::typeKeys(x.display(), resultList.front(), {"space"});
-    expectOuter(test::literalPattern(tmp.file("docs") + "/A.TXT"), {59, 152, 800, 600});
+    expectOuter(test::literalPattern(docs + "/A.TXT"), {59, 152, 800, 600});
     EXPECT_TRUE(merivand.running());
 }
 

@@ -16,8 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kMainWindow = "検索ディレクトリ指定";
-
 // The directory a running process is in: the program makes the directory
 // it shows its current one.
 std::string currentDirectoryOf(pid_t pid)
@@ -53,7 +51,7 @@ protected:
     std::string startAndExit()
     {
         test::ChildProcess launcher({tree.file("bin/merivand")}, env, "/");
-        const std::optional<std::string> window = test::waitForWindow(x.display(), kMainWindow);
+        const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
         if (!window)
             return "(no main window)";
         const std::string directory = currentDirectoryOf(launcher.pid());

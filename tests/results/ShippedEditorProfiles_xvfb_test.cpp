@@ -9,6 +9,7 @@
 
 #include "ProcessTestSupport.h"
 #include "support/RecordingProgram.h"
+#include "support/ScopedEnvironment.h"
 #include "results/ShippedSettingsFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,34 +27,10 @@ namespace {
 
 using test::readFile;
 using test::RecordingProgram;
+using test::ScopedEnvironment;
 using test::writeFile;
 
 constexpr int kHitLine = 155;
-
-// Sets environment variables while it lives, the previous values back after.
-class ScopedEnvironment {
-public:
-    explicit ScopedEnvironment(const test::Environment& values)
-    {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name.c_str());
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 std::vector<std::string> lines(const std::string& text)
 {
