@@ -18,7 +18,6 @@ namespace merivand {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ChildProcess;
 using test::waitUntilGone;
 using test::RecordingProgram;
 using test::readFile;
@@ -55,16 +54,14 @@ protected:
                       "MacroLines=2\r\nMacroOutStr[1]=open %EditFile%\r\nMacroOutStr[2]=goto %LineNo%\r\n");
     }
 
-    // Searches for "needle" and returns the result list's window, its one
-    // hit selected and Btn_Edit holding the focus.
-    std::string searchForTheNeedle()
+    // Starts the program, searches for "needle" and returns the result
+    // list's window, its one hit selected and Btn_Edit holding the focus;
+    // nothing after a failure.
+    std::string startAndSearchForTheNeedle()
     {
-        const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
-        if (!mainWindow) {
-            ADD_FAILURE() << "no main window";
+        startAndSearchFor("needle");
+        if (HasFatalFailure())
             return "";
-        }
-        test::searchFromMainWindow(x.display(), *mainWindow, "needle");
         const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
         if (!resultList)
             ADD_FAILURE() << "no result list";
@@ -87,9 +84,7 @@ TEST_P(EditorLaunchProgram, DisplayingAHitStartsTheEditorAndKeepsTheResultListOp
     std::filesystem::create_directories(tmp.file("ed"));
     RecordingProgram editor(tmp.file("ed"), "editor");
     writeSettings(tmp.file("ed") + "/");
-    ChildProcess merivand({program}, env, tmp.path());
-
-    const std::string resultList = searchForTheNeedle();
+    const std::string resultList = startAndSearchForTheNeedle();
     ASSERT_FALSE(resultList.empty());
     test::typeKeys(x.display(), resultList, {"space"});
 
@@ -98,15 +93,13 @@ TEST_P(EditorLaunchProgram, DisplayingAHitStartsTheEditorAndKeepsTheResultListOp
     // The launch waited for nothing: the result list is still up, and the
     // program goes on.
     EXPECT_EQ(test::findWindows(x.display(), test::kResultListTitle).size(), 1u);
-    EXPECT_TRUE(merivand.running());
+    EXPECT_TRUE(merivand->running());
 }
 
 TEST_P(EditorLaunchProgram, AMissingEditorFolderIsReportedAndTheNextDisplayReadsTheProfileAnew)
 {
     writeSettings(tmp.file("ed") + "/"); // ed/ does not exist yet
-    ChildProcess merivand({program}, env, tmp.path());
-
-    const std::string resultList = searchForTheNeedle();
+    const std::string resultList = startAndSearchForTheNeedle();
     ASSERT_FALSE(resultList.empty());
     test::typeKeys(x.display(), resultList, {"space"});
 
@@ -124,7 +117,7 @@ TEST_P(EditorLaunchProgram, AMissingEditorFolderIsReportedAndTheNextDisplayReads
     RecordingProgram editor(tmp.file("ed"), "editor");
     test::typeKeys(x.display(), resultList, {"space"});
     expectTheEditorStartedAtTheHit(editor);
-    EXPECT_TRUE(merivand.running());
+    EXPECT_TRUE(merivand->running());
 }
 
 INSTANTIATE_TEST_SUITE_P(, EditorLaunchProgram, ::testing::ValuesIn(test::kEveryWindowManager),

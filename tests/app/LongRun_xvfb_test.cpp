@@ -13,7 +13,6 @@
 namespace merivand {
 namespace {
 
-using test::ChildProcess;
 using test::linesOf;
 using test::makeSparseFile;
 using test::readFile;
@@ -25,7 +24,6 @@ class LongRun : public test::ProgramUnderX {};
 
 TEST_P(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
 {
-
     // 64 GiB: minutes of reading, far longer than the test takes.  The line
     // at offset 0 is a hit of the first block read.
     writeFile(docs + "/A.TXT", "find a\r\n");
@@ -34,11 +32,7 @@ TEST_P(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
     writeFile(docs + "/Z.TXT", "find z\r\n");
     writeFile(tmp.file("merivand.INI"), test::searchSettings(docs, work));
 
-    ChildProcess merivand({program}, env, tmp.path());
-
-    const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
-    ASSERT_TRUE(mainWindow) << "no main window";
-    test::searchFromMainWindow(x.display(), *mainWindow, "find");
+    ASSERT_NO_FATAL_FAILURE(startAndSearchFor("find"));
 
     const auto progress = test::waitForWindow(x.display(), "検索中");
     ASSERT_TRUE(progress) << "no progress window";
@@ -65,7 +59,7 @@ TEST_P(LongRun, EscOnTheProgressWindowListsTheHitsFoundSoFar)
         EXPECT_EQ(joint[k].substr(0, joint[k].find(',')), docs + "/BIG.DAT");
     }
     EXPECT_EQ(joint[1], docs + "/BIG.DAT,2");
-    EXPECT_TRUE(merivand.running());
+    EXPECT_TRUE(merivand->running());
 }
 
 INSTANTIATE_TEST_SUITE_P(, LongRun, ::testing::ValuesIn(test::kEveryWindowManager),

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -31,12 +33,26 @@ protected:
         env.emplace_back("XDG_RUNTIME_DIR", tmp.file("runtime"));
     }
 
+    // Starts the program in the temporary directory, waits for its main
+    // window and searches for `text` from it.  A fatal failure when the
+    // main window does not come: callers wrap it in ASSERT_NO_FATAL_FAILURE.
+    void startAndSearchFor(const std::string& text)
+    {
+        merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
+        const std::optional<std::string> mainWindow = waitForWindow(x.display(), kMainWindowTitle);
+        ASSERT_TRUE(mainWindow) << "no main window";
+        searchFromMainWindow(x.display(), *mainWindow, text);
+    }
+
     XvfbServer x{GetParam(), std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"};
     TempDir tmp;
     const std::string program = installProgramCopy(tmp.path());
     const std::string docs = tmp.file("docs");
     const std::string work = tmp.file("work");
     Environment env;
+    // The program once started; last, so that it ends before its X server
+    // and its directory go.
+    std::optional<ChildProcess> merivand;
 };
 
 } // namespace merivand::test

@@ -17,7 +17,6 @@ namespace merivand {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ChildProcess;
 using test::waitUntilGone;
 using test::readFile;
 using test::writeFile;
@@ -27,7 +26,6 @@ class SearchRoad : public test::ProgramUnderX {};
 
 TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
 {
-
     // "テスト" in Shift JIS: the hit line goes to DataFile as these bytes.
     const std::string tesuto = "\x83\x65\x83\x58\x83\x67";
     writeFile(docs + "/A.TXT", "one\r\ntwo find\r\nthree\r\n" + tesuto + " FIND\r\nfive\r\n");
@@ -35,11 +33,7 @@ TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
     writeFile(docs + "/C.TXT", "no hit at all\r\n");
     writeFile(tmp.file("merivand.INI"), test::searchSettings(docs, work));
 
-    ChildProcess merivand({program}, env, tmp.path());
-
-    const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
-    ASSERT_TRUE(mainWindow) << "no main window";
-    test::searchFromMainWindow(x.display(), *mainWindow, "find");
+    ASSERT_NO_FATAL_FAILURE(startAndSearchFor("find"));
 
     // The result list: Btn_Edit has the focus, the list is two steps on;
     // the third hit is two down from the first, which is selected.
@@ -60,7 +54,7 @@ TEST_P(SearchRoad, SearchDisplayAHitAndViewIt)
     test::typeKeys(x.display(), *viewer, {"Tab", "space"});
     EXPECT_TRUE(waitUntilGone(x.display(), viewerTitle));
     EXPECT_EQ(test::findWindows(x.display(), test::kResultListTitle).size(), 1u);
-    EXPECT_TRUE(merivand.running());
+    EXPECT_TRUE(merivand->running());
 }
 
 // Where the viewer's selected entry stands, read from its pixels: the one
@@ -130,10 +124,7 @@ TEST_P(SearchRoad, SearchATreeOfLinuxFilesAndViewADeepHitOnItsLine)
     writeFile(tmp.file("merivand.INI"),
               test::searchSettings(docs, work, "[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nSubfolders=1\r\n"));
 
-    ChildProcess merivand({program}, env, tmp.path());
-    const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
-    ASSERT_TRUE(mainWindow) << "no main window";
-    test::searchFromMainWindow(x.display(), *mainWindow, "find");
+    ASSERT_NO_FATAL_FAILURE(startAndSearchFor("find"));
 
     const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
     ASSERT_TRUE(resultList) << "no result list";
@@ -158,7 +149,7 @@ TEST_P(SearchRoad, SearchATreeOfLinuxFilesAndViewADeepHitOnItsLine)
     ASSERT_TRUE(selected) << "no selected entry in the viewer";
     EXPECT_TRUE(selected->holdsText) << "the selected entry is an empty line";
     EXPECT_TRUE(selected->twoEmptyAbove) << "the selected entry is not line 300";
-    EXPECT_TRUE(merivand.running());
+    EXPECT_TRUE(merivand->running());
 }
 
 INSTANTIATE_TEST_SUITE_P(, SearchRoad, ::testing::ValuesIn(test::kEveryWindowManager),
