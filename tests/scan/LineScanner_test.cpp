@@ -1,5 +1,7 @@
 #include "scan/LineScanner.h"
 
+#include "ScanHits.h"
+
 #include "platform/CodePage.h"
 #include "scan/UpperCase.h"
 #include "support/TempDir.h"
@@ -18,27 +20,10 @@ namespace merivand {
 namespace {
 
 using namespace std::string_literals;
+using test::Hits;
+using test::hitsOf;
 using test::TempDir;
 using test::writeFile;
-
-struct Hit {
-    std::string line;
-    std::int64_t number;
-    friend bool operator==(const Hit&, const Hit&) = default;
-};
-using Hits = std::vector<Hit>;
-
-void PrintTo(const Hit& hit, std::ostream* out)
-{
-    *out << hit.number << ":\"";
-    for (unsigned char c : hit.line) {
-        if (c >= 0x20 && c < 0x7F)
-            *out << c;
-        else
-            *out << "\\x" << std::hex << int(c) << std::dec;
-    }
-    *out << "\"";
-}
 
 // The search string as the line-by-line loop compares it.
 std::string compareForm(std::string_view searchString, bool caseSensitive)
@@ -55,17 +40,7 @@ Hits fastHits(const std::string& bytes, std::string_view searchString, bool case
     std::size_t readSize = SIZE_MAX)
 {
     LineScanner scanner(searchString, caseSensitive, blockSize, kernel);
-    std::size_t position = 0;
-    Hits hits;
-    scanner.scan(
-        [&](char* into, std::size_t size) {
-            std::size_t n = std::min({size, readSize, bytes.size() - position});
-            std::copy_n(bytes.data() + position, n, into);
-            position += n;
-            return n;
-        },
-        [&](std::string_view line, std::int64_t number) { hits.push_back({std::string(line), number}); });
-    return hits;
+    return hitsOf(scanner, bytes, readSize);
 }
 
 // The loop of the search run done the plain way, through a text channel:

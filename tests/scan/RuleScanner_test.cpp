@@ -1,5 +1,7 @@
 #include "scan/RuleScanner.h"
 
+#include "ScanHits.h"
+
 #include "scan/CharacterBoundary.h"
 #include "scan/UpperCase.h"
 
@@ -13,33 +15,15 @@
 namespace merivand {
 namespace {
 
-struct Hit {
-    std::string line;
-    std::int64_t number;
-    bool operator==(const Hit&) const = default;
-};
-using Hits = std::vector<Hit>;
-
-void PrintTo(const Hit& hit, std::ostream* os)
-{
-    *os << hit.number << ":" << testing::PrintToString(hit.line);
-}
+using test::Hit;
+using test::Hits;
+using test::hitsOf;
 
 Hits scanned(const std::string& bytes, const std::string& needle, bool caseSensitive, ScanRules rules,
     std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest)
 {
     RuleScanner scanner(needle, caseSensitive, rules, blockSize, kernel);
-    std::size_t at = 0;
-    Hits hits;
-    scanner.scan(
-        [&](char* into, std::size_t size) {
-            std::size_t n = std::min(size, bytes.size() - at);
-            bytes.copy(into, n, at);
-            at += n;
-            return n;
-        },
-        [&](std::string_view line, std::int64_t number) { hits.push_back({std::string(line), number}); });
-    return hits;
+    return hitsOf(scanner, bytes);
 }
 
 // The rules written down the simple way: the file cut into lines, each line

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace merivand::test {
+
+// One hit as a scanner reports it: the line's bytes and its number.
+struct Hit {
+    std::string line;
+    std::int64_t number;
+    friend bool operator==(const Hit&, const Hit&) = default;
+};
+using Hits = std::vector<Hit>;
+
+inline void PrintTo(const Hit& hit, std::ostream* out)
+{
+    *out << hit.number << ":" << ::testing::PrintToString(hit.line);
+}
+
+// The hits `scanner` reports over `bytes`, handed to it in pieces of at
+// most `readSize` bytes.
+template <class Scanner>
+Hits hitsOf(Scanner& scanner, const std::string& bytes, std::size_t readSize = SIZE_MAX)
+{
+    std::size_t position = 0;
+    Hits hits;
+    scanner.scan(
+        [&](char* into, std::size_t size) {
+            const std::size_t n = std::min({size, readSize, bytes.size() - position});
+            std::copy_n(bytes.data() + position, n, into);
+            position += n;
+            return n;
+        },
+        [&](std::string_view line, std::int64_t number) { hits.push_back({std::string(line), number}); });
+    return hits;
+}
+
+} // namespace merivand::test
