@@ -14,7 +14,6 @@ namespace merivand {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ChildProcess;
 
 // Minimises the window as a person does through the window manager, waiting
 // until the window manager has done it (or a short while, when the window
@@ -50,7 +49,7 @@ TEST_P(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
 {
     test::writeFile(docs + "/A.TXT", "one find\r\n");
     test::writeFile(tmp.file("merivand.INI"), test::searchSettings(docs, work));
-    ChildProcess merivand({program}, env, tmp.path());
+    merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
     const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
 
@@ -81,7 +80,7 @@ TEST_P(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
     // The main window answers again: the About box opens once more.
     test::chooseFirstHelpCommand(x.display(), *mainWindow);
     EXPECT_TRUE(test::waitForWindow(x.display(), test::kAboutBoxTitle, 20s));
-    EXPECT_TRUE(merivand.running());
+    EXPECT_TRUE(merivand->running());
 }
 
 INSTANTIATE_TEST_SUITE_P(, NoMinimise, ::testing::Values(test::WindowManager::Openbox),

@@ -13,7 +13,6 @@ namespace merivand {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ChildProcess;
 using test::WindowFrame;
 
 // A window's frame as its design gives it.
@@ -68,7 +67,7 @@ protected:
 
 TEST_P(WindowFrames, EveryWindowsFrameLiesAsDesigned)
 {
-    ChildProcess merivand({program}, env, tmp.path());
+    merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
     const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
     expectOuter(test::kMainWindowTitle, {276, 215, 481, 359});
@@ -98,7 +97,7 @@ TEST_P(WindowFrames, EveryWindowsFrameLiesAsDesigned)
     ASSERT_FALSE(resultList.empty());
     test::typeKeys(x.display(), resultList.front(), {"space"});
     expectOuter(test::literalPattern(docs + "/A.TXT"), {59, 152, 800, 600});
-    EXPECT_TRUE(merivand.running());
+    EXPECT_TRUE(merivand->running());
 }
 
 INSTANTIATE_TEST_SUITE_P(, WindowFrames, ::testing::ValuesIn(test::kEveryWindowManager),
