@@ -3,9 +3,8 @@
 // keyboard, with history entries that share the typed start or differ only
 // in letter case.
 #include "results/Tfrm_STREDIT.h"
+#include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
-#include "support/MainWindowFixture.h"
-#include "support/SearchSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,18 +19,13 @@ using Entries = std::vector<std::string>;
 
 // A main window over a directory of one file whose lines share a start and
 // differ in letter case, its work files in a directory of their own.
-class TypedSearchString : public test::MainWindowFixture {
+class TypedSearchString : public test::SearchWindowFixture {
 protected:
-    std::string docs = tmp.file("docs");
-    std::string work = tmp.file("work");
-
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        makeDirectory(docs);
-        makeDirectory(work);
+        SearchWindowFixture::SetUp();
         test::writeFile(docs + "/a.txt", "abc\r\nabcdef\r\nABC\r\nxyz\r\n");
-        writeSettings(test::searchSettings(docs, work));
+        writeSettings(settings());
         open();
         window->show();
         window->activateWindow();
@@ -59,7 +53,7 @@ protected:
     {
         test::WhenShown<Tfrm_STREDIT> list;
         if (press == Press::MouseOnExecute) {
-            QTest::mouseClick(&exec(), Qt::LeftButton);
+            clickExec();
         } else {
             // Tab from the box to the case box, Tab round to Execute, Space.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -72,7 +66,7 @@ protected:
         // activation back once the result list has gone.
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return test::readFile(work + "/DATA.TXT");
+        return workFile("DATA.TXT");
     }
 
     // The entries as the bytes they stand for.
