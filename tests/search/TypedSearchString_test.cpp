@@ -27,12 +27,9 @@ protected:
         test::writeFile(docs + "/a.txt", "abc\r\nabcdef\r\nABC\r\nxyz\r\n");
         writeSettings(settings());
         open();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(showAndActivate());
     }
 
-    QComboBox& box() { return *window->comboBox1(); }
     QLineEdit& line() { return *box().lineEdit(); }
     QPushButton& exec() { return *window->findChild<QPushButton*>(QStringLiteral("Btn_Exec")); }
 
@@ -64,20 +61,8 @@ protected:
         EXPECT_EQ(list.shown, 1);
         // The offscreen platform has no window manager to hand the
         // activation back once the result list has gone.
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(activate());
         return workFile("DATA.TXT");
-    }
-
-    // The entries as the bytes they stand for.
-    Entries entries()
-    {
-        Entries result;
-        for (int i = 0; i < box().count(); ++i) {
-            const QByteArray bytes = box().itemData(i).toByteArray();
-            result.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        }
-        return result;
     }
 };
 
