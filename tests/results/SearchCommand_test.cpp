@@ -3,9 +3,8 @@
 #include "platform/ui/LineList.h"
 #include "results/Tfrm_STREDIT.h"
 #include "support/ListEntries.h"
+#include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
-#include "support/MainWindowFixture.h"
-#include "support/SearchSettings.h"
 #include "viewer/Tfrm_View.h"
 
 #include <QApplication>
@@ -22,27 +21,17 @@ using Entries = std::vector<std::string>;
 
 // A main window over a directory of two files with three hits of "find",
 // its work files in a directory of their own.
-class SearchCommand : public test::MainWindowFixture {
+class SearchCommand : public test::SearchWindowFixture {
 protected:
-    std::string docs = tmp.file("docs");
-    std::string work = tmp.file("work");
-
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        makeDirectory(docs);
-        makeDirectory(work);
+        SearchWindowFixture::SetUp();
         test::writeFile(docs + "/A.TXT", "one\r\ntwo find\r\nthree\r\nFour FIND\r\n");
         test::writeFile(docs + "/B.TXT", "find me\r\n");
         test::writeFile(docs + "/C.TXT", "nothing here\r\n");
         writeSettings(settings());
         open();
     }
-
-    std::string settings() const { return test::searchSettings(docs, work); }
-
-    std::string workFile(const char* name) const { return test::readFile(work + "/" + name); }
-    void clickExec() { QTest::mouseClick(window->findChild<QPushButton*>("Btn_Exec"), Qt::LeftButton); }
 };
 
 TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)

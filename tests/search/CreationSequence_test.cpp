@@ -132,9 +132,7 @@ TEST_F(CreationSequence, ASearchAfterAFailedRestoreIsRefusedNamingTheStart)
     writeSettings("[Default]\nDefaultDir=" + tmp.file("missing") + "\n[Install]\nInstallDir=" + data
                   + "/\n[UseFile]\nDataFile=D.TXT\nJointFile=J.TXT\nPointerFile=P.TXT\n");
     Tfrm_QUARVEL& w = open();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(showAndActivate());
     boxes.errors.clear();
 
     QLineEdit& line = *w.comboBox1()->lineEdit();

@@ -30,9 +30,7 @@ protected:
     Tfrm_QUARVEL& openShown()
     {
         Tfrm_QUARVEL& w = open();
-        w.show();
-        w.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(showAndActivate());
         return w;
     }
 

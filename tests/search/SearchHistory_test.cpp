@@ -18,12 +18,8 @@ protected:
     {
         MainWindowFixture::SetUp();
         open();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(showAndActivate());
     }
-
-    QComboBox& box() { return *window->comboBox1(); }
 
     // Types `programBytes` into the box, then moves the focus into it from
     // Btn_Exec, as Tab or a click would.
@@ -32,17 +28,6 @@ protected:
         window->findChild<QPushButton*>(QStringLiteral("Btn_Exec"))->setFocus(Qt::TabFocusReason);
         box().setEditText(QString::fromStdString(toDisplayUtf8(programBytes)));
         box().setFocus(Qt::TabFocusReason);
-    }
-
-    // The entries as the bytes they stand for.
-    Entries entries()
-    {
-        Entries result;
-        for (int i = 0; i < box().count(); ++i) {
-            const QByteArray bytes = box().itemData(i).toByteArray();
-            result.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        }
-        return result;
     }
 };
 
@@ -115,8 +100,7 @@ TEST_F(SearchHistory, FocusComingBackFromAnotherWindowDoesNotWalk)
     elsewhere.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
     elsewhere.setFocus();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(activate());
 
     EXPECT_TRUE(box().hasFocus() || box().isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(entries(), (Entries{"abc"}));

@@ -9,8 +9,7 @@
 #include "search/SearchSource.h"
 #include "search/Tfrm_Progress.h"
 #include "support/ListEntries.h"
-#include "support/MainWindowFixture.h"
-#include "support/SearchSettings.h"
+#include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
 
 #include <QAction>
@@ -123,29 +122,23 @@ private:
 
 // A main window over A.TXT (one hit), ENDLESS.TXT (no length: the endless
 // device) and Z.TXT (one hit), searching for "find".
-class SearchProgress : public test::MainWindowFixture {
+class SearchProgress : public test::SearchWindowFixture {
 protected:
-    std::string docs = tmp.file("docs");
-    std::string work = tmp.file("work");
     EndlessDevice device;
 
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        makeDirectory(docs);
-        makeDirectory(work);
+        SearchWindowFixture::SetUp();
         test::writeFile(docs + "/A.TXT", "find a\r\n");
         test::writeFile(docs + "/ENDLESS.TXT", "");
         test::writeFile(docs + "/Z.TXT", "find z\r\n");
-        writeSettings(test::searchSettings(docs, work));
+        writeSettings(settings());
         open();
         window->show();
         window->setSearchText("find");
     }
 
-    std::string workFile(const char* name) const { return test::readFile(work + "/" + name); }
     QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
-    void clickExec() { QTest::mouseClick(button("Btn_Exec"), Qt::LeftButton); }
 
     // The records a stopped run must have left: A.TXT's hit, then the
     // endless device's hits, each DataFile line with its JointFile record.
@@ -325,7 +318,7 @@ TEST_F(SearchProgress, TheRowsOfTheProgressWindowLeaveNoGap)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
-        writeSettings(test::searchSettings(docs, work, c.settings));
+        writeSettings(settings(c.settings));
         device.restart();
         std::vector<std::string> rows;
         std::vector<int> tops;

@@ -3,9 +3,8 @@
 // keyboard, with history entries that share the typed start or differ only
 // in letter case.
 #include "results/Tfrm_STREDIT.h"
+#include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
-#include "support/MainWindowFixture.h"
-#include "support/SearchSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,25 +19,17 @@ using Entries = std::vector<std::string>;
 
 // A main window over a directory of one file whose lines share a start and
 // differ in letter case, its work files in a directory of their own.
-class TypedSearchString : public test::MainWindowFixture {
+class TypedSearchString : public test::SearchWindowFixture {
 protected:
-    std::string docs = tmp.file("docs");
-    std::string work = tmp.file("work");
-
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        makeDirectory(docs);
-        makeDirectory(work);
+        SearchWindowFixture::SetUp();
         test::writeFile(docs + "/a.txt", "abc\r\nabcdef\r\nABC\r\nxyz\r\n");
-        writeSettings(test::searchSettings(docs, work));
+        writeSettings(settings());
         open();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(showAndActivate());
     }
 
-    QComboBox& box() { return *window->comboBox1(); }
     QLineEdit& line() { return *box().lineEdit(); }
     QPushButton& exec() { return *window->findChild<QPushButton*>(QStringLiteral("Btn_Exec")); }
 
@@ -59,7 +50,7 @@ protected:
     {
         test::WhenShown<Tfrm_STREDIT> list;
         if (press == Press::MouseOnExecute) {
-            QTest::mouseClick(&exec(), Qt::LeftButton);
+            clickExec();
         } else {
             // Tab from the box to the case box, Tab round to Execute, Space.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -70,20 +61,8 @@ protected:
         EXPECT_EQ(list.shown, 1);
         // The offscreen platform has no window manager to hand the
         // activation back once the result list has gone.
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return test::readFile(work + "/DATA.TXT");
-    }
-
-    // The entries as the bytes they stand for.
-    Entries entries()
-    {
-        Entries result;
-        for (int i = 0; i < box().count(); ++i) {
-            const QByteArray bytes = box().itemData(i).toByteArray();
-            result.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        }
-        return result;
+        EXPECT_TRUE(activate());
+        return workFile("DATA.TXT");
     }
 };
 

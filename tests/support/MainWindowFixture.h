@@ -11,7 +11,9 @@
 #include "support/TempDir.h"
 #include "workfiles/ProgramState.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,36 @@ protected:
     }
 
     std::string label() const { return window->lblDir()->text().toStdString(); }
+
+    // Shows the window, activates it and waits until it is active; says
+    // whether it became active.
+    [[nodiscard]] bool showAndActivate()
+    {
+        window->show();
+        return activate();
+    }
+
+    // Activates the shown window and waits until it is active; says whether
+    // it became active.
+    [[nodiscard]] bool activate()
+    {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    // ComboBox1, the search string with its history.
+    QComboBox& box() { return *window->comboBox1(); }
+
+    // The history entries of ComboBox1 as the bytes they stand for.
+    std::vector<std::string> entries()
+    {
+        std::vector<std::string> result;
+        for (int i = 0; i < box().count(); ++i) {
+            const QByteArray bytes = box().itemData(i).toByteArray();
+            result.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        }
+        return result;
+    }
 
     static std::string processDirectoryNow()
     {
