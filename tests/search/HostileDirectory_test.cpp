@@ -13,6 +13,7 @@
 #include "platform/FileList.h"
 #include "results/EditorLaunch.h"
 #include "results/HandOver.h"
+#include "support/InOutCode.h"
 #include "support/OrdinaryUser.h"
 #include "support/RecordingList.h"
 #include "support/SearchRunFixture.h"
@@ -63,18 +64,6 @@ protected:
     {
         SearchRunInputs given = inputs(searchString, caseSensitive);
         return runSearch(state, given);
-    }
-
-    // The run's error, which it must raise.
-    EInOutError runError(const std::string& searchString)
-    {
-        try {
-            run(searchString);
-        } catch (const EInOutError& error) {
-            return error;
-        }
-        ADD_FAILURE() << "the run raised no input/output error";
-        return EInOutError(0);
     }
 
     // Root reads and lists whatever the modes say, so this run goes as an
@@ -161,7 +150,7 @@ TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
         ASSERT_EQ(list().names().size(), 3u);
 
         c.replace(doc("b.txt"));
-        const EInOutError error = runError("needle");
+        const EInOutError error = test::inOutErrorOf([&] { run("needle"); });
         EXPECT_EQ(error.code(), c.code);
         EXPECT_EQ(messageOf(error), c.message);
         // Abandoned at that entry: the work files are still open for writing.

@@ -277,13 +277,9 @@ TEST_F(SearchRunTest, ADirectoryWhoseEveryFileIsLeftOutEndsTheRunWithInvalidFile
     fileList->setDirectory(deep);
     ASSERT_TRUE(fileList->names().empty());
 
-    try {
-        run("hit");
-        ADD_FAILURE() << "the run found nothing, silently";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.code(), 3);
-        EXPECT_EQ(error.message(), programText("不正なファイル名です"));
-    }
+    const EInOutError error = test::inOutErrorOf([&] { run("hit"); });
+    EXPECT_EQ(error.code(), 3);
+    EXPECT_EQ(error.message(), programText("不正なファイル名です"));
     EXPECT_TRUE(edit1Writes.size() == 1u); // only the first run's file
     EXPECT_EQ(data(), before);
     EXPECT_EQ(state.dataFile.state(), TextChannel::State::Closed);
@@ -304,13 +300,9 @@ TEST_F(SearchRunTest, AVanishedFileEndsTheRunWithFileNotFound)
     fileList->setDirectory(docs());
     ASSERT_EQ(::unlink(doc("b.txt").c_str()), 0);
 
-    try {
-        run("hit");
-        ADD_FAILURE() << "the run went on";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.code(), 2);
-        EXPECT_EQ(error.message(), programText("ファイルが見つかりません"));
-    }
+    const EInOutError error = test::inOutErrorOf([&] { run("hit"); });
+    EXPECT_EQ(error.code(), 2);
+    EXPECT_EQ(error.message(), programText("ファイルが見つかりません"));
     // Abandoned at b.txt: c.txt never had its turn, and the work files stay
     // open with the hit of a.txt still in DataFile's buffer.
     EXPECT_EQ(edit1Writes, (std::vector<std::string>{doc("a.txt"), doc("b.txt")}));
