@@ -13,8 +13,10 @@
 #include "platform/FileList.h"
 #include "results/EditorLaunch.h"
 #include "results/HandOver.h"
-#include "support/RecordingList.h"
+#include "support/InOutCode.h"
 #include "support/OrdinaryUser.h"
+#include "support/RecordingList.h"
+#include "support/SearchRunFixture.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "viewer/ViewerLoad.h"
@@ -26,6 +28,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -38,7 +41,6 @@ namespace {
 
 using namespace std::string_literals;
 using test::readFile;
-using test::TempDir;
 using test::writeFile;
 
 using test::makeSocket;
@@ -49,60 +51,40 @@ std::string messageOf(const ProgramError& error)
     return toDisplayUtf8(error.message());
 }
 
-// A searched directory "docs" and the work files in "work", both in a fresh
-// temporary directory; the file list on docs and Edit1 as a plain text.
-class HostileDirectory : public ::testing::Test {
+// The search run's fixture over Shift JIS, the install directory being work/.
+class HostileDirectory : public test::SearchRunFixture {
 protected:
     HostileDirectory()
     {
         setActiveCodePage(CodePage::ShiftJis);
-        ::mkdir(docs().c_str(), 0700);
-        ::mkdir(work().c_str(), 0700);
         state.paths.installDir = ShortString(work() + "/");
-        state.paths.dataFile = ShortString(work() + "/DATA.TXT");
-        state.paths.jointFile = ShortString(work() + "/JOINT.TXT");
-        state.paths.pointerFile = ShortString(work() + "/POINTER.TXT");
-    }
-
-    std::string docs() const { return dir.file("docs"); }
-    std::string work() const { return dir.file("work"); }
-    std::string doc(const std::string& name) const { return docs() + "/" + name; }
-
-    FileList& list()
-    {
-        if (!fileList) {
-            fileList = std::make_unique<FileList>();
-            fileList->setDirectory(docs());
-        }
-        return *fileList;
     }
 
     SearchRunResult run(const std::string& searchString, bool caseSensitive = false)
     {
-        SearchRunInputs inputs{ShortString(searchString), caseSensitive, list(),
-            [this](const ShortString& text) { edit1 = text; }, [this] { return edit1; }};
-        return runSearch(state, inputs);
+        SearchRunInputs given = inputs(searchString, caseSensitive);
+        return runSearch(state, given);
     }
 
-    // The run's error, which it must raise.
-    EInOutError runError(const std::string& searchString)
+    // Root reads and lists whatever the modes say, so this run goes as an
+    // ordinary user (in a child process when the suite runs as root).  The
+    // child's result is the code of the run's error once its message has
+    // been found to be access denied and `leftAsItShould` holds of what the
+    // run left; otherwise one of the codes below.
+    static constexpr int kWrongMessage = 250, kLeftWrong = 251, kNoError = 252;
+    int accessDeniedRun(const std::function<bool()>& leftAsItShould)
     {
-        try {
-            run(searchString);
-        } catch (const EInOutError& error) {
-            return error;
-        }
-        ADD_FAILURE() << "the run raised no input/output error";
-        return EInOutError(0);
+        return test::asOrdinaryUser([&] {
+            try {
+                run("needle");
+            } catch (const EInOutError& error) {
+                if (messageOf(error) != "ファイルへのアクセスが拒否されました")
+                    return kWrongMessage;
+                return leftAsItShould() ? error.code() : kLeftWrong;
+            }
+            return kNoError;
+        });
     }
-
-    std::string data() const { return readFile(state.paths.dataFile.bytes()); }
-    std::string joint() const { return readFile(state.paths.jointFile.bytes()); }
-
-    TempDir dir;
-    ProgramState state;
-    std::unique_ptr<FileList> fileList;
-    ShortString edit1;
 };
 
 TEST_F(HostileDirectory, SpecialEntriesAreNeitherListedNorOpened)
@@ -168,7 +150,7 @@ TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
         ASSERT_EQ(list().names().size(), 3u);
 
         c.replace(doc("b.txt"));
-        const EInOutError error = runError("needle");
+        const EInOutError error = test::inOutErrorOf([&] { run("needle"); });
         EXPECT_EQ(error.code(), c.code);
         EXPECT_EQ(messageOf(error), c.message);
         // Abandoned at that entry: the work files are still open for writing.
@@ -188,9 +170,7 @@ TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
     }
 }
 
-// Root reads a file whatever its mode, so the run goes as an ordinary user
-// (in a child process when the suite runs as root).  The child's result is
-// the error's code, once its message and Edit1 have been checked.
+// The run ends at the file that may not be read, with Edit1 on it.
 TEST_F(HostileDirectory, UnreadableFileEndsTheRunWithAccessDenied)
 {
     writeFile(doc("a.txt"), "needle\r\n");
@@ -198,18 +178,7 @@ TEST_F(HostileDirectory, UnreadableFileEndsTheRunWithAccessDenied)
     ASSERT_EQ(::chmod(doc("b.txt").c_str(), 0), 0);
     for (const std::string& path : {dir.path(), docs(), work()})
         ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
-    constexpr int kWrongMessage = 250, kWrongPlace = 251, kNoError = 252;
-    const int result = test::asOrdinaryUser([&] {
-        try {
-            run("needle");
-        } catch (const EInOutError& error) {
-            if (messageOf(error) != "ファイルへのアクセスが拒否されました")
-                return kWrongMessage;
-            return edit1.bytes() == doc("b.txt") ? error.code() : kWrongPlace;
-        }
-        return kNoError;
-    });
-    EXPECT_EQ(result, 5);
+    EXPECT_EQ(accessDeniedRun([&] { return edit1.bytes() == doc("b.txt"); }), 5);
 }
 
 // A searched directory that may be entered but not listed, or not even
@@ -220,23 +189,13 @@ TEST_F(HostileDirectory, UnlistableDirectoryEndsTheRunWithAccessDenied)
     writeFile(doc("a.txt"), "needle\r\n");
     for (const std::string& path : {dir.path(), work()})
         ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
-    constexpr int kWrongMessage = 250, kWorkFilesTouched = 251, kNoError = 252;
     for (const mode_t mode : {0311, 0}) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(::chmod(docs().c_str(), mode), 0);
-        const int result = test::asOrdinaryUser([&] {
-            try {
-                run("needle");
-            } catch (const EInOutError& error) {
-                if (messageOf(error) != "ファイルへのアクセスが拒否されました")
-                    return kWrongMessage;
-                if (::access((work() + "/DATA.TXT").c_str(), F_OK) == 0 || !edit1.empty())
-                    return kWorkFilesTouched;
-                return error.code();
-            }
-            return kNoError;
-        });
-        EXPECT_EQ(result, 5);
+        const auto workFilesUntouched = [&] {
+            return ::access((work() + "/DATA.TXT").c_str(), F_OK) != 0 && edit1.empty();
+        };
+        EXPECT_EQ(accessDeniedRun(workFilesUntouched), 5);
     }
     ASSERT_EQ(::chmod(docs().c_str(), 0700), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "search/SearchSource.h"
 #include "support/InOutCode.h"
+#include "support/SearchRunFixture.h"
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
@@ -30,7 +31,6 @@ namespace merivand {
 namespace {
 
 using namespace std::string_literals;
-using test::TempDir;
 using test::linesOf;
 using test::fileExists;
 using test::readFile;
@@ -44,20 +44,11 @@ std::string repeatLine(const std::string& line, int times)
     return bytes;
 }
 
-// A searched directory, work files in a directory of their own, the file
-// list on the searched directory and Edit1 as a plain text.
-class SearchRunTest : public ::testing::Test {
+// The search run's fixture, the install directory being work/; each run
+// with the observer, threads and text rules set here.
+class SearchRunTest : public test::SearchRunFixture {
 protected:
-    SearchRunTest()
-    {
-        ::mkdir(docs().c_str(), 0700);
-        ::mkdir(work().c_str(), 0700);
-        setWorkFiles(work() + "/", "DATA.TXT", "JOINT.TXT", "POINTER.TXT");
-    }
-
-    std::string docs() const { return dir.file("docs"); }
-    std::string work() const { return dir.file("work"); }
-    std::string doc(const std::string& name) const { return docs() + "/" + name; }
+    SearchRunTest() { state.paths.installDir = ShortString(work() + "/"); }
 
     void setWorkFiles(const std::string& installDir, const std::string& data, const std::string& joint, const std::string& pointer)
     {
@@ -69,27 +60,13 @@ protected:
 
     SearchRunResult run(const std::string& searchString, bool caseSensitive = false)
     {
-        if (!fileList) {
-            fileList = std::make_unique<FileList>();
-            fileList->setDirectory(docs());
-        }
-        SearchRunInputs inputs{ShortString(searchString), caseSensitive, *fileList,
-            [this](const ShortString& text) {
-                edit1Writes.push_back(text.bytes());
-                edit1 = text;
-            },
-            [this] { return edit1; }, observer, threads, rules};
-        return runSearch(state, inputs);
+        SearchRunInputs given = inputs(searchString, caseSensitive);
+        given.observer = observer;
+        given.threads = threads;
+        given.rules = rules;
+        return runSearch(state, given);
     }
 
-    std::string data() const { return readFile(state.paths.dataFile.bytes()); }
-    std::string joint() const { return readFile(state.paths.jointFile.bytes()); }
-
-    TempDir dir;
-    ProgramState state;
-    std::unique_ptr<FileList> fileList;
-    ShortString edit1;
-    std::vector<std::string> edit1Writes;
     SearchRunObserver* observer = nullptr; // the run's watcher, if any
     unsigned threads = 1;                  // the threads the run scans with
     SearchRules rules;                     // the run's text rules
@@ -300,13 +277,9 @@ TEST_F(SearchRunTest, ADirectoryWhoseEveryFileIsLeftOutEndsTheRunWithInvalidFile
     fileList->setDirectory(deep);
     ASSERT_TRUE(fileList->names().empty());
 
-    try {
-        run("hit");
-        ADD_FAILURE() << "the run found nothing, silently";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.code(), 3);
-        EXPECT_EQ(error.message(), programText("不正なファイル名です"));
-    }
+    const EInOutError error = test::inOutErrorOf([&] { run("hit"); });
+    EXPECT_EQ(error.code(), 3);
+    EXPECT_EQ(error.message(), programText("不正なファイル名です"));
     EXPECT_TRUE(edit1Writes.size() == 1u); // only the first run's file
     EXPECT_EQ(data(), before);
     EXPECT_EQ(state.dataFile.state(), TextChannel::State::Closed);
@@ -327,13 +300,9 @@ TEST_F(SearchRunTest, AVanishedFileEndsTheRunWithFileNotFound)
     fileList->setDirectory(docs());
     ASSERT_EQ(::unlink(doc("b.txt").c_str()), 0);
 
-    try {
-        run("hit");
-        ADD_FAILURE() << "the run went on";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.code(), 2);
-        EXPECT_EQ(error.message(), programText("ファイルが見つかりません"));
-    }
+    const EInOutError error = test::inOutErrorOf([&] { run("hit"); });
+    EXPECT_EQ(error.code(), 2);
+    EXPECT_EQ(error.message(), programText("ファイルが見つかりません"));
     // Abandoned at b.txt: c.txt never had its turn, and the work files stay
     // open with the hit of a.txt still in DataFile's buffer.
     EXPECT_EQ(edit1Writes, (std::vector<std::string>{doc("a.txt"), doc("b.txt")}));

@@ -2,7 +2,9 @@
 
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "support/InOutCode.h"
 #include "support/OrdinaryUser.h"
+#include "support/SearchRunFixture.h"
 #include "support/TempDir.h"
 #include "workfiles/ProgramState.h"
 
@@ -18,68 +20,47 @@
 namespace merivand {
 namespace {
 
-using test::TempDir;
-using test::readFile;
 using test::writeFile;
 
 // A tree under docs/ and the work files beside it; every file of the tree
 // holds one hit, so JointFile tells which files were searched, in order.
-class SearchSubfolders : public ::testing::Test {
+class SearchSubfolders : public test::SearchRunFixture {
 protected:
-    SearchSubfolders()
-    {
-        makeDirectory(docs());
-        makeDirectory(work());
-        state.paths.dataFile = ShortString(work() + "/DATA.TXT");
-        state.paths.jointFile = ShortString(work() + "/JOINT.TXT");
-        state.paths.pointerFile = ShortString(work() + "/POINTER.TXT");
-    }
+    SearchSubfolders() : SearchRunFixture(0777) {}
 
-    std::string docs() const { return dir.file("docs"); }
-    std::string work() const { return dir.file("work"); }
-    std::string doc(const std::string& name) const { return docs() + "/" + name; }
-
-    static void makeDirectory(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0777), 0) << path; }
     void hitFile(const std::string& name) { writeFile(doc(name), "x\r\nneedle\r\n"); }
 
-    // Runs over docs/ with the mask and rules given; the counts reported of
-    // skipped directories and files, if any were.
+    // Runs over docs/, listed anew, with the mask and rules given and Edit1
+    // empty; the counts reported of skipped directories and files, if any
+    // were.
     void run(const SearchRules& rules, const std::string& mask = "*.*", SearchRunObserver* observer = nullptr,
              unsigned threads = 1)
     {
-        FileList fileList;
-        fileList.setDirectory(docs());
-        fileList.setMask(mask);
-        ShortString edit1;
-        SearchRunInputs inputs{ShortString("needle"), false, fileList,
-            [&](const ShortString& text) { edit1 = text; }, [&] { return edit1; }};
-        inputs.rules = rules;
-        inputs.observer = observer;
-        inputs.threads = threads;
-        inputs.reportSkipped = [this](std::size_t directories, std::size_t files) {
+        fileList.reset();
+        list().setMask(mask);
+        edit1 = ShortString();
+        SearchRunInputs given = inputs("needle");
+        given.rules = rules;
+        given.observer = observer;
+        given.threads = threads;
+        given.reportSkipped = [this](std::size_t directories, std::size_t files) {
             reported = directories;
             reportedFiles = files;
         };
-        ASSERT_EQ(runSearch(state, inputs), SearchRunResult::Completed);
+        ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
     }
 
     // The files searched, as their paths below docs/, in JointFile's order.
     std::vector<std::string> searched() const
     {
         std::vector<std::string> files;
-        const std::string joint = readFile(state.paths.jointFile.bytes());
-        for (std::size_t at = 0; at < joint.size();) {
-            const std::size_t end = joint.find("\r\n", at);
-            const std::string location = joint.substr(at, end - at);
+        for (const std::string& location : test::linesOf(joint())) {
             EXPECT_EQ(location.substr(location.rfind(',')), ",2");
             files.push_back(location.substr(docs().size() + 1, location.rfind(',') - docs().size() - 1));
-            at = end + 2;
         }
         return files;
     }
 
-    TempDir dir;
-    ProgramState state;
     std::optional<std::size_t> reported;
     std::optional<std::size_t> reportedFiles;
 };
@@ -253,7 +234,7 @@ TEST_F(SearchSubfolders, UnreadableFilesBelowAreSkippedAndCountedButNotInTheChos
     for (const std::string& path : {dir.path(), docs(), work(), doc("a"), doc("b")})
         ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
 
-    constexpr int kWrongFiles = 200, kFailed = 201, kNotRefused = 202, kWrongError = 203;
+    constexpr int kWrongFiles = 200, kFailed = 201;
     for (unsigned threads : {1u, 8u}) {
         SCOPED_TRACE(threads);
         const int skipped = test::asOrdinaryUser([&] {
@@ -273,16 +254,9 @@ TEST_F(SearchSubfolders, UnreadableFilesBelowAreSkippedAndCountedButNotInTheChos
     for (unsigned threads : {1u, 8u}) {
         SCOPED_TRACE(threads);
         const int refused = test::asOrdinaryUser([&] {
-            try {
-                run(subfolders(), "*.*", nullptr, threads);
-            } catch (const EInOutError& error) {
-                return error.code() == io::kAccessDenied ? 0 : kWrongError;
-            } catch (...) {
-                return kFailed;
-            }
-            return kNotRefused;
+            return test::inOutCodeOf([&] { run(subfolders(), "*.*", nullptr, threads); });
         });
-        EXPECT_EQ(refused, 0);
+        EXPECT_EQ(refused, io::kAccessDenied);
     }
     for (const char* f : {"top.txt", "a/locked.txt", "b/locked.txt"})
         ::chmod(doc(f).c_str(), 0644);

@@ -2,6 +2,8 @@
 
 #include "platform/Errors.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 namespace merivand::test {
@@ -15,6 +17,19 @@ inline int inOutCodeOf(const std::function<void()>& action)
         return error.code();
     }
     return 0;
+}
+
+// The EInOutError that `action` must raise; when it raises none, a test
+// failure and an error of code 0.
+inline EInOutError inOutErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EInOutError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no input/output error was raised";
+    return EInOutError(0);
 }
 
 } // namespace merivand::test
