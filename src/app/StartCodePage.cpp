@@ -6,17 +6,13 @@
 
 namespace merivand {
 
-std::string programPathBytes(std::string_view hostPath)
-{
-    if (std::optional<std::string> bytes = fromHostName(hostPath))
-        return *bytes;
-    return fromDisplayUtf8(hostPath);
-}
-
 std::string hostSettingsPath(std::string_view hostExecutablePath)
 {
-    const std::string name = settingsFileName(programPathBytes(hostExecutablePath));
-    return toHostName(name).value_or(name);
+    if (std::optional<std::string> bytes = fromHostName(hostExecutablePath)) {
+        if (std::optional<std::string> host = toHostName(settingsFileName(*bytes)))
+            return *host;
+    }
+    return settingsFileName(hostExecutablePath, CodePage::Utf8);
 }
 
 CodePage readStartCodePage(const std::string& hostSettingsFile)

@@ -11,9 +11,8 @@ namespace merivand {
 // name rule (settingsFileName) applied to the executable's path in program
 // bytes.  The rule's delimiters are ASCII bytes that no character of either
 // code page holds, so the start code page gives the same name as any.  A
-// path without a form in the code page keeps "?" for what cannot be
-// written: no file is found under that name, and every setting, the code
-// page too, takes its default.
+// path without a form in the code page has the rule applied to its host
+// name, so that its settings file is found all the same.
 std::string hostSettingsPath(std::string_view hostExecutablePath);
 
 // The program's code page for this run: [Default] CodePage of the settings
@@ -22,9 +21,5 @@ std::string hostSettingsPath(std::string_view hostExecutablePath);
 // is created and before any text is converted.  The value is read as
 // integers are read from the settings file ("0x" in front for hexadecimal).
 CodePage readStartCodePage(const std::string& hostSettingsFile);
-
-// A host path as program bytes; what has no form in the code page becomes
-// "?".
-std::string programPathBytes(std::string_view hostPath);
 
 } // namespace merivand

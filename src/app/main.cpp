@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
 
     // 3, 4. The main window; its creation sequence runs as it is made.
     ProgramState state;
-    Tfrm_QUARVEL frm_QUARVEL(state, programPathBytes(hostSettings));
+    Tfrm_QUARVEL frm_QUARVEL(state, hostSettings);
 
     // 5, 6. Show it, run the event loop until the window closes, end with 0.
     frm_QUARVEL.show();

@@ -217,6 +217,13 @@ std::optional<std::string> fromHostName(std::string_view hostName)
     return bytes;
 }
 
+std::string programPathBytes(std::string_view hostPath)
+{
+    if (std::optional<std::string> bytes = fromHostName(hostPath))
+        return *bytes;
+    return fromDisplayUtf8(hostPath);
+}
+
 std::string programText(std::string_view utf8Literal)
 {
     if (activeCodePage() == CodePage::Utf8)

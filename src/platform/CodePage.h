@@ -32,6 +32,9 @@ std::optional<std::string> toHostName(std::string_view programBytes);
 // Host file name to program bytes, or nothing when the name has no form in
 // the code page that converts back to the very same host name.
 std::optional<std::string> fromHostName(std::string_view hostName);
+// A host path as program bytes; what has no form in the code page becomes
+// "?".
+std::string programPathBytes(std::string_view hostPath);
 
 // Program code-page text for a UTF-8 literal of the program's own (messages,
 // captions).  Every such literal has a form in both code pages.

@@ -4,6 +4,7 @@
 #include "ui_Tfrm_QUARVEL.h"
 
 #include "about/Tfrm_Virsion.h"
+#include "platform/CodePage.h"
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/DriveComboBox.h"
 #include "platform/ui/FileListBox.h"
@@ -42,11 +43,11 @@ bool isSelfOrInside(const QWidget* widget, const QWidget* container)
 
 } // namespace
 
-Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string settingsFile, const std::string& mountsPath,
+Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, const std::string& mountsPath,
                            QWidget* parent)
     : QMainWindow(parent),
       state_(state),
-      settingsFile_(std::move(settingsFile)),
+      hostSettingsFile_(std::move(hostSettingsFile)),
       drives_(mountsPath),
       directoryList_(drives_),
       ui_(std::make_unique<Ui::Tfrm_QUARVEL>())
@@ -190,9 +191,10 @@ void Tfrm_QUARVEL::DrvCmbBoxChange()
 void Tfrm_QUARVEL::FormCreate()
 {
     // 1, 2: the settings object on the settings file.  The host takes a
-    // path of any length, so the name is not cut.
-    state_.settingsFileName = settingsFile_;
-    state_.settings.emplace(state_.settingsFileName);
+    // path of any length, so the name is not cut.  It is read by its host
+    // name, which a path without a form in the code page keeps.
+    state_.settingsFileName = programPathBytes(hostSettingsFile_);
+    state_.settings.emplace(state_.settingsFileName, hostSettingsFile_);
     const TIniFile& settings = *state_.settings;
 
     // 3, 4: restore the start directory.

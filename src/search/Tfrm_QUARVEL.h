@@ -46,10 +46,10 @@ public:
     static constexpr int kWidth = 481;
     static constexpr int kHeight = 359;
 
-    // `settingsFile` names the settings file (program code page) that the
+    // `hostSettingsFile` names the settings file (host encoding) that the
     // creation sequence opens the settings object on.  `mountsPath` is the
     // mount table the drives come from.
-    Tfrm_QUARVEL(ProgramState& state, std::string settingsFile,
+    Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile,
                  const std::string& mountsPath = "/proc/self/mounts", QWidget* parent = nullptr);
     ~Tfrm_QUARVEL() override;
 
@@ -108,7 +108,7 @@ private:
     ShortString comboEntry(int index) const;
 
     ProgramState& state_;
-    std::string settingsFile_;
+    std::string hostSettingsFile_;
     DriveList drives_;
     DirectoryList directoryList_;
     FileList fileList_;

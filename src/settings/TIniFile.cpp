@@ -20,14 +20,13 @@ std::string_view cutName(std::string_view name)
 
 } // namespace
 
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), hostFileName_(toHostName(fileName_)) {}
+
 ShortString TIniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
-    // A name that has no host form names no file: every read gives its
-    // default, as for a missing file.
-    const std::optional<std::string> hostName = toHostName(fileName_);
-    if (!hostName)
+    if (!hostFileName_)
         return ShortString(defaultValue);
-    const std::optional<std::string> value = readProfileString(*hostName, cutName(section), cutName(key));
+    const std::optional<std::string> value = readProfileString(*hostFileName_, cutName(section), cutName(key));
     if (!value)
         return ShortString(defaultValue);
     // The value is a text of the program: it ends at a NUL byte, should the

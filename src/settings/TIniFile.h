@@ -3,6 +3,7 @@
 #include "platform/ShortString.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,15 @@ namespace merivand {
 // Every read parses the file anew, never fails and never writes.
 class TIniFile {
 public:
-    // `fileName` is the settings file's path in the program's code page.
-    explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+    // `fileName` is the settings file's path in the program's code page.  A
+    // name that has no host form names no file: every read gives its
+    // default, as for a missing file.
+    explicit TIniFile(std::string fileName);
+    // The same file named by the host too: `hostFileName` is what is read,
+    // so a host path without a form in the code page, whose `fileName` holds
+    // "?" in its place, is read all the same.
+    TIniFile(std::string fileName, std::string hostFileName)
+        : fileName_(std::move(fileName)), hostFileName_(std::move(hostFileName)) {}
 
     const std::string& fileName() const { return fileName_; }
 
@@ -29,6 +37,7 @@ public:
 
 private:
     std::string fileName_;
+    std::optional<std::string> hostFileName_;
 };
 
 } // namespace merivand

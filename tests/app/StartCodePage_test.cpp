@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace merivand {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 // ends an extension as a "/" does.
 TEST(StartCodePage, HostSettingsPathReplacesTheExtension)
 {
+    setActiveCodePage(CodePage::ShiftJis); // as at start
     struct Case {
         const char* executable;
         const char* expected;
@@ -24,6 +26,10 @@ TEST(StartCodePage, HostSettingsPathReplacesTheExtension)
         {"/a/prog.v1:2", "/a/prog.v1:2.INI"},
         {"/a/prog:v1.2", "/a/prog:v1.INI"},
         {"/a/表.exe", "/a/表.INI"},
+        // No Shift JIS form for "é" or "😀": the rule goes by the host's name.
+        {"/home/josé/bin/merivand", "/home/josé/bin/merivand.INI"},
+        {"/home/josé/あ.bin", "/home/josé/あ.INI"},
+        {"/opt/😀.d/prog", "/opt/😀.d/prog.INI"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.executable);
@@ -70,6 +76,17 @@ TEST(StartCodePage, ComesFromTheFileTheNameRuleGives)
 
     test::writeFile(dir.file("prog.v1:2.INI"), "[Default]\r\nCodePage=65001\r\n");
     EXPECT_EQ(readStartCodePage(hostSettingsPath(dir.file("prog.v1:2"))), CodePage::Utf8);
+}
+
+// An executable in a directory whose name has no Shift JIS form finds the
+// settings file beside it.
+TEST(StartCodePage, ComesFromBesideAnExecutableWithoutAProgramName)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    test::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("réglages").c_str(), 0755), 0);
+    test::writeFile(dir.file("réglages/merivand.INI"), "[Default]\r\nCodePage=65001\r\n");
+    EXPECT_EQ(readStartCodePage(hostSettingsPath(dir.file("réglages/merivand"))), CodePage::Utf8);
 }
 
 } // namespace

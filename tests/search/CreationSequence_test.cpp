@@ -103,6 +103,21 @@ TEST_F(CreationSequence, RestoresTheStartDirectoryFromDefaultDir)
     }
 }
 
+// A settings file whose path has no form in the code page ("é" has no
+// Shift JIS form) is read by its host name; the program's name for it
+// holds "?" in that place.
+TEST_F(CreationSequence, ReadsASettingsFileWhosePathHasNoProgramForm)
+{
+    settingsFile = tmp.file("réglages.INI");
+    writeSettings("[Default]\r\nDefaultDir=" + data + "\r\n");
+    Tfrm_QUARVEL& w = open();
+
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_EQ(w.directoryList().directory(), data);
+    EXPECT_EQ(label(), data);
+    EXPECT_EQ(state.settingsFileName, tmp.file("r?glages.INI"));
+}
+
 TEST_F(CreationSequence, MissingDirectoryShowsTheErrorAndKeepsTheDesignLabel)
 {
     writeSettings("[Default]\nDefaultDir=" + tmp.file("missing") + "\n[Install]\nInstallDir=/srv/m/\n");

@@ -37,6 +37,22 @@ TEST(SettingsFileName, ReplacesTheExtensionOfTheLastName)
     expectNames(std::begin(cases), std::end(cases));
 }
 
+// A host (UTF-8) name under the UTF-8 rule: "あ" is E3 81 82, whose 82 is
+// a Shift JIS lead byte that would take the "." after it.
+TEST(SettingsFileName, HostNameTakesTheRuleOfUtf8)
+{
+    const Case cases[] = {
+        {"/x/\xE3\x81\x82.exe", "/x/\xE3\x81\x82.INI"},
+        {"/r\xC3\xA9/prog", "/r\xC3\xA9/prog.INI"},
+        {"/a.b/\xE3\x81\x82", "/a.b/\xE3\x81\x82.INI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable);
+        EXPECT_EQ(settingsFileName(c.executable, CodePage::Utf8), c.expected);
+    }
+    EXPECT_EQ(settingsFileName("/x/\xE3\x81\x82.exe", CodePage::ShiftJis), "/x/\xE3\x81\x82.exe.INI");
+}
+
 TEST(SettingsFileName, SecondByteOfDoubleByteCharacterIsNoDelimiter)
 {
     const CodePage saved = activeCodePage();

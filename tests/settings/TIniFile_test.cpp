@@ -215,6 +215,25 @@ TEST(SettingsFileNames, JapaneseFileNameIsConvertedForTheHost)
     setActiveCodePage(saved);
 }
 
+// "é" has no Shift JIS form: the program's name for the file holds "?"
+// there and names no file, the host's own name is read.
+TEST(SettingsFileNames, HostNameWithoutProgramFormIsReadByTheHostName)
+{
+    const CodePage saved = activeCodePage();
+    setActiveCodePage(CodePage::ShiftJis);
+    test::TempDir dir;
+    const std::string hostName = dir.file("réglages.INI");
+    test::writeFile(hostName, "[S]\nk=found\n");
+    const std::string programName = programPathBytes(hostName);
+    EXPECT_EQ(programName, *fromHostName(dir.path()) + "/r?glages.INI");
+
+    const TIniFile settings(programName, hostName);
+    EXPECT_EQ(settings.fileName(), programName);
+    EXPECT_EQ(settings.readString("S", "k", "-").bytes(), "found");
+    EXPECT_EQ(TIniFile(programName).readString("S", "k", "-").bytes(), "-");
+    setActiveCodePage(saved);
+}
+
 TEST(SettingsFileNames, NameWithoutHostFormReadsAsMissingFile)
 {
     test::TempDir dir;
