@@ -81,6 +81,26 @@ TEST_F(InstalledLauncher, FirstStartMakesTheUserSettingsFileAndOpensInTheHome)
     EXPECT_TRUE(S_ISDIR(status.st_mode));
 }
 
+// A Japanese home is written into the new settings file in Shift JIS; a
+// home without a Shift JIS form ("é") as it is, with the UTF-8 code page.
+// Either way the program opens in the home.
+TEST_F(InstalledLauncher, FirstStartOpensInAHomeWhateverItsName)
+{
+    for (const char* name : {"ホーム", "josé"}) {
+        SCOPED_TRACE(name);
+        const std::string named = tree.scratch(name);
+        ASSERT_EQ(::mkdir(named.c_str(), 0755), 0);
+        std::filesystem::remove_all(config);
+        for (auto& variable : env)
+            if (variable.first == "HOME")
+                variable.second = named;
+
+        EXPECT_EQ(startAndExit(), named);
+        EXPECT_EQ(test::readFile(settings).find("\nCodePage=65001\n") != std::string::npos,
+                  std::string_view(name) == "josé");
+    }
+}
+
 TEST_F(InstalledLauncher, AnExistingUserSettingsFileIsUsedAndKept)
 {
     const std::string chosen = tree.scratch("chosen");
