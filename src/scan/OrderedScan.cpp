@@ -31,16 +31,28 @@ struct Slot {
     std::exception_ptr failure;
     std::vector<OrderedScan::Hits> found; // not yet taken
     std::size_t held = 0;                // bytes in `found`
+    // Its worker waits here for room for its hits.  Each file has its own,
+    // so that one worker can be woken alone.
+    std::condition_variable roomMade;
+    bool waitsForRoom = false; // and has not been woken since
+
+    // Wakes its worker if it waits for room.
+    void wakeForRoom()
+    {
+        if (waitsForRoom) {
+            waitsForRoom = false;
+            roomMade.notify_one();
+        }
+    }
 };
 
 struct Shared {
     std::mutex mutex;
     std::condition_variable workToDo;   // a slot to start, or the end
     std::condition_variable headChanged; // the head slot has news
-    std::condition_variable roomMade;   // hits were taken, or the head moved
     std::deque<std::shared_ptr<Slot>> slots; // admitted, not yet all handed over; front is the head
     std::size_t held = 0;                     // bytes held by every slot
-    std::size_t waitingForRoom = 0;           // workers waiting on roomMade
+    std::size_t waitingForRoom = 0;           // workers waiting on their slot's roomMade
     std::atomic<std::size_t> waitingForWork{0}; // workers waiting on workToDo; changed under the mutex
     bool headAwaited = false;                 // the calling thread waits on headChanged
     bool listEnded = false;
@@ -50,6 +62,26 @@ struct Shared {
     std::size_t nextToStart = 0;              // the earliest admitted file not yet started
 
     bool isHead(const Slot& slot) const { return !slots.empty() && slots.front().get() == &slot; }
+    // Wakes every worker that waits for room.
+    void wakeAllWaitingForRoom()
+    {
+        for (const auto& slot : slots)
+            slot->wakeForRoom();
+    }
+    // Wakes the worker of the earliest file after the head that waits for
+    // room, if the room all files share has some: the earliest files'
+    // hits are the next to be handed over.
+    void wakeNextWaitingForRoom(std::size_t heldBytes)
+    {
+        if (held >= heldBytes)
+            return;
+        for (std::size_t i = 1; i < slots.size(); ++i) {
+            if (slots[i]->waitsForRoom) {
+                slots[i]->wakeForRoom();
+                return;
+            }
+        }
+    }
     bool hasUnstarted() const { return nextToStart < admitted; }
     // The earliest file not yet started, now taken up; the files before it
     // in `slots` are all started, the head among them.
@@ -97,8 +129,16 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
             };
             if (!roomFound()) {
                 ++shared.waitingForRoom;
-                shared.roomMade.wait(publishing, roomFound);
+                do {
+                    slot->waitsForRoom = true;
+                    slot->roomMade.wait(publishing);
+                } while (!roomFound());
+                slot->waitsForRoom = false;
                 --shared.waitingForRoom;
+                // Woken one at a time: while room is left, the next waiting
+                // worker is woken in turn.
+                if (shared.waitingForRoom > 0)
+                    shared.wakeNextWaitingForRoom(options.heldBytes);
             }
             if (shared.givenUp)
                 throw GivenUp{};
@@ -176,9 +216,9 @@ public:
         {
             std::lock_guard lock(shared_.mutex);
             shared_.givenUp = true;
+            shared_.wakeAllWaitingForRoom();
         }
         shared_.workToDo.notify_all();
-        shared_.roomMade.notify_all();
         for (std::thread& thread : threads_)
             thread.join();
     }
@@ -277,7 +317,6 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
         for (;;) {
             std::vector<Hits> found;
             bool finished = false;
-            bool wake = false; // some worker waits for room
             if (stopAt(slot->file)) {
                 result.outcome = Outcome::Stopped;
                 return result;
@@ -293,12 +332,16 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
                 found.swap(slot->found);
                 finished = slot->finished;
                 shared.held -= slot->held;
-                // The room made may let the head's worker or others go on.
-                wake = shared.waitingForRoom > 0;
                 slot->held = 0;
+                // The room made lets the head's worker go on, and the
+                // earliest other that waits, which wakes the next while
+                // room is left: woken all at once at every hand-over, the
+                // others would find the room taken again by the first, and
+                // the waking alone would keep the calling thread busy.
+                slot->wakeForRoom();
+                if (shared.waitingForRoom > 0)
+                    shared.wakeNextWaitingForRoom(options_.heldBytes);
             }
-            if (wake)
-                shared.roomMade.notify_all();
             for (const Hits& hits : found)
                 deliver(slot->file, hits);
             if (finished)
@@ -306,14 +349,14 @@ OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFil
         }
         if (slot->failure)
             std::rethrow_exception(slot->failure);
-        bool waitingForRoom = false;
         {
+            // The next head waits for room of its own now, not for the
+            // room all files share.
             std::lock_guard lock(shared.mutex);
             shared.slots.pop_front();
-            waitingForRoom = shared.waitingForRoom > 0;
+            if (!shared.slots.empty())
+                shared.slots.front()->wakeForRoom();
         }
-        if (waitingForRoom)
-            shared.roomMade.notify_all();
         ++result.files;
     }
 }
