@@ -9,7 +9,8 @@
 
 namespace merivand {
 
-// The settings object: holds the settings file's name and nothing else.
+// The settings object: holds the settings file's name, in the program's
+// code page and as the host names it, and nothing else.
 // Every read parses the file anew, never fails and never writes.
 class TIniFile {
 public:
