@@ -91,6 +91,11 @@ std::string_view trimBlanks(std::string_view text)
 
 bool matchesDosPattern(std::string_view pattern, std::string_view name)
 {
+    // The usual masks, which every name matches, need no walk through it.
+    if (pattern == "*")
+        return true;
+    if (pattern == "*.*")
+        return !name.empty();
     if (matchesExactly(pattern, name))
         return true;
     // A name without an extension has an empty one, as on the old file

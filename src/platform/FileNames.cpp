@@ -152,7 +152,8 @@ void listFile(const DosMask& mask, std::size_t directoryPart, int directoryFd, c
         ++listing.leftOutTooLong;
         return;
     }
-    listing.names.insert(listing.names.end(), static_cast<std::size_t>(copies), ShortString(name));
+    for (int copy = 0; copy < copies; ++copy)
+        listing.names.emplace_back(name);
 }
 
 void sortNames(std::vector<ShortString>& names)

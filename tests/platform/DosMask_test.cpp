@@ -40,6 +40,9 @@ TEST(DosMask, PatternsMatchNamesByTheOldRules)
         {"a?", "a", false}, // no padding: "?" is always one character
         {"*.t*", "txt", false},
         {"*", "", true},
+        {"*.*", "", false},
+        {"*.*", "\x95\x5C", true},
+        {"*", "\x95\x5C.txt", true},
         {"*a*b*", "xxaxxbxx", true},
         {"*a*b*", "xxbxxaxx", false},
         {"*.*.*", "a.b", false},
