@@ -70,12 +70,13 @@ struct Shared {
     }
     // Wakes the worker of the earliest file after the head that waits for
     // room, if the room all files share has some: the earliest files'
-    // hits are the next to be handed over.
+    // hits are the next to be handed over.  Only started files can wait.
     void wakeNextWaitingForRoom(std::size_t heldBytes)
     {
-        if (held >= heldBytes)
+        if (held >= heldBytes || slots.empty())
             return;
-        for (std::size_t i = 1; i < slots.size(); ++i) {
+        const std::size_t started = nextToStart - slots.front()->file.index;
+        for (std::size_t i = 1; i < started; ++i) {
             if (slots[i]->waitsForRoom) {
                 slots[i]->wakeForRoom();
                 return;
