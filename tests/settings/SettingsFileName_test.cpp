@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
+
 namespace merivand {
 namespace {
 
@@ -11,11 +14,12 @@ struct Case {
     std::string expected;
 };
 
-void expectNames(const Case* begin, const Case* end)
+// The names of the cases in the active code page, or in `page` when given.
+void expectNames(const Case* begin, const Case* end, std::optional<CodePage> page = std::nullopt)
 {
     for (const Case* c = begin; c != end; ++c) {
         SCOPED_TRACE(c->executable);
-        EXPECT_EQ(settingsFileName(c->executable), c->expected);
+        EXPECT_EQ(page ? settingsFileName(c->executable, *page) : settingsFileName(c->executable), c->expected);
     }
 }
 
@@ -46,10 +50,7 @@ TEST(SettingsFileName, HostNameTakesTheRuleOfUtf8)
         {"/r\xC3\xA9/prog", "/r\xC3\xA9/prog.INI"},
         {"/a.b/\xE3\x81\x82", "/a.b/\xE3\x81\x82.INI"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.executable);
-        EXPECT_EQ(settingsFileName(c.executable, CodePage::Utf8), c.expected);
-    }
+    expectNames(std::begin(cases), std::end(cases), CodePage::Utf8);
     EXPECT_EQ(settingsFileName("/x/\xE3\x81\x82.exe", CodePage::ShiftJis), "/x/\xE3\x81\x82.exe.INI");
 }
 
