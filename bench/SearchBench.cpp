@@ -1,6 +1,6 @@
 // search-bench DIR STRING [--case] [--any-line-end] [--whole-line]
-//              [--whole-characters] [--subfolders] [--utf8] [--threads N]
-//              --data FILE --joint FILE
+//              [--whole-characters] [--subfolders] [--detect-encoding]
+//              [--skip-binary] [--utf8] [--threads N] --data FILE --joint FILE
 //
 // Runs the program's search run over DIR, listed as the file list lists it
 // (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
@@ -62,6 +62,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.rules.wholeLine = true;
         } else if (argument == "--whole-characters") {
             arguments.rules.wholeCharacters = true;
+        } else if (argument == "--detect-encoding") {
+            arguments.rules.detectEncoding = true;
+        } else if (argument == "--skip-binary") {
+            arguments.rules.skipBinary = true;
         } else if (argument == "--subfolders") {
             arguments.rules.subfolders = true;
         } else if (argument == "--utf8") {
@@ -175,7 +179,7 @@ int main(int argc, char** argv)
     std::optional<merivand::Arguments> arguments = merivand::parseArguments(argc, argv);
     if (!arguments) {
         std::cerr << "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters]"
-                     " [--subfolders] [--utf8] [--threads N] --data FILE --joint FILE\n";
+                     " [--subfolders] [--detect-encoding] [--skip-binary] [--utf8] [--threads N] --data FILE --joint FILE\n";
         return 2;
     }
     try {

@@ -95,12 +95,18 @@ std::string skippedText(std::size_t directories, std::size_t files)
     return text + programText("は検索しませんでした");
 }
 
+std::string binaryText(std::size_t files)
+{
+    return programText("バイナリファイル ") + std::to_string(files) + programText(" 個は検索しませんでした");
+}
+
 void runSearchCommand(Tfrm_QUARVEL& window)
 {
     ProgramState& state = window.state();
     Edit1Text edit1(*window.edit1());
     std::size_t skippedDirectories = 0;
     std::size_t skippedFiles = 0;
+    std::size_t binaryFiles = 0;
     SearchRunInputs inputs{
         .comboText = window.searchText(),
         .caseSensitive = window.matchCase(),
@@ -114,6 +120,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
                 skippedDirectories = directories;
                 skippedFiles = files;
             },
+        .reportBinary = [&](std::size_t files) { binaryFiles = files; },
     };
 
     bool closed = false;
@@ -132,6 +139,8 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     // are listed.
     if (skippedDirectories > 0 || skippedFiles > 0)
         MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles));
+    if (binaryFiles > 0)
+        MessageBoxes::current().showNote(binaryText(binaryFiles));
     WindowReferences& windows = window.windows();
     openModal(windows.frm_STREDIT, state, windows);
 }

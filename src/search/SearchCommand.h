@@ -16,4 +16,8 @@ void runSearchCommand(Tfrm_QUARVEL& window);
 // (program bytes).
 std::string skippedText(std::size_t directories, std::size_t files);
 
+// The note of the files a run passed over as binary: "バイナリファイル 4 個は
+// 検索しませんでした" (program bytes).
+std::string binaryText(std::size_t files);
+
 } // namespace merivand

@@ -5,9 +5,8 @@
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
 #include "platform/TreeWarmer.h"
-#include "scan/LineScanner.h"
+#include "scan/FileScanner.h"
 #include "scan/OrderedScan.h"
-#include "scan/RuleScanner.h"
 #include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
 #include "workfiles/HitLocation.h"
@@ -66,36 +65,11 @@ private:
     SearchRunObserver* observer_;
 };
 
-// The scanner this run's rules call for: the program's own rules keep the
-// scanner made for them, any other rule takes the rule scanner.
-class RunScanner {
-public:
-    RunScanner(std::string_view searchString, bool caseSensitive, const ScanRules& rules)
-    {
-        if (rules.areTheProgramsOwn())
-            own_.emplace(searchString, caseSensitive);
-        else
-            byRules_.emplace(searchString, caseSensitive, rules);
-    }
-
-    void scan(const LineScanner::ReadBlock& read, const LineScanner::OnHit& onHit)
-    {
-        if (own_)
-            own_->scan(read, onHit);
-        else
-            byRules_->scan(read, onHit);
-    }
-
-private:
-    std::optional<LineScanner> own_;
-    std::optional<RuleScanner> byRules_;
-};
-
 // Hands one file's bytes to the scanner, asking `goOn` before each read and
 // counting the bytes read in `bytesRead`.  The first read asks for no more
 // than `firstRead` bytes.
 template <typename GoOn, typename Count>
-void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const LineScanner::OnHit& onHit,
+FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, const GoOn& goOn, const LineScanner::OnHit& onHit,
     Count& bytesRead, std::size_t firstRead = SIZE_MAX)
 {
     std::uint64_t left = file.readLimit();
@@ -111,7 +85,7 @@ void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const Line
         bytesRead += got;
         return got;
     };
-    scanner.scan(read, onHit);
+    return scanner.scan(read, onHit);
 }
 
 // The first read of a file scanned on a worker thread: one page.
@@ -128,8 +102,14 @@ struct RunScope {
     const ShortString& searchString;
     const ScanRules& rules;
     const std::vector<HostFile::FileIdentity>& workFiles;
+    const EncodingRules& encodingRules;
     Watch& watch;
     SearchedFiles& files;
+    void count(FileScanner::Outcome outcome)
+    {
+        if (outcome == FileScanner::Outcome::Binary)
+            ++binaryFiles;
+    }
 
     void writeHit(const ShortString& path, std::string_view line, std::int64_t lineNumber)
     {
@@ -169,6 +149,8 @@ struct RunScope {
     }
 
     std::string location; // a hit's location, formed for writeHit
+    // Files passed over as binary; counted on the scanning threads.
+    std::atomic<std::size_t> binaryFiles{0};
 };
 
 // Forms a hit as the work files hold it: the line, then its location, each
@@ -205,7 +187,7 @@ void formHit(const OrderedScan::File& file, std::string_view line, std::int64_t 
 // hits; false when the observer stopped the run.
 bool scanFilesInTurn(RunScope& run)
 {
-    RunScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules);
+    FileScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules, run.encodingRules);
     Watch& watch = run.watch;
     auto goOn = [&] {
         watch.stopPointReached();
@@ -221,9 +203,9 @@ bool scanFilesInTurn(RunScope& run)
             watch.progress.file = path;
             watch.progress.bytesRead = 0;
             if (file && !isOneOf(run.workFiles, *file))
-                scanBytes(scanner, *file, goOn,
+                run.count(scanBytes(scanner, *file, goOn,
                     [&](std::string_view line, std::int64_t lineNumber) { run.writeHit(path, line, lineNumber); },
-                    watch.progress.bytesRead);
+                    watch.progress.bytesRead));
             if (file)
                 file->close();
             watch.progress.file = ShortString();
@@ -244,9 +226,9 @@ bool scanFilesInTurn(RunScope& run)
 bool scanFilesOnThreads(RunScope& run)
 {
     const unsigned threads = run.inputs.threads;
-    std::deque<RunScanner> scanners;
+    std::deque<FileScanner> scanners;
     for (unsigned i = 0; i < threads; ++i)
-        scanners.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
+        scanners.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules, run.encodingRules);
     SearchProgress& progress = run.watch.progress;
     // Files in flight: enough that the workers seldom run out of small files
     // between two refills of the window.  Each refill finds the workers of a
@@ -284,7 +266,7 @@ bool scanFilesOnThreads(RunScope& run)
         // runs several ms faster; larger reads than the scanner's block were
         // slower still).  A warm run pays one call more per file.
         if (!isOneOf(run.workFiles, *file))
-            scanBytes(scanners[worker], *file, keepGoing, onHit, count, kFirstRead);
+            run.count(scanBytes(scanners[worker], *file, keepGoing, onHit, count, kFirstRead));
         file->close();
     };
     // The file whose hits are being written, and its path as Edit1 gave it.
@@ -352,9 +334,10 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     const std::vector<HostFile::FileIdentity> workFiles{state.dataFile.identity(), state.jointFile.identity()};
     const ScanRules scanRules{inputs.rules.anyLineEnd, inputs.rules.wholeLine, inputs.rules.wholeCharacters,
         activeCodePage() == CodePage::Utf8};
+    const EncodingRules encodingRules{inputs.rules.detectEncoding, inputs.rules.skipBinary};
     Watch watch(inputs.observer);
     SearchedFiles files(state, inputs, watch.progress);
-    RunScope run{state, inputs, searchString, scanRules, workFiles, watch, files, {}};
+    RunScope run{state, inputs, searchString, scanRules, workFiles, encodingRules, watch, files, {}};
     bool completed = false;
     try {
         completed = inputs.threads <= 1 ? scanFilesInTurn(run) : scanFilesOnThreads(run);
@@ -367,6 +350,8 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.jointFile.close();
     if ((files.skippedDirectories() > 0 || files.skippedFiles() > 0) && inputs.reportSkipped)
         inputs.reportSkipped(files.skippedDirectories(), files.skippedFiles());
+    if (run.binaryFiles > 0 && inputs.reportBinary)
+        inputs.reportBinary(run.binaryFiles);
     return completed ? SearchRunResult::Completed : SearchRunResult::Stopped;
 }
 

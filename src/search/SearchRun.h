@@ -32,6 +32,9 @@ struct SearchRunInputs {
     // and how many files below the chosen directory could not be read and
     // were passed over (only when there were any).
     std::function<void(std::size_t directories, std::size_t files)> reportSkipped{};
+    // Told once, after the work files are closed, how many files were passed
+    // over as binary (rules.skipBinary; only when there were any).
+    std::function<void(std::size_t files)> reportBinary{};
 };
 
 // The threads a run on this machine scans with: one per processor, at most 16.

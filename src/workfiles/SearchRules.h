@@ -21,11 +21,19 @@ struct SearchRules {
     bool wholeCharacters = false;
     // The subdirectories are searched too, depth first.
     bool subfolders = false;
+    // Each file is read in its own encoding (a byte-order mark, else UTF-8,
+    // Shift JIS or EUC-JP by its bytes); hit lines are written in the
+    // program's code page, and the viewer reads the file in its encoding.
+    bool detectEncoding = false;
+    // A file whose first 64 KiB hold a NUL and that is not UTF-16 is passed
+    // over as binary.
+    bool skipBinary = false;
 
     bool operator==(const SearchRules&) const = default;
 };
 
-// Reads [Search] AnyLineEnd, WholeLine, WholeCharacters and Subfolders with
+// Reads [Search] AnyLineEnd, WholeLine, WholeCharacters, Subfolders,
+// DetectEncoding and SkipBinary with
 // the settings object's boolean read, each false by default.
 SearchRules readSearchRules(const TIniFile& settings);
 
