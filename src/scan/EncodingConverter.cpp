@@ -37,21 +37,23 @@ std::size_t EncodingConverter::characterLength(std::string_view bytes) const
     if (bytes.empty())
         return 1;
     const auto lead = static_cast<unsigned char>(bytes[0]);
+    const auto next = static_cast<unsigned char>(bytes.size() > 1 ? bytes[1] : 0);
     std::size_t length = 1;
     switch (from_) {
     case FileEncoding::Utf8:
         length = utf8CharacterLength(bytes);
         break;
     case FileEncoding::ShiftJis:
-        length = isShiftJisLeadByte(lead) ? 2 : 1;
+        length = isShiftJisLeadByte(lead) && next >= 0x40 && next != 0x7F && next <= 0xFC ? 2 : 1;
         break;
     case FileEncoding::EucJp:
-        length = lead == 0x8F ? 3 : lead >= 0x80 ? 2 : 1;
+        // A lead takes the bytes after it only where they can follow it.
+        length = next < 0xA1 || next == 0xFF ? 1 : lead == 0x8F ? 3 : lead >= 0x80 ? 2 : 1;
         break;
     case FileEncoding::Utf16Le:
     case FileEncoding::Utf16Be: {
         // A high surrogate takes the unit after it along.
-        const auto high = static_cast<unsigned char>(from_ == FileEncoding::Utf16Le ? (bytes.size() > 1 ? bytes[1] : 0) : lead);
+        const unsigned char high = from_ == FileEncoding::Utf16Le ? next : lead;
         length = high >= 0xD8 && high <= 0xDB ? 4 : 2;
         break;
     }
