@@ -33,6 +33,8 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
     if (!state.viewFile.empty()) {
         state.viewerChannel.bind(state.viewFile);
         state.viewerChannel.openForReading();
+        if (state.listRules.detectEncoding)
+            state.viewerChannel.readInOwnEncoding();
         // The lines are those of the search run that made the list, so the
         // hit's line number names the line it found.
         while (!state.viewerChannel.atEnd())

@@ -16,8 +16,9 @@ struct ProgramState;
 // channel anew, opens it and reads its first line; parses a non-empty line
 // as a hit location (ViewFile first, then LineNo from the text after the
 // last comma, then the caption); closes the PointerFile; lists every line of
-// ViewFile, read by the text rules of the run that made the list; selects
-// the hit line.  A failure ends the run at its step.
+// ViewFile, read by the text rules of the run that made the list (with
+// DetectEncoding in the file's own encoding, converted to the program's
+// code page); selects the hit line.  A failure ends the run at its step.
 //
 // An empty ViewFile names no file: nothing is read and the list stays empty.
 void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const ShortString&)>& setCaption);

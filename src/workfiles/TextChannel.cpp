@@ -1,7 +1,9 @@
 #include "workfiles/TextChannel.h"
 
 #include "platform/Errors.h"
+#include "scan/EncodingConverter.h"
 #include "scan/TextRules.h"
+#include "scan/Utf8Stream.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,6 +31,15 @@ struct TextChannel::Buffers {
     std::uint64_t fetched = 0;   // bytes fetched from the file so far
     std::uint64_t readLimit = 0; // fetched never passes it
     bool exhausted = false;
+    // Reading in the file's own encoding: the conversion of each line, and
+    // for EUC-JP and UTF-16 the UTF-8 form that is read in place of the
+    // file's bytes, which takes the bytes of the first block not yet read
+    // (`first`) before the rest of the file.
+    std::unique_ptr<EncodingConverter> toProgram;
+    std::unique_ptr<Utf8Stream> stream;
+    Utf8Stream::ReadBlock fromFile;
+    std::string first;
+    std::size_t firstRead = 0;
 
     // Writing: bytes [0, pending) of `output` wait for the file; they go
     // out once `output` is full, pending < output.size() in between.
@@ -43,6 +54,8 @@ struct TextChannel::Buffers {
         fetched = 0;
         readLimit = limit;
         exhausted = false;
+        toProgram.reset();
+        stream.reset();
     }
 };
 
@@ -134,15 +147,62 @@ bool TextChannel::fetch()
         return true;
     if (b.exhausted)
         return false;
-    std::uint64_t room = b.readLimit - b.fetched;
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(b.input.size(), room));
-    std::size_t got = want == 0 ? 0 : file_.read(b.input.data(), want);
+    const std::size_t got = b.stream ? b.stream->read(b.input.data(), b.input.size()) : readFile(b.input.data(), b.input.size());
     b.position = 0;
     b.fill = got;
-    b.fetched += got;
     if (got == 0)
         b.exhausted = true;
     return got > 0;
+}
+
+// Reads up to `size` of the file's bytes, never past the read limit.
+std::size_t TextChannel::readFile(char* into, std::size_t size)
+{
+    Buffers& b = *buffers_;
+    std::uint64_t room = b.readLimit - b.fetched;
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, room));
+    std::size_t got = want == 0 ? 0 : file_.read(into, want);
+    b.fetched += got;
+    return got;
+}
+
+FileEncoding TextChannel::readInOwnEncoding()
+{
+    requireReading();
+    Buffers& b = *buffers_;
+    // The first block whole, as the scan reads it for its detection.
+    while (b.fill < kDetectionBytes) {
+        const std::size_t got = readFile(b.input.data() + b.fill, kDetectionBytes - b.fill);
+        if (got == 0)
+            break;
+        b.fill += got;
+    }
+    const std::string_view start(b.input.data(), b.fill);
+    const Detection detection = detectEncoding(start, b.fill < kDetectionBytes);
+    b.position = detection.byteOrderMark;
+    const FileEncoding encoding = detection.encoding;
+    if (encoding == FileEncoding::AsIs || encoding == programEncoding())
+        return encoding;
+    if (encoding != FileEncoding::Utf8 && encoding != FileEncoding::ShiftJis) {
+        b.first.assign(b.input.data() + b.position, b.fill - b.position);
+        b.firstRead = 0;
+        b.position = b.fill = 0;
+        b.fromFile = [this, &b](char* into, std::size_t size) {
+            if (b.firstRead < b.first.size()) {
+                const std::size_t n = std::min(size, b.first.size() - b.firstRead);
+                std::memcpy(into, b.first.data() + b.firstRead, n);
+                b.firstRead += n;
+                return n;
+            }
+            return readFile(into, size);
+        };
+        b.stream = std::make_unique<Utf8Stream>(encoding);
+        b.stream->start(b.fromFile);
+        b.toProgram = std::make_unique<EncodingConverter>(FileEncoding::Utf8, programEncoding());
+    } else {
+        b.toProgram = std::make_unique<EncodingConverter>(encoding, programEncoding());
+    }
+    return encoding;
 }
 
 bool TextChannel::atEnd()
@@ -183,7 +243,7 @@ std::string TextChannel::readLine(const SearchRules& rules)
             ++b.position;
         break;
     }
-    return line;
+    return b.toProgram ? b.toProgram->convert(line, "?") : line;
 }
 
 void TextChannel::writeLine(std::string_view text)

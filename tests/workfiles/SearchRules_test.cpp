@@ -39,6 +39,8 @@ TEST(SearchRules, EachKeyIsABooleanReadThatDefaultsToOff)
         {"[Search]\r\nWholeLine=-1\r\n", {.wholeLine = true}},
         {"[search]\r\nwholecharacters=0x1\r\n", {.wholeCharacters = true}},
         {"[Search]\r\nSubfolders=$1\r\n", {.subfolders = true}},
+        {"[Search]\r\nDetectEncoding=1\r\n", {.detectEncoding = true}},
+        {"[Search]\r\nSkipBinary=1\r\n", {.skipBinary = true}},
         {"[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nSubfolders=1\r\n", {true, true, true, true}},
         // What the boolean read takes for false.
         {"[Search]\r\nAnyLineEnd=yes\r\nWholeLine=true\r\nWholeCharacters=\r\nSubfolders=0\r\n", SearchRules{}},
@@ -56,7 +58,8 @@ const std::string kSourceDir = MERIVAND_SOURCE_DIR;
 TEST(SearchRules, TheExampleSettingsFileHasEveryRuleOff)
 {
     const std::string example = test::readFile(kSourceDir + "/examples/merivand.INI");
-    for (const char* key : {"\nAnyLineEnd=0\n", "\nWholeLine=0\n", "\nWholeCharacters=0\n", "\nSubfolders=0\n"})
+    for (const char* key : {"\nAnyLineEnd=0\n", "\nWholeLine=0\n", "\nWholeCharacters=0\n", "\nSubfolders=0\n",
+             "\nDetectEncoding=0\n", "\nSkipBinary=0\n"})
         EXPECT_NE(example.find(key), std::string::npos) << key;
     EXPECT_EQ(readSearchRules(TIniFile(kSourceDir + "/examples/merivand.INI")), SearchRules{});
 }
@@ -79,7 +82,7 @@ TEST(SearchRules, TheNewUsersSettingsFileHasEveryRuleOn)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-    EXPECT_EQ(readSearchRules(TIniFile(settings)), (SearchRules{true, true, true, true}));
+    EXPECT_EQ(readSearchRules(TIniFile(settings)), (SearchRules{true, true, true, true, true, true}));
 }
 
 // The lines a file holding `bytes` reads as by `rules`, with the program's
