@@ -104,9 +104,13 @@ Reading readShiftJis(std::string_view bytes, bool wholeFile)
     Reading reading;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const unsigned char byte = byteAt(bytes, i);
+        if (byte < 0x80) {
+            i += firstHighByte(bytes.substr(i)) - 1; // on to the byte before the next high one
+            continue;
+        }
         if (byte >= 0xA1 && byte <= 0xDF && i + 1 < bytes.size())
             reading.voiced += takesVoicedMark(byte, byteAt(bytes, i + 1));
-        if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF))
+        if (byte >= 0xA1 && byte <= 0xDF)
             continue;
         reading.onlyHalfWidthKana = false;
         if (!isShiftJisLeadByte(byte) || (i + 1 == bytes.size() && wholeFile))
@@ -128,8 +132,10 @@ Reading readEucJp(std::string_view bytes, bool wholeFile)
     Reading reading;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const unsigned char byte = byteAt(bytes, i);
-        if (byte < 0x80)
+        if (byte < 0x80) {
+            i += firstHighByte(bytes.substr(i)) - 1;
             continue;
+        }
         // The bytes that follow the lead: half-width katakana after 0x8E,
         // JIS X 0212 after 0x8F, JIS X 0208 after 0xA1-0xFE.
         const std::size_t follow = byte == 0x8F ? 2 : 1;
