@@ -105,6 +105,7 @@ struct RunScope {
     const EncodingRules& encodingRules;
     Watch& watch;
     SearchedFiles& files;
+
     void count(FileScanner::Outcome outcome)
     {
         if (outcome == FileScanner::Outcome::Binary)

@@ -33,8 +33,8 @@ struct SearchRules {
 };
 
 // Reads [Search] AnyLineEnd, WholeLine, WholeCharacters, Subfolders,
-// DetectEncoding and SkipBinary with
-// the settings object's boolean read, each false by default.
+// DetectEncoding and SkipBinary with the settings object's boolean read,
+// each false by default.
 SearchRules readSearchRules(const TIniFile& settings);
 
 } // namespace merivand

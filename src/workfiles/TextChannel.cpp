@@ -147,7 +147,8 @@ bool TextChannel::fetch()
         return true;
     if (b.exhausted)
         return false;
-    const std::size_t got = b.stream ? b.stream->read(b.input.data(), b.input.size()) : readFile(b.input.data(), b.input.size());
+    const std::size_t got =
+        b.stream ? b.stream->read(b.input.data(), b.input.size()) : readFile(b.input.data(), b.input.size());
     b.position = 0;
     b.fill = got;
     if (got == 0)
@@ -171,6 +172,7 @@ FileEncoding TextChannel::readInOwnEncoding()
     requireReading();
     Buffers& b = *buffers_;
     // The first block whole, as the scan reads it for its detection.
+    static_assert(kReadBlockSize >= kDetectionBytes);
     while (b.fill < kDetectionBytes) {
         const std::size_t got = readFile(b.input.data() + b.fill, kDetectionBytes - b.fill);
         if (got == 0)
@@ -198,7 +200,8 @@ FileEncoding TextChannel::readInOwnEncoding()
         };
         b.stream = std::make_unique<Utf8Stream>(encoding);
         b.stream->start(b.fromFile);
-        b.toProgram = std::make_unique<EncodingConverter>(FileEncoding::Utf8, programEncoding());
+        if (programEncoding() != FileEncoding::Utf8)
+            b.toProgram = std::make_unique<EncodingConverter>(FileEncoding::Utf8, programEncoding());
     } else {
         b.toProgram = std::make_unique<EncodingConverter>(encoding, programEncoding());
     }
