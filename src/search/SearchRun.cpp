@@ -1,5 +1,6 @@
 #include "search/SearchRun.h"
 
+#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
@@ -7,10 +8,9 @@
 #include "platform/TreeWarmer.h"
 #include "scan/FileScanner.h"
 #include "scan/OrderedScan.h"
-#include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
+#include "search/SearchSource.h"
 #include "workfiles/HitLocation.h"
-#include "workfiles/ProgramState.h"
 #include "workfiles/WorkFileCheck.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // EUC-JP, searched with DetectEncoding on; the result list shows the lines
 // readably and the viewer opens each file on its hit line.
 #include "platform/CodePage.h"
-#include "platform/ui/LineList.h"
+#include "widgets/LineList.h"
 #include "results/Tfrm_STREDIT.h"
 #include "support/DebianSamples.h"
 #include "support/ListEntries.h"
