@@ -42,7 +42,7 @@ struct RuleScanner::File {
     std::size_t index(std::uint64_t offset) const { return static_cast<std::size_t>(offset - base); }
 };
 
-RuleScanner::RuleScanner(std::string_view searchString, bool caseSensitive, ScanRules rules, std::size_t blockSize,
+RuleScanner::RuleScanner(std::string_view searchString, bool caseSensitive, SearchRules rules, std::size_t blockSize,
     ScanKernel kernel)
     : needle_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1))
 {

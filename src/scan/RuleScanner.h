@@ -2,6 +2,7 @@
 
 #include "scan/LineScanner.h"
 #include "scan/NeedleFinder.h"
+#include "scan/SearchRules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,18 +13,7 @@
 
 namespace merivand {
 
-// The text rules a scan can follow besides the program's own.
-struct ScanRules {
-    bool anyLineEnd = false;      // an LF alone and a CR alone end a line too
-    bool wholeLine = false;       // the occurrence test covers the whole line
-    bool wholeCharacters = false; // occurrences on character boundaries only
-    bool utf8 = false;            // characters are UTF-8, else Shift JIS
-
-    // True when the scan is the program's own (LineScanner's).
-    bool areTheProgramsOwn() const { return !anyLineEnd && !wholeLine && !wholeCharacters; }
-};
-
-// The scan of one file by ScanRules: every line in which the search string
+// The scan of one file by SearchRules: every line in which the search string
 // occurs (once per line) with its 1-based line number, as a loop over the
 // lines read by those rules would find them.  Like LineScanner it reads
 // the file in blocks into one buffer and works lines out only where the
@@ -39,7 +29,7 @@ public:
     using ReadBlock = LineScanner::ReadBlock;
     using OnHit = LineScanner::OnHit;
 
-    RuleScanner(std::string_view searchString, bool caseSensitive, ScanRules rules,
+    RuleScanner(std::string_view searchString, bool caseSensitive, SearchRules rules,
         std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest);
 
     void scan(const ReadBlock& read, const OnHit& onHit);
@@ -60,7 +50,7 @@ private:
     std::vector<std::size_t> trailOffsets_; // Shift JIS second bytes of the search string
     bool needleEndsOnBoundary_ = true;
     bool caseSensitive_;
-    ScanRules rules_;
+    SearchRules rules_;
     std::size_t blockSize_;
     std::vector<char> buffer_;
 };

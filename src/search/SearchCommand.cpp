@@ -8,6 +8,7 @@
 #include "search/ProgressWatch.h"
 #include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
+#include "settings/ReadSearchRules.h"
 #include "workfiles/ProgramState.h"
 
 #include <QLineEdit>

@@ -70,7 +70,7 @@ private:
 // scanner made for them, any other rule takes the rule scanner.
 class RunScanner {
 public:
-    RunScanner(std::string_view searchString, bool caseSensitive, const ScanRules& rules)
+    RunScanner(std::string_view searchString, bool caseSensitive, const SearchRules& rules)
     {
         if (rules.areTheProgramsOwn())
             own_.emplace(searchString, caseSensitive);
@@ -126,7 +126,7 @@ struct RunScope {
     ProgramState& state;
     SearchRunInputs& inputs;
     const ShortString& searchString;
-    const ScanRules& rules;
+    const SearchRules& rules;
     const std::vector<HostFile::FileIdentity>& workFiles;
     Watch& watch;
     SearchedFiles& files;
@@ -350,8 +350,8 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     // is passed over, or the run would read its own output.  PointerFile is
     // only bound: it is searched like any other file.
     const std::vector<HostFile::FileIdentity> workFiles{state.dataFile.identity(), state.jointFile.identity()};
-    const ScanRules scanRules{inputs.rules.anyLineEnd, inputs.rules.wholeLine, inputs.rules.wholeCharacters,
-        activeCodePage() == CodePage::Utf8};
+    SearchRules scanRules = inputs.rules;
+    scanRules.utf8 = activeCodePage() == CodePage::Utf8;
     Watch watch(inputs.observer);
     SearchedFiles files(state, inputs, watch.progress);
     RunScope run{state, inputs, searchString, scanRules, workFiles, watch, files, {}};

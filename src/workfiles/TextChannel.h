@@ -2,7 +2,7 @@
 
 #include "platform/HostFile.h"
 #include "platform/ShortString.h"
-#include "workfiles/SearchRules.h"
+#include "scan/SearchRules.h"
 
 #include <cstddef>
 #include <memory>

@@ -19,7 +19,7 @@ using test::Hit;
 using test::Hits;
 using test::hitsOf;
 
-Hits scanned(const std::string& bytes, const std::string& needle, bool caseSensitive, ScanRules rules,
+Hits scanned(const std::string& bytes, const std::string& needle, bool caseSensitive, SearchRules rules,
     std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest)
 {
     RuleScanner scanner(needle, caseSensitive, rules, blockSize, kernel);
@@ -46,7 +46,7 @@ std::set<std::size_t> boundariesOf(const std::string& line, bool utf8)
     return starts;
 }
 
-Hits reference(const std::string& file, const std::string& needle, bool caseSensitive, ScanRules rules,
+Hits reference(const std::string& file, const std::string& needle, bool caseSensitive, SearchRules rules,
     std::size_t* middlePieces = nullptr)
 {
     std::string text = file.substr(0, file.find('\x1A'));
@@ -121,7 +121,8 @@ TEST(RuleScanner, AgreesWithTheLineByLineRulesOnRandomFiles)
         for (std::size_t k = 0; k < parts; ++k)
             file += pick(50) == 0 ? std::string(pick(700), 'a') : pieces[pick(pieces.size())];
         const std::string needle = needles[pick(needles.size())];
-        const ScanRules rules{pick(2) == 1, pick(2) == 1, pick(2) == 1, pick(2) == 1};
+        const SearchRules rules{.anyLineEnd = pick(2) == 1, .wholeLine = pick(2) == 1, .wholeCharacters = pick(2) == 1,
+            .utf8 = pick(2) == 1};
         const bool caseSensitive = pick(2) == 1;
         const std::size_t blockSize = std::vector<std::size_t>{1, 7, 64, 300, 4096}[pick(5)];
         SCOPED_TRACE(testing::Message() << "round " << round << " rules " << rules.anyLineEnd << rules.wholeLine
@@ -140,7 +141,7 @@ TEST(RuleScanner, AgreesWithTheLineByLineRulesOnRandomFiles)
 
 TEST(RuleScanner, LineEndsOfEveryKind)
 {
-    const ScanRules anyLineEnd{.anyLineEnd = true};
+    const SearchRules anyLineEnd{.anyLineEnd = true};
     struct Case {
         const char* name;
         std::string bytes;
@@ -165,7 +166,7 @@ TEST(RuleScanner, HitAtByte300OfA70000ByteLine)
 {
     const std::string line = std::string(300, 'a') + "needle" + std::string(70'000 - 306, 'b');
     const std::string file = "first\n" + line + "\nlast needle\n";
-    const ScanRules both{.anyLineEnd = true, .wholeLine = true};
+    const SearchRules both{.anyLineEnd = true, .wholeLine = true};
     const Hits hits = scanned(file, "needle", true, both);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].number, 2);
@@ -180,11 +181,11 @@ TEST(RuleScanner, ShiftJisCharactersStayWhole)
 {
     const std::string hyouji = "\x95\x5C\x8E\xA6"; // 表示
     const std::string te = "\x83\x65", u = "\x83\x45"; // テ, ウ
-    const ScanRules whole{.wholeCharacters = true};
+    const SearchRules whole{.wholeCharacters = true};
     struct Case {
         std::string file, needle;
         bool caseSensitive;
-        ScanRules rules;
+        SearchRules rules;
         std::size_t hits;
     };
     const Case cases[] = {
@@ -208,7 +209,7 @@ TEST(RuleScanner, ShiftJisCharactersStayWhole)
 
 TEST(RuleScanner, Utf8HitsDoNotStraddleACharacter)
 {
-    const ScanRules utf8Whole{.wholeCharacters = true, .utf8 = true};
+    const SearchRules utf8Whole{.wholeCharacters = true, .utf8 = true};
     const std::string a = "\xE3\x81\x82", i = "\xE3\x81\x84"; // あ, い
     struct Case {
         std::string file, needle;
