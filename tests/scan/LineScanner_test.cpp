@@ -39,7 +39,7 @@ Hits fastHits(const std::string& bytes, std::string_view searchString, bool case
     std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest,
     std::size_t readSize = SIZE_MAX)
 {
-    LineScanner scanner(searchString, caseSensitive, blockSize, kernel);
+    LineScanner scanner(searchString, caseSensitive, {}, blockSize, kernel);
     return hitsOf(scanner, bytes, readSize);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/HitSink.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 namespace merivand::test {
+
 
 // One hit as a scanner reports it: the line's bytes and its number.
 struct Hit {
@@ -25,22 +28,33 @@ inline void PrintTo(const Hit& hit, std::ostream* out)
     *out << hit.number << ":" << ::testing::PrintToString(hit.line);
 }
 
+// A sink that records every hit and never stops a scan.
+struct RecordingSink : HitSink {
+    Hits hits;
+    bool hit(std::string_view line, std::int64_t number) override
+    {
+        hits.push_back({std::string(line), number});
+        return true;
+    }
+};
+
 // The hits `scanner` reports over `bytes`, handed to it in pieces of at
 // most `readSize` bytes.
 template <class Scanner>
 Hits hitsOf(Scanner& scanner, const std::string& bytes, std::size_t readSize = SIZE_MAX)
 {
     std::size_t position = 0;
-    Hits hits;
-    scanner.scan(
+    RecordingSink sink;
+    const bool scannedToTheEnd = scanner.scan(
         [&](char* into, std::size_t size) {
             const std::size_t n = std::min({size, readSize, bytes.size() - position});
             std::copy_n(bytes.data() + position, n, into);
             position += n;
             return n;
         },
-        [&](std::string_view line, std::int64_t number) { hits.push_back({std::string(line), number}); });
-    return hits;
+        sink);
+    EXPECT_TRUE(scannedToTheEnd);
+    return sink.hits;
 }
 
 } // namespace merivand::test

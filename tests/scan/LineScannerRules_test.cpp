@@ -1,4 +1,4 @@
-#include "scan/RuleScanner.h"
+#include "scan/LineScanner.h"
 
 #include "ScanHits.h"
 
@@ -22,7 +22,7 @@ using test::hitsOf;
 Hits scanned(const std::string& bytes, const std::string& needle, bool caseSensitive, SearchRules rules,
     std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest)
 {
-    RuleScanner scanner(needle, caseSensitive, rules, blockSize, kernel);
+    LineScanner scanner(needle, caseSensitive, rules, blockSize, kernel);
     return hitsOf(scanner, bytes);
 }
 
@@ -103,7 +103,7 @@ Hits reference(const std::string& file, const std::string& needle, bool caseSens
     return hits;
 }
 
-TEST(RuleScanner, AgreesWithTheLineByLineRulesOnRandomFiles)
+TEST(LineScannerRules, AgreesWithTheLineByLineRulesOnRandomFiles)
 {
     std::mt19937 random(11);
     const std::vector<std::string> pieces = {"a", "A", "b", "\r", "\n", "\r\n", "\x1A", "\\", "\x95\x5C", "\x83\x65",
@@ -139,7 +139,7 @@ TEST(RuleScanner, AgreesWithTheLineByLineRulesOnRandomFiles)
     EXPECT_GT(middlePieces, 50u);
 }
 
-TEST(RuleScanner, LineEndsOfEveryKind)
+TEST(LineScannerRules, LineEndsOfEveryKind)
 {
     const SearchRules anyLineEnd{.anyLineEnd = true};
     struct Case {
@@ -162,7 +162,7 @@ TEST(RuleScanner, LineEndsOfEveryKind)
     EXPECT_EQ(scanned("x\nfind\n", "find", true, {.wholeLine = true}), (Hits{{"x\nfind\n", 1}}));
 }
 
-TEST(RuleScanner, HitAtByte300OfA70000ByteLine)
+TEST(LineScannerRules, HitAtByte300OfA70000ByteLine)
 {
     const std::string line = std::string(300, 'a') + "needle" + std::string(70'000 - 306, 'b');
     const std::string file = "first\n" + line + "\nlast needle\n";
@@ -177,7 +177,7 @@ TEST(RuleScanner, HitAtByte300OfA70000ByteLine)
     EXPECT_EQ(scanned(file, "needle", true, {.anyLineEnd = true}), (Hits{{"last needle", 3}}));
 }
 
-TEST(RuleScanner, ShiftJisCharactersStayWhole)
+TEST(LineScannerRules, ShiftJisCharactersStayWhole)
 {
     const std::string hyouji = "\x95\x5C\x8E\xA6"; // 表示
     const std::string te = "\x83\x65", u = "\x83\x45"; // テ, ウ
@@ -207,7 +207,7 @@ TEST(RuleScanner, ShiftJisCharactersStayWhole)
     }
 }
 
-TEST(RuleScanner, Utf8HitsDoNotStraddleACharacter)
+TEST(LineScannerRules, Utf8HitsDoNotStraddleACharacter)
 {
     const SearchRules utf8Whole{.wholeCharacters = true, .utf8 = true};
     const std::string a = "\xE3\x81\x82", i = "\xE3\x81\x84"; // あ, い
