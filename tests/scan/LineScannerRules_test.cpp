@@ -103,40 +103,88 @@ Hits reference(const std::string& file, const std::string& needle, bool caseSens
     return hits;
 }
 
+// Random files and search strings: bytes that meet the rules' edges often
+// (line ends of each kind, 0x1A, double-byte characters of both code pages,
+// long lines that outgrow the blocks).
+class RandomCases {
+public:
+    explicit RandomCases(unsigned seed) : random_(seed) {}
+
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+    std::string file(bool large)
+    {
+        std::string file;
+        const std::size_t parts = pick(large ? 3000 : 200);
+        // Now and then a long line, so that lines outgrow the blocks.
+        for (std::size_t k = 0; k < parts; ++k)
+            file += pick(50) == 0 ? std::string(pick(700), 'a') : kPieces[pick(kPieces.size())];
+        return file;
+    }
+    std::string needle() { return kNeedles[pick(kNeedles.size())]; }
+
+private:
+    const std::vector<std::string> kPieces = {"a", "A", "b", "\r", "\n", "\r\n", "\x1A", "\\", "\x95\x5C", "\x83\x65",
+        "\x83\x45", "e", "E", "\xE3\x81\x82", "\x81", "\xE3", "\xC3\xA9", "\x82", "xx"};
+    const std::vector<std::string> kNeedles = {"a", "ab", "\\", "e", "E", "\x83\x65", "\x81\x82", "\x82", "\xA9",
+        "b\na", "\xE3\x81\x82", "aaa"};
+    std::mt19937 random_;
+};
+
+// The scan, on both kernels, against the line-by-line rules; the hits the
+// rules give.
+std::size_t expectAgreement(const std::string& file, const std::string& needle, bool caseSensitive,
+    const SearchRules& rules, std::size_t blockSize)
+{
+    SCOPED_TRACE(testing::Message() << "rules " << rules.anyLineEnd << rules.wholeLine << rules.wholeCharacters
+                                    << rules.utf8 << " case " << caseSensitive << " block " << blockSize << " needle "
+                                    << testing::PrintToString(needle) << " file " << testing::PrintToString(file));
+    const Hits expected = reference(file, needle, caseSensitive, rules);
+    EXPECT_EQ(scanned(file, needle, caseSensitive, rules, blockSize), expected);
+    EXPECT_EQ(scanned(file, needle, caseSensitive, rules, blockSize, ScanKernel::Portable), expected);
+    return expected.size();
+}
+
+const std::vector<std::size_t> kBlockSizes = {1, 7, 64, 300, 4096};
+
 TEST(LineScannerRules, AgreesWithTheLineByLineRulesOnRandomFiles)
 {
-    std::mt19937 random(11);
-    const std::vector<std::string> pieces = {"a", "A", "b", "\r", "\n", "\r\n", "\x1A", "\\", "\x95\x5C", "\x83\x65",
-        "\x83\x45", "e", "E", "\xE3\x81\x82", "\x81", "\xE3", "\xC3\xA9", "\x82", "xx"};
-    const std::vector<std::string> needles = {"a", "ab", "\\", "e", "E", "\x83\x65", "\x81\x82", "\x82", "\xA9", "b\na",
-        "\xE3\x81\x82", "aaa"};
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    RandomCases cases(11);
     // The cases must reach every part of the rules: many hits, some of them
     // pieces from the middle of long lines.
     std::size_t hits = 0, middlePieces = 0;
-    for (int round = 0; round < 3000; ++round) {
-        std::string file;
-        const std::size_t parts = pick(round % 10 == 0 ? 3000 : 200);
-        // Now and then a long line, so that lines outgrow the blocks.
-        for (std::size_t k = 0; k < parts; ++k)
-            file += pick(50) == 0 ? std::string(pick(700), 'a') : pieces[pick(pieces.size())];
-        const std::string needle = needles[pick(needles.size())];
-        const SearchRules rules{.anyLineEnd = pick(2) == 1, .wholeLine = pick(2) == 1, .wholeCharacters = pick(2) == 1,
-            .utf8 = pick(2) == 1};
-        const bool caseSensitive = pick(2) == 1;
-        const std::size_t blockSize = std::vector<std::size_t>{1, 7, 64, 300, 4096}[pick(5)];
-        SCOPED_TRACE(testing::Message() << "round " << round << " rules " << rules.anyLineEnd << rules.wholeLine
-                                        << rules.wholeCharacters << rules.utf8 << " case " << caseSensitive
-                                        << " block " << blockSize << " needle " << testing::PrintToString(needle)
-                                        << " file " << testing::PrintToString(file));
-        const Hits expected = reference(file, needle, caseSensitive, rules);
-        ASSERT_EQ(scanned(file, needle, caseSensitive, rules, blockSize), expected);
-        ASSERT_EQ(scanned(file, needle, caseSensitive, rules, blockSize, ScanKernel::Portable), expected);
-        hits += expected.size();
+    for (int round = 0; round < 3000 && !HasFailure(); ++round) {
+        SCOPED_TRACE(round);
+        const std::string file = cases.file(round % 10 == 0);
+        const std::string needle = cases.needle();
+        const SearchRules rules{.anyLineEnd = cases.pick(2) == 1, .wholeLine = cases.pick(2) == 1,
+            .wholeCharacters = cases.pick(2) == 1, .utf8 = cases.pick(2) == 1};
+        const bool caseSensitive = cases.pick(2) == 1;
+        const std::size_t blockSize = kBlockSizes[cases.pick(kBlockSizes.size())];
+        hits += expectAgreement(file, needle, caseSensitive, rules, blockSize);
         reference(file, needle, caseSensitive, rules, &middlePieces);
     }
     EXPECT_GT(hits, 1'500u);
     EXPECT_GT(middlePieces, 50u);
+}
+
+// Each of the sixteen combinations of the rules on cases of its own, in
+// both letter-case modes and every block size.
+TEST(LineScannerRules, AgreesWithTheLineByLineRulesUnderEveryCombination)
+{
+    RandomCases cases(29);
+    for (int combination = 0; combination < 16; ++combination) {
+        const SearchRules rules{.anyLineEnd = (combination & 1) != 0, .wholeLine = (combination & 2) != 0,
+            .wholeCharacters = (combination & 4) != 0, .utf8 = (combination & 8) != 0};
+        std::size_t hits = 0;
+        for (int round = 0; round < 200 && !HasFailure(); ++round) {
+            SCOPED_TRACE(round);
+            const std::string file = cases.file(round % 20 == 0);
+            const std::string needle = cases.needle();
+            hits += expectAgreement(file, needle, round % 2 == 0, rules, kBlockSizes[round % kBlockSizes.size()]);
+        }
+        EXPECT_GT(hits, 50u) << "combination " << combination;
+    }
 }
 
 TEST(LineScannerRules, LineEndsOfEveryKind)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -38,21 +39,24 @@ struct RecordingSink : HitSink {
     }
 };
 
+// Reads `bytes` in pieces of at most `readSize` bytes.
+inline std::function<std::size_t(char*, std::size_t)> readerOf(const std::string& bytes, std::size_t readSize = SIZE_MAX)
+{
+    return [&bytes, readSize, position = std::size_t{0}](char* into, std::size_t size) mutable {
+        const std::size_t n = std::min({size, readSize, bytes.size() - position});
+        std::copy_n(bytes.data() + position, n, into);
+        position += n;
+        return n;
+    };
+}
+
 // The hits `scanner` reports over `bytes`, handed to it in pieces of at
 // most `readSize` bytes.
 template <class Scanner>
 Hits hitsOf(Scanner& scanner, const std::string& bytes, std::size_t readSize = SIZE_MAX)
 {
-    std::size_t position = 0;
     RecordingSink sink;
-    const bool scannedToTheEnd = scanner.scan(
-        [&](char* into, std::size_t size) {
-            const std::size_t n = std::min({size, readSize, bytes.size() - position});
-            std::copy_n(bytes.data() + position, n, into);
-            position += n;
-            return n;
-        },
-        sink);
+    const bool scannedToTheEnd = scanner.scan(readerOf(bytes, readSize), sink);
     EXPECT_TRUE(scannedToTheEnd);
     return sink.hits;
 }
