@@ -33,21 +33,6 @@ Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidg
 
 Tfrm_STREDIT::~Tfrm_STREDIT() = default;
 
-LineList* Tfrm_STREDIT::LstBox_FindStr() const
-{
-    return ui_->LstBox_FindStr;
-}
-
-QPushButton* Tfrm_STREDIT::Btn_Edit() const
-{
-    return ui_->Btn_Edit;
-}
-
-QPushButton* Tfrm_STREDIT::Btn_Exit() const
-{
-    return ui_->Btn_Exit;
-}
-
 void Tfrm_STREDIT::FormCreate()
 {
     loadResultList(state_, *ui_->LstBox_FindStr);

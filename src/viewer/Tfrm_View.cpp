@@ -29,16 +29,6 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
 
 Tfrm_View::~Tfrm_View() = default;
 
-LineList* Tfrm_View::LstBox_ViewFile() const
-{
-    return ui_->LstBox_ViewFile;
-}
-
-QPushButton* Tfrm_View::Button1() const
-{
-    return ui_->Button1;
-}
-
 void Tfrm_View::FormCreate()
 {
     loadViewer(state_, *ui_->LstBox_ViewFile,
