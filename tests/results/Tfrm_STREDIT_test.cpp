@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace merivand {
@@ -230,15 +232,14 @@ TEST(Tfrm_STREDIT, FailedLoadStillOpensTheWindow)
         ThreeHits f;
         if (!c.dataFile)
             ::unlink(f.state.paths.dataFile.data());
-        const int before = LineList::capacityOfNewLists();
-        LineList::setCapacityOfNewLists(c.capacity);
+        std::optional<ScopedListCapacity> capacity(std::in_place, c.capacity);
         WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
             EXPECT_EQ(entries(*test::child<LineList>(w, "LstBox_FindStr")), c.listed);
             EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->model()->rowCount(), static_cast<int>(c.listed.size()));
             EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->selectedIndex(), -1);
         });
         openModal(f.windows.frm_STREDIT, f.state, f.windows);
-        LineList::setCapacityOfNewLists(before);
+        capacity.reset();
         EXPECT_EQ(list.shown, 1);
         EXPECT_EQ(f.boxes.errors, Entries{c.message});
     }

@@ -46,9 +46,7 @@ public:
         for (int i = 1; i < kLinesPerHit; ++i)
             pattern_ += "..............\r\n";
         pattern_ += "endless find..\r\n";
-        SearchSource::install(this);
     }
-    ~EndlessDevice() override { SearchSource::install(nullptr); }
 
     // The next endless file starts at the device's first line.
     void restart() { at_ = 0; }
@@ -66,6 +64,7 @@ public:
 private:
     std::string pattern_;
     std::size_t at_ = 0;
+    ScopedSearchSource inPlace_{*this};
 };
 
 // What one update of the progress window showed.

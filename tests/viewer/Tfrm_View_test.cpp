@@ -220,10 +220,10 @@ TEST(Tfrm_View, EachFailureIsReportedTwicePerOpening)
             line.replace(at, 1, f.file);
         if (c.pointerFile)
             f.writePointer(line);
-        const int before = LineList::capacityOfNewLists();
-        LineList::setCapacityOfNewLists(c.capacity);
-        const Seen seen = openViewer(f);
-        LineList::setCapacityOfNewLists(before);
+        const Seen seen = [&] {
+            ScopedListCapacity capacity(c.capacity);
+            return openViewer(f);
+        }();
         // Once at creation, once more over the window just shown.
         EXPECT_EQ(f.boxes.errors, (Entries{c.message, c.message}));
         EXPECT_EQ(seen.errorsWhileOpen, 2);
