@@ -20,7 +20,7 @@ Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidg
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
-    OuterFrame::placeAsDesigned(*this, QRect(98, 311, 807, 407));
+    OuterFrame::placeAsDesigned(*this);
     setFont(designFont(faces::system, 13));
     ui_->Btn_Edit->setFocus();
 

@@ -58,7 +58,7 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, co
     ui_->DirLstBox->setFont(designFont(faces::mincho, kFontPixels));
     ui_->FileLstBox->setFont(designFont(faces::mincho, kFontPixels));
 
-    OuterFrame::placeAsDesigned(*this, QRect(kLeft, kTop, kWidth, kHeight));
+    OuterFrame::placeAsDesigned(*this);
 
     ui_->DirLstBox->attach(&session_.directoryList());
     ui_->FileLstBox->attach(&session_.fileList());

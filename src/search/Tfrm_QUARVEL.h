@@ -28,13 +28,6 @@ struct ProgramState;
 class Tfrm_QUARVEL : public QMainWindow {
     Q_OBJECT
 public:
-    // The window's design places it at 276, 215 with an outer size of
-    // 481 x 359.
-    static constexpr int kLeft = 276;
-    static constexpr int kTop = 215;
-    static constexpr int kWidth = 481;
-    static constexpr int kHeight = 359;
-
     // `hostSettingsFile` names the settings file (host encoding) that the
     // creation sequence opens the settings object on.  `mountsPath` is the
     // mount table the drives come from.

@@ -18,7 +18,7 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
-    OuterFrame::placeAsDesigned(*this, QRect(59, 152, 800, 600));
+    OuterFrame::placeAsDesigned(*this);
     setFont(designFont(faces::system, 13));
     ui_->LstBox_ViewFile->setFocus();
 
