@@ -1,5 +1,8 @@
 #include "scan/FileScanner.h"
 
+#include "scan/LineReader.h"
+#include "scan/MakeMatcher.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,41 +22,27 @@ std::size_t streamSlot(FileEncoding encoding)
     return encoding == FileEncoding::EucJp ? 0 : encoding == FileEncoding::Utf16Le ? 1 : 2;
 }
 
-} // namespace
-
-// The scanner of one search string: the program's own rules keep the
-// scanner made for them, any other rule takes the rule scanner.  No
-// scanner at all when the string has no form in the encoding searched.
-class FileScanner::Scanner {
+// Hands each hit on with its line converted to the program's code page.
+class ConvertingSink : public HitSink {
 public:
-    Scanner(std::optional<std::string> searchString, bool caseSensitive, const ScanRules& rules, std::size_t blockSize)
-    {
-        if (!searchString)
-            return;
-        if (rules.areTheProgramsOwn())
-            own_.emplace(*searchString, caseSensitive, blockSize);
-        else
-            byRules_.emplace(*searchString, caseSensitive, rules, blockSize);
-    }
+    ConvertingSink(HitSink& sink, EncodingConverter& toProgram) : sink_(sink), toProgram_(toProgram) {}
 
-    void scan(const ReadBlock& read, const OnHit& onHit)
+    bool hit(std::string_view line, std::int64_t lineNumber) override
     {
-        if (own_)
-            own_->scan(read, onHit);
-        else if (byRules_)
-            byRules_->scan(read, onHit);
+        return sink_.hit(toProgram_.convert(line, "?"), lineNumber);
     }
+    bool mayRead() override { return sink_.mayRead(); }
 
 private:
-    std::optional<LineScanner> own_;
-    std::optional<RuleScanner> byRules_;
+    HitSink& sink_;
+    EncodingConverter& toProgram_;
 };
 
-FileScanner::FileScanner(std::string_view searchString, bool caseSensitive, const ScanRules& rules,
-    EncodingRules encodingRules, std::size_t blockSize)
-    : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rules), encodingRules_(encodingRules),
-      blockSize_(blockSize),
-      own_(std::make_unique<Scanner>(std::string(searchString), caseSensitive, rules, blockSize))
+} // namespace
+
+FileScanner::FileScanner(std::string_view searchString, bool caseSensitive, const SearchRules& rules, std::size_t blockSize)
+    : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(blockSize),
+      own_(searchString, caseSensitive, rules, blockSize)
 {
 }
 
@@ -61,70 +50,82 @@ FileScanner::~FileScanner() = default;
 
 // The scanner for bytes in `searched`: UTF-8 or Shift JIS (the program's
 // own code page for anything else).
-FileScanner::Scanner& FileScanner::scannerFor(FileEncoding searched)
+LineScanner& FileScanner::scannerFor(FileEncoding searched)
 {
     if (searched == FileEncoding::AsIs || searched == programEncoding())
-        return *own_;
+        return own_;
     if (!other_) {
-        ScanRules rules = rules_;
+        SearchRules rules = rules_;
         rules.utf8 = searched == FileEncoding::Utf8;
-        other_ = std::make_unique<Scanner>(
-            EncodingConverter(programEncoding(), searched).convertExactly(searchString_), caseSensitive_, rules, blockSize_);
+        const std::optional<std::string> encoded =
+            EncodingConverter(programEncoding(), searched).convertExactly(searchString_);
+        other_ = std::make_unique<LineScanner>(
+            encoded ? makeMatcher(*encoded, caseSensitive_, rules) : nullptr, rules, blockSize_);
         toProgram_.emplace(searched, programEncoding());
     }
     return *other_;
 }
 
-void FileScanner::scanIn(FileEncoding searched, const ReadBlock& read, const OnHit& onHit)
+FileScanner::Outcome FileScanner::scanIn(FileEncoding searched, const ReadBlock& read, HitSink& sink)
 {
-    Scanner& scanner = scannerFor(searched);
-    if (&scanner == own_.get()) {
-        scanner.scan(read, onHit);
-        return;
+    LineScanner& scanner = scannerFor(searched);
+    bool completed = false;
+    if (&scanner == &own_) {
+        completed = scanner.scan(read, sink);
+    } else {
+        ConvertingSink converting(sink, *toProgram_);
+        completed = scanner.scan(read, converting);
     }
-    scanner.scan(read, [&](std::string_view line, std::int64_t lineNumber) {
-        onHit(toProgram_->convert(line, "?"), lineNumber);
-    });
+    return completed ? Outcome::Scanned : Outcome::Stopped;
 }
 
-FileScanner::Outcome FileScanner::scan(const ReadBlock& read, const OnHit& onHit)
+// Reads the start of the file that detection looks at, asking the sink
+// before each read.
+FileScanner::Outcome FileScanner::readStart(const ReadBlock& read, HitSink& sink)
 {
-    lastEncoding_ = FileEncoding::AsIs;
-    if (!encodingRules_.detectEncoding && !encodingRules_.skipBinary) {
-        own_->scan(read, onHit);
-        return Outcome::Scanned;
-    }
     start_.resize(kDetectionBytes);
-    const std::size_t got = LineScanner::readBlock(read, start_.data(), start_.size());
-    const std::string_view start(start_.data(), got);
-    const bool wholeFile = got < start_.size();
-    if (encodingRules_.skipBinary && looksBinary(start))
+    startSize_ = 0;
+    while (startSize_ < start_.size()) {
+        if (!sink.mayRead())
+            return Outcome::Stopped;
+        const std::size_t got = read(start_.data() + startSize_, start_.size() - startSize_);
+        if (got == 0)
+            break;
+        startSize_ += got;
+    }
+    return Outcome::Scanned;
+}
+
+FileScanner::Outcome FileScanner::scan(const ReadBlock& read, HitSink& sink)
+{
+    if (!rules_.detectEncoding && !rules_.skipBinary)
+        return own_.scan(read, sink) ? Outcome::Scanned : Outcome::Stopped;
+    if (readStart(read, sink) == Outcome::Stopped)
+        return Outcome::Stopped;
+    const std::string_view start(start_.data(), startSize_);
+    const bool wholeFile = startSize_ < start_.size();
+    if (rules_.skipBinary && looksBinary(start))
         return Outcome::Binary;
-    const Detection detection = encodingRules_.detectEncoding ? detectEncoding(start, wholeFile) : Detection{};
-    lastEncoding_ = detection.encoding;
+    const Detection detection = rules_.detectEncoding ? detectEncoding(start, wholeFile) : Detection{};
 
     // The start read again from the buffer, the mark left out, then the rest.
     std::size_t replayed = detection.byteOrderMark;
     const ReadBlock again = [&](char* into, std::size_t size) -> std::size_t {
-        if (replayed < got) {
-            const std::size_t n = std::min(size, got - replayed);
+        if (replayed < startSize_) {
+            const std::size_t n = std::min(size, startSize_ - replayed);
             std::memcpy(into, start_.data() + replayed, n);
             replayed += n;
             return n;
         }
         return wholeFile ? 0 : read(into, size);
     };
-    if (isSearchedInItsBytes(detection.encoding)) {
-        scanIn(detection.encoding, again, onHit);
-        return Outcome::Scanned;
-    }
-    const std::size_t slot = streamSlot(detection.encoding);
-    if (!streams_[slot])
-        streams_[slot] = std::make_unique<Utf8Stream>(detection.encoding);
-    Utf8Stream& stream = *streams_[slot];
-    stream.start(again);
-    scanIn(FileEncoding::Utf8, [&](char* into, std::size_t size) { return stream.read(into, size); }, onHit);
-    return Outcome::Scanned;
+    if (isSearchedInItsBytes(detection.encoding))
+        return scanIn(detection.encoding, again, sink);
+    std::unique_ptr<Utf8Stream>& stream = streams_[streamSlot(detection.encoding)];
+    if (!stream)
+        stream = std::make_unique<Utf8Stream>(detection.encoding);
+    stream->start(again);
+    return scanIn(FileEncoding::Utf8, [&](char* into, std::size_t size) { return stream->read(into, size); }, sink);
 }
 
 } // namespace merivand

@@ -2,7 +2,7 @@
 
 #include "platform/Errors.h"
 #include "scan/EncodingConverter.h"
-#include "scan/TextRules.h"
+#include "scan/LineReader.h"
 #include "scan/Utf8Stream.h"
 
 #include <algorithm>
@@ -22,22 +22,18 @@ constexpr std::size_t kReadBlockSize = 64 * 1024;
 } // namespace
 
 struct TextChannel::Buffers {
-    // Reading: bytes [position, fill) of `input` are fetched but not yet
-    // read.  `exhausted` is set once the file gave no more bytes, or the read
-    // limit was reached; nothing is fetched after that.
-    std::vector<char> input;
-    std::size_t position = 0;
-    std::size_t fill = 0;
-    std::uint64_t fetched = 0;   // bytes fetched from the file so far
-    std::uint64_t readLimit = 0; // fetched never passes it
-    bool exhausted = false;
+    // Reading: the lines come from `reader`, which fetches up to the read
+    // limit: `fetched` never passes `readLimit`.
+    LineReader reader{SearchRules{}, kReadBlockSize};
+    std::uint64_t fetched = 0;
+    std::uint64_t readLimit = 0;
     // Reading in the file's own encoding: the conversion of each line, and
-    // for EUC-JP and UTF-16 the UTF-8 form that is read in place of the
-    // file's bytes, which takes the bytes of the first block not yet read
-    // (`first`) before the rest of the file.
+    // for EUC-JP and UTF-16 the UTF-8 form that the reader reads in place of
+    // the file's bytes.  The reader takes the bytes of the first block not
+    // yet read (first[firstRead, size)) before the rest of the file.
     std::unique_ptr<EncodingConverter> toProgram;
     std::unique_ptr<Utf8Stream> stream;
-    Utf8Stream::ReadBlock fromFile;
+    LineReader::ReadBlock fromFile;
     std::string first;
     std::size_t firstRead = 0;
 
@@ -45,18 +41,6 @@ struct TextChannel::Buffers {
     // out once `output` is full, pending < output.size() in between.
     std::vector<char> output = std::vector<char>(kWriteBufferSize);
     std::size_t pending = 0;
-
-    void resetInput(std::uint64_t limit)
-    {
-        if (input.size() != kReadBlockSize)
-            input.resize(kReadBlockSize);
-        position = fill = 0;
-        fetched = 0;
-        readLimit = limit;
-        exhausted = false;
-        toProgram.reset();
-        stream.reset();
-    }
 };
 
 TextChannel::TextChannel() : buffers_(std::make_unique<Buffers>()) {}
@@ -97,7 +81,12 @@ void TextChannel::openForReading()
     HostFile file = HostFile::openForReading(path_.view());
     // An empty work file written while it is read still ends: its first
     // fetch comes back empty, and nothing is fetched after an empty fetch.
-    buffers_->resetInput(file.readLimit());
+    Buffers& b = *buffers_;
+    b.fetched = 0;
+    b.readLimit = file.readLimit();
+    b.toProgram.reset();
+    b.stream.reset();
+    b.reader.start([this](char* into, std::size_t size) { return fetch(into, size); });
     file_ = std::move(file);
     state_ = State::Reading;
 }
@@ -139,30 +128,12 @@ void TextChannel::requireOpen() const
         throw EInOutError(io::kFileNotOpen);
 }
 
-// Makes at least one unread byte available, unless the file has no more.
-bool TextChannel::fetch()
+// Reads up to `size` bytes, no further than the read limit.
+std::size_t TextChannel::fetch(char* into, std::size_t size)
 {
     Buffers& b = *buffers_;
-    if (b.position < b.fill)
-        return true;
-    if (b.exhausted)
-        return false;
-    const std::size_t got =
-        b.stream ? b.stream->read(b.input.data(), b.input.size()) : readFile(b.input.data(), b.input.size());
-    b.position = 0;
-    b.fill = got;
-    if (got == 0)
-        b.exhausted = true;
-    return got > 0;
-}
-
-// Reads up to `size` of the file's bytes, never past the read limit.
-std::size_t TextChannel::readFile(char* into, std::size_t size)
-{
-    Buffers& b = *buffers_;
-    std::uint64_t room = b.readLimit - b.fetched;
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, room));
-    std::size_t got = want == 0 ? 0 : file_.read(into, want);
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, b.readLimit - b.fetched));
+    const std::size_t got = want == 0 ? 0 : file_.read(into, want);
     b.fetched += got;
     return got;
 }
@@ -172,47 +143,46 @@ FileEncoding TextChannel::readInOwnEncoding()
     requireReading();
     Buffers& b = *buffers_;
     // The first block whole, as the scan reads it for its detection.
-    static_assert(kReadBlockSize >= kDetectionBytes);
-    while (b.fill < kDetectionBytes) {
-        const std::size_t got = readFile(b.input.data() + b.fill, kDetectionBytes - b.fill);
-        if (got == 0)
+    b.first.resize(kDetectionBytes);
+    std::size_t got = 0;
+    while (got < kDetectionBytes) {
+        const std::size_t n = fetch(b.first.data() + got, kDetectionBytes - got);
+        if (n == 0)
             break;
-        b.fill += got;
+        got += n;
     }
-    const std::string_view start(b.input.data(), b.fill);
-    const Detection detection = detectEncoding(start, b.fill < kDetectionBytes);
-    b.position = detection.byteOrderMark;
+    b.first.resize(got);
+    const Detection detection = detectEncoding(b.first, got < kDetectionBytes);
+    b.firstRead = detection.byteOrderMark;
+    b.fromFile = [this, &b](char* into, std::size_t size) {
+        if (b.firstRead < b.first.size()) {
+            const std::size_t n = std::min(size, b.first.size() - b.firstRead);
+            std::memcpy(into, b.first.data() + b.firstRead, n);
+            b.firstRead += n;
+            return n;
+        }
+        return fetch(into, size);
+    };
     const FileEncoding encoding = detection.encoding;
-    if (encoding == FileEncoding::AsIs || encoding == programEncoding())
-        return encoding;
-    if (encoding != FileEncoding::Utf8 && encoding != FileEncoding::ShiftJis) {
-        b.first.assign(b.input.data() + b.position, b.fill - b.position);
-        b.firstRead = 0;
-        b.position = b.fill = 0;
-        b.fromFile = [this, &b](char* into, std::size_t size) {
-            if (b.firstRead < b.first.size()) {
-                const std::size_t n = std::min(size, b.first.size() - b.firstRead);
-                std::memcpy(into, b.first.data() + b.firstRead, n);
-                b.firstRead += n;
-                return n;
-            }
-            return readFile(into, size);
-        };
+    const bool asUtf8 = encoding != FileEncoding::AsIs && encoding != FileEncoding::Utf8
+        && encoding != FileEncoding::ShiftJis;
+    if (asUtf8) {
         b.stream = std::make_unique<Utf8Stream>(encoding);
         b.stream->start(b.fromFile);
-        if (programEncoding() != FileEncoding::Utf8)
-            b.toProgram = std::make_unique<EncodingConverter>(FileEncoding::Utf8, programEncoding());
+        b.reader.start([&b](char* into, std::size_t size) { return b.stream->read(into, size); });
     } else {
-        b.toProgram = std::make_unique<EncodingConverter>(encoding, programEncoding());
+        b.reader.start(b.fromFile);
     }
+    const FileEncoding lines = asUtf8 ? FileEncoding::Utf8 : encoding;
+    if (lines != FileEncoding::AsIs && lines != programEncoding())
+        b.toProgram = std::make_unique<EncodingConverter>(lines, programEncoding());
     return encoding;
 }
 
 bool TextChannel::atEnd()
 {
     requireReading();
-    // 0x1A is never consumed, so once it is next the file stays at its end.
-    return !fetch() || buffers_->input[buffers_->position] == kEndOfFile;
+    return buffers_->reader.atEnd();
 }
 
 ShortString TextChannel::readLine()
@@ -224,29 +194,8 @@ std::string TextChannel::readLine(const SearchRules& rules)
 {
     requireReading();
     Buffers& b = *buffers_;
-    const std::size_t keepMax = rules.wholeLine ? std::string::npos : kLineMax;
-    auto endsLine = [anyLineEnd = rules.anyLineEnd](char c) {
-        return c == kCarriageReturn || c == kEndOfFile || (anyLineEnd && c == kLineFeed);
-    };
-    std::string line;
-    while (fetch()) {
-        const char* begin = b.input.data() + b.position;
-        const char* end = b.input.data() + b.fill;
-        const char* stop = std::find_if(begin, end, endsLine);
-        // Bytes past the first 255 of a line are skipped, not kept.
-        std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), keepMax - line.size());
-        line.append(begin, keep);
-        b.position += static_cast<std::size_t>(stop - begin);
-        if (stop == end)
-            continue;
-        if (*stop == kEndOfFile)
-            break; // the line ends in front of it; the file ends there too
-        ++b.position; // the CR, or an LF alone
-        if (*stop == kCarriageReturn && fetch() && b.input[b.position] == kLineFeed)
-            ++b.position;
-        break;
-    }
-    return b.toProgram ? b.toProgram->convert(line, "?") : line;
+    b.reader.setRules(rules);
+    return b.toProgram ? b.toProgram->convert(b.reader.readLine(), "?") : b.reader.readLine();
 }
 
 void TextChannel::writeLine(std::string_view text)

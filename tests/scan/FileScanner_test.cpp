@@ -18,11 +18,35 @@ namespace {
 
 using test::Hit;
 using test::Hits;
-using test::hitsOf;
 
-// Every rule for text made on Linux on.
-constexpr ScanRules kLinuxRules{.anyLineEnd = true, .wholeLine = true, .wholeCharacters = true};
-constexpr EncodingRules kDetect{.detectEncoding = true, .skipBinary = true};
+// Every rule for text made on Linux on, but the two of encodings, which
+// each test sets (Keys).
+constexpr SearchRules kLinuxRules{.anyLineEnd = true, .wholeLine = true, .wholeCharacters = true};
+struct Keys {
+    bool detectEncoding = false;
+    bool skipBinary = false;
+};
+constexpr Keys kDetect{.detectEncoding = true, .skipBinary = true};
+
+SearchRules withKeys(SearchRules rules, Keys keys)
+{
+    rules.detectEncoding = keys.detectEncoding;
+    rules.skipBinary = keys.skipBinary;
+    return rules;
+}
+
+// The hits `scanner` reports over `bytes`, read `readSize` bytes at a time,
+// and how the scan ended.
+Hits hitsOf(FileScanner& scanner, const std::string& bytes, std::size_t readSize = SIZE_MAX,
+    FileScanner::Outcome* outcome = nullptr)
+{
+    test::RecordingSink sink;
+    const FileScanner::Outcome ended = scanner.scan(test::readerOf(bytes, readSize), sink);
+    EXPECT_NE(ended, FileScanner::Outcome::Stopped);
+    if (outcome)
+        *outcome = ended;
+    return sink.hits;
+}
 
 class CodePageScope {
 public:
@@ -48,10 +72,10 @@ std::string program(const std::string& utf8)
     return EncodingConverter(FileEncoding::Utf8, programEncoding()).convert(utf8, "?");
 }
 
-Hits scanned(const std::string& file, const std::string& utf8Needle, bool caseSensitive, ScanRules rules,
-    EncodingRules encodingRules, std::size_t readSize = SIZE_MAX)
+Hits scanned(const std::string& file, const std::string& utf8Needle, bool caseSensitive, const SearchRules& rules,
+    Keys keys, std::size_t readSize = SIZE_MAX)
 {
-    FileScanner scanner(program(utf8Needle), caseSensitive, rules, encodingRules);
+    FileScanner scanner(program(utf8Needle), caseSensitive, withKeys(rules, keys));
     return hitsOf(scanner, file, readSize);
 }
 
@@ -76,7 +100,7 @@ TEST(FileScanner, FindsTheSameLinesInEveryEncoding)
         {"UTF-16 BE", FileEncoding::Utf16Be},
     };
     for (const auto& f : files)
-        for (const ScanRules& rules : {ScanRules{}, kLinuxRules}) {
+        for (const SearchRules& rules : {SearchRules{}, kLinuxRules}) {
             SCOPED_TRACE(std::string(f.name) + (rules.anyLineEnd ? " Linux rules" : " own rules"));
             const std::string file = "blank line\r\n" + encoded(kTwoLines, f.encoding);
             const std::string bytes = encoded("blank line\r\n" + kTwoLines, f.encoding);
@@ -108,18 +132,13 @@ TEST(FileScanner, AsciiAloneIsSearchedAsItIs)
 TEST(FileScanner, SkipsABinaryFileOnlyWithSkipBinary)
 {
     const std::string binary("\x7F" "ELF\0\0License\r\n", 15);
-    for (const EncodingRules& rules : {EncodingRules{.skipBinary = true}, kDetect}) {
-        FileScanner scanner("License", true, kLinuxRules, rules);
-        EXPECT_EQ(hitsOf(scanner, binary), Hits{});
-        std::size_t at = 0;
-        EXPECT_EQ(scanner.scan([&](char* into, std::size_t size) {
-            const std::size_t n = std::min(size, binary.size() - at);
-            std::copy_n(binary.data() + at, n, into);
-            at += n;
-            return n;
-        }, [](std::string_view, std::int64_t) {}), FileScanner::Outcome::Binary);
+    for (const Keys& keys : {Keys{.skipBinary = true}, kDetect}) {
+        FileScanner scanner("License", true, withKeys(kLinuxRules, keys));
+        FileScanner::Outcome outcome{};
+        EXPECT_EQ(hitsOf(scanner, binary, SIZE_MAX, &outcome), Hits{});
+        EXPECT_EQ(outcome, FileScanner::Outcome::Binary);
     }
-    FileScanner searched("License", true, kLinuxRules, {.detectEncoding = true});
+    FileScanner searched("License", true, withKeys(kLinuxRules, {.detectEncoding = true}));
     EXPECT_EQ(hitsOf(searched, binary), (Hits{{std::string("\x7F" "ELF\0\0License", 13), 1}}));
 }
 
@@ -146,7 +165,7 @@ TEST(FileScanner, FindsCharactersOfEucJpOnlyWhole)
     const CodePageScope shiftJis(CodePage::ShiftJis);
     const std::string file = encoded("\xE3\x81\x82\xE3\x81\x84\r\n", FileEncoding::EucJp); // あい
     ASSERT_EQ(file, "\xA4\xA2\xA4\xA4\r\n");
-    for (const ScanRules& rules : {ScanRules{}, kLinuxRules})
+    for (const SearchRules& rules : {SearchRules{}, kLinuxRules})
         EXPECT_EQ(scanned(file, "\xE2\x97\x87", true, rules, kDetect), Hits{}); // ◇
 }
 
@@ -230,7 +249,7 @@ TEST(FileScanner, AgreesWithALineByLineModelInEveryEncoding)
     for (int round = 0; round < 1500; ++round) {
         const FileEncoding encoding = encodings[random() % 5];
         const CodePageScope page(random() % 4 == 0 ? CodePage::Utf8 : CodePage::ShiftJis);
-        ScanRules rules{.anyLineEnd = random() % 2 == 0, .wholeLine = random() % 2 == 0, .wholeCharacters = true,
+        SearchRules rules{.anyLineEnd = random() % 2 == 0, .wholeLine = random() % 2 == 0, .wholeCharacters = true,
             .utf8 = activeCodePage() == CodePage::Utf8};
         // Shift JIS bytes are searched as they are, where a second byte
         // may be a letter: the model's characters hold there with
@@ -294,18 +313,12 @@ TEST(FileScanner, WithoutTheKeysIsTheScannerAlone)
     const std::string bytes[] = {kTwoLines, encoded(kTwoLines, FileEncoding::Utf16Le),
         encoded(kTwoLines, FileEncoding::ShiftJis), std::string("\0License\r\n", 10)};
     for (const std::string& file : bytes)
-        for (const ScanRules& rules : {ScanRules{}, kLinuxRules, ScanRules{.anyLineEnd = true}})
+        for (const SearchRules& rules : {SearchRules{}, kLinuxRules, SearchRules{.anyLineEnd = true}})
             for (const char* needle : {"License", "e", "\x83\x74", "\r"}) {
                 SCOPED_TRACE(needle);
                 FileScanner scanner(needle, false, rules);
-                const Hits hits = hitsOf(scanner, file);
-                if (rules.areTheProgramsOwn()) {
-                    LineScanner alone(needle, false);
-                    EXPECT_EQ(hits, hitsOf(alone, file));
-                } else {
-                    RuleScanner alone(needle, false, rules);
-                    EXPECT_EQ(hits, hitsOf(alone, file));
-                }
+                LineScanner alone(needle, false, rules);
+                EXPECT_EQ(hitsOf(scanner, file), test::hitsOf(alone, file));
             }
 }
 

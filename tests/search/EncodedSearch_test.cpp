@@ -6,6 +6,7 @@
 #include "widgets/LineList.h"
 #include "results/Tfrm_STREDIT.h"
 #include "support/DebianSamples.h"
+#include "support/FindChild.h"
 #include "support/ListEntries.h"
 #include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
@@ -60,7 +61,7 @@ TEST_F(EncodedSearch, TypedJapaneseFindsItsLinesInUtf8AndEucJpAndTheViewerShowsT
     const auto expected = linesHolding(utf8Text, needle);
     ASSERT_GE(expected.size(), 3u);
 
-    QLineEdit& line = *window->comboBox1()->lineEdit();
+    QLineEdit& line = *test::child<QComboBox>(*window, "ComboBox1")->lineEdit();
     QTest::mouseClick(&line, Qt::LeftButton);
     // Each character as the key event that an input method's key gives,
     // its text the character (keyClicks knows ASCII keys only).
@@ -77,19 +78,19 @@ TEST_F(EncodedSearch, TypedJapaneseFindsItsLinesInUtf8AndEucJpAndTheViewerShowsT
     };
     std::vector<Viewed> viewed;
     test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-        const LineList& list = *v.LstBox_ViewFile();
+        const LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
         viewed.push_back({v.windowTitle().toStdString(), list.selectedIndex(),
             std::string(list.selectedIndex() >= 0 ? list.entryText(list.selectedIndex()) : "")});
-        QTest::mouseClick(v.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
     test::WhenShown<Tfrm_STREDIT> results([&](Tfrm_STREDIT& w) {
-        listed = test::entries(*w.LstBox_FindStr());
+        listed = test::entries(*test::child<LineList>(w, "LstBox_FindStr"));
         // The first hit of each file, shown with the display button.
         for (int index : {0, static_cast<int>(expected.size())}) {
-            w.LstBox_FindStr()->select(index);
-            QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+            test::child<LineList>(w, "LstBox_FindStr")->select(index);
+            QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
         }
-        QTest::mouseClick(w.Btn_Exit(), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
     });
     clickExec();
 

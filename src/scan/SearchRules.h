@@ -2,14 +2,14 @@
 
 namespace merivand {
 
-class TIniFile;
-
-// The text rules of one search run, from the [Search] section of the
-// settings file.  All off is the program's own reading rules: lines end at
-// CR, a line is its first 255 bytes, the search string is compared byte by
-// byte, and only the chosen directory's files are searched.  The result
-// list, the viewer and the editor's line number follow the rules of the run
-// that wrote the list.
+// The text rules of one search run: how a file's bytes are cut into lines,
+// what the occurrence test covers, and which files are searched.  All off is
+// the program's own reading rules: lines end at CR, a line is its first 255
+// bytes, the search string is compared byte by byte, and only the chosen
+// directory's files are searched.  The settings file's [Search] section
+// gives all but utf8, which the code page gives.  The result list, the
+// viewer and the editor's line number follow the rules of the run that
+// wrote the list.
 struct SearchRules {
     // A line ends at CR LF, at a CR alone or at an LF alone.
     bool anyLineEnd = false;
@@ -21,6 +21,9 @@ struct SearchRules {
     bool wholeCharacters = false;
     // The subdirectories are searched too, depth first.
     bool subfolders = false;
+    // Characters are UTF-8, else Shift JIS: where a piece of a long line is
+    // cut, and where the whole-character test finds boundaries.
+    bool utf8 = false;
     // Each file is read in its own encoding (a byte-order mark, else UTF-8,
     // Shift JIS or EUC-JP by its bytes); hit lines are written in the
     // program's code page, and the viewer reads the file in its encoding.
@@ -30,11 +33,9 @@ struct SearchRules {
     bool skipBinary = false;
 
     bool operator==(const SearchRules&) const = default;
-};
 
-// Reads [Search] AnyLineEnd, WholeLine, WholeCharacters, Subfolders,
-// DetectEncoding and SkipBinary with the settings object's boolean read,
-// each false by default.
-SearchRules readSearchRules(const TIniFile& settings);
+    // True when lines are read and tested by the program's own rules.
+    bool areTheProgramsOwn() const { return !anyLineEnd && !wholeLine && !wholeCharacters; }
+};
 
 } // namespace merivand
