@@ -122,7 +122,8 @@ void addLines(const std::string& utf8, std::vector<Sample>& samples)
         if (high == line.end())
             continue;
         const std::string japanese(high, line.end());
-        for (const auto& [kind, text] : {std::pair{"line", line}, std::pair{"6 characters", firstCharacters(japanese, 6)}}) {
+        const std::pair<const char*, std::string> pieces[] = {{"line", line}, {"6 characters", firstCharacters(japanese, 6)}};
+        for (const auto& [kind, text] : pieces) {
             const std::optional<std::string> sjis = toShiftJis.convertExactly(text);
             const std::optional<std::string> euc = toEucJp.convertExactly(text);
             if (!sjis || !euc)

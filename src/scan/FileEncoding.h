@@ -40,6 +40,13 @@ Detection detectEncoding(std::string_view start, bool wholeFile);
 // bytes hold a NUL and it does not begin with a UTF-16 byte-order mark.
 bool looksBinary(std::string_view start);
 
+// True for the encodings a scan reads through their UTF-8 form (EUC-JP,
+// UTF-16); the others are searched in their own bytes.
+constexpr bool isReadAsUtf8(FileEncoding encoding)
+{
+    return encoding == FileEncoding::EucJp || encoding == FileEncoding::Utf16Le || encoding == FileEncoding::Utf16Be;
+}
+
 // The iconv name of an encoding (AsIs: none, nullptr).
 const char* iconvName(FileEncoding encoding);
 

@@ -10,13 +10,6 @@ namespace merivand {
 
 namespace {
 
-// The encodings whose bytes are searched as they are; the others are read
-// through a conversion to UTF-8.
-bool isSearchedInItsBytes(FileEncoding encoding)
-{
-    return encoding == FileEncoding::AsIs || encoding == FileEncoding::Utf8 || encoding == FileEncoding::ShiftJis;
-}
-
 std::size_t streamSlot(FileEncoding encoding)
 {
     return encoding == FileEncoding::EucJp ? 0 : encoding == FileEncoding::Utf16Le ? 1 : 2;
@@ -40,7 +33,8 @@ private:
 
 } // namespace
 
-FileScanner::FileScanner(std::string_view searchString, bool caseSensitive, const SearchRules& rules, std::size_t blockSize)
+FileScanner::FileScanner(
+    std::string_view searchString, bool caseSensitive, const SearchRules& rules, std::size_t blockSize)
     : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(blockSize),
       own_(searchString, caseSensitive, rules, blockSize)
 {
@@ -119,7 +113,7 @@ FileScanner::Outcome FileScanner::scan(const ReadBlock& read, HitSink& sink)
         }
         return wholeFile ? 0 : read(into, size);
     };
-    if (isSearchedInItsBytes(detection.encoding))
+    if (!isReadAsUtf8(detection.encoding))
         return scanIn(detection.encoding, again, sink);
     std::unique_ptr<Utf8Stream>& stream = streams_[streamSlot(detection.encoding)];
     if (!stream)

@@ -60,7 +60,8 @@ private:
 // Hands one file's bytes to the scanner, counting the bytes read in
 // `bytesRead`.  The first read asks for no more than `firstRead` bytes.
 template <typename Count>
-FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, HitSink& sink, Count& bytesRead, std::size_t firstRead = SIZE_MAX)
+FileScanner::Outcome scanBytes(
+    FileScanner& scanner, HostFile& file, HitSink& sink, Count& bytesRead, std::size_t firstRead = SIZE_MAX)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();

@@ -164,8 +164,7 @@ FileEncoding TextChannel::readInOwnEncoding()
         return fetch(into, size);
     };
     const FileEncoding encoding = detection.encoding;
-    const bool asUtf8 = encoding != FileEncoding::AsIs && encoding != FileEncoding::Utf8
-        && encoding != FileEncoding::ShiftJis;
+    const bool asUtf8 = isReadAsUtf8(encoding);
     if (asUtf8) {
         b.stream = std::make_unique<Utf8Stream>(encoding);
         b.stream->start(b.fromFile);

@@ -28,8 +28,10 @@ std::string bytes(const char (&literal)[N])
 const std::string kShiftJis = "1 \x83\x74\x83\x40\x83\x43\x83\x8B\r\n\x81\x67License\x81\x68 means\r\n";
 const std::string kUtf8 = "1 \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\n\xE2\x80\x9CLicense\xE2\x80\x9D means\n";
 const std::string kEucJp = "1 \xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\n\xA1\xC8License\xA1\xC9 means\n";
-const std::string kUtf16Le = bytes("\xFF\xFE" "1\0 \0\xD5\x30\xA1\x30\xA4\x30\xEB\x30\r\0\n\0\x1C\x20L\0i\0c\0e\0n\0s\0e\0\x1D\x20 \0m\0e\0a\0n\0s\0\r\0\n\0");
-const std::string kUtf16Be = bytes("\xFE\xFF" "\0" "1\0 \x30\xD5\x30\xA1\x30\xA4\x30\xEB\0\r\0\n\x20\x1C\0L\0i\0c\0e\0n\0s\0e\x20\x1D\0 \0m\0e\0a\0n\0s\0\r\0\n");
+const std::string kUtf16Le = bytes("\xFF\xFE" "1\0 \0\xD5\x30\xA1\x30\xA4\x30\xEB\x30\r\0\n\0"
+                                   "\x1C\x20L\0i\0c\0e\0n\0s\0e\0\x1D\x20 \0m\0e\0a\0n\0s\0\r\0\n\0");
+const std::string kUtf16Be = bytes("\xFE\xFF" "\0" "1\0 \x30\xD5\x30\xA1\x30\xA4\x30\xEB\0\r\0\n"
+                                   "\x20\x1C\0L\0i\0c\0e\0n\0s\0e\x20\x1D\0 \0m\0e\0a\0n\0s\0\r\0\n");
 
 class SearchEncodings : public test::SearchRunFixture {
 protected:
