@@ -1,5 +1,6 @@
 #include "search/SearchRun.h"
 
+#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
@@ -10,7 +11,6 @@
 #include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
 #include "search/WorkFileSink.h"
-#include "workfiles/ProgramState.h"
 #include "workfiles/WorkFileCheck.h"
 
 #include <algorithm>
