@@ -11,7 +11,11 @@ class LineReader;
 // (CharacterBoundary), a matcher made per file for the file's own encoding,
 // a pattern matcher.
 //
-// The scan asks in two steps.  find() is the fast search over a whole
+// A matcher meets each file first in startFile(), with the file's first
+// block read: a matcher made per file (each file in its own encoding, the
+// search string re-encoded for it) chooses there.
+//
+// Then the scan asks in two steps.  find() is the fast search over a whole
 // stretch of the block: it skips everything that cannot begin a match and
 // counts the line ends it passes on the way, so that lines are worked out
 // only where a candidate turns up.  matchAt() then decides at a candidate,
@@ -23,6 +27,9 @@ public:
     static constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 
     virtual ~Matcher() = default;
+
+    // A new file begins; its first block is in the reader.
+    virtual void startFile(const LineReader&) {}
 
     // The most bytes a match can cover, at most 255: find() reads up to this
     // many bytes from each candidate on.
