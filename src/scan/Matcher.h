@@ -36,7 +36,7 @@ public:
     virtual std::size_t reach() const = 0;
 
     // The first candidate p in [begin, end), or a 0x1A there (the file ends
-    // at it), or nullptr.  Adds to `lineEnds` the line ends in [begin, p),
+    // at it), or nullptr; a candidate never begins with a line end.  Adds to `lineEnds` the line ends in [begin, p),
     // or in [begin, end) when it returns nullptr, by the reader's rules; the
     // byte at p (or at end) may be read to tell a CR LF.  Bytes up to end - 1
     // + reach() are there to read.
