@@ -9,6 +9,8 @@
 #include "search/Tfrm_QUARVEL.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ModalWindow.h"
+#include "settings/ReadSearchRules.h"
+#include "app/ProgramState.h"
 
 #include <QLineEdit>
 
