@@ -15,6 +15,11 @@ bool startsWith(std::string_view bytes, std::string_view prefix)
     return bytes.substr(0, prefix.size()) == prefix;
 }
 
+// Characters from 0x80 on that are enough to decide: past them an encoding
+// that is still valid is taken without reading on.  Text in any of the
+// other encodings fails each test within its first few characters.
+constexpr std::size_t kEnough = 1024;
+
 unsigned char byteAt(std::string_view bytes, std::size_t i)
 {
     return static_cast<unsigned char>(bytes[i]);
@@ -58,13 +63,15 @@ bool isUtf8Start(std::string_view rest)
 bool isUtf8(std::string_view bytes, bool wholeFile)
 {
     std::size_t i = firstHighByte(bytes);
-    while (i < bytes.size()) {
+    for (std::size_t sequences = 0; i < bytes.size() && sequences < kEnough;) {
         const std::size_t length = wellFormedUtf8Length(bytes.substr(i));
         if (length == 0)
             return !wholeFile && isUtf8Start(bytes.substr(i));
         i += length;
         if (length == 1)
             i += firstHighByte(bytes.substr(i));
+        else
+            ++sequences;
     }
     return true;
 }
@@ -95,19 +102,20 @@ struct Reading {
     bool valid = true;
     bool onlyHalfWidthKana = true; // Shift JIS: every byte >= 0x80 is 0xA1-0xDF
     std::size_t voiced = 0;        // Shift JIS: half-width kana with a voiced sound mark after them
-    std::size_t characters = 0;    // EUC-JP: double-byte characters
+    std::size_t characters = 0;    // characters from 0x80 on (EUC-JP: of two or three bytes)
     std::size_t kana = 0;          // EUC-JP: of those, kana and punctuation (rows 1, 4, 5)
 };
 
 Reading readShiftJis(std::string_view bytes, bool wholeFile)
 {
     Reading reading;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    for (std::size_t i = 0; i < bytes.size() && reading.characters < kEnough; ++i) {
         const unsigned char byte = byteAt(bytes, i);
         if (byte < 0x80) {
             i += firstHighByte(bytes.substr(i)) - 1; // on to the byte before the next high one
             continue;
         }
+        ++reading.characters;
         if (byte >= 0xA1 && byte <= 0xDF && i + 1 < bytes.size())
             reading.voiced += takesVoicedMark(byte, byteAt(bytes, i + 1));
         if (byte >= 0xA1 && byte <= 0xDF)
@@ -130,7 +138,7 @@ bool isEucByte(unsigned char byte)
 Reading readEucJp(std::string_view bytes, bool wholeFile)
 {
     Reading reading;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    for (std::size_t i = 0; i < bytes.size() && reading.characters < kEnough; ++i) {
         const unsigned char byte = byteAt(bytes, i);
         if (byte < 0x80) {
             i += firstHighByte(bytes.substr(i)) - 1;

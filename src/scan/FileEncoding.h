@@ -24,7 +24,9 @@ constexpr std::size_t kDetectionBytes = 64 * 1024;
 // kDetectionBytes, or the whole file when `wholeFile`).  A byte-order mark
 // decides (UTF-8, UTF-16 LE, UTF-16 BE).  Otherwise: bytes below 0x80 alone
 // are AsIs; bytes that are well-formed UTF-8 are UTF-8; then those that are
-// valid in only one of Shift JIS (CP932) and EUC-JP are in that one.  Bytes
+// valid in only one of Shift JIS (CP932) and EUC-JP are in that one.  Each
+// test reads no further than its first 1,024 characters from 0x80 on: an
+// encoding still valid there is taken.  Bytes
 // valid in both are EUC-JP unless they read in Shift JIS as half-width
 // katakana alone (every byte from 0x80 on is 0xA1-0xDF) with a voiced sound
 // mark after a kana that takes it, and the EUC-JP reading is not mostly
