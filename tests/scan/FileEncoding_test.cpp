@@ -10,6 +10,14 @@
 namespace merivand {
 namespace {
 
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 const char* nameOf(FileEncoding encoding)
 {
     const char* names[] = {"AsIs", "UTF-8", "Shift JIS", "EUC-JP", "UTF-16 LE", "UTF-16 BE"};
@@ -72,6 +80,15 @@ TEST(DetectEncoding, DecidesByMarkThenByTheBytes)
             FileEncoding::ShiftJis, 0},
         // CP932 defines nothing after the lead 0x85; EUC-JP nothing at 0x85.
         {"valid in none", "abc \x85\x40 \x80", true, FileEncoding::AsIs, 0},
+        // Past 1,024 characters from 0x80 on an encoding still valid is
+        // taken; before them a byte that it does not allow rules it out
+        // (here the bytes then read as Shift JIS, which the 0xFF after its
+        // first 1,024 characters does not rule out).
+        {"UTF-8 broken after 1,024 characters", repeated("\xE3\x83\x95", 1024) + "\xFF", true, FileEncoding::Utf8, 0},
+        {"UTF-8 broken after 1,023 characters", repeated("\xE3\x83\x95", 1023) + "\xFF", true,
+            FileEncoding::ShiftJis, 0},
+        {"Shift JIS broken after 1,024 characters", repeated("\x83\x74", 1024) + "\x80", true,
+            FileEncoding::ShiftJis, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
