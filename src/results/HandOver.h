@@ -5,7 +5,7 @@ namespace merivand {
 struct ProgramState;
 
 // The hand-over of the hit at `selectedIndex` (0-based): reads the JointFile
-// records from the start up to that one into the record buffer, with no end
+// records, each whole, from the start up to that one into the record buffer, with no end
 // test (past the end a read gives the empty line), then writes the record
 // buffer as the only line of the PointerFile: open for writing, write,
 // flush, close the PointerFile, then close the JointFile.  Uses the channels

@@ -32,15 +32,12 @@ bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& f
     return std::find(files.begin(), files.end(), file.identity()) != files.end();
 }
 
-// A directory that could not be listed, or whose every matching file was
-// left out because a hit location in it could not be written whole, would
-// otherwise be searched as empty and reported as "no hits".
+// A directory that could not be listed would otherwise be searched as
+// empty and reported as "no hits".
 void requireSearchableListing(const FileList& list)
 {
     if (list.readError() != 0)
         throwInOutError(list.readError(), toHostName(list.directory()).value_or(std::string()));
-    if (list.names().empty() && list.leftOutTooLong() > 0)
-        throw EInOutError(io::kPathNotFound);
 }
 
 // Thrown out of the scan when the observer stops the run; caught by the run.
@@ -131,11 +128,11 @@ struct RunScope {
     Watch& watch;
     SearchedFiles& files;
 
-    void writeHit(const ShortString& path, std::string_view line, std::int64_t lineNumber)
+    void writeHit(std::string_view path, std::string_view line, std::int64_t lineNumber)
     {
         state.dataFile.writeLine(line);
         location.clear();
-        appendHitLocation(location, path.view(), lineNumber);
+        appendHitLocation(location, path, lineNumber);
         state.jointFile.writeLine(location);
         ++watch.progress.hits;
     }
@@ -212,12 +209,12 @@ bool scanFilesInTurn(RunScope& run)
         return true;
     };
     try {
-        for (std::size_t index = 0; const std::optional<ShortString> fullPath = run.files.next(); ++index) {
+        for (std::size_t index = 0; const std::optional<std::string> fullPath = run.files.next(); ++index) {
             watch.stopPointReached();
             // Edit1 takes each path, and the file is opened by the path read back.
             run.inputs.setEdit1(*fullPath);
-            const ShortString path = run.inputs.edit1();
-            std::optional<HostFile> file = openSearchedFile(path.view(), index, run.files);
+            const std::string path = run.inputs.edit1();
+            std::optional<HostFile> file = openSearchedFile(path, index, run.files);
             watch.progress.file = path;
             watch.progress.bytesRead = 0;
             if (file && !isOneOf(run.workFiles, *file))
@@ -226,7 +223,7 @@ bool scanFilesInTurn(RunScope& run)
                     watch.progress.bytesRead);
             if (file)
                 file->close();
-            watch.progress.file = ShortString();
+            watch.progress.file.clear();
             ++watch.progress.filesSearched;
         }
     } catch (const RunStopped&) {
@@ -260,12 +257,12 @@ bool scanFilesOnThreads(RunScope& run)
     std::vector<std::atomic<std::uint64_t>> bytesRead(window);
 
     auto admit = [&](std::size_t index) -> std::optional<std::string> {
-        const std::optional<ShortString> fullPath = run.files.next();
+        const std::optional<std::string> fullPath = run.files.next();
         if (!fullPath)
             return std::nullopt;
         bytesRead[index % window] = 0;
         run.inputs.setEdit1(*fullPath);
-        return run.inputs.edit1().bytes();
+        return run.inputs.edit1();
     };
     auto scanFile = [&](unsigned worker, const OrderedScan::File& admitted, const OrderedScan::OnHit& onHit,
                         const std::function<bool()>& keepGoing) {
@@ -289,11 +286,11 @@ bool scanFilesOnThreads(RunScope& run)
     };
     // The file whose hits are being written, and its path as Edit1 gave it.
     std::size_t head = 0;
-    ShortString headPath;
+    std::string headPath;
     auto deliver = [&](const OrderedScan::File&, const OrderedScan::Hits& hits) { run.writeHits(hits); };
     auto stopAt = [&](const OrderedScan::File& admitted) {
         head = admitted.index;
-        headPath = ShortString(admitted.name);
+        headPath = admitted.name;
         progress.file = headPath;
         progress.bytesRead = bytesRead[head % window];
         progress.filesSearched = static_cast<std::int64_t>(head);
@@ -313,7 +310,7 @@ bool scanFilesOnThreads(RunScope& run)
         run.files.returnTo(head, headPath);
         throw;
     }
-    progress.file = ShortString();
+    progress.file.clear();
     progress.filesSearched = static_cast<std::int64_t>(result.files);
     if (result.outcome == OrderedScan::Outcome::Stopped) {
         run.files.returnTo(result.files, headPath);
@@ -339,9 +336,9 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
 
     requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
-    state.jointFile.bind(state.paths.jointFile);
-    state.dataFile.bind(state.paths.dataFile);
-    state.pointerFile.bind(state.paths.pointerFile);
+    state.jointFile.bind(state.paths.jointFile.view());
+    state.dataFile.bind(state.paths.dataFile.view());
+    state.pointerFile.bind(state.paths.pointerFile.view());
     state.jointFile.openForWriting(TextChannel::Blocks::Large);
     state.dataFile.openForWriting(TextChannel::Blocks::Large);
     state.listRules = inputs.rules;

@@ -20,7 +20,7 @@ SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, Searc
     progress_.walksDirectories = inputs.rules.subfolders;
 }
 
-std::optional<ShortString> SearchedFiles::next()
+std::optional<std::string> SearchedFiles::next()
 {
     FileList& list = inputs_.fileList;
     if (inList_) {
@@ -51,7 +51,7 @@ std::optional<ShortString> SearchedFiles::next()
     return joinDirectoryAndName(directory_, names_[nextName_++].view());
 }
 
-void SearchedFiles::returnTo(std::size_t index, const ShortString& path)
+void SearchedFiles::returnTo(std::size_t index, const std::string& path)
 {
     const int fileIndex = static_cast<int>(std::min(index, entries_));
     state_.fileIndex = static_cast<std::int16_t>(fileIndex);

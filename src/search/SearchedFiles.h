@@ -26,12 +26,12 @@ public:
     SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress);
 
     // The next file's full path; nothing once every file has had its turn.
-    std::optional<ShortString> next();
+    std::optional<std::string> next();
 
     // Puts Edit1, the selection and the file index back on file `index` of
     // the run, whose path Edit1 gave back as `path`: where the one-after-
     // the-other run leaves them when it ends on that file.
-    void returnTo(std::size_t index, const ShortString& path);
+    void returnTo(std::size_t index, const std::string& path);
 
     // Whether file `index` of the run lies below the chosen directory.
     bool isWalked(std::size_t index) const { return index >= entries_; }

@@ -264,12 +264,12 @@ ShortString Tfrm_QUARVEL::comboEntry(int index) const
 
 ShortString Tfrm_QUARVEL::searchText() const
 {
-    return shownText_.get(ui_->ComboBox1->currentText());
+    return ShortString(shownText_.get(ui_->ComboBox1->currentText()));
 }
 
 void Tfrm_QUARVEL::setSearchText(const ShortString& text)
 {
-    ui_->ComboBox1->setEditText(shownText_.set(text));
+    ui_->ComboBox1->setEditText(shownText_.set(text.view()));
 }
 
 void Tfrm_QUARVEL::setLblDir(const std::string& directory)

@@ -91,12 +91,13 @@ TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
 {
     makeDirectory(docs + "/sub");
     test::writeFile(docs + "/sub/D.TXT", "x\nfind below\n");
-    // Below a path of 251 bytes a hit location of 255 fits ("/x,1"), below
-    // one of 252 none does: that directory is left out and told.
+    // A folder of any length is entered, and its hit locations listed whole:
+    // "/x,1" after 251 bytes makes 255, after 252 bytes 256.
     const std::string tight = docs + "/sub/" + std::string(251 - docs.size() - 5, 'd');
     makeDirectory(tight);
     test::writeFile(tight + "/x", "find");
     makeDirectory(tight + "d");
+    test::writeFile(tight + "d/x", "find");
     writeSettings(settings() + "[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n");
     window->setSearchText("find");
     Entries listed;
@@ -105,17 +106,17 @@ TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
     });
 
     clickExec();
-    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me", "find below", "find"}));
+    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me", "find below", "find", "find"}));
     EXPECT_EQ(workFile("JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,1\r\n" +
-                                         docs + "/sub/D.TXT,2\r\n" + tight + "/x,1\r\n");
-    EXPECT_EQ(boxes.notes, Entries{"読み込めないサブフォルダー 1 個は検索しませんでした"});
+                                         docs + "/sub/D.TXT,2\r\n" + tight + "/x,1\r\n" + tight + "d/x,1\r\n");
+    EXPECT_TRUE(boxes.notes.empty());
     EXPECT_EQ(state.listRules, (SearchRules{.anyLineEnd = true, .subfolders = true}));
 
     writeSettings(settings());
     clickExec();
     EXPECT_EQ(list.shown, 2);
     EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me"}));
-    EXPECT_EQ(boxes.notes.size(), 1u);
+    EXPECT_TRUE(boxes.notes.empty());
     EXPECT_EQ(state.listRules, SearchRules{});
 }
 

@@ -38,7 +38,7 @@ protected:
     {
         fileList.reset();
         list().setMask(mask);
-        edit1 = ShortString();
+        edit1.clear();
         SearchRunInputs given = inputs("needle");
         given.rules = rules;
         given.observer = observer;
@@ -131,31 +131,36 @@ TEST_F(SearchSubfolders, HiddenDirectoriesAndLinksToDirectoriesAreNotEntered)
     EXPECT_FALSE(reported);
 }
 
-// A hit location is the file's path, "," and the line number within 255
-// bytes.  A directory is entered when a file of a one-byte name and a line
-// number of one digit would fit below it; which of its files fit is the
-// listing's affair, as in the chosen directory.
-TEST_F(SearchSubfolders, ADirectoryIsEnteredWhenAHitLocationCouldFitBelowIt)
+// A hit location is written whole, so every directory is entered and
+// every file in it searched whatever the length of their paths: here up to
+// the hit locations of 255 bytes, one byte past them, and far past.
+TEST_F(SearchSubfolders, EveryDirectoryIsEnteredWhateverTheLengthOfItsPath)
 {
-    // A directory below docs/ whose path is `length` bytes long.
+    // A directory below docs/ whose path is `length` bytes long, made of
+    // components of at most 200 bytes.
     auto directoryOfPathLength = [&](char first, std::size_t length) {
-        std::string name(length - docs().size() - 1, 'd');
-        name[0] = first;
-        makeDirectory(doc(name));
+        std::string name(1, first);
+        for (std::size_t left = length - docs().size() - 2; left > 0; --left)
+            name += name.size() % 201 == 200 && left > 1 ? '/' : 'd';
+        std::filesystem::create_directories(doc(name));
         return name;
     };
     const std::string roomy = directoryOfPathLength('a', 250);
     const std::string tight = directoryOfPathLength('b', 251);
-    const std::string full = directoryOfPathLength('c', 252);
-    hitFile(roomy + "/n");             // ",2" after 250 + "/n": 255 bytes
-    hitFile(tight + "/n");             // 11 bytes: 12 lines at most, ",12" would make 256
-    writeFile(doc(tight + "/m"), "\rneedle"); // 7 bytes: ",2" fits
+    const std::string full = directoryOfPathLength('c', 253);
+    const std::string deep = directoryOfPathLength('e', 1500);
+    ASSERT_EQ(docs().size() + 1 + deep.size(), 1500u);
+    hitFile(roomy + "/n"); // ",2" after 250 + "/n": 255 bytes
+    hitFile(tight + "/n"); // 256 bytes
     hitFile(full + "/n");
+    hitFile(full + "/" + std::string(255, 'n'));
+    hitFile(deep + "/n");
 
     run(subfolders());
 
-    EXPECT_EQ(searched(), (std::vector<std::string>{roomy + "/n", tight + "/m"}));
-    EXPECT_EQ(reported, 1u);
+    EXPECT_EQ(searched(), (std::vector<std::string>{roomy + "/n", tight + "/n", full + "/n",
+                              full + "/" + std::string(255, 'n'), deep + "/n"}));
+    EXPECT_FALSE(reported);
 }
 
 // What the observer is shown between files: the directories walked so far

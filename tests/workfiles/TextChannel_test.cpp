@@ -434,7 +434,7 @@ TEST(TextChannel, BindClosesAnOpenChannelAndNeverFails)
     channel.writeLine("kept");
     channel.bind(dir.file("b"));
     EXPECT_EQ(channel.state(), TextChannel::State::Closed);
-    EXPECT_EQ(channel.path().bytes(), dir.file("b"));
+    EXPECT_EQ(channel.path(), dir.file("b"));
     EXPECT_EQ(readFile(dir.file("a")), "kept\r\n") << "the buffer was written out";
     EXPECT_FALSE(test::fileExists(dir.file("b"))) << "bind touches nothing on disk";
 
