@@ -13,6 +13,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/OuterFrame.h"
+#include "platform/ui/PathLabel.h"
 #include "platform/ui/ProgramIcon.h"
 #include "search/ProgressWatch.h"
 #include "search/SearchCommand.h"
@@ -35,6 +36,7 @@ namespace {
 
 constexpr int kBytesRole = Qt::UserRole;
 constexpr int kFontPixels = 16;
+constexpr int kLabelGap = 8;
 
 bool isSelfOrInside(const QWidget* widget, const QWidget* container)
 {
@@ -66,6 +68,8 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, co
     ui_->FileLstBox->setFont(designFont(faces::mincho, kFontPixels));
 
     OuterFrame::placeAsDesigned(*this, QRect(kLeft, kTop, kWidth, kHeight));
+    // The directory's label ends before the search string's.
+    ui_->Lbl_Dir->setRoom(ui_->Label1->x() - kLabelGap - ui_->Lbl_Dir->x());
 
     directoryList_.setFileList(&fileList_);
     ui_->DirLstBox->attach(&directoryList_);
@@ -274,8 +278,7 @@ void Tfrm_QUARVEL::setSearchText(const ShortString& text)
 
 void Tfrm_QUARVEL::setLblDir(const std::string& directory)
 {
-    ui_->Lbl_Dir->setText(displayText(directory));
-    ui_->Lbl_Dir->adjustSize(); // the label sizes itself to its text
+    ui_->Lbl_Dir->setPath(displayText(directory)); // the label sizes itself to its text
 }
 
 bool Tfrm_QUARVEL::matchCase() const
@@ -286,7 +289,7 @@ bool Tfrm_QUARVEL::matchCase() const
 QLineEdit* Tfrm_QUARVEL::edit1() const { return ui_->Edit1; }
 QComboBox* Tfrm_QUARVEL::comboBox1() const { return ui_->ComboBox1; }
 QCheckBox* Tfrm_QUARVEL::checkBox1() const { return ui_->CheckBox1; }
-QLabel* Tfrm_QUARVEL::lblDir() const { return ui_->Lbl_Dir; }
+PathLabel* Tfrm_QUARVEL::lblDir() const { return ui_->Lbl_Dir; }
 DirectoryListBox* Tfrm_QUARVEL::dirLstBox() const { return ui_->DirLstBox; }
 DriveComboBox* Tfrm_QUARVEL::drvCmbBox() const { return ui_->DrvCmbBox; }
 FileListBox* Tfrm_QUARVEL::fileLstBox() const { return ui_->FileLstBox; }

@@ -5,6 +5,7 @@
 #include "platform/FileList.h"
 #include "platform/ShortString.h"
 #include "platform/ui/DisplayText.h"
+#include "platform/ui/PathLabel.h"
 #include "platform/ui/WindowReferences.h"
 
 #include <QMainWindow>
@@ -15,7 +16,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -78,7 +78,7 @@ public:
     QLineEdit* edit1() const;
     QComboBox* comboBox1() const;
     QCheckBox* checkBox1() const;
-    QLabel* lblDir() const;
+    PathLabel* lblDir() const;
     DirectoryListBox* dirLstBox() const;
     DriveComboBox* drvCmbBox() const;
     FileListBox* fileLstBox() const;

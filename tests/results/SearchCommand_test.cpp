@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace merivand {
 namespace {
 
@@ -85,8 +88,42 @@ TEST_F(SearchCommand, DisplayingTheThirdHitHandsItOverAndShowsIt)
     EXPECT_TRUE(boxes.errors.empty());
 }
 
+// A hit in a file whose path is about 300 bytes goes whole through Edit1,
+// JointFile, the hand-over and the viewer, which shows it on its line.
+TEST_F(SearchCommand, AHitBelowALongPathIsListedHandedOverAndViewedWhole)
+{
+    std::string deep = docs;
+    while (deep.size() < 290)
+        deep += "/" + std::string(std::min<std::size_t>(120, 290 - deep.size() - 1), 'd');
+    std::filesystem::create_directories(deep);
+    const std::string path = deep + "/long.txt";
+    ASSERT_GT(path.size(), 255u);
+    test::writeFile(path, "one\ntwo\nthe find\nfour\n");
+    writeSettings(settings() + "[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n");
+    window->setSearchText("the find");
+    QString caption;
+    int viewerSelected = -2;
+    test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        caption = v.windowTitle();
+        viewerSelected = v.LstBox_ViewFile()->selectedIndex();
+    });
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+        QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+        QTest::mouseClick(w.Btn_Exit(), Qt::LeftButton);
+    });
+    clickExec();
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_TRUE(boxes.notes.empty());
+    EXPECT_EQ(window->edit1()->text().toStdString(), path);
+    EXPECT_EQ(workFile("JOINT.TXT"), path + ",3\r\n");
+    EXPECT_EQ(workFile("POINTER.TXT"), path + ",3\r\n");
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(caption.toStdString(), path);
+    EXPECT_EQ(viewerSelected, 2);
+}
+
 // The [Search] keys are read at every click: a change of the settings file
-// applies to the next run.  A subdirectory left out is told before the list.
+// applies to the next run.
 TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
 {
     makeDirectory(docs + "/sub");
