@@ -4,7 +4,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/SpecialFiles.h"
 
-#include "platform/ui/PathLabel.h"
+#include "widgets/PathLabel.h"
 
 #include <QApplication>
 #include <QHelpEvent>

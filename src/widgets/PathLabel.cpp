@@ -1,4 +1,4 @@
-#include "platform/ui/PathLabel.h"
+#include "widgets/PathLabel.h"
 
 #include <QEvent>
 #include <QPainter>
