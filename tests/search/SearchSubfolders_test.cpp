@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -161,6 +165,91 @@ TEST_F(SearchSubfolders, EveryDirectoryIsEnteredWhateverTheLengthOfItsPath)
     EXPECT_EQ(searched(), (std::vector<std::string>{roomy + "/n", tight + "/n", full + "/n",
                               full + "/" + std::string(255, 'n'), deep + "/n"}));
     EXPECT_FALSE(reported);
+}
+
+// grep's output lines "path:line:text" as the pairs path and line number.
+std::vector<std::pair<std::string, long>> grepHits(const std::string& command)
+{
+    std::vector<std::pair<std::string, long>> hits;
+    std::FILE* out = ::popen(command.c_str(), "r");
+    if (!out)
+        return hits;
+    std::string text;
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, out)) > 0;)
+        text.append(block, n);
+    ::pclose(out);
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        hits.emplace_back(line.substr(0, first), std::stol(line.substr(first + 1, second - first - 1)));
+    }
+    return hits;
+}
+
+// The system's headers copied into a tree whose paths pass 255 bytes, and
+// far: with Subfolders (and the line ends and whole lines of grep) the run
+// finds every hit grep finds, and each hit location names a real file and a
+// line of it that holds the string, on one thread and on several.
+TEST_F(SearchSubfolders, ATreePast255BytesGivesGrepsHitsEachAtItsFileAndLine)
+{
+    std::vector<std::filesystem::path> headers;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/include"))
+        if (entry.is_regular_file() && entry.path().extension() == ".h")
+            headers.push_back(entry.path());
+    std::sort(headers.begin(), headers.end());
+    ASSERT_GE(headers.size(), 40u) << "libc6-dev's headers in /usr/include";
+    headers.resize(40);
+    // Levels of 120-byte folders: 0, 120, ... 600 bytes below docs/.
+    std::string level;
+    std::vector<std::string> levels;
+    for (char name = 'a'; name <= 'f'; ++name) {
+        levels.push_back(level);
+        level += std::string(120, name) + "/";
+    }
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const std::string folder = doc(levels[i % levels.size()]);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(headers[i], folder + headers[i].filename().string());
+    }
+
+    const std::string command = "LC_ALL=C grep -rn -F -- include '" + docs() + "'";
+    auto expected = grepHits(command);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GT(expected.size(), 40u);
+    ASSERT_GT(std::max_element(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+                  return a.first.size() < b.first.size();
+              })->first.size(), 600u);
+
+    SearchRules rules = subfolders();
+    rules.anyLineEnd = true;
+    rules.wholeLine = true;
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        fileList.reset();
+        SearchRunInputs given = inputs("include", true);
+        given.rules = rules;
+        given.threads = threads;
+        ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
+
+        std::vector<std::pair<std::string, long>> found;
+        for (const std::string& location : test::linesOf(joint())) {
+            const std::size_t comma = location.rfind(',');
+            found.emplace_back(location.substr(0, comma), std::stol(location.substr(comma + 1)));
+            // The file is there, and its line (LF ends a line) holds the string.
+            std::istringstream file(test::readFile(found.back().first));
+            std::string line;
+            for (long n = 0; n < found.back().second && std::getline(file, line); ++n) {
+            }
+            EXPECT_TRUE(file) << location;
+            EXPECT_NE(line.find("include"), std::string::npos) << location;
+        }
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found.size(), expected.size());
+        EXPECT_EQ(found, expected);
+    }
 }
 
 // What the observer is shown between files: the directories walked so far
