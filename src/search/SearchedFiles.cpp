@@ -1,6 +1,7 @@
 #include "search/SearchedFiles.h"
 
 #include "app/ProgramState.h"
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/PathParts.h"
@@ -8,6 +9,7 @@
 #include "search/SearchRun.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -62,12 +64,26 @@ void SearchedFiles::returnTo(std::size_t index, const std::string& path)
         inputs_.setEdit1(path);
 }
 
+namespace {
+
+// Whether the host refuses to open `path` by its name for its length
+// (PATH_MAX, 4,096 bytes with the final NUL).
+bool isTooLongForTheHost(std::string_view path)
+{
+    const std::optional<std::string> host = toHostName(path);
+    return host && host->size() >= PATH_MAX;
+}
+
+} // namespace
+
 std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, SearchedFiles& files)
 {
     try {
         return HostFile::openForReading(path);
     } catch (const EInOutError& error) {
-        if (!files.isWalked(index) || error.code() != io::kAccessDenied)
+        const bool mayNotBeRead = error.code() == io::kAccessDenied
+                                  || (error.code() == io::kPathNotFound && isTooLongForTheHost(path));
+        if (!files.isWalked(index) || !mayNotBeRead)
             throw;
         files.skipFile();
         return std::nullopt;

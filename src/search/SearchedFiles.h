@@ -59,10 +59,11 @@ private:
 };
 
 // Opens file `index` of the run for reading.  A file below the chosen
-// directory that may not be read is passed over and counted, as a
-// subdirectory that may not be read is: a search of a tree meets such files
-// wherever other users keep theirs.  In the chosen directory itself, and for
-// any other failure, the error ends the run.
+// directory that may not be read, or whose path is too long for the host
+// to open by name, is passed over and counted, as a subdirectory that may
+// not be read is: a search of a tree meets such files wherever other users
+// keep theirs, and deep down.  In the chosen directory itself, and for any
+// other failure, the error ends the run.
 std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, SearchedFiles& files);
 
 } // namespace merivand

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -165,6 +166,40 @@ TEST_F(SearchSubfolders, EveryDirectoryIsEnteredWhateverTheLengthOfItsPath)
     EXPECT_EQ(searched(), (std::vector<std::string>{roomy + "/n", tight + "/n", full + "/n",
                               full + "/" + std::string(255, 'n'), deep + "/n"}));
     EXPECT_FALSE(reported);
+}
+
+// Below a folder of some 3,900 bytes, a file and a folder whose paths pass
+// what the host opens by name (4,096 bytes) cannot be read: they are passed
+// over and counted, and the rest of the tree is searched.
+TEST_F(SearchSubfolders, FilesAndFoldersTooLongForTheHostArePassedOverAndCounted)
+{
+    std::string deep;
+    while (docs().size() + 1 + deep.size() < 3900)
+        deep += std::string(199, 'd') + "/";
+    deep.pop_back();
+    std::filesystem::create_directories(doc(deep));
+    hitFile(deep + "/n");
+    hitFile("top.txt");
+    // Made relative to the folder: the host takes no path that long.
+    const int folder = ::open(doc(deep).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::mkdirat(folder, std::string(255, 'z').c_str(), 0755), 0);
+    const int tooLong = ::openat(folder, std::string(255, 'x').c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(tooLong, 0);
+    ASSERT_EQ(::write(tooLong, "x\r\nneedle\r\n", 10), 10);
+    ::close(tooLong);
+    ::close(folder);
+    ASSERT_GE(doc(deep + "/" + std::string(255, 'x')).size(), 4096u);
+
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        reported.reset();
+        reportedFiles.reset();
+        run(subfolders(), "*.*", nullptr, threads);
+        EXPECT_EQ(searched(), (std::vector<std::string>{"top.txt", deep + "/n"}));
+        EXPECT_EQ(reported, 1u);
+        EXPECT_EQ(reportedFiles, 1u);
+    }
 }
 
 // grep's output lines "path:line:text" as the pairs path and line number.
