@@ -53,8 +53,10 @@ enum class SearchRunResult {
 // there, files left as they are).  Before any work file is touched it
 // throws EInOutError when the file list's directory could not be read (the
 // code of the host's error: 5 for a directory that may be entered but not
-// listed), and ProgramError when the work-file paths are unusable: empty (the settings
-// could not be read at start) or two of them naming the same file.
+// listed), and ProgramError when the work-file paths are unusable: empty
+// (the settings could not be read at start) or two of them naming the same
+// file.  Every file is listed and searched whatever the length of its path,
+// and its hit locations are written whole.
 //
 // With rules.subfolders, the files of each subdirectory follow, depth
 // first (platform/DirectoryWalk.h), each listed as the file list lists

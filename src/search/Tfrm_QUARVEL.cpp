@@ -277,7 +277,7 @@ void Tfrm_QUARVEL::setSearchText(const ShortString& text)
 
 void Tfrm_QUARVEL::setLblDir(const std::string& directory)
 {
-    ui_->Lbl_Dir->setPath(displayText(directory)); // the label sizes itself to its text
+    ui_->Lbl_Dir->setPath(displayText(directory)); // sized to it, at most to its room
 }
 
 bool Tfrm_QUARVEL::matchCase() const

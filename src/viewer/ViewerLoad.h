@@ -12,11 +12,11 @@ struct ProgramState;
 
 // The viewer's load routine, run at the window's creation and again when it
 // is activated.  In this order: clears the list; binds the PointerFile
-// channel anew, opens it and reads its first line whole; parses a non-empty line
-// as a hit location (ViewFile first, then LineNo from the text after the
-// last comma, then the caption); closes the PointerFile; lists every line of
-// ViewFile, read by the text rules of the run that made the list; selects
-// the hit line.  A failure ends the run at its step.
+// channel anew, opens it and reads its first line, whole however long;
+// parses a non-empty line as a hit location (ViewFile first, then LineNo
+// from the text after the last comma, then the caption); closes the
+// PointerFile; lists every line of ViewFile, read by the text rules of the
+// run that made the list; selects the hit line.  A failure ends the run at its step.
 //
 // An empty ViewFile names no file: nothing is read and the list stays empty.
 void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const std::string&)>& setCaption);

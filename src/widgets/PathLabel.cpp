@@ -55,11 +55,6 @@ QSize PathLabel::sizeHint() const
     return size;
 }
 
-QSize PathLabel::minimumSizeHint() const
-{
-    return sizeHint();
-}
-
 bool PathLabel::elided() const
 {
     return room_ > 0 && QLabel::sizeHint().width() > room_;

@@ -28,7 +28,6 @@ public:
 
     // The text's size, at most as wide as the room.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
