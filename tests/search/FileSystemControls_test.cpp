@@ -135,12 +135,13 @@ TEST_F(FileSystemControls, ClickOnlyHighlightsDoubleClickAndEnterOpen)
     }
 }
 
-// A directory too long for the label's room shows elided in the middle,
-// ending before 検索する文字列, with the whole path as its tooltip (no name
-// read as markup); back in a short one the label shows it whole again.
+// A directory too long for the label's room (here past 255 bytes) shows
+// elided in the middle, ending before 検索する文字列, with the whole path as
+// its tooltip (no name read as markup); back in a short one the label
+// shows it whole again.
 TEST_F(FileSystemControls, ALongDirectoryShowsElidedWithTheWholePathAsItsTooltip)
 {
-    const std::string name = "a <b>long<i>  name &amp; " + std::string(150, 'n') + " end";
+    const std::string name = "a <b>long<i>  name &amp; " + std::string(200, 'n') + " end";
     makeDirectory(start + "/" + name);
     Tfrm_QUARVEL& w = openShown();
     PathLabel& label = *test::child<PathLabel>(w, "Lbl_Dir");
@@ -149,6 +150,7 @@ TEST_F(FileSystemControls, ALongDirectoryShowsElidedWithTheWholePathAsItsTooltip
     doubleClick(rowOf(name));
 
     const QString path = QString::fromStdString(start + "/" + name);
+    ASSERT_GT(path.size(), 255);
     EXPECT_EQ(label.text(), path);
     EXPECT_LE(label.geometry().right(), label1.x());
     const QString shown = label.shownText();
