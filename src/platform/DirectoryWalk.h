@@ -34,8 +34,9 @@ public:
 
     // The next directory, or nothing once the tree is done.  A directory
     // that cannot be listed or searched is not given: it is passed over and
-    // counted, the tree below it with it.  The length of its path is no
-    // reason to pass it over.
+    // counted, the tree below it with it: so is one whose path is longer
+    // than the host opens by name (4,096 bytes), but no shorter one for its
+    // length.
     std::optional<Directory> next();
 
     // Directories passed over so far because they could not be read.

@@ -62,11 +62,11 @@ enum class SearchRunResult {
 // first (platform/DirectoryWalk.h), each listed as the file list lists
 // its own directory, with the file list's mask.  Every file goes through
 // Edit1 like those of the list.  A subdirectory, or a file below the
-// chosen directory, that may not be read is passed over and counted
-// (reportSkipped); a file of the chosen directory itself that cannot be
-// opened ends the run as without the rule.  The run's rules become the
-// rules of the list (ProgramState::listRules) once the work files are
-// truncated.
+// chosen directory, that may not be read, or whose path is longer than the
+// host opens by name, is passed over and counted (reportSkipped); a file of
+// the chosen directory itself that cannot be opened ends the run as without
+// the rule.  The run's rules become the rules of the list
+// (ProgramState::listRules) once the work files are truncated.
 //
 // A listed file that is DataFile or JointFile (same device and inode) is
 // not scanned, so a run over the directory holding them always ends.
