@@ -17,10 +17,11 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace merivand {
 namespace {
@@ -215,7 +216,7 @@ std::vector<std::pair<std::string, long>> grepHits(const std::string& command)
         text.append(block, n);
     ::pclose(out);
     for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
+        end = std::min(text.find('\n', at), text.size());
         const std::string line = text.substr(at, end - at);
         const std::size_t first = line.find(':');
         const std::size_t second = line.find(':', first + 1);
