@@ -89,6 +89,32 @@ TEST_F(SearchCommand, DisplayingTheThirdHitHandsItOverAndShowsIt)
     EXPECT_TRUE(boxes.errors.empty());
 }
 
+// A chosen directory whose files have 253-byte paths, one of them 10 MB
+// without a hit, is searched without an error: every hit is listed, its
+// location whole (one of 255 bytes, one of 256).
+TEST_F(SearchCommand, AChosenDirectoryOf253BytePathsIsSearchedWithoutError)
+{
+    std::string deep = docs;
+    while (deep.size() < 246)
+        deep += "/" + std::string(std::min<std::size_t>(120, 246 - deep.size() - 1), 'd');
+    std::filesystem::create_directories(deep);
+    test::writeFile(deep + "/hits.t", "find\r\n" + std::string(10, '\r') + "find again\r\n");
+    ASSERT_TRUE(test::makeSparseFile(deep + "/large", 10'000'000));
+    writeSettings(test::searchSettings(deep, work));
+    open();
+    window->setSearchText("find");
+    Entries listed;
+    test::WhenShown<Tfrm_STREDIT> list(
+        [&](Tfrm_STREDIT& w) { listed = test::entries(*test::child<LineList>(w, "LstBox_FindStr")); });
+
+    clickExec();
+
+    EXPECT_EQ(boxes.errors, Entries{});
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_EQ(listed, (Entries{"find", "find again"}));
+    EXPECT_EQ(workFile("JOINT.TXT"), deep + "/hits.t,1\r\n" + deep + "/hits.t,12\r\n");
+}
+
 // A hit in a file whose path is about 300 bytes goes whole through Edit1,
 // JointFile, the hand-over and the viewer, which shows it on its line.
 TEST_F(SearchCommand, AHitBelowALongPathIsListedHandedOverAndViewedWhole)
