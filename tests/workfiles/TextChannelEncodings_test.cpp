@@ -28,7 +28,7 @@ private:
 Lines linesInOwnEncoding(const std::string& path, const SearchRules& rules, FileEncoding* found = nullptr)
 {
     TextChannel channel;
-    channel.bind(ShortString(path));
+    channel.bind(path);
     channel.openForReading();
     const FileEncoding encoding = channel.readInOwnEncoding();
     if (found)
