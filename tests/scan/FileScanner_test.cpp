@@ -125,6 +125,17 @@ TEST(FileScanner, WithoutDetectionUtf8IsReadAsShiftJis)
     EXPECT_EQ(scanned(kTwoLines, "License", true, kLinuxRules, kDetect).size(), 1u);
 }
 
+// A UTF-8 byte-order mark is no part of the first line with detection;
+// without it the line holds the mark's bytes as ever.
+TEST(FileScanner, TheByteOrderMarkIsNoPartOfTheFirstLine)
+{
+    const CodePageScope shiftJis(CodePage::ShiftJis);
+    const std::string file = "\xEF\xBB\xBFLicense\r\nLicense\r\n";
+    EXPECT_EQ(scanned(file, "License", true, kLinuxRules, kDetect), (Hits{{"License", 1}, {"License", 2}}));
+    EXPECT_EQ(scanned(file, "License", true, SearchRules{}, {}),
+        (Hits{{"\xEF\xBB\xBFLicense", 1}, {"License", 2}}));
+}
+
 TEST(FileScanner, AsciiAloneIsSearchedAsItIs)
 {
     const CodePageScope shiftJis(CodePage::ShiftJis);
