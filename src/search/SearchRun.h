@@ -71,6 +71,11 @@ enum class SearchRunResult {
 // the rule.  The run's rules become the rules of the list
 // (ProgramState::listRules) once the work files are truncated.
 //
+// With rules.detectEncoding each file is read in its own encoding and its
+// hit lines are written in the program's code page; with rules.skipBinary
+// a file that looks binary is passed over and counted (reportBinary).  See
+// scan/FileScanner.h.
+//
 // A listed file that is DataFile or JointFile (same device and inode) is
 // not scanned, so a run over the directory holding them always ends.
 // Line numbers are not limited to 16 bits.
