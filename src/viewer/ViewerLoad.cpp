@@ -1,6 +1,7 @@
 #include "viewer/ViewerLoad.h"
 
 #include "platform/ListControl.h"
+#include "viewer/FileLines.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
 
@@ -11,6 +12,16 @@ int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNum
     if (const std::optional<std::int32_t> wide = lineNumberPast16Bits(parsedLineNumber))
         return *wide - 1;
     return static_cast<std::int16_t>(lineNo - 1);
+}
+
+std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRules& rules, int hitEntry)
+{
+    auto lines = std::make_shared<FileLines>(HostFile::openForReading(path.view()), rules);
+    lines->start();
+    lines->waitUntil([hitEntry](std::int64_t found, std::uint64_t read) {
+        return read >= kLongestWaitForHit || (found > hitEntry && read >= kReadBeforeShowing);
+    });
+    return lines;
 }
 
 void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const ShortString&)>& setCaption)
@@ -28,19 +39,14 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
         setCaption(state.viewFile);
     state.pointerFile.close();
 
-    // A channel bound to the empty path would read the standard input; the
-    // viewer shows an empty list instead.
-    if (!state.viewFile.empty()) {
-        state.viewerChannel.bind(state.viewFile);
-        state.viewerChannel.openForReading();
-        // The lines are those of the search run that made the list, so the
-        // hit's line number names the line it found.
-        while (!state.viewerChannel.atEnd())
-            list.add(state.viewerChannel.readLine(state.listRules));
-        state.viewerChannel.close();
-    }
+    const int hitEntry = hitEntryIndex(state.lineNo, parsedLineNumber);
+    // An empty path would name the standard input; the viewer shows an
+    // empty list instead.  The lines are those of the search run that made
+    // the list, so the hit's line number names the line it found.
+    if (!state.viewFile.empty())
+        list.showLines(readFileLines(state.viewFile, state.listRules, hitEntry));
 
-    list.select(hitEntryIndex(state.lineNo, parsedLineNumber));
+    list.select(hitEntry);
 }
 
 } // namespace merivand

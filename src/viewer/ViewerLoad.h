@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace merivand {
 
+class FileLines;
 class ListControl;
 struct ProgramState;
+struct SearchRules;
 
 // The viewer's load routine, run at the window's creation and again when it
 // is activated.  In this order: clears the list; binds the PointerFile
@@ -19,6 +22,13 @@ struct ProgramState;
 // ViewFile, read by the text rules of the run that made the list; selects
 // the hit line.  A failure ends the run at its step.
 //
+// The file is not held: its lines are found by readFileLines() and listed
+// as they are found, so that a file of any length is shown in bounded
+// memory; the list reads a line from the file when it draws it.  The run
+// waits for the lines up to the hit line when it lies within the first
+// kLongestWaitForHit bytes; a hit line further on is selected when it is
+// found.
+//
 // An empty ViewFile names no file: nothing is read and the list stays empty.
 void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const ShortString&)>& setCaption);
 
@@ -26,6 +36,16 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
 // in 16-bit arithmetic (so -32768 gives 32767), except that a line number
 // beyond the 16-bit range, which the search run writes for hits past line
 // 32,767, selects that very line.
+// Opens the file at `path` (failing as a text channel's open fails) and
+// starts finding its lines by `rules` on a thread of their own; returns
+// once they are all found, or once the first kReadBeforeShowing bytes have
+// been read and the line of entry `hitEntry` found, or once
+// kLongestWaitForHit bytes have been read.  So a file of a few megabytes is
+// listed whole at once.
+std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRules& rules, int hitEntry);
+constexpr std::uint64_t kReadBeforeShowing = std::uint64_t(64) << 20;
+constexpr std::uint64_t kLongestWaitForHit = std::uint64_t(1) << 30;
+
 int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNumber);
 
 } // namespace merivand

@@ -1,6 +1,7 @@
 #include "platform/ui/LineList.h"
 
 #include "platform/ui/DisplayText.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/LineListModel.h"
 #include "platform/ui/WideRow.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace merivand {
 
@@ -34,6 +36,10 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (list_->isHugeRow(index.row())) {
+            paintHuge(painter, option, index);
+            return;
+        }
         const std::shared_ptr<const WideRow> row = list_->wideRow(index.row());
         if (!row && list_->rowWidth() <= LineList::kScrollLimit) {
             // As the base delegate draws, keeping the text it decoded to
@@ -87,16 +93,43 @@ private:
         style->drawControl(QStyle::CE_ItemViewItem, &inView, painter, option.widget);
     }
 
+    // Draws the bytes of a huge row in view, every byte an average
+    // character wide: read from the first byte whose place is left of the
+    // view, and drawn from that place, as many as could fill the view.
+    void paintHuge(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const int outside = list_->textMargin() + 1;
+        const int viewWidth = list_->viewport()->width();
+        const double advance = list_->hugeRowAdvance();
+        const qint64 rowLeft = option.rect.left() + list_->horizontalScrollBar()->value() - list_->textOffset();
+        const qint64 rowRight = rowLeft + list_->rowWidth();
+        const double textLeft = static_cast<double>(rowLeft + list_->textMargin());
+        const qint64 first = std::max<qint64>(0, static_cast<qint64>(std::floor((-outside - textLeft) / advance)));
+        const auto count = static_cast<std::size_t>(2 * std::ceil((viewWidth + 2 * outside) / advance) + 2);
+        const qint64 left = std::llround(textLeft + static_cast<double>(first) * advance) - list_->textMargin();
+        const qint64 right = std::min<qint64>(rowRight, viewWidth + outside);
+        if (right <= left)
+            return;
+        QStyleOptionViewItem inView = option;
+        inView.index = index;
+        inView.features |= QStyleOptionViewItem::HasDisplay;
+        inView.text = listRowText(list_->entryBytes(index.row(), static_cast<std::uint64_t>(first), count));
+        inView.rect = QRect(static_cast<int>(left), option.rect.top(), static_cast<int>(right - left), option.rect.height());
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &inView, painter, option.widget);
+    }
+
     LineList* list_;
 };
 
-int newListCapacity = LineListModel::kDefaultCapacity;
+// Set by setCapacityOfNewLists(); each kind of entries has its own default.
+std::optional<int> newListCapacity;
 
 } // namespace
 
 int LineList::capacityOfNewLists()
 {
-    return newListCapacity;
+    return newListCapacity.value_or(LineListModel::kDefaultCapacity);
 }
 
 void LineList::setCapacityOfNewLists(int capacity)
@@ -104,9 +137,15 @@ void LineList::setCapacityOfNewLists(int capacity)
     newListCapacity = capacity;
 }
 
-LineList::LineList(QWidget* parent) : QListView(parent), model_(new LineListModel(this))
+LineList::LineList(QWidget* parent)
+    : QListView(parent), model_(new LineListModel(this)), linesTimer_(new QTimer(this))
 {
-    model_->setCapacity(newListCapacity);
+    if (newListCapacity) {
+        model_->setCapacity(*newListCapacity);
+        model_->setSourceCapacity(*newListCapacity);
+    }
+    linesTimer_->setInterval(kTakeLinesInterval);
+    connect(linesTimer_, &QTimer::timeout, this, [this] { guarded([this] { takeLines(); }); });
     setModel(model_);
     setItemDelegate(new EntryDelegate(this));
     setUniformItemSizes(true);
@@ -123,6 +162,8 @@ LineList::~LineList() = default;
 
 void LineList::clear()
 {
+    linesTimer_->stop();
+    selectWhenListed_ = -1;
     model_->clear();
     forgetRowWidth();
 }
@@ -145,16 +186,46 @@ int LineList::selectedIndex() const
 
 void LineList::select(int index)
 {
+    selectWhenListed_ = -1;
     if (index == selectedIndex())
         return;
     showPendingEntries();
     const QModelIndex entry = model_->index(index, 0);
     if (!entry.isValid()) {
         selectionModel()->clear();
+        if (index >= count() && linesTimer_->isActive())
+            selectWhenListed_ = index;
         return;
     }
     selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
     scrollTo(entry);
+}
+
+void LineList::showLines(std::shared_ptr<const LineSource> lines)
+{
+    linesTimer_->stop();
+    if (model_->showLines(std::move(lines)))
+        linesTimer_->start();
+}
+
+void LineList::takeLines()
+{
+    bool more = false;
+    try {
+        more = model_->takeLines();
+    } catch (...) {
+        linesTimer_->stop();
+        selectWhenListed_ = -1;
+        throw;
+    }
+    if (!more)
+        linesTimer_->stop();
+    if (selectWhenListed_ >= 0 && selectWhenListed_ < count()) {
+        const int index = selectWhenListed_;
+        if (selectedIndex() < 0)
+            select(index);
+        selectWhenListed_ = -1;
+    }
 }
 
 std::string_view LineList::entryText(int index) const
@@ -204,7 +275,10 @@ qint64 LineList::rowWidth() const
     const int longest = model_->longestEntry();
     if (longest != measuredEntry_) {
         measuredEntry_ = longest;
-        if (longest >= 0) {
+        if (longest >= 0 && isHugeRow(longest)) {
+            const double advance = hugeRowAdvance() * static_cast<double>(model_->entryLength(longest));
+            rowWidth_ = std::max(rowWidth_, static_cast<qint64>(std::ceil(advance)) + rowMargins());
+        } else if (longest >= 0) {
             const std::shared_ptr<const WideRow> wide = wideRow(longest);
             rowWidth_ = std::max(rowWidth_, wide ? wideRowWidth(*wide) : textWidth(listRowText(model_->entry(longest))));
         }
@@ -255,11 +329,26 @@ double LineList::pixelsPerStep() const
     return static_cast<double>(rowWidth() - viewport()->width()) / bar->maximum();
 }
 
+bool LineList::isHugeRow(int index) const
+{
+    return model_->entryLength(index) > LineListModel::kHeldEntryBytes;
+}
+
+double LineList::hugeRowAdvance() const
+{
+    return std::max(1, fontMetrics().averageCharWidth());
+}
+
+std::string LineList::entryBytes(int index, std::uint64_t from, std::size_t count) const
+{
+    return model_->entryBytes(index, from, count);
+}
+
 std::shared_ptr<const WideRow> LineList::wideRow(int index) const
 {
-    const std::string_view bytes = model_->entry(index);
-    if (bytes.size() <= kWideEntryBytes)
+    if (model_->entryLength(index) <= kWideEntryBytes || isHugeRow(index))
         return nullptr;
+    const std::string_view bytes = model_->entry(index);
     if (const auto kept = wideRows_.find(index); kept != wideRows_.end())
         return kept->second;
     auto row = std::make_shared<const WideRow>(listRowText(bytes), QFontMetricsF(font()));

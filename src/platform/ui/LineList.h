@@ -3,8 +3,11 @@
 #include "platform/ListControl.h"
 
 #include <QListView>
+#include <QTimer>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +37,14 @@ class WideRow;
 // horizontal bar runs over as many steps, spread evenly over the rows'
 // true width, so its right end shows the last byte and a page of it is
 // still the view's width.
+//
+// The lines of a LineSource (showLines()) are listed as the source finds
+// them: those found by then at once, later ones every kTakeLinesInterval
+// milliseconds; an entry selected past them is selected once its line
+// comes, unless another has been selected by then.  A line longer than
+// LineListModel::kHeldEntryBytes is never read whole: its row is as wide as
+// its bytes at the font's average character width, and only the bytes in
+// view are read and drawn, each slice from where its first byte falls.
 class LineList : public QListView, public ListControl {
     Q_OBJECT
 
@@ -41,6 +52,7 @@ public:
     static constexpr int kDefaultEntryHeight = 18;
     static constexpr int kWideEntryBytes = 2048;
     static constexpr int kScrollLimit = 1 << 22;
+    static constexpr int kTakeLinesInterval = 100;
 
     explicit LineList(QWidget* parent = nullptr);
     ~LineList() override;
@@ -51,6 +63,7 @@ public:
     int count() const override;
     int selectedIndex() const override;
     void select(int index) override;
+    void showLines(std::shared_ptr<const LineSource> lines) override;
 
     // The bytes of an entry as stored (up to the first 0x00 of the text added).
     std::string_view entryText(int index) const;
@@ -60,7 +73,9 @@ public:
     void setCapacity(int capacity);
     // The capacity that lists created from now on start with (a window's
     // list is filled while the window is created, before anyone could set
-    // it); LineListModel::kDefaultCapacity unless changed.
+    // it), for entries held and for a source's lines alike; unless changed,
+    // LineListModel::kDefaultCapacity for entries held and
+    // kDefaultSourceCapacity with a source's lines.
     static int capacityOfNewLists();
     static void setCapacityOfNewLists(int capacity);
     int entryHeight() const { return entryHeight_; }
@@ -81,6 +96,10 @@ public:
     // The measured text of an entry of more than kWideEntryBytes bytes,
     // kept while the list draws it; null for a shorter entry.
     std::shared_ptr<const WideRow> wideRow(int index) const;
+    // An entry too long to read whole (see above), and how it is laid out.
+    bool isHugeRow(int index) const;
+    double hugeRowAdvance() const;
+    std::string entryBytes(int index, std::uint64_t from, std::size_t count) const;
 
     // Shows at once the entries added so far (they show anyway once the
     // current handler has returned to the event loop).
@@ -113,6 +132,8 @@ private:
     double pixelsPerStep() const;
     void forgetRowWidth();
     bool scrollsInSteps() const { return rowWidth() > kScrollLimit; }
+    // Lists the lines a source has found since; shows what that raises.
+    void takeLines();
 
     LineListModel* model_;
     int entryHeight_ = kDefaultEntryHeight;
@@ -124,6 +145,10 @@ private:
     mutable qint64 wideCharacters_ = 0;
     // The short rows whose drawn text has been measured, by entry index.
     std::vector<bool> measuredRows_;
+    // While a source's lines come: the timer that takes them, and the entry
+    // to select once its line has come (-1 for none).
+    QTimer* linesTimer_;
+    int selectWhenListed_ = -1;
 };
 
 } // namespace merivand
