@@ -1,5 +1,7 @@
 #include "results/ResultListLoad.h"
 
+#include "platform/Activity.h"
+#include "platform/CodePage.h"
 #include "platform/ListControl.h"
 #include "workfiles/ProgramState.h"
 
@@ -7,6 +9,7 @@ namespace merivand {
 
 void loadResultList(ProgramState& state, ListControl& list)
 {
+    const Activity activity(programText("検索結果の一覧の読み込み"));
     state.dataFile.openForReading();
     while (!state.dataFile.atEnd()) {
         state.recordBuffer = state.dataFile.readLine();

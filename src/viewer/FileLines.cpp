@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "scan/TextRules.h"
+#include "viewer/ViewerLoad.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -157,13 +158,29 @@ std::uint64_t FileLines::keepMax() const
 // and is kept for rethrowFailure(); the lines found before it stay.
 void FileLines::findLines() noexcept
 {
+    std::exception_ptr failure;
     try {
         findAll();
+        return;
+    } catch (const std::bad_alloc&) {
+        failure = outOfMemory();
     } catch (...) {
-        const std::lock_guard lock(mutex_);
-        failure_ = std::current_exception();
-        complete_ = true;
-        changed_.notify_all();
+        failure = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    failure_ = failure;
+    complete_ = true;
+    changed_.notify_all();
+}
+
+// Memory that ran out on this thread is reported where the lines are
+// shown, as the viewer's.
+std::exception_ptr FileLines::outOfMemory() noexcept
+{
+    try {
+        return std::make_exception_ptr(EOutOfMemory(viewingActivity()));
+    } catch (...) {
+        return std::current_exception();
     }
 }
 

@@ -83,6 +83,7 @@ private:
 
     void findLines() noexcept;
     void findAll();
+    static std::exception_ptr outOfMemory() noexcept;
     void publish(Found& found, std::uint64_t read, bool done);
     std::optional<Place> place(std::int64_t line) const;
     std::optional<std::uint64_t> startAfter(const Checkpoint& from, std::int64_t line) const;

@@ -1,11 +1,18 @@
 #include "viewer/ViewerLoad.h"
 
+#include "platform/Activity.h"
+#include "platform/CodePage.h"
 #include "platform/ListControl.h"
 #include "viewer/FileLines.h"
 #include "workfiles/HitLocation.h"
 #include "workfiles/ProgramState.h"
 
 namespace merivand {
+
+std::string viewingActivity()
+{
+    return programText("ファイルの表示");
+}
 
 int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNumber)
 {
@@ -26,6 +33,7 @@ std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRu
 
 void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const ShortString&)>& setCaption)
 {
+    const Activity activity(viewingActivity());
     list.clear();
 
     state.pointerFile.bind(state.paths.pointerFile);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace merivand {
 
@@ -45,6 +46,9 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
 std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRules& rules, int hitEntry);
 constexpr std::uint64_t kReadBeforeShowing = std::uint64_t(64) << 20;
 constexpr std::uint64_t kLongestWaitForHit = std::uint64_t(1) << 30;
+
+// The viewer's activity, as a message names it (see Activity).
+std::string viewingActivity();
 
 int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNumber);
 

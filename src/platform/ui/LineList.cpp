@@ -1,5 +1,7 @@
 #include "platform/ui/LineList.h"
 
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
 #include "platform/ui/DisplayText.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LineListModel.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 
 namespace merivand {
@@ -35,6 +38,18 @@ public:
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // Qt must not see the exception: the row stays blank, and the
+        // failure is shown once the paint is over.
+        try {
+            paintRow(painter, option, index);
+        } catch (const std::bad_alloc&) {
+            list_->reportPaintFailure();
+        }
+    }
+
+private:
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         if (list_->isHugeRow(index.row())) {
             paintHuge(painter, option, index);
@@ -57,7 +72,6 @@ public:
             paintWide(painter, option, index, WideRow(index.data().toString(), QFontMetricsF(option.font)));
     }
 
-private:
     // Draws the part of `row` in view and tells the list the row's width.
     void paintWide(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                    const WideRow& row) const
@@ -206,6 +220,15 @@ void LineList::showLines(std::shared_ptr<const LineSource> lines)
     linesTimer_->stop();
     if (model_->showLines(std::move(lines)))
         linesTimer_->start();
+}
+
+void LineList::reportPaintFailure()
+{
+    if (paintFailureReported_)
+        return;
+    paintFailureReported_ = true;
+    QMetaObject::invokeMethod(
+        this, [] { guarded([] { throw EOutOfMemory(programText("一覧の表示")); }); }, Qt::QueuedConnection);
 }
 
 void LineList::takeLines()

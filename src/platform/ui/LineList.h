@@ -100,6 +100,8 @@ public:
     bool isHugeRow(int index) const;
     double hugeRowAdvance() const;
     std::string entryBytes(int index, std::uint64_t from, std::size_t count) const;
+    // Memory ran out while a row was drawn: shown once, after the paint.
+    void reportPaintFailure();
 
     // Shows at once the entries added so far (they show anyway once the
     // current handler has returned to the event loop).
@@ -149,6 +151,7 @@ private:
     // to select once its line has come (-1 for none).
     QTimer* linesTimer_;
     int selectWhenListed_ = -1;
+    bool paintFailureReported_ = false;
 };
 
 } // namespace merivand
