@@ -1,5 +1,6 @@
 #include "results/EditorLaunch.h"
 
+#include "app/ProgramState.h"
 #include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/DetachedStart.h"
@@ -8,7 +9,6 @@
 #include "results/Placeholders.h"
 #include "settings/TIniFile.h"
 #include "workfiles/HitLocation.h"
-#include "workfiles/ProgramState.h"
 
 namespace merivand {
 

@@ -1,9 +1,9 @@
 #include "results/ResultListLoad.h"
 
+#include "app/ProgramState.h"
 #include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/ListControl.h"
-#include "workfiles/ProgramState.h"
 
 namespace merivand {
 

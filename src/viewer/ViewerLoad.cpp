@@ -1,11 +1,11 @@
 #include "viewer/ViewerLoad.h"
 
+#include "app/ProgramState.h"
 #include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/ListControl.h"
 #include "viewer/FileLines.h"
 #include "workfiles/HitLocation.h"
-#include "workfiles/ProgramState.h"
 
 namespace merivand {
 

@@ -4,9 +4,9 @@
 // it holds.
 #include "viewer/Tfrm_View.h"
 
-#include "platform/ui/LineList.h"
-#include "platform/ui/ModalWindow.h"
-#include "platform/ui/WindowReferences.h"
+#include "widgets/LineList.h"
+#include "widgets/ModalWindow.h"
+#include "app/WindowReferences.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"

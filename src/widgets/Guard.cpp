@@ -1,9 +1,9 @@
-#include "platform/ui/Guard.h"
+#include "widgets/Guard.h"
 
 #include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
-#include "platform/ui/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 #include <exception>
 #include <new>

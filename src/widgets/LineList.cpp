@@ -1,11 +1,11 @@
-#include "platform/ui/LineList.h"
+#include "widgets/LineList.h"
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
-#include "platform/ui/DisplayText.h"
-#include "platform/ui/Guard.h"
-#include "platform/ui/LineListModel.h"
-#include "platform/ui/WideRow.h"
+#include "widgets/DisplayText.h"
+#include "widgets/Guard.h"
+#include "widgets/LineListModel.h"
+#include "widgets/WideRow.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
