@@ -64,6 +64,8 @@ public:
     int selectedIndex() const override;
     void select(int index) override;
     void showLines(std::shared_ptr<const LineSource> lines) override;
+    // True while lines of a source may still come.
+    bool linesComing() const { return linesTimer_->isActive(); }
 
     // The bytes of an entry as stored (up to the first 0x00 of the text added).
     std::string_view entryText(int index) const;
