@@ -15,9 +15,13 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QPainter>
+#include <QPaintEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -152,7 +156,7 @@ void LineList::setCapacityOfNewLists(int capacity)
 }
 
 LineList::LineList(QWidget* parent)
-    : QListView(parent), model_(new LineListModel(this)), linesTimer_(new QTimer(this))
+    : QAbstractItemView(parent), model_(new LineListModel(this)), linesTimer_(new QTimer(this))
 {
     if (newListCapacity) {
         model_->setCapacity(*newListCapacity);
@@ -162,14 +166,12 @@ LineList::LineList(QWidget* parent)
     connect(linesTimer_, &QTimer::timeout, this, [this] { guarded([this] { takeLines(); }); });
     setModel(model_);
     setItemDelegate(new EntryDelegate(this));
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideNone);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setMovement(QListView::Static);
-    setWrapping(false);
 }
 
 LineList::~LineList() = default;
@@ -180,6 +182,8 @@ void LineList::clear()
     selectWhenListed_ = -1;
     model_->clear();
     forgetRowWidth();
+    // Nothing left to scroll: the bars go back to the start.
+    updateGeometries();
 }
 
 void LineList::add(std::string_view text)
@@ -404,7 +408,7 @@ void LineList::changeEvent(QEvent* event)
     // on is measured again.
     if (event->type() == QEvent::StyleChange)
         measuredRows_.clear();
-    QListView::changeEvent(event);
+    QAbstractItemView::changeEvent(event);
 }
 
 void LineList::keyPressEvent(QKeyEvent* event)
@@ -417,28 +421,214 @@ void LineList::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QListView::keyPressEvent(event);
+    QAbstractItemView::keyPressEvent(event);
 }
 
 bool LineList::viewportEvent(QEvent* event)
 {
     if (event->type() != QEvent::Resize)
-        return QListView::viewportEvent(event);
+        return QAbstractItemView::viewportEvent(event);
     // A scroll bar that appears takes room from the view: the selected entry
     // that showed whole before is scrolled back into view.
     const QModelIndex selected = model_->index(selectedIndex(), 0);
     const QRect row = visualRect(selected);
     const int oldHeight = static_cast<QResizeEvent*>(event)->oldSize().height();
     const bool wasInView = selected.isValid() && row.top() >= 0 && row.bottom() < oldHeight;
-    const bool handled = QListView::viewportEvent(event);
+    const bool handled = QAbstractItemView::viewportEvent(event);
     if (wasInView)
         scrollTo(selected);
     return handled;
 }
 
+int LineList::rowsInView() const
+{
+    return std::max(1, viewport()->height() / entryHeight_);
+}
+
+int LineList::topRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+int LineList::rowAt(int y) const
+{
+    const qint64 row = topRow() + (y < 0 ? -1 : y / entryHeight_);
+    return row >= 0 && row < model_->rowCount() ? static_cast<int>(row) : -1;
+}
+
+QRect LineList::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model_)
+        return {};
+    const qint64 top = static_cast<qint64>(index.row() - topRow()) * entryHeight_;
+    const int width = std::max(scrollWidth(), viewport()->width());
+    return QRect(-horizontalOffset(), static_cast<int>(std::clamp<qint64>(top, INT_MIN / 2, INT_MAX / 2)), width,
+                 entryHeight_);
+}
+
+QModelIndex LineList::indexAt(const QPoint& point) const
+{
+    const int row = rowAt(point.y());
+    const int left = -horizontalOffset();
+    if (row < 0 || point.x() < left || point.x() >= left + std::max(scrollWidth(), viewport()->width()))
+        return {};
+    return model_->index(row, 0);
+}
+
+// As a list view scrolls an entry into view: the fewest rows needed, and
+// back to the rows' left edge.
+void LineList::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    executeDelayedItemsLayout();
+    const int row = index.row();
+    const int rows = rowsInView();
+    int top = topRow();
+    switch (hint) {
+    case PositionAtTop:
+        top = row;
+        break;
+    case PositionAtBottom:
+        top = row - rows + 1;
+        break;
+    case PositionAtCenter:
+        top = row - (rows - 1) / 2;
+        break;
+    case EnsureVisible:
+        if (row < top)
+            top = row;
+        else if (row >= top + rows)
+            top = row - rows + 1;
+        break;
+    }
+    verticalScrollBar()->setValue(top);
+    if (horizontalScrollBar()->value() > 0)
+        horizontalScrollBar()->setValue(0);
+}
+
+QModelIndex LineList::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return {};
+    const int current = currentIndex().row();
+    if (current < 0)
+        return model_->index(0, 0);
+    // A page is the rows in view, less one at each end, as a list view pages.
+    const int page = std::max(1, rowsInView() - 2);
+    qint64 row = current;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= page;
+        break;
+    case MovePageDown:
+        row += page;
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return model_->index(static_cast<int>(std::clamp<qint64>(row, 0, rows - 1)), 0);
+}
+
+int LineList::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int LineList::verticalOffset() const
+{
+    return topRow() * entryHeight_;
+}
+
+void LineList::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    const QRect rows = rect.normalized();
+    int first = rowAt(std::max(0, rows.top()));
+    int last = rowAt(std::min(rows.bottom(), viewport()->height() - 1));
+    if (first < 0 && last < 0)
+        return;
+    first = first < 0 ? last : first;
+    last = last < 0 ? model_->rowCount() - 1 : last;
+    selectionModel()->select(QItemSelection(model_->index(first, 0), model_->index(last, 0)), command);
+}
+
+QRegion LineList::visualRegionForSelection(const QItemSelection& selection) const
+{
+    QRegion region;
+    const int firstInView = topRow();
+    const int lastInView = topRow() + rowsInView();
+    for (const QItemSelectionRange& range : selection) {
+        const int first = std::max(range.top(), firstInView);
+        const int last = std::min(range.bottom(), lastInView);
+        if (first <= last)
+            region += visualRect(model_->index(first, 0)).united(visualRect(model_->index(last, 0)));
+    }
+    return region;
+}
+
+// The rows in view, drawn by the delegate as a list view draws its items.
+void LineList::paintEvent(QPaintEvent* event)
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State state = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    QPainter painter(viewport());
+    const int first = std::max(topRow(), rowAt(event->rect().top()));
+    const int last = std::min<qint64>(model_->rowCount() - 1, static_cast<qint64>(topRow()) + event->rect().bottom() / entryHeight_);
+    for (int row = first; row >= 0 && row <= last; ++row) {
+        const QModelIndex index = model_->index(row, 0);
+        option.rect = visualRect(index);
+        option.state = state;
+        if (selectionModel()->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        if (state & QStyle::State_Enabled)
+            option.palette.setCurrentColorGroup(QPalette::Normal);
+        if (focus && index == current)
+            option.state |= QStyle::State_HasFocus;
+        itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+}
+
+void LineList::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    // The layout is arithmetic: the bars learn of the rows at once.
+    updateGeometries();
+}
+
+void LineList::keyboardSearch(const QString& search)
+{
+    if (!model_->hasSource())
+        QAbstractItemView::keyboardSearch(search);
+}
+
 void LineList::updateGeometries()
 {
-    QListView::updateGeometries();
+    const int rows = rowsInView();
+    verticalScrollBar()->setRange(0, std::max(0, model_->rowCount() - rows));
+    verticalScrollBar()->setPageStep(rows);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setRange(0, std::max(0, scrollWidth() - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    QAbstractItemView::updateGeometries();
     // Left, Right and the bar's arrows move the rows a few characters, not
     // the whole row width the view would step by.
     const double fewCharacters = 4.0 * fontMetrics().averageCharWidth() / pixelsPerStep();
@@ -455,12 +645,12 @@ void LineList::scrollContentsBy(int dx, int dy)
 {
     // In steps of many pixels the rows move further than the bar: redrawn,
     // not shifted.
-    if (dx != 0 && scrollsInSteps()) {
-        QListView::scrollContentsBy(0, dy);
+    // The vertical bar counts rows; a jump of more than a page is redrawn.
+    if ((dx != 0 && scrollsInSteps()) || std::abs(dy) > rowsInView()) {
         viewport()->update();
         return;
     }
-    QListView::scrollContentsBy(dx, dy);
+    viewport()->scroll(dx, dy * entryHeight_);
 }
 
 void LineList::showPendingEntries()
@@ -470,7 +660,7 @@ void LineList::showPendingEntries()
 
 QItemSelectionModel::SelectionFlags LineList::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
-    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags command = QAbstractItemView::selectionCommand(index, event);
     if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
         return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     return command;
@@ -478,7 +668,7 @@ QItemSelectionModel::SelectionFlags LineList::selectionCommand(const QModelIndex
 
 void LineList::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QListView::mouseDoubleClickEvent(event);
+    QAbstractItemView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit listDoubleClicked();
 }

@@ -2,7 +2,7 @@
 
 #include "platform/ListControl.h"
 
-#include <QListView>
+#include <QAbstractItemView>
 #include <QTimer>
 
 #include <cstdint>
@@ -19,7 +19,10 @@ class WideRow;
 
 // The list box of the result list and the viewer: a view over a model of
 // byte lines, every row the same height (entry height 18 unless set), at
-// most one entry selected, entries in the order added.  An entry is drawn
+// most one entry selected, entries in the order added.  Its layout is
+// arithmetic, row i at i times the entry height, so that it holds nothing
+// per row: the vertical bar runs over rows, the top row in view being its
+// value, and the horizontal bar over pixels of the rows.  An entry is drawn
 // as one row holding all its bytes, control bytes as visible marks, never
 // elided.  The rows are as wide as the widest entry: the entry of the most
 // bytes, measured, or any entry drawn wider than that once it is drawn;
@@ -45,7 +48,7 @@ class WideRow;
 // LineListModel::kHeldEntryBytes is never read whole: its row is as wide as
 // its bytes at the font's average character width, and only the bytes in
 // view are read and drawn, each slice from where its first byte falls.
-class LineList : public QListView, public ListControl {
+class LineList : public QAbstractItemView, public ListControl {
     Q_OBJECT
 
 public:
@@ -109,12 +112,28 @@ public:
     // current handler has returned to the event loop).
     void showPendingEntries();
 
+    // QAbstractItemView
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // Typing looks for an entry that starts with the text typed, among
+    // entries held only: a source's lines would all be read again.
+    void keyboardSearch(const QString& search) override;
+
 signals:
     // A double click anywhere in the list (the first click of it has
     // already selected the entry under the pointer, if any).
     void listDoubleClicked();
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -136,6 +155,10 @@ private:
     double pixelsPerStep() const;
     void forgetRowWidth();
     bool scrollsInSteps() const { return rowWidth() > kScrollLimit; }
+    // Rows wholly in view (at least one), and the range of rows in view.
+    int rowsInView() const;
+    int topRow() const;
+    int rowAt(int y) const;
     // Lists the lines a source has found since; shows what that raises.
     void takeLines();
 

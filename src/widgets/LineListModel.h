@@ -61,6 +61,7 @@ public:
     // while reading once its lines are complete.  True while more may come.
     bool takeLines();
 
+    bool hasSource() const { return source_ != nullptr; }
     // Every entry stored, announced or not.
     int entryCount() const { return static_cast<int>(entries_.size()) + sourceLines_; }
     // The bytes of an entry (of a source's line, up to kHeldEntryBytes of
