@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace merivand {
@@ -132,7 +133,7 @@ struct FileLines::Found {
 };
 
 FileLines::FileLines(HostFile file, const SearchRules& rules, Tuning tuning)
-    : file_(std::move(file)), rules_(rules), tuning_(tuning), limit_(file_.readLimit())
+    : file_(std::move(file)), version_(versionOf(file_)), rules_(rules), tuning_(tuning), limit_(file_.readLimit())
 {
     checkpoints_.push_back({0, 0});
 }
@@ -142,6 +143,21 @@ FileLines::~FileLines()
     stop_ = true;
     if (finder_.joinable())
         finder_.join();
+}
+
+FileLines::Version FileLines::versionOf(const HostFile& file)
+{
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), st.st_size,
+            st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+bool FileLines::readsAs(const HostFile& file, const SearchRules& rules) const
+{
+    const Version version = versionOf(file);
+    return version.length >= 0 && version == version_ && rules == rules_ && file.readLimit() == limit_;
 }
 
 void FileLines::start()

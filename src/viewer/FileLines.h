@@ -55,6 +55,10 @@ public:
     void waitUntil(const std::function<bool(std::int64_t lines, std::uint64_t bytes)>& enough) const;
     // Bytes of the file read by the finder so far.
     std::uint64_t bytesRead() const;
+    // Whether `file` (just opened) is the file these lines are found in,
+    // unchanged since (the same file, length and modification time), and
+    // `rules` the rules they are cut by: its lines are these.
+    bool readsAs(const HostFile& file, const SearchRules& rules) const;
 
     std::int64_t lineCount() const override;
     bool complete() const override;
@@ -91,7 +95,19 @@ private:
     std::size_t readAt(char* into, std::size_t size, std::uint64_t offset) const;
     std::uint64_t keepMax() const;
 
+    // A file as fstat finds it: which file, how long, when last changed.
+    struct Version {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t length = -1;
+        std::int64_t changedSeconds = 0;
+        std::int64_t changedNanoseconds = 0;
+        bool operator==(const Version&) const = default;
+    };
+    static Version versionOf(const HostFile& file);
+
     HostFile file_;
+    const Version version_;
     const SearchRules rules_;
     const Tuning tuning_;
     const std::uint64_t limit_;

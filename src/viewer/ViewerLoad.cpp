@@ -21,9 +21,13 @@ int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNum
     return static_cast<std::int16_t>(lineNo - 1);
 }
 
-std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRules& rules, int hitEntry)
+std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRules& rules, int hitEntry,
+                                         std::shared_ptr<FileLines> found)
 {
-    auto lines = std::make_shared<FileLines>(HostFile::openForReading(path.view()), rules);
+    HostFile file = HostFile::openForReading(path.view());
+    if (found && found->readsAs(file, rules))
+        return found;
+    auto lines = std::make_shared<FileLines>(std::move(file), rules);
     lines->start();
     lines->waitUntil([hitEntry](std::int64_t found, std::uint64_t read) {
         return read >= kLongestWaitForHit || (found > hitEntry && read >= kReadBeforeShowing);
@@ -34,6 +38,8 @@ std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRu
 void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const ShortString&)>& setCaption)
 {
     const Activity activity(viewingActivity());
+    // Kept through the clear, for the run at activation to take up.
+    const std::shared_ptr<FileLines> shown = state.viewerLines.lock();
     list.clear();
 
     state.pointerFile.bind(state.paths.pointerFile);
@@ -51,8 +57,11 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
     // An empty path would name the standard input; the viewer shows an
     // empty list instead.  The lines are those of the search run that made
     // the list, so the hit's line number names the line it found.
-    if (!state.viewFile.empty())
-        list.showLines(readFileLines(state.viewFile, state.listRules, hitEntry));
+    if (!state.viewFile.empty()) {
+        const std::shared_ptr<FileLines> lines = readFileLines(state.viewFile, state.listRules, hitEntry, shown);
+        state.viewerLines = lines;
+        list.showLines(lines);
+    }
 
     list.select(hitEntry);
 }

@@ -28,7 +28,9 @@ struct SearchRules;
 // memory; the list reads a line from the file when it draws it.  The run
 // waits for the lines up to the hit line when it lies within the first
 // kLongestWaitForHit bytes; a hit line further on is selected when it is
-// found.
+// found.  The run at activation takes up the lines the run at creation
+// found (state.viewerLines) when the file has not changed in between, so
+// that they are not found twice.
 //
 // An empty ViewFile names no file: nothing is read and the list stays empty.
 void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const ShortString&)>& setCaption);
@@ -42,8 +44,11 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
 // once they are all found, or once the first kReadBeforeShowing bytes have
 // been read and the line of entry `hitEntry` found, or once
 // kLongestWaitForHit bytes have been read.  So a file of a few megabytes is
-// listed whole at once.
-std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRules& rules, int hitEntry);
+// listed whole at once.  When `found` holds the lines of that very file,
+// unchanged since and cut by the same rules, they are taken as they are
+// (and as far as they have been found) instead.
+std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRules& rules, int hitEntry,
+                                         std::shared_ptr<FileLines> found = nullptr);
 constexpr std::uint64_t kReadBeforeShowing = std::uint64_t(64) << 20;
 constexpr std::uint64_t kLongestWaitForHit = std::uint64_t(1) << 30;
 
