@@ -1,4 +1,4 @@
-// view-bench [--as-limit BYTES] [--linux] FILE LINE
+// view-bench [--as-limit BYTES] [--linux] [--grab NAME] FILE LINE
 // view-bench [--as-limit BYTES] --list DATAFILE
 // view-bench [--linux] --lines-only FILE LINE
 //
@@ -10,7 +10,9 @@
 // painted view (the viewer's after its run at activation) and, for the
 // viewer, until every line has been found; the error boxes that came up;
 // and the peak resident memory of the process.  --lines-only finds the
-// lines of FILE without a window, and prints how long that took.
+// lines of FILE without a window, and prints how long that took.  --grab
+// saves the viewer as it shows the file, then scrolled to the rows' right
+// end, in NAME-start.png and NAME-end.png.
 #include "app/ProgramState.h"
 #include "app/WindowReferences.h"
 #include "results/Tfrm_STREDIT.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScrollBar>
 
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -88,7 +91,7 @@ void waitFor(const std::function<bool()>& done)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-int viewFile(merivand::ProgramState& state, const std::string& file, const std::string& line)
+int viewFile(merivand::ProgramState& state, const std::string& file, const std::string& line, const std::string& grab)
 {
     std::ofstream(state.paths.pointerFile.bytes(), std::ios::binary) << file << "," << line << "\r\n";
     FirstPaint paint;
@@ -109,6 +112,11 @@ int viewFile(merivand::ProgramState& state, const std::string& file, const std::
     waitFor([&] { return !list.linesComing(); });
     std::printf("every line found    %8.3f s   (%d lines, entry %d selected)\n", secondsSince(paint.start),
                 list.count(), list.selectedIndex());
+    if (!grab.empty()) {
+        view.grab().save(QString::fromStdString(grab + "-start.png"));
+        list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+        view.grab().save(QString::fromStdString(grab + "-end.png"));
+    }
     return 0;
 }
 
@@ -148,6 +156,7 @@ int main(int argc, char* argv[])
     bool linux = false;
     bool resultList = false;
     bool linesOnly = false;
+    std::string grab;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--as-limit" && i + 1 < args.size()) {
@@ -156,6 +165,8 @@ int main(int argc, char* argv[])
             setrlimit(RLIMIT_AS, &as);
         } else if (args[i] == "--linux") {
             linux = true;
+        } else if (args[i] == "--grab" && i + 1 < args.size()) {
+            grab = args[++i];
         } else if (args[i] == "--lines-only") {
             linesOnly = true;
         } else if (args[i] == "--list") {
@@ -182,7 +193,7 @@ int main(int argc, char* argv[])
         state.listRules = {true, true, true, true};
     const int status = resultList ? viewList(state, rest[0])
         : linesOnly              ? findLines(state.listRules, rest[0])
-                                 : viewFile(state, rest[0], rest[1]);
+                                 : viewFile(state, rest[0], rest[1], grab);
     std::printf("error boxes         %d\npeak resident       %8.1f MiB\n", boxes.shown, peakResidentKiB() / 1024.0);
     merivand::MessageBoxes::install(nullptr);
     std::filesystem::remove_all(dir);

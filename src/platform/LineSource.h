@@ -15,8 +15,12 @@ class LineSource {
 public:
     virtual ~LineSource() = default;
 
-    // Lines found so far; the count only grows.
+    // Lines found so far, the count only growing; the last of them may be
+    // one whose start has been found and not yet its end.
     virtual std::int64_t lineCount() const = 0;
+    // Whether a line found has been read to its end: until then its bytes
+    // are those found so far, or fewer.
+    virtual bool lineEnded(std::int64_t line) const = 0;
     // True once every line of the source has been found (or the reading
     // failed: rethrowFailure() then raises what it met).
     virtual bool complete() const = 0;

@@ -125,6 +125,10 @@ struct FileLines::Found {
             nul = atP + static_cast<std::uint64_t>(static_cast<const char*>(found) - p);
     }
 
+    // Whether the line being read has begun with a byte of its own by
+    // byte `read`: a text channel would read it.
+    bool lineBegun(std::uint64_t read) const { return !afterCarriageReturn && read > lineStart; }
+
     void endFile(std::uint64_t end)
     {
         if (!afterCarriageReturn && end > lineStart)
@@ -230,7 +234,8 @@ void FileLines::publish(Found& found, std::uint64_t read, bool done)
     longLines_.insert(longLines_.end(), found.longLines.begin(), found.longLines.end());
     found.checkpoints.clear();
     found.longLines.clear();
-    lineCount_ = found.line;
+    lastLineOpen_ = !done && found.lineBegun(read);
+    lineCount_ = found.line + (lastLineOpen_ ? 1 : 0);
     longest_ = found.longest;
     longestLength_ = found.longestLength;
     bytesRead_ = read;
@@ -254,6 +259,12 @@ std::int64_t FileLines::lineCount() const
 {
     const std::lock_guard lock(mutex_);
     return lineCount_;
+}
+
+bool FileLines::lineEnded(std::int64_t line) const
+{
+    const std::lock_guard lock(mutex_);
+    return line < lineCount_ - (lastLineOpen_ ? 1 : 0);
 }
 
 bool FileLines::complete() const

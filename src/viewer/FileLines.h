@@ -28,6 +28,10 @@ namespace merivand {
 // checkpointBytes past the last one kept), the few lines longer than
 // longLineBytes with their length, and the longest line.
 //
+// A line is found once its first byte has been read, as a text channel
+// reads it: a line of gigabytes shows from its start, with the bytes found
+// so far (up to longLineBytes), until its end has been read too.
+//
 // The file is read up to the length it had when it was opened.  A file
 // that shrinks or changes while it is read, or afterwards, gives the bytes
 // it holds when they are read: a line read past the new end is shorter or
@@ -61,6 +65,7 @@ public:
     bool readsAs(const HostFile& file, const SearchRules& rules) const;
 
     std::int64_t lineCount() const override;
+    bool lineEnded(std::int64_t line) const override;
     bool complete() const override;
     void rethrowFailure() const override;
     std::int64_t longestLine() const override;
@@ -116,7 +121,8 @@ private:
     mutable std::condition_variable changed_;
     std::deque<Checkpoint> checkpoints_;
     std::deque<LongLine> longLines_;
-    std::int64_t lineCount_ = 0;
+    std::int64_t lineCount_ = 0;   // with a line begun and not ended, if any
+    bool lastLineOpen_ = false;    // the last line counted is such a line
     std::int64_t longest_ = -1;
     std::uint64_t longestLength_ = 0;
     std::uint64_t bytesRead_ = 0;

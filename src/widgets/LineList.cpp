@@ -614,6 +614,20 @@ void LineList::rowsInserted(const QModelIndex& parent, int start, int end)
     updateGeometries();
 }
 
+void LineList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        if (const auto wide = wideRows_.find(row); wide != wideRows_.end()) {
+            wideCharacters_ -= wide->second->text().size();
+            wideRows_.erase(wide);
+        }
+        if (row < static_cast<int>(measuredRows_.size()))
+            measuredRows_[static_cast<std::size_t>(row)] = false;
+    }
+    measuredEntry_ = -1; // the longest entry may have grown
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void LineList::keyboardSearch(const QString& search)
 {
     if (!model_->hasSource())

@@ -74,6 +74,7 @@ void LineListModel::clear()
     announced_ = 0;
     source_.reset();
     sourceLines_ = 0;
+    openEntry_ = -1;
     sourceRefused_ = false;
     rowsRead_.clear();
     rowsReadBytes_ = 0;
@@ -85,6 +86,7 @@ bool LineListModel::showLines(std::shared_ptr<const LineSource> lines)
     announcePending();
     source_ = std::move(lines);
     sourceLines_ = 0;
+    openEntry_ = -1;
     sourceRefused_ = false;
     return takeLines();
 }
@@ -97,6 +99,15 @@ bool LineListModel::takeLines()
     const std::int64_t found = source_->lineCount();
     const std::int64_t room = std::max(0, sourceCapacity_ - static_cast<int>(entries_.size()));
     sourceLines_ = static_cast<int>(std::min(found, room));
+    const int held = static_cast<int>(entries_.size());
+    if (openEntry_ >= 0 && source_->lineEnded(openEntry_ - held)) {
+        forgetRowRead(openEntry_);
+        const QModelIndex ended = index(openEntry_, 0);
+        openEntry_ = -1;
+        emit dataChanged(ended, ended);
+    }
+    if (sourceLines_ > 0 && !source_->lineEnded(sourceLines_ - 1))
+        openEntry_ = held + sourceLines_ - 1;
     announcePending();
     if (found > room) {
         sourceRefused_ = true;
@@ -123,6 +134,14 @@ std::string_view LineListModel::entry(int index) const
     }
     rowsReadBytes_ += bytes.size();
     return rowsRead_.emplace(index, std::move(bytes)).first->second;
+}
+
+void LineListModel::forgetRowRead(int index)
+{
+    if (const auto read = rowsRead_.find(index); read != rowsRead_.end()) {
+        rowsReadBytes_ -= read->second.size();
+        rowsRead_.erase(read);
+    }
 }
 
 std::uint64_t LineListModel::entryLength(int index) const

@@ -59,6 +59,8 @@ public:
     // capacity, and tells the view of them.  Raises EOutOfResources once,
     // when the source has more lines than fit; whatever the source met
     // while reading once its lines are complete.  True while more may come.
+    // A line listed before its end was read is told to the view as changed
+    // once its end has been read.
     bool takeLines();
 
     bool hasSource() const { return source_ != nullptr; }
@@ -89,6 +91,7 @@ private:
     static constexpr std::size_t kChunkSize = 1 << 20;
 
     char* reserve(std::size_t length);
+    void forgetRowRead(int index);
 
     std::vector<std::unique_ptr<char[]>> chunks_;
     std::size_t lastChunkFill_ = 0; // bytes used in chunks_.back()
@@ -102,6 +105,7 @@ private:
     // The lines of a source, listed after the entries held.
     std::shared_ptr<const LineSource> source_;
     int sourceLines_ = 0;         // of its lines, those listed
+    int openEntry_ = -1;          // the entry of a line listed before its end was read
     bool sourceRefused_ = false;  // its lines passed the capacity
     int sourceCapacity_ = kDefaultSourceCapacity;
     // The lines read lately, by entry index, up to kRowsReadBytes bytes.

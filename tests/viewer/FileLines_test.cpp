@@ -97,6 +97,48 @@ TEST(FileLines, ReadsTheLinesATextChannelReads)
     }
 }
 
+// A line counts as found from its first byte on, as a text channel would
+// read it then: whatever the moment the lines are looked at while they are
+// found (under the lock, in waitUntil), the count is that of the lines
+// begun in the bytes read by then.
+TEST(FileLines, ALineIsFoundFromItsFirstByte)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("lines.txt");
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += "ab\r\n" + std::string(static_cast<std::size_t>(i), 'x') + "\r";
+    text += "tail";
+    test::writeFile(path, text);
+    // Lines begun, and whether the last of them is still open, after `read` bytes.
+    const auto expected = [&](std::uint64_t read) {
+        std::int64_t begun = 0;
+        bool open = false;
+        for (std::uint64_t i = 0; i < read; ++i) {
+            const bool lineEnd = text[i] == '\r';
+            const bool lineFeedOfCrLf = text[i] == '\n' && i > 0 && text[i - 1] == '\r';
+            if (lineFeedOfCrLf)
+                continue;
+            if (!open)
+                ++begun; // a line begins here, an empty one at a line end
+            open = !lineEnd;
+        }
+        return std::pair(begun, open);
+    };
+    FileLines lines(HostFile::openForReading(path), SearchRules{}, {1, 2, 4, 4});
+    lines.start();
+    int looks = 0;
+    lines.waitUntil([&](std::int64_t found, std::uint64_t read) {
+        EXPECT_EQ(found, expected(read).first) << "after " << read << " bytes";
+        ++looks;
+        return false;
+    });
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(lines.lineCount(), 101);
+    EXPECT_TRUE(lines.lineEnded(100));
+    EXPECT_EQ(lines.lineBytes(100, 0, 255), "tail");
+}
+
 // The longest line is the first with the most bytes kept; a slice of a
 // line is its bytes from there on.
 TEST(FileLines, LongestLineAndSlices)
