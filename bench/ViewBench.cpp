@@ -78,6 +78,16 @@ protected:
     }
 };
 
+merivand::LineList* viewList(merivand::Tfrm_View& view)
+{
+    return view.findChild<merivand::LineList*>("LstBox_ViewFile");
+}
+
+merivand::LineList* resultList(merivand::Tfrm_STREDIT& list)
+{
+    return list.findChild<merivand::LineList*>("LstBox_FindStr");
+}
+
 long peakResidentKiB()
 {
     rusage usage{};
@@ -97,16 +107,16 @@ int viewFile(merivand::ProgramState& state, const std::string& file, const std::
     FirstPaint paint;
     paint.start = Clock::now();
     merivand::Tfrm_View view(state);
-    view.LstBox_ViewFile()->viewport()->installEventFilter(&paint);
+    viewList(view)->viewport()->installEventFilter(&paint);
     bool loaded = false;
     QObject::connect(&view, &merivand::Tfrm_View::activationLoadDone, [&] {
         loaded = true;
         paint.armed = true;
-        view.LstBox_ViewFile()->viewport()->update();
+        viewList(view)->viewport()->update();
     });
     view.show();
     waitFor([&] { return paint.seconds >= 0; });
-    merivand::LineList& list = *view.LstBox_ViewFile();
+    merivand::LineList& list = *viewList(view);
     std::printf("first painted view  %8.3f s   (%d lines found, entry %d selected)\n", paint.seconds, list.count(),
                 list.selectedIndex());
     waitFor([&] { return !list.linesComing(); });
@@ -132,7 +142,7 @@ int findLines(const merivand::SearchRules& rules, const std::string& file)
     return 0;
 }
 
-int viewList(merivand::ProgramState& state, const std::string& dataFile)
+int openResultList(merivand::ProgramState& state, const std::string& dataFile)
 {
     state.paths.dataFile = dataFile;
     state.dataFile.bind(state.paths.dataFile);
@@ -140,11 +150,11 @@ int viewList(merivand::ProgramState& state, const std::string& dataFile)
     paint.start = Clock::now();
     merivand::WindowReferences windows;
     merivand::Tfrm_STREDIT list(state, windows);
-    list.LstBox_FindStr()->viewport()->installEventFilter(&paint);
+    resultList(list)->viewport()->installEventFilter(&paint);
     paint.armed = true;
     list.show();
     waitFor([&] { return paint.seconds >= 0; });
-    std::printf("first painted list  %8.3f s   (%d entries)\n", paint.seconds, list.LstBox_FindStr()->count());
+    std::printf("first painted list  %8.3f s   (%d entries)\n", paint.seconds, resultList(list)->count());
     return 0;
 }
 
@@ -182,7 +192,7 @@ int main(int argc, char* argv[])
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     PrintedBoxes boxes;
-    merivand::MessageBoxes::install(&boxes);
+    const merivand::ScopedMessageBoxes printed(boxes);
 
     std::string dir = (std::filesystem::temp_directory_path() / "view-bench-XXXXXX").string();
     if (!mkdtemp(dir.data()))
@@ -191,11 +201,10 @@ int main(int argc, char* argv[])
     state.paths.pointerFile = dir + "/POINTER.TXT";
     if (linux)
         state.listRules = {true, true, true, true};
-    const int status = resultList ? viewList(state, rest[0])
+    const int status = resultList ? openResultList(state, rest[0])
         : linesOnly              ? findLines(state.listRules, rest[0])
                                  : viewFile(state, rest[0], rest[1], grab);
     std::printf("error boxes         %d\npeak resident       %8.1f MiB\n", boxes.shown, peakResidentKiB() / 1024.0);
-    merivand::MessageBoxes::install(nullptr);
     std::filesystem::remove_all(dir);
     return status;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/HostFile.h"
 #include "platform/LineSource.h"
-#include "workfiles/SearchRules.h"
+#include "scan/SearchRules.h"
 
 #include <atomic>
 #include <condition_variable>

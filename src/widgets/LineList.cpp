@@ -23,7 +23,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
-#include <optional>
 
 namespace merivand {
 
@@ -140,28 +139,38 @@ private:
     LineList* list_;
 };
 
-// Set by setCapacityOfNewLists(); each kind of entries has its own default.
-std::optional<int> newListCapacity;
+// The capacity of entries held; a source's lines have their own, unless a
+// scope puts a capacity in for both.
+const int& realCapacity()
+{
+    static const int real = LineListModel::kDefaultCapacity;
+    return real;
+}
+
+Seam<const int>& capacitySeam()
+{
+    static Seam<const int> seam(realCapacity());
+    return seam;
+}
 
 } // namespace
 
 int LineList::capacityOfNewLists()
 {
-    return newListCapacity.value_or(LineListModel::kDefaultCapacity);
+    return capacitySeam().current();
 }
 
-void LineList::setCapacityOfNewLists(int capacity)
+ScopedListCapacity::ScopedListCapacity(int capacity) : capacity_(capacity), scope_(capacitySeam(), capacity_)
 {
-    newListCapacity = capacity;
 }
 
 LineList::LineList(QWidget* parent)
     : QAbstractItemView(parent), model_(new LineListModel(this)), linesTimer_(new QTimer(this))
 {
-    if (newListCapacity) {
-        model_->setCapacity(*newListCapacity);
-        model_->setSourceCapacity(*newListCapacity);
-    }
+    const int& capacity = capacitySeam().current();
+    model_->setCapacity(capacity);
+    if (&capacity != &realCapacity())
+        model_->setSourceCapacity(capacity);
     linesTimer_->setInterval(kTakeLinesInterval);
     connect(linesTimer_, &QTimer::timeout, this, [this] { guarded([this] { takeLines(); }); });
     setModel(model_);

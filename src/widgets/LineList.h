@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ListControl.h"
+#include "platform/Seam.h"
 
 #include <QAbstractItemView>
 #include <QTimer>
@@ -78,11 +79,10 @@ public:
     void setCapacity(int capacity);
     // The capacity that lists created from now on start with (a window's
     // list is filled while the window is created, before anyone could set
-    // it), for entries held and for a source's lines alike; unless changed,
-    // LineListModel::kDefaultCapacity for entries held and
-    // kDefaultSourceCapacity with a source's lines.
+    // it): LineListModel::kDefaultCapacity unless a ScopedListCapacity
+    // changed it.  A source's lines have kDefaultSourceCapacity, unless a
+    // ScopedListCapacity changed it for both.
     static int capacityOfNewLists();
-    static void setCapacityOfNewLists(int capacity);
     int entryHeight() const { return entryHeight_; }
     void setEntryHeight(int height);
 
@@ -181,6 +181,17 @@ private:
     QTimer* linesTimer_;
     int selectWhenListed_ = -1;
     bool paintFailureReported_ = false;
+};
+
+// Lists created while it lives start with `capacity` (tests: a list that
+// fills after a few lines); the capacity before comes back when it goes.
+class ScopedListCapacity {
+public:
+    explicit ScopedListCapacity(int capacity);
+
+private:
+    const int capacity_;
+    Seam<const int>::Scope scope_;
 };
 
 } // namespace merivand

@@ -7,6 +7,7 @@
 #include "widgets/LineList.h"
 #include "widgets/ModalWindow.h"
 #include "app/WindowReferences.h"
+#include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
@@ -29,6 +30,7 @@
 namespace merivand {
 namespace {
 
+using test::child;
 using test::RecordingMessageBoxes;
 using test::WhenShown;
 using test::WorkFileFixture;
@@ -82,12 +84,12 @@ TEST(ViewerAnySize, FileLargerThanMemoryShowsItsHitLineSelected)
     bool hitDrawnSelected = false;
     bool otherDrawnSelected = true;
     WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-        LineList& list = *v.LstBox_ViewFile();
+        LineList& list = *child<LineList>(v, "LstBox_ViewFile");
         selected = list.selectedIndex();
         hitText = std::string(list.entryText(1));
         hitDrawnSelected = isHighlight(list, rowColour(list, 1));
         otherDrawnSelected = isHighlight(list, rowColour(list, 0));
-        QTest::mouseClick(v.Button1(), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
     WindowReferences windows;
     openModal(windows.frm_View, f.state);
@@ -117,7 +119,7 @@ TEST(ViewerAnySize, FileTruncatedWhileViewed)
     std::string kept;
     std::string gone;
     WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-        LineList& list = *v.LstBox_ViewFile();
+        LineList& list = *child<LineList>(v, "LstBox_ViewFile");
         ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(text.find("line 101\r\n"))), 0);
         list.scrollToBottom();
         list.viewport()->repaint();
@@ -126,7 +128,7 @@ TEST(ViewerAnySize, FileTruncatedWhileViewed)
         count = list.count();
         kept = std::string(list.entryText(99));
         gone = std::string(list.entryText(1999));
-        QTest::mouseClick(v.Button1(), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
     WindowReferences windows;
     openModal(windows.frm_View, f.state);
