@@ -325,12 +325,15 @@ qint64 LineList::rowWidth() const
 void LineList::rowDrawn(int index, const QString& rowText)
 {
     // An entry's text stays as it is until the list is cleared, and the
-    // rows only ever widen: once measured, a row has told all it can.
-    if (index >= static_cast<int>(measuredRows_.size()))
-        measuredRows_.resize(index + 1);
-    if (measuredRows_[index])
+    // rows only ever widen: once measured, a row has told all it can.  The
+    // rows measured are forgotten now and then (measuring one again only
+    // costs the time), so that drawing rows all over a list of millions
+    // does not fill memory.
+    if (measuredRows_.contains(index))
         return;
-    measuredRows_[index] = true;
+    if (measuredRows_.size() >= kMeasuredRowsKept)
+        measuredRows_.clear();
+    measuredRows_.insert(index);
     widenRows(textWidth(rowText));
 }
 
@@ -562,7 +565,7 @@ int LineList::horizontalOffset() const
 
 int LineList::verticalOffset() const
 {
-    return topRow() * entryHeight_;
+    return static_cast<int>(std::min<qint64>(static_cast<qint64>(topRow()) * entryHeight_, INT_MAX));
 }
 
 void LineList::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
@@ -630,8 +633,7 @@ void LineList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
             wideCharacters_ -= wide->second->text().size();
             wideRows_.erase(wide);
         }
-        if (row < static_cast<int>(measuredRows_.size()))
-            measuredRows_[static_cast<std::size_t>(row)] = false;
+        measuredRows_.erase(row);
     }
     measuredEntry_ = -1; // the longest entry may have grown
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
+#include <unordered_set>
 
 namespace merivand {
 
@@ -175,7 +175,8 @@ private:
     mutable std::unordered_map<int, std::shared_ptr<const WideRow>> wideRows_;
     mutable qint64 wideCharacters_ = 0;
     // The short rows whose drawn text has been measured, by entry index.
-    std::vector<bool> measuredRows_;
+    static constexpr std::size_t kMeasuredRowsKept = 1 << 16;
+    std::unordered_set<int> measuredRows_;
     // While a source's lines come: the timer that takes them, and the entry
     // to select once its line has come (-1 for none).
     QTimer* linesTimer_;

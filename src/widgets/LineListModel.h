@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,9 +33,8 @@ class LineListModel : public QAbstractListModel {
 public:
     // Large enough for millions of lines.
     static constexpr int kDefaultCapacity = 16'777'216;
-    // Lines of a source cost no memory here; the view lays its rows out in
-    // pixels of an int, which a hundred million rows of 18 pixels still fit.
-    static constexpr int kDefaultSourceCapacity = 100'000'000;
+    // Lines of a source cost no memory here: as many as rows can be counted.
+    static constexpr int kDefaultSourceCapacity = INT_MAX - 1;
     static constexpr std::size_t kHeldEntryBytes = std::size_t(8) << 20;
 
     explicit LineListModel(QObject* parent = nullptr);

@@ -28,7 +28,7 @@ protected:
         std::ifstream status("/proc/" + std::to_string(merivand->pid()) + "/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("VmHWM:", 0) == 0)
-                return line.substr(6);
+                return line.substr(line.find_first_not_of(" \t", 6));
         return "?";
     }
 };
