@@ -145,7 +145,7 @@ int findLines(const merivand::SearchRules& rules, const std::string& file)
 int openResultList(merivand::ProgramState& state, const std::string& dataFile)
 {
     state.paths.dataFile = dataFile;
-    state.dataFile.bind(state.paths.dataFile);
+    state.dataFile.bind(state.paths.dataFile.view());
     FirstPaint paint;
     paint.start = Clock::now();
     merivand::WindowReferences windows;

@@ -21,10 +21,10 @@ int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNum
     return static_cast<std::int16_t>(lineNo - 1);
 }
 
-std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRules& rules, int hitEntry,
+std::shared_ptr<FileLines> readFileLines(const std::string& path, const SearchRules& rules, int hitEntry,
                                          std::shared_ptr<FileLines> found)
 {
-    HostFile file = HostFile::openForReading(path.view());
+    HostFile file = HostFile::openForReading(path);
     if (found && found->readsAs(file, rules))
         return found;
     auto lines = std::make_shared<FileLines>(std::move(file), rules);
@@ -35,20 +35,20 @@ std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRu
     return lines;
 }
 
-void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const ShortString&)>& setCaption)
+void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const std::string&)>& setCaption)
 {
     const Activity activity(viewingActivity());
     // Kept through the clear, for the run at activation to take up.
     const std::shared_ptr<FileLines> shown = state.viewerLines.lock();
     list.clear();
 
-    state.pointerFile.bind(state.paths.pointerFile);
+    state.pointerFile.bind(state.paths.pointerFile.view());
     state.pointerFile.openForReading();
-    const ShortString location = state.pointerFile.readLine();
+    const std::string location = state.pointerFile.readWholeLine();
 
     // An empty line parses nothing: ViewFile and LineNo keep the values of
     // the last parse.
-    const std::optional<std::int32_t> parsedLineNumber = takeHitLocation(location.view(), state.viewFile, state.lineNo);
+    const std::optional<std::int32_t> parsedLineNumber = takeHitLocation(location, state.viewFile, state.lineNo);
     if (parsedLineNumber)
         setCaption(state.viewFile);
     state.pointerFile.close();

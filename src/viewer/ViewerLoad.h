@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ShortString.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,11 +15,11 @@ struct SearchRules;
 
 // The viewer's load routine, run at the window's creation and again when it
 // is activated.  In this order: clears the list; binds the PointerFile
-// channel anew, opens it and reads its first line; parses a non-empty line
-// as a hit location (ViewFile first, then LineNo from the text after the
-// last comma, then the caption); closes the PointerFile; lists every line of
-// ViewFile, read by the text rules of the run that made the list; selects
-// the hit line.  A failure ends the run at its step.
+// channel anew, opens it and reads its first line, whole however long;
+// parses a non-empty line as a hit location (ViewFile first, then LineNo
+// from the text after the last comma, then the caption); closes the
+// PointerFile; lists every line of ViewFile, read by the text rules of the
+// run that made the list; selects the hit line.  A failure ends the run at its step.
 //
 // The file is not held: its lines are found by readFileLines() and listed
 // as they are found, so that a file of any length is shown in bounded
@@ -33,7 +31,7 @@ struct SearchRules;
 // that they are not found twice.
 //
 // An empty ViewFile names no file: nothing is read and the list stays empty.
-void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const ShortString&)>& setCaption);
+void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const std::string&)>& setCaption);
 
 // The 0-based entry of the hit line for the line number parsed: LineNo - 1
 // in 16-bit arithmetic (so -32768 gives 32767), except that a line number
@@ -47,7 +45,7 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
 // listed whole at once.  When `found` holds the lines of that very file,
 // unchanged since and cut by the same rules, they are taken as they are
 // (and as far as they have been found) instead.
-std::shared_ptr<FileLines> readFileLines(const ShortString& path, const SearchRules& rules, int hitEntry,
+std::shared_ptr<FileLines> readFileLines(const std::string& path, const SearchRules& rules, int hitEntry,
                                          std::shared_ptr<FileLines> found = nullptr);
 constexpr std::uint64_t kReadBeforeShowing = std::uint64_t(64) << 20;
 constexpr std::uint64_t kLongestWaitForHit = std::uint64_t(1) << 30;

@@ -23,7 +23,7 @@ using Lines = std::vector<std::string>;
 Lines channelLines(const std::string& path, const SearchRules& rules)
 {
     TextChannel channel;
-    channel.bind(ShortString(path));
+    channel.bind(path);
     channel.openForReading();
     Lines lines;
     while (!channel.atEnd()) {
