@@ -33,16 +33,12 @@ struct SearchRules;
 // An empty ViewFile names no file: nothing is read and the list stays empty.
 void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const std::string&)>& setCaption);
 
-// The 0-based entry of the hit line for the line number parsed: LineNo - 1
-// in 16-bit arithmetic (so -32768 gives 32767), except that a line number
-// beyond the 16-bit range, which the search run writes for hits past line
-// 32,767, selects that very line.
 // Opens the file at `path` (failing as a text channel's open fails) and
 // starts finding its lines by `rules` on a thread of their own; returns
 // once they are all found, or once the first kReadBeforeShowing bytes have
 // been read and the line of entry `hitEntry` found, or once
-// kLongestWaitForHit bytes have been read.  So a file of a few megabytes is
-// listed whole at once.  When `found` holds the lines of that very file,
+// kLongestWaitForHit bytes have been read: a file of up to
+// kReadBeforeShowing bytes is listed whole at once.  When `found` holds the lines of that very file,
 // unchanged since and cut by the same rules, they are taken as they are
 // (and as far as they have been found) instead.
 std::shared_ptr<FileLines> readFileLines(const std::string& path, const SearchRules& rules, int hitEntry,
@@ -53,6 +49,10 @@ constexpr std::uint64_t kLongestWaitForHit = std::uint64_t(1) << 30;
 // The viewer's activity, as a message names it (see Activity).
 std::string viewingActivity();
 
+// The 0-based entry of the hit line for the line number parsed: LineNo - 1
+// in 16-bit arithmetic (so -32768 gives 32767), except that a line number
+// beyond the 16-bit range, which the search run writes for hits past line
+// 32,767, selects that very line.
 int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNumber);
 
 } // namespace merivand

@@ -78,6 +78,7 @@ void LineListModel::clear()
     sourceRefused_ = false;
     rowsRead_.clear();
     rowsReadBytes_ = 0;
+    lengthsRead_.clear();
     endResetModel();
 }
 
@@ -142,15 +143,20 @@ void LineListModel::forgetRowRead(int index)
         rowsReadBytes_ -= read->second.size();
         rowsRead_.erase(read);
     }
+    lengthsRead_.erase(index);
 }
 
 std::uint64_t LineListModel::entryLength(int index) const
 {
-    // A line read whole is as long as read.
-    const std::string_view bytes = entry(index);
-    if (static_cast<std::size_t>(index) < entries_.size() || !source_ || bytes.size() < kHeldEntryBytes)
-        return bytes.size();
-    return source_->lineLength(index - static_cast<int>(entries_.size()));
+    if (static_cast<std::size_t>(index) < entries_.size() || !source_)
+        return entry(index).size();
+    if (const auto known = lengthsRead_.find(index); known != lengthsRead_.end())
+        return known->second;
+    if (lengthsRead_.size() >= kLengthsReadKept)
+        lengthsRead_.clear();
+    const std::uint64_t length = source_->lineLength(index - static_cast<int>(entries_.size()));
+    lengthsRead_.emplace(index, length);
+    return length;
 }
 
 std::string LineListModel::entryBytes(int index, std::uint64_t from, std::size_t count) const

@@ -112,6 +112,9 @@ private:
     static constexpr std::size_t kRowsReadBytes = std::size_t(32) << 20;
     mutable std::unordered_map<int, std::string> rowsRead_;
     mutable std::size_t rowsReadBytes_ = 0;
+    // The lengths of lines asked for lately, by entry index.
+    static constexpr std::size_t kLengthsReadKept = 1 << 16;
+    mutable std::unordered_map<int, std::uint64_t> lengthsRead_;
 };
 
 } // namespace merivand
