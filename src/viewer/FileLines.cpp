@@ -70,7 +70,8 @@ struct FileLines::Found {
     {
         lineStart = start;
         nul.reset();
-        if (line - lastCheckpoint.line >= tuning.checkpointLines || start - lastCheckpoint.offset >= tuning.checkpointBytes) {
+        if (line - lastCheckpoint.line >= tuning.checkpointLines
+            || start - lastCheckpoint.offset >= tuning.checkpointBytes) {
             lastCheckpoint = {line, start};
             checkpoints.push_back(lastCheckpoint);
         }
@@ -172,6 +173,12 @@ void FileLines::start()
 std::uint64_t FileLines::keepMax() const
 {
     return rules_.wholeLine ? UINT64_MAX : kLineMax;
+}
+
+// The most bytes kept of a line that is not long.
+std::size_t FileLines::shortLineMax() const
+{
+    return static_cast<std::size_t>(std::min<std::uint64_t>(keepMax(), tuning_.longLineBytes));
 }
 
 // Whatever the finder meets, memory running out included, ends the finding
@@ -347,7 +354,7 @@ std::uint64_t FileLines::lineLength(std::int64_t line) const
         return 0;
     if (at->length)
         return *at->length;
-    return keptBytes(at->start, 0, static_cast<std::size_t>(std::min<std::uint64_t>(keepMax(), tuning_.longLineBytes))).size();
+    return keptBytes(at->start, 0, shortLineMax()).size();
 }
 
 std::string FileLines::lineBytes(std::int64_t line, std::uint64_t from, std::size_t count) const
@@ -362,8 +369,7 @@ std::string FileLines::lineBytes(std::int64_t line, std::uint64_t from, std::siz
     }
     // A short line is read whole from its start: its first 0x00 byte may
     // lie before `from`.
-    const std::string whole =
-        keptBytes(at->start, 0, static_cast<std::size_t>(std::min<std::uint64_t>(keepMax(), tuning_.longLineBytes)));
+    const std::string whole = keptBytes(at->start, 0, shortLineMax());
     return from >= whole.size() ? std::string() : whole.substr(static_cast<std::size_t>(from), count);
 }
 

@@ -99,6 +99,7 @@ private:
     std::string keptBytes(std::uint64_t start, std::uint64_t from, std::size_t count) const;
     std::size_t readAt(char* into, std::size_t size, std::uint64_t offset) const;
     std::uint64_t keepMax() const;
+    std::size_t shortLineMax() const;
 
     // A file as fstat finds it: which file, how long, when last changed.
     struct Version {

@@ -99,15 +99,8 @@ private:
         const qint64 left =
             slice.length > 0 ? rowLeft + std::llround(slice.left) : std::max<qint64>(rowLeft, -outside);
         const qint64 right = std::min<qint64>(rowRight, viewWidth + outside);
-        if (right <= left)
-            return;
-        QStyleOptionViewItem inView = option;
-        inView.index = index;
-        inView.features |= QStyleOptionViewItem::HasDisplay;
-        inView.text = row.text().mid(slice.first, slice.length);
-        inView.rect = QRect(static_cast<int>(left), option.rect.top(), static_cast<int>(right - left), option.rect.height());
-        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &inView, painter, option.widget);
+        if (right > left)
+            drawPart(painter, option, index, row.text().mid(slice.first, slice.length), left, right);
     }
 
     // Draws the bytes of a huge row in view, every byte an average
@@ -121,19 +114,27 @@ private:
         const qint64 rowLeft = option.rect.left() + list_->horizontalScrollBar()->value() - list_->textOffset();
         const qint64 rowRight = rowLeft + list_->rowWidth();
         const double textLeft = static_cast<double>(rowLeft + list_->textMargin());
-        const qint64 first = std::max<qint64>(0, static_cast<qint64>(std::floor((-outside - textLeft) / advance)));
+        const auto first = std::max<qint64>(0, static_cast<qint64>(std::floor((-outside - textLeft) / advance)));
         const auto count = static_cast<std::size_t>(2 * std::ceil((viewWidth + 2 * outside) / advance) + 2);
         const qint64 left = std::llround(textLeft + static_cast<double>(first) * advance) - list_->textMargin();
         const qint64 right = std::min<qint64>(rowRight, viewWidth + outside);
-        if (right <= left)
-            return;
-        QStyleOptionViewItem inView = option;
-        inView.index = index;
-        inView.features |= QStyleOptionViewItem::HasDisplay;
-        inView.text = listRowText(list_->entryBytes(index.row(), static_cast<std::uint64_t>(first), count));
-        inView.rect = QRect(static_cast<int>(left), option.rect.top(), static_cast<int>(right - left), option.rect.height());
+        if (right > left) {
+            const std::string bytes = list_->entryBytes(index.row(), static_cast<std::uint64_t>(first), count);
+            drawPart(painter, option, index, listRowText(bytes), left, right);
+        }
+    }
+
+    // Draws `text` as the part of a row from `left` to `right` in the view.
+    void drawPart(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const QString& text,
+                  qint64 left, qint64 right) const
+    {
+        QStyleOptionViewItem part = option;
+        part.index = index;
+        part.features |= QStyleOptionViewItem::HasDisplay;
+        part.text = text;
+        part.rect = QRect(static_cast<int>(left), option.rect.top(), static_cast<int>(right - left), option.rect.height());
         const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &inView, painter, option.widget);
+        style->drawControl(QStyle::CE_ItemViewItem, &part, painter, option.widget);
     }
 
     LineList* list_;
@@ -604,7 +605,8 @@ void LineList::paintEvent(QPaintEvent* event)
     const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
     QPainter painter(viewport());
     const int first = std::max(topRow(), rowAt(event->rect().top()));
-    const int last = std::min<qint64>(model_->rowCount() - 1, static_cast<qint64>(topRow()) + event->rect().bottom() / entryHeight_);
+    const qint64 lastInRect = static_cast<qint64>(topRow()) + event->rect().bottom() / entryHeight_;
+    const int last = static_cast<int>(std::min<qint64>(model_->rowCount() - 1, lastInRect));
     for (int row = first; row >= 0 && row <= last; ++row) {
         const QModelIndex index = model_->index(row, 0);
         option.rect = visualRect(index);

@@ -45,8 +45,9 @@ TEST_P(ViewerUnderMemoryLimit, AFileLargerThanTheLimitOpensInTheViewer)
               test::searchSettings(docs, work,
                                    "[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nSubfolders=1\r\n"));
 
-    merivand.emplace(std::vector<std::string>{"/usr/bin/prlimit", std::string("--as=") + kAddressSpaceLimit, "--", program}, env,
-                     tmp.path());
+    const std::vector<std::string> limited = {"/usr/bin/prlimit", std::string("--as=") + kAddressSpaceLimit, "--",
+                                              program};
+    merivand.emplace(limited, env, tmp.path());
     const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
     test::searchFromMainWindow(x.display(), *mainWindow, "hit");

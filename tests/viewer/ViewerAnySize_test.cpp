@@ -49,7 +49,8 @@ QRgb rowColour(LineList& list, int row)
     std::map<QRgb, int> colours;
     for (int x = std::max(0, rect.left() + 2); x < std::min(shown.width(), rect.right() - 2); ++x)
         ++colours[shown.pixel(x, rect.center().y())];
-    return std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const auto most = [](const auto& a, const auto& b) { return a.second < b.second; };
+    return std::max_element(colours.begin(), colours.end(), most)->first;
 }
 
 // The style shades a selected row in the palette's highlight colour, a
