@@ -15,6 +15,9 @@ thread_local bool failedKept = false;
 Activity::Activity(std::string_view name)
     : name_(name), outer_(current), exceptionsAtStart_(std::uncaught_exceptions())
 {
+    // An activity left by an error that was dealt with on the way is no
+    // longer the one that failed.
+    failedKept = false;
     current = this;
 }
 

@@ -244,7 +244,6 @@ void FileLines::publish(Found& found, std::uint64_t read, bool done)
     lastLineOpen_ = !done && found.lineBegun(read);
     lineCount_ = found.line + (lastLineOpen_ ? 1 : 0);
     longest_ = found.longest;
-    longestLength_ = found.longestLength;
     bytesRead_ = read;
     complete_ = done;
     changed_.notify_all();
@@ -254,12 +253,6 @@ void FileLines::waitUntil(const std::function<bool(std::int64_t lines, std::uint
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return complete_ || enough(lineCount_, bytesRead_); });
-}
-
-std::uint64_t FileLines::bytesRead() const
-{
-    const std::lock_guard lock(mutex_);
-    return bytesRead_;
 }
 
 std::int64_t FileLines::lineCount() const

@@ -57,8 +57,6 @@ public:
     // Waits until the lines are complete, or until `enough` says of the
     // lines found and the bytes read so far that they are enough.
     void waitUntil(const std::function<bool(std::int64_t lines, std::uint64_t bytes)>& enough) const;
-    // Bytes of the file read by the finder so far.
-    std::uint64_t bytesRead() const;
     // Whether `file` (just opened) is the file these lines are found in,
     // unchanged since (the same file, length and modification time), and
     // `rules` the rules they are cut by: its lines are these.
@@ -125,7 +123,6 @@ private:
     std::int64_t lineCount_ = 0;   // with a line begun and not ended, if any
     bool lastLineOpen_ = false;    // the last line counted is such a line
     std::int64_t longest_ = -1;
-    std::uint64_t longestLength_ = 0;
     std::uint64_t bytesRead_ = 0;
     bool complete_ = false;
     std::exception_ptr failure_;
