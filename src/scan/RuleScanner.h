@@ -18,9 +18,13 @@ struct ScanRules {
     bool wholeLine = false;       // the occurrence test covers the whole line
     bool wholeCharacters = false; // occurrences on character boundaries only
     bool utf8 = false;            // characters are UTF-8, else Shift JIS
+    bool regex = false;           // the search string is a pattern (MatchScanner)
+    bool wholeWord = false;       // hits are whole words (MatchScanner)
 
     // True when the scan is the program's own (LineScanner's).
-    bool areTheProgramsOwn() const { return !anyLineEnd && !wholeLine && !wholeCharacters; }
+    bool areTheProgramsOwn() const { return !anyLineEnd && !wholeLine && !wholeCharacters && !matchesByLine(); }
+    // True when the lines go to a LineMatcher (MatchScanner).
+    bool matchesByLine() const { return regex || wholeWord; }
 };
 
 // The scan of one file by ScanRules: every line in which the search string

@@ -6,8 +6,11 @@
 #include "platform/HostFile.h"
 #include "platform/TreeWarmer.h"
 #include "scan/LineScanner.h"
+#include "scan/MatchScanner.h"
 #include "scan/OrderedScan.h"
+#include "scan/PatternMatcher.h"
 #include "scan/RuleScanner.h"
+#include "scan/SearchMatchers.h"
 #include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
 #include "workfiles/HitLocation.h"
@@ -67,36 +70,45 @@ private:
 };
 
 // The scanner this run's rules call for: the program's own rules keep the
-// scanner made for them, any other rule takes the rule scanner.
+// scanner made for them, a pattern or whole words take the line matcher's,
+// any other rule takes the rule scanner.
 class RunScanner {
 public:
     RunScanner(std::string_view searchString, bool caseSensitive, const ScanRules& rules)
     {
-        if (rules.areTheProgramsOwn())
+        if (rules.areTheProgramsOwn()) {
             own_.emplace(searchString, caseSensitive);
-        else
+        } else if (rules.matchesByLine()) {
+            matchers_.emplace(searchString, caseSensitive, rules);
+            byLine_.emplace(matchers_->matcher(), matchers_->prefilter(), matchers_->foldsPrefilter(), rules);
+        } else {
             byRules_.emplace(searchString, caseSensitive, rules);
+        }
     }
 
     void scan(const LineScanner::ReadBlock& read, const LineScanner::OnHit& onHit)
     {
         if (own_)
             own_->scan(read, onHit);
+        else if (byLine_)
+            byLine_->scan(read, onHit);
         else
             byRules_->scan(read, onHit);
     }
 
 private:
     std::optional<LineScanner> own_;
+    std::optional<SearchMatchers> matchers_;
+    std::optional<MatchScanner> byLine_;
     std::optional<RuleScanner> byRules_;
 };
 
-// Hands one file's bytes to the scanner, asking `goOn` before each read and
-// counting the bytes read in `bytesRead`.  The first read asks for no more
-// than `firstRead` bytes.
+// Hands one file's bytes (of `path`) to the scanner, asking `goOn` before
+// each read and counting the bytes read in `bytesRead`.  The first read asks
+// for no more than `firstRead` bytes.
 template <typename GoOn, typename Count>
-void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const LineScanner::OnHit& onHit,
-    Count& bytesRead, std::size_t firstRead = SIZE_MAX)
+void scanBytes(RunScanner& scanner, HostFile& file, std::string_view path, const GoOn& goOn,
+    const LineScanner::OnHit& onHit, Count& bytesRead, std::size_t firstRead = SIZE_MAX)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -111,7 +123,11 @@ void scanBytes(RunScanner& scanner, HostFile& file, const GoOn& goOn, const Line
         bytesRead += got;
         return got;
     };
-    scanner.scan(read, onHit);
+    try {
+        scanner.scan(read, onHit);
+    } catch (const PatternWorkExceeded& exceeded) {
+        throw PatternWorkExceeded(exceeded.lineNumber(), path);
+    }
 }
 
 // The first read of a file scanned on a worker thread: one page.
@@ -221,7 +237,7 @@ bool scanFilesInTurn(RunScope& run)
             watch.progress.file = path;
             watch.progress.bytesRead = 0;
             if (file && !isOneOf(run.workFiles, *file))
-                scanBytes(scanner, *file, goOn,
+                scanBytes(scanner, *file, path.view(), goOn,
                     [&](std::string_view line, std::int64_t lineNumber) { run.writeHit(path, line, lineNumber); },
                     watch.progress.bytesRead);
             if (file)
@@ -284,7 +300,7 @@ bool scanFilesOnThreads(RunScope& run)
         // runs several ms faster; larger reads than the scanner's block were
         // slower still).  A warm run pays one call more per file.
         if (!isOneOf(run.workFiles, *file))
-            scanBytes(scanners[worker], *file, keepGoing, onHit, count, kFirstRead);
+            scanBytes(scanners[worker], *file, admitted.name, keepGoing, onHit, count, kFirstRead);
         file->close();
     };
     // The file whose hits are being written, and its path as Edit1 gave it.
@@ -337,6 +353,11 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     if (searchString.empty())
         return SearchRunResult::EmptySearchString;
 
+    const ScanRules scanRules{inputs.rules.anyLineEnd, inputs.rules.wholeLine, inputs.rules.wholeCharacters,
+        activeCodePage() == CodePage::Utf8, inputs.rules.regex, inputs.rules.wholeWord};
+    // An invalid pattern is reported before any work file is touched.
+    if (scanRules.regex)
+        SearchMatchers(searchString.view(), inputs.caseSensitive, scanRules);
     requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
     state.jointFile.bind(state.paths.jointFile);
@@ -350,8 +371,6 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     // is passed over, or the run would read its own output.  PointerFile is
     // only bound: it is searched like any other file.
     const std::vector<HostFile::FileIdentity> workFiles{state.dataFile.identity(), state.jointFile.identity()};
-    const ScanRules scanRules{inputs.rules.anyLineEnd, inputs.rules.wholeLine, inputs.rules.wholeCharacters,
-        activeCodePage() == CodePage::Utf8};
     Watch watch(inputs.observer);
     SearchedFiles files(state, inputs, watch.progress);
     RunScope run{state, inputs, searchString, scanRules, workFiles, watch, files, {}};

@@ -55,7 +55,11 @@ enum class SearchRunResult {
 // listed) or when every matching file in it was left out because a hit
 // location could not be written whole (3, as for a name too long), and
 // ProgramError when the work-file paths are unusable: empty (the settings
-// could not be read at start) or two of them naming the same file.
+// could not be read at start) or two of them naming the same file.  With
+// rules.regex, an invalid pattern throws PatternError first of all, and a
+// line on which the pattern takes more work than a line may take abandons
+// the run there with PatternWorkExceeded, naming the file and the line.
+// With rules.regex or rules.wholeWord the lines go to scan/MatchScanner.h.
 //
 // With rules.subfolders, the files of each subdirectory follow, depth
 // first (platform/DirectoryWalk.h), each listed as the file list lists

@@ -21,12 +21,18 @@ struct SearchRules {
     bool wholeCharacters = false;
     // The subdirectories are searched too, depth first.
     bool subfolders = false;
+    // The search string is a regular expression (scan/PatternMatcher.h).
+    bool regex = false;
+    // A hit begins and ends at a word boundary (scan/WholeWord.h), for a
+    // plain search string and for a pattern.
+    bool wholeWord = false;
 
     bool operator==(const SearchRules&) const = default;
 };
 
-// Reads [Search] AnyLineEnd, WholeLine, WholeCharacters and Subfolders with
-// the settings object's boolean read, each false by default.
+// Reads [Search] AnyLineEnd, WholeLine, WholeCharacters, Subfolders, Regex
+// and WholeWord with the settings object's boolean read, each false by
+// default.
 SearchRules readSearchRules(const TIniFile& settings);
 
 } // namespace merivand

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "scan/LineMatcher.h"
+#include "scan/LineScanner.h"
+#include "scan/NeedleFinder.h"
+#include "scan/RuleScanner.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace merivand {
+
+// The scan of one file with a LineMatcher: every line (as the rules cut
+// it) whose searched part, its first 255 bytes or under wholeLine the whole
+// line, the matcher finds something in, once per line, with its number.
+//
+// Where every match holds a known run of bytes (`prefilter`), the lines
+// are worked out only where that run turns up, found as the plain search
+// finds its string; otherwise every line goes to the matcher.
+//
+// The line handed on for a hit is at most 255 bytes: the line's first 255
+// when the match ends within them, else a piece of at most 255 bytes from
+// near the match's start, cut on character boundaries.  Without wholeLine
+// memory does not depend on the length of a line; under wholeLine a line is
+// held whole while it is matched.
+class MatchScanner {
+public:
+    using ReadBlock = LineScanner::ReadBlock;
+    using OnHit = LineScanner::OnHit;
+
+    // `matcher` outlives the scanner.  `prefilter` as it stands in the
+    // lines, found byte by byte with ASCII letters folded when
+    // `foldPrefilter`; empty for none.
+    MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter, ScanRules rules,
+        std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest);
+
+    // Scans one file from its first byte to its end or its first 0x1A.
+    // Throws PatternWorkExceeded with the line's number where the matcher
+    // gave up.
+    void scan(const ReadBlock& read, const OnHit& onHit);
+
+private:
+    struct File;
+    std::size_t completeLinesEnd(const File& file) const;
+    void searchLines(File& file, std::size_t end, const OnHit& onHit) const;
+    void searchCandidates(File& file, std::size_t end, const OnHit& onHit) const;
+    void testLine(File& file, std::size_t start, std::size_t end, const OnHit& onHit) const;
+    void takeLongLine(File& file, const OnHit& onHit) const;
+    std::size_t lineEndFrom(const File& file, std::size_t from, std::size_t end) const;
+    std::size_t afterLineEnd(const File& file, std::size_t at) const;
+    std::string_view hitLine(std::string_view line, MatchSpan match) const;
+    bool isLineEnd(char byte) const;
+
+    const LineMatcher& matcher_;
+    std::optional<NeedleFinder> prefilter_;
+    ScanRules rules_;
+    std::size_t blockSize_;
+    std::vector<char> buffer_;
+};
+
+} // namespace merivand
