@@ -47,6 +47,9 @@ struct MatchScanner::File {
     static constexpr std::size_t kUnknown = SIZE_MAX;
     std::size_t nextCr = kUnknown;
     std::size_t nextLf = kUnknown;
+    const OnHit& onHit;
+    const GoOn& goOn;
+    std::int64_t linesMatched = 0;
 
     char* bytes() { return buffer.data(); }
     const char* bytes() const { return buffer.data(); }
@@ -112,7 +115,8 @@ std::size_t MatchScanner::completeLinesEnd(const File& file) const
     return file.pos;
 }
 
-void MatchScanner::testLine(File& file, std::size_t start, std::size_t end, const OnHit& onHit) const
+// Matches one line; false when the scan is to end.
+bool MatchScanner::testLine(File& file, std::size_t start, std::size_t end) const
 {
     const std::string_view line(file.bytes() + start, end - start);
     const std::string_view searched = rules_.wholeLine ? line : line.substr(0, std::min(line.size(), kLineMax));
@@ -123,26 +127,30 @@ void MatchScanner::testLine(File& file, std::size_t start, std::size_t end, cons
         throw PatternWorkExceeded(file.lineNumber + 1);
     }
     if (match)
-        onHit(hitLine(line, *match), file.lineNumber + 1);
+        file.onHit(hitLine(line, *match), file.lineNumber + 1);
+    return !file.goOn || ++file.linesMatched % kLinesPerQuestion != 0 || file.goOn();
 }
 
-// Every line of [pos, end) to the matcher.
-void MatchScanner::searchLines(File& file, std::size_t end, const OnHit& onHit) const
+// Every line of [pos, end) to the matcher; false when the scan is to end.
+bool MatchScanner::searchLines(File& file, std::size_t end) const
 {
     std::size_t at = file.pos;
     while (at < end) {
         const std::size_t lineEnd = lineEndFrom(file, at, end);
-        testLine(file, at, lineEnd, onHit);
+        if (!testLine(file, at, lineEnd))
+            return false;
         ++file.lineNumber;
         if (lineEnd == end)
             break;
         at = afterLineEnd(file, lineEnd);
     }
+    return true;
 }
 
 // The lines of [pos, end) in which the prefilter's bytes turn up, to the
-// matcher; the finder counts the lines on its way.
-void MatchScanner::searchCandidates(File& file, std::size_t end, const OnHit& onHit) const
+// matcher; the finder counts the lines on its way.  False when the scan is
+// to end.
+bool MatchScanner::searchCandidates(File& file, std::size_t end) const
 {
     const NeedleFinder& finder = *prefilter_;
     std::size_t cursor = file.pos; // a line start or a line end
@@ -151,7 +159,7 @@ void MatchScanner::searchCandidates(File& file, std::size_t end, const OnHit& on
         const char* found = finder.find(file.bytes() + cursor, file.bytes() + end, lineEnds);
         file.lineNumber += static_cast<std::int64_t>(lineEnds);
         if (found == nullptr)
-            return;
+            return true;
         const std::size_t at = static_cast<std::size_t>(found - file.bytes());
         std::size_t start = cursor;
         for (std::size_t i = at; i > cursor; --i)
@@ -160,25 +168,26 @@ void MatchScanner::searchCandidates(File& file, std::size_t end, const OnHit& on
                 break;
             }
         const std::size_t lineEnd = lineEndFrom(file, at, end);
-        if (rules_.wholeLine || at + finder.size() <= start + kLineMax)
-            testLine(file, start, lineEnd, onHit);
+        if ((rules_.wholeLine || at + finder.size() <= start + kLineMax) && !testLine(file, start, lineEnd))
+            return false;
         if (lineEnd == end) {
             ++file.lineNumber; // the file's last line, with no line end
-            return;
+            return true;
         }
         cursor = lineEnd;
     }
+    return true;
 }
 
 // A line longer than 255 bytes whose end is not in yet: outside wholeLine
 // its first 255 bytes are all that is matched, so it is matched now and its
-// rest passed over.
-void MatchScanner::takeLongLine(File& file, const OnHit& onHit) const
+// rest passed over.  False when the scan is to end.
+bool MatchScanner::takeLongLine(File& file) const
 {
     if (rules_.wholeLine || file.passingLine || file.fill - file.pos <= kLineMax)
-        return;
-    testLine(file, file.pos, file.pos + kLineMax, onHit);
+        return true;
     file.passingLine = true;
+    return testLine(file, file.pos, file.pos + kLineMax);
 }
 
 std::string_view MatchScanner::hitLine(std::string_view line, MatchSpan match) const
@@ -198,9 +207,9 @@ std::string_view MatchScanner::hitLine(std::string_view line, MatchSpan match) c
     return line.substr(start, size);
 }
 
-void MatchScanner::scan(const ReadBlock& read, const OnHit& onHit)
+void MatchScanner::scan(const ReadBlock& read, const OnHit& onHit, const GoOn& goOn)
 {
-    File file{buffer_};
+    File file{.buffer = buffer_, .onHit = onHit, .goOn = goOn};
     for (;;) {
         if (buffer_.size() < file.fill + blockSize_ + kSlack)
             buffer_.resize(file.fill + blockSize_ + kSlack);
@@ -229,12 +238,11 @@ void MatchScanner::scan(const ReadBlock& read, const OnHit& onHit)
         }
         if (!file.passingLine) {
             const std::size_t end = completeLinesEnd(file);
-            if (prefilter_)
-                searchCandidates(file, end, onHit);
-            else
-                searchLines(file, end, onHit);
+            if (!(prefilter_ ? searchCandidates(file, end) : searchLines(file, end)))
+                return;
             file.pos = end;
-            takeLongLine(file, onHit);
+            if (!takeLongLine(file))
+                return;
         }
         if (file.last)
             return;

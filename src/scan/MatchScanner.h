@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,18 +39,26 @@ public:
     MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter, ScanRules rules,
         std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest);
 
+    // Asked between lines while they are matched: false ends the scan
+    // there, as the end of the file would.
+    using GoOn = std::function<bool()>;
+    // Lines matched between two questions of GoOn: a line's match may take
+    // a good part of a second (PatternMatcher.h), so the scan is not held
+    // for the thousands of lines of a block.
+    static constexpr std::int64_t kLinesPerQuestion = 16;
+
     // Scans one file from its first byte to its end or its first 0x1A.
     // Throws PatternWorkExceeded with the line's number where the matcher
     // gave up.
-    void scan(const ReadBlock& read, const OnHit& onHit);
+    void scan(const ReadBlock& read, const OnHit& onHit, const GoOn& goOn = {});
 
 private:
     struct File;
     std::size_t completeLinesEnd(const File& file) const;
-    void searchLines(File& file, std::size_t end, const OnHit& onHit) const;
-    void searchCandidates(File& file, std::size_t end, const OnHit& onHit) const;
-    void testLine(File& file, std::size_t start, std::size_t end, const OnHit& onHit) const;
-    void takeLongLine(File& file, const OnHit& onHit) const;
+    bool searchLines(File& file, std::size_t end) const;
+    bool searchCandidates(File& file, std::size_t end) const;
+    bool testLine(File& file, std::size_t start, std::size_t end) const;
+    bool takeLongLine(File& file) const;
     std::size_t lineEndFrom(const File& file, std::size_t from, std::size_t end) const;
     std::size_t afterLineEnd(const File& file, std::size_t at) const;
     std::string_view hitLine(std::string_view line, MatchSpan match) const;

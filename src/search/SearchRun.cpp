@@ -86,12 +86,14 @@ public:
         }
     }
 
-    void scan(const LineScanner::ReadBlock& read, const LineScanner::OnHit& onHit)
+    // `goOn` is asked before each read, and between lines while a pattern
+    // is matched.
+    void scan(const LineScanner::ReadBlock& read, const LineScanner::OnHit& onHit, const std::function<bool()>& goOn)
     {
         if (own_)
             own_->scan(read, onHit);
         else if (byLine_)
-            byLine_->scan(read, onHit);
+            byLine_->scan(read, onHit, goOn);
         else
             byRules_->scan(read, onHit);
     }
@@ -124,7 +126,7 @@ void scanBytes(RunScanner& scanner, HostFile& file, std::string_view path, const
         return got;
     };
     try {
-        scanner.scan(read, onHit);
+        scanner.scan(read, onHit, goOn);
     } catch (const PatternWorkExceeded& exceeded) {
         throw PatternWorkExceeded(exceeded.lineNumber(), path);
     }
