@@ -36,6 +36,12 @@ namespace {
 constexpr int kBytesRole = Qt::UserRole;
 constexpr int kFontPixels = 16;
 
+// [View] Desktop, read as the window is created.
+bool desktopViewIsOn(const TIniFile& settings)
+{
+    return settings.readBool("View", "Desktop", false);
+}
+
 bool isSelfOrInside(const QWidget* widget, const QWidget* container)
 {
     return widget && (widget == container || container->isAncestorOf(widget));
@@ -215,6 +221,22 @@ void Tfrm_QUARVEL::FormCreate()
 
     // 7 to 10: the install directory and the three work-file paths.
     state_.paths = formWorkFilePaths(settings);
+
+    showPatternBoxes(settings);
+}
+
+// The desktop's check boxes for patterns and whole words, under the case
+// box, start as the [Search] keys have them.
+void Tfrm_QUARVEL::showPatternBoxes(const TIniFile& settings)
+{
+    patternBoxes_ = desktopViewIsOn(settings);
+    if (!patternBoxes_)
+        return;
+    const SearchRules keys = readSearchRules(settings);
+    ui_->CheckBox2->setChecked(keys.regex);
+    ui_->CheckBox3->setChecked(keys.wholeWord);
+    ui_->CheckBox2->setVisible(true);
+    ui_->CheckBox3->setVisible(true);
 }
 
 void Tfrm_QUARVEL::K2Click()
@@ -283,9 +305,20 @@ bool Tfrm_QUARVEL::matchCase() const
     return ui_->CheckBox1->isChecked();
 }
 
+SearchRules Tfrm_QUARVEL::chosenRules(SearchRules fromKeys) const
+{
+    if (patternBoxes_) {
+        fromKeys.regex = ui_->CheckBox2->isChecked();
+        fromKeys.wholeWord = ui_->CheckBox3->isChecked();
+    }
+    return fromKeys;
+}
+
 QLineEdit* Tfrm_QUARVEL::edit1() const { return ui_->Edit1; }
 QComboBox* Tfrm_QUARVEL::comboBox1() const { return ui_->ComboBox1; }
 QCheckBox* Tfrm_QUARVEL::checkBox1() const { return ui_->CheckBox1; }
+QCheckBox* Tfrm_QUARVEL::checkBox2() const { return ui_->CheckBox2; }
+QCheckBox* Tfrm_QUARVEL::checkBox3() const { return ui_->CheckBox3; }
 QLabel* Tfrm_QUARVEL::lblDir() const { return ui_->Lbl_Dir; }
 DirectoryListBox* Tfrm_QUARVEL::dirLstBox() const { return ui_->DirLstBox; }
 DriveComboBox* Tfrm_QUARVEL::drvCmbBox() const { return ui_->DrvCmbBox; }

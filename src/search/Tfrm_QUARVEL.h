@@ -6,6 +6,7 @@
 #include "platform/FileList.h"
 #include "platform/ShortString.h"
 #include "widgets/DisplayText.h"
+#include "workfiles/SearchRules.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -28,6 +29,7 @@ namespace merivand {
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
+class TIniFile;
 class ProgressWatch;
 struct ProgramState;
 
@@ -72,12 +74,19 @@ public:
     void setSearchText(const ShortString& text);
     // CheckBox1 checked: letter case must match.
     bool matchCase() const;
+    // The run's Regex and WholeWord as CheckBox2 (正規表現) and CheckBox3
+    // (単語単位) choose them, where they are shown ([View] Desktop: set
+    // from the [Search] keys as the window is created); elsewhere the keys
+    // as read for the run.
+    SearchRules chosenRules(SearchRules fromKeys) const;
     FileList& fileList() { return fileList_; }
     DirectoryList& directoryList() { return directoryList_; }
     DriveList& driveList() { return drives_; }
     QLineEdit* edit1() const;
     QComboBox* comboBox1() const;
     QCheckBox* checkBox1() const;
+    QCheckBox* checkBox2() const;
+    QCheckBox* checkBox3() const;
     QLabel* lblDir() const;
     DirectoryListBox* dirLstBox() const;
     DriveComboBox* drvCmbBox() const;
@@ -102,6 +111,7 @@ protected:
 
 private:
     void wireHandlers();
+    void showPatternBoxes(const TIniFile& settings);
     void setLblDir(const std::string& directory);
     bool entersComboBox1(QWidget* from, QWidget* to) const;
     // The bytes an entry of ComboBox1 stands for.
@@ -114,6 +124,7 @@ private:
     FileList fileList_;
     std::unique_ptr<Ui::Tfrm_QUARVEL> ui_;
     WindowReferences windows_;
+    bool patternBoxes_ = false;       // CheckBox2 and CheckBox3 are shown
     ProgressWatch* search_ = nullptr; // the run going on now
     bool closeAfterSearch_ = false;   // the window was closed while it went
     // Why the focus last came into ComboBox1: entered by Tab or Shift+Tab,
