@@ -135,12 +135,40 @@ private:
             dropLast();
             return true;
         case '{':
-            dropLast();
-            return false;
+            return repeat();
         default:
             add(c);
             return true;
         }
+    }
+
+    // After "{": a repetition {n}, {n,} or {n,m} of what stands before it,
+    // which may take it zero times unless n > 0.  False for any other
+    // brace, which stands for itself in some places and not in others.
+    bool repeat()
+    {
+        std::size_t i = at_;
+        auto digits = [&] {
+            const std::size_t from = i;
+            while (i < pattern_.size() && std::isdigit(static_cast<unsigned char>(pattern_[i])))
+                ++i;
+            return pattern_.substr(from, i - from);
+        };
+        const std::string_view least = digits();
+        if (least.empty())
+            return false;
+        if (i < pattern_.size() && pattern_[i] == ',') {
+            ++i;
+            digits();
+        }
+        if (i >= pattern_.size() || pattern_[i] != '}')
+            return false;
+        at_ = i + 1;
+        if (least.find_first_not_of('0') == std::string_view::npos)
+            dropLast();
+        else
+            endRun();
+        return true;
     }
 
     // Moves past a class; false for one it does not know the end of.

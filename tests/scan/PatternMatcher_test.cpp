@@ -188,7 +188,11 @@ TEST(PatternMatcher, RequiredLiteralIsARunEveryMatchHolds)
     };
     const Row rows[] = {
         {"quartz-l[a-z]+p", "quartz-l"},
-        {"[0-9]{4}-[0-9]{2}", ""},
+        {"[0-9]{4}-[0-9]{2}", "-"},
+        {"[0-9]+", ""},
+        {"ab{0,2}cd", "cd"},
+        {"abc{2,}d", "abc"},
+        {"ab{x}", "ab"},
         {"^hello$", "hello"},
         {"colou?r", "colo"},
         {"ab*cdef", "cdef"},
@@ -200,7 +204,7 @@ TEST(PatternMatcher, RequiredLiteralIsARunEveryMatchHolds)
         {"ab\\wcd", "ab"},
         {"\\x41BC", ""},
         {"[ab]cd[e]", "cd"},
-        {"ab{2}", "a"},
+        {"ab{2}c", "ab"},
         {"\x95\\\\x", "\x95\\"}, // 表 ends in a backslash byte, which escapes nothing
     };
     for (const Row& row : rows) {
