@@ -64,9 +64,12 @@ MatchScanner::MatchScanner(const LineMatcher& matcher, std::string_view prefilte
             rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
 }
 
-bool MatchScanner::isLineEnd(char byte) const
+// The last line-end byte in [from, to), or nullptr.
+const char* MatchScanner::lastLineEnd(const char* from, const char* to) const
 {
-    return byte == kCarriageReturn || (rules_.anyLineEnd && byte == kLineFeed);
+    const char* cr = findLastByte(from, to, kCarriageReturn);
+    const char* lf = rules_.anyLineEnd ? findLastByte(from, to, kLineFeed) : nullptr;
+    return !cr ? lf : !lf ? cr : std::max(cr, lf);
 }
 
 // Past the line end at `at`: an LF right after a CR belongs to it.
@@ -102,11 +105,9 @@ std::size_t MatchScanner::completeLinesEnd(const File& file) const
         return file.fill;
     const char* bytes = file.bytes();
     for (std::size_t to = file.fill; to > file.pos;) {
-        const char* cr = findLastByte(bytes + file.pos, bytes + to, kCarriageReturn);
-        const char* lf = rules_.anyLineEnd ? findLastByte(bytes + file.pos, bytes + to, kLineFeed) : nullptr;
-        if (!cr && !lf)
+        const char* last = lastLineEnd(bytes + file.pos, bytes + to);
+        if (!last)
             break;
-        const char* last = !cr ? lf : !lf ? cr : std::max(cr, lf);
         const std::size_t at = static_cast<std::size_t>(last - bytes);
         if (at + 1 < file.fill || bytes[at] != kCarriageReturn)
             return afterLineEnd(file, at);
@@ -161,12 +162,8 @@ bool MatchScanner::searchCandidates(File& file, std::size_t end) const
         if (found == nullptr)
             return true;
         const std::size_t at = static_cast<std::size_t>(found - file.bytes());
-        std::size_t start = cursor;
-        for (std::size_t i = at; i > cursor; --i)
-            if (isLineEnd(file.bytes()[i - 1])) {
-                start = afterLineEnd(file, i - 1);
-                break;
-            }
+        const char* before = lastLineEnd(file.bytes() + cursor, found);
+        const std::size_t start = before ? afterLineEnd(file, static_cast<std::size_t>(before - file.bytes())) : cursor;
         const std::size_t lineEnd = lineEndFrom(file, at, end);
         if ((rules_.wholeLine || at + finder.size() <= start + kLineMax) && !testLine(file, start, lineEnd))
             return false;

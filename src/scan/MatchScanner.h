@@ -62,7 +62,7 @@ private:
     std::size_t lineEndFrom(const File& file, std::size_t from, std::size_t end) const;
     std::size_t afterLineEnd(const File& file, std::size_t at) const;
     std::string_view hitLine(std::string_view line, MatchSpan match) const;
-    bool isLineEnd(char byte) const;
+    const char* lastLineEnd(const char* from, const char* to) const;
 
     const LineMatcher& matcher_;
     std::optional<NeedleFinder> prefilter_;

@@ -19,7 +19,8 @@ namespace {
 constexpr unsigned long kWorkPerLine = 10'000'000;
 
 // Bytes after a line's copy that the engine may look at: the line may end
-// inside a character.
+// inside a character, whose length the engine takes from its first byte
+// (at most 6, for bytes that begin no UTF-8 character).
 constexpr std::size_t kSlack = 8;
 
 OnigEncoding engineEncoding(TextEncoding encoding)
@@ -182,10 +183,21 @@ PatternWorkExceeded::PatternWorkExceeded(std::int64_t lineNumber, std::string_vi
 }
 
 struct PatternMatcher::Engine {
+    OnigEncoding encoding = nullptr;
     OnigRegex regex = nullptr;
     OnigMatchParam* param = nullptr;
     OnigRegion* region = nullptr;
-    mutable std::vector<char> line; // the line being matched, with kSlack zero bytes after it
+    mutable std::vector<char> line; // a line that ends inside a character, with kSlack zero bytes after it
+
+    // True when a character the engine may read runs past the end of `line`.
+    bool endsInsideACharacter(std::string_view line) const
+    {
+        const OnigUChar* end = engineBytes(line) + line.size();
+        for (const OnigUChar* p = end - std::min(line.size(), kSlack); p < end; ++p)
+            if (ONIGENC_MBC_ENC_LEN(encoding, p) > end - p)
+                return true;
+        return false;
+    }
 
     ~Engine()
     {
@@ -216,6 +228,7 @@ PatternMatcher::PatternMatcher(std::string_view pattern, bool caseSensitive, boo
         if (!typed.regex)
             throwPatternError(pattern, typed, options, encoding);
     }
+    engine_->encoding = engineEncoding(encoding);
     engine_->regex = typed.regex;
     engine_->param = onig_new_match_param();
     onig_initialize_match_param(engine_->param);
@@ -230,10 +243,13 @@ std::optional<MatchSpan> PatternMatcher::find(std::string_view line, std::size_t
 {
     if (from > line.size())
         return std::nullopt;
-    std::vector<char>& copy = engine_->line;
-    copy.assign(line.size() + kSlack, '\0');
-    std::copy(line.begin(), line.end(), copy.begin());
-    const auto* begin = reinterpret_cast<const OnigUChar*>(copy.data());
+    if (engine_->endsInsideACharacter(line)) {
+        std::vector<char>& copy = engine_->line;
+        copy.assign(line.size() + kSlack, '\0');
+        std::copy(line.begin(), line.end(), copy.begin());
+        line = std::string_view(copy.data(), line.size());
+    }
+    const OnigUChar* begin = engineBytes(line);
     const OnigUChar* end = begin + line.size();
     const int at = onig_search_with_param(engine_->regex, begin, end, begin + from, end, engine_->region,
         ONIG_OPTION_NONE, engine_->param);
