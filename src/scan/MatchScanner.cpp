@@ -47,8 +47,7 @@ struct MatchScanner::File {
     static constexpr std::size_t kUnknown = SIZE_MAX;
     std::size_t nextCr = kUnknown;
     std::size_t nextLf = kUnknown;
-    const OnHit& onHit;
-    const GoOn& goOn;
+    HitSink& sink;
     std::int64_t linesMatched = 0;
 
     char* bytes() { return buffer.data(); }
@@ -56,7 +55,7 @@ struct MatchScanner::File {
 };
 
 MatchScanner::MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter,
-    ScanRules rules, std::size_t blockSize, ScanKernel kernel)
+    const SearchRules& rules, std::size_t blockSize, ScanKernel kernel)
     : matcher_(matcher), rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1))
 {
     if (!prefilter.empty())
@@ -127,9 +126,9 @@ bool MatchScanner::testLine(File& file, std::size_t start, std::size_t end) cons
     } catch (const PatternWorkExceeded&) {
         throw PatternWorkExceeded(file.lineNumber + 1);
     }
-    if (match)
-        file.onHit(hitLine(line, *match), file.lineNumber + 1);
-    return !file.goOn || ++file.linesMatched % kLinesPerQuestion != 0 || file.goOn();
+    if (match && !file.sink.hit(hitLine(line, *match), file.lineNumber + 1))
+        return false;
+    return ++file.linesMatched % kLinesPerQuestion != 0 || file.sink.mayRead();
 }
 
 // Every line of [pos, end) to the matcher; false when the scan is to end.
@@ -204,14 +203,33 @@ std::string_view MatchScanner::hitLine(std::string_view line, MatchSpan match) c
     return line.substr(start, size);
 }
 
-void MatchScanner::scan(const ReadBlock& read, const OnHit& onHit, const GoOn& goOn)
+// Reads `size` bytes into `into` unless the file ends first, so that a
+// short read of the host does not end a scan; the bytes read, or kStopped
+// when the sink stopped the scan.
+static std::size_t readFully(const MatchScanner::ReadBlock& read, HitSink& sink, char* into, std::size_t size)
 {
-    File file{.buffer = buffer_, .onHit = onHit, .goOn = goOn};
+    std::size_t got = 0;
+    while (got < size) {
+        const std::size_t n = sink.mayRead() ? read(into + got, size - got) : LineReader::kStopped;
+        if (n == LineReader::kStopped)
+            return n;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+bool MatchScanner::scan(const ReadBlock& read, HitSink& sink)
+{
+    File file{.buffer = buffer_, .sink = sink};
     for (;;) {
         if (buffer_.size() < file.fill + blockSize_ + kSlack)
             buffer_.resize(file.fill + blockSize_ + kSlack);
         char* into = file.bytes() + file.fill;
-        std::size_t got = LineScanner::readBlock(read, into, blockSize_);
+        std::size_t got = readFully(read, sink, into, blockSize_);
+        if (got == LineReader::kStopped)
+            return false;
         file.last = got < blockSize_;
         if (const char* endOfFile = findByte(into, into + got, kEndOfFile)) {
             got = static_cast<std::size_t>(endOfFile - into);
@@ -236,13 +254,13 @@ void MatchScanner::scan(const ReadBlock& read, const OnHit& onHit, const GoOn& g
         if (!file.passingLine) {
             const std::size_t end = completeLinesEnd(file);
             if (!(prefilter_ ? searchCandidates(file, end) : searchLines(file, end)))
-                return;
+                return false;
             file.pos = end;
             if (!takeLongLine(file))
-                return;
+                return false;
         }
         if (file.last)
-            return;
+            return true;
         std::memmove(file.bytes(), file.bytes() + file.pos, file.fill - file.pos);
         file.fill -= file.pos;
         file.pos = 0;

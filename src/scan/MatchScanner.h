@@ -1,13 +1,13 @@
 #pragma once
 
+#include "scan/HitSink.h"
 #include "scan/LineMatcher.h"
-#include "scan/LineScanner.h"
+#include "scan/LineReader.h"
 #include "scan/NeedleFinder.h"
-#include "scan/RuleScanner.h"
+#include "scan/SearchRules.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +15,12 @@
 
 namespace merivand {
 
-// The scan of one file with a LineMatcher: every line (as the rules cut
-// it) whose searched part, its first 255 bytes or under wholeLine the whole
-// line, the matcher finds something in, once per line, with its number.
+// The scan of one file with a LineMatcher (a pattern): every line (as the
+// rules cut it) whose searched part, its first 255 bytes or under wholeLine
+// the whole line, the matcher finds something in, once per line, with its
+// number.  Beside LineScanner, whose matchers decide at a candidate with
+// the bytes around it: a pattern's match may begin before the bytes every
+// match holds, and under wholeLine it may need the whole of a long line.
 //
 // Where every match holds a known run of bytes (`prefilter`), the lines
 // are worked out only where that run turns up, found as the plain search
@@ -30,27 +33,25 @@ namespace merivand {
 // held whole while it is matched.
 class MatchScanner {
 public:
-    using ReadBlock = LineScanner::ReadBlock;
-    using OnHit = LineScanner::OnHit;
+    using ReadBlock = LineReader::ReadBlock;
 
     // `matcher` outlives the scanner.  `prefilter` as it stands in the
     // lines, found byte by byte with ASCII letters folded when
     // `foldPrefilter`; empty for none.
-    MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter, ScanRules rules,
-        std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest);
+    MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter, const SearchRules& rules,
+        std::size_t blockSize = LineReader::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest);
 
-    // Asked between lines while they are matched: false ends the scan
-    // there, as the end of the file would.
-    using GoOn = std::function<bool()>;
-    // Lines matched between two questions of GoOn: a line's match may take
-    // a good part of a second (PatternMatcher.h), so the scan is not held
-    // for the thousands of lines of a block.
+    // Lines matched between two questions of the sink's mayRead (asked
+    // before each read as well): a line's match may take a good part of a
+    // second (PatternMatcher.h), so a stop does not wait for the thousands
+    // of lines of a block.
     static constexpr std::int64_t kLinesPerQuestion = 16;
 
-    // Scans one file from its first byte to its end or its first 0x1A.
+    // Scans one file from its first byte to its end or its first 0x1A,
+    // `read` giving its bytes.  False when the sink stopped the scan.
     // Throws PatternWorkExceeded with the line's number where the matcher
     // gave up.
-    void scan(const ReadBlock& read, const OnHit& onHit, const GoOn& goOn = {});
+    bool scan(const ReadBlock& read, HitSink& sink);
 
 private:
     struct File;
@@ -66,7 +67,7 @@ private:
 
     const LineMatcher& matcher_;
     std::optional<NeedleFinder> prefilter_;
-    ScanRules rules_;
+    SearchRules rules_;
     std::size_t blockSize_;
     std::vector<char> buffer_;
 };

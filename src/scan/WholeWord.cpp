@@ -2,6 +2,7 @@
 
 #include "platform/CharacterBytes.h"
 #include "scan/CharacterBoundary.h"
+#include "scan/LineReader.h"
 
 namespace merivand {
 
@@ -13,39 +14,13 @@ bool isAsciiWordByte(unsigned char byte)
         || byte == '_';
 }
 
-const unsigned char* bytesOf(std::string_view line)
-{
-    return reinterpret_cast<const unsigned char*>(line.data());
-}
-
-// True when the character that begins at `at` (a boundary before the end)
-// is a word character.
-bool isWordCharacterAt(std::string_view line, std::size_t at, bool utf8)
-{
-    const auto byte = static_cast<unsigned char>(line[at]);
-    if (byte < 0x80)
-        return isAsciiWordByte(byte);
-    if (utf8)
-        return wellFormedUtf8Length(line.substr(at)) > 1;
-    return !isShiftJisLeadByte(byte) || at + 1 < line.size();
-}
-
-// The start of the character that ends at `at` (a boundary after the start).
-std::size_t characterStartBefore(std::string_view line, std::size_t at, bool utf8)
-{
-    std::size_t start = at - 1;
-    while (start > 0 && !isCharacterBoundary(line, start, utf8))
-        --start;
-    return start;
-}
-
 } // namespace
 
 bool isCharacterBoundary(std::string_view line, std::size_t at, bool utf8)
 {
     if (at == 0 || at >= line.size())
         return true;
-    const unsigned char* bytes = bytesOf(line);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     if (utf8)
         return isUtf8Boundary(bytes, bytes + at, bytes + line.size());
     // A byte outside the lead range ends a character; the lead-range bytes
@@ -56,21 +31,41 @@ bool isCharacterBoundary(std::string_view line, std::size_t at, bool utf8)
     return leads % 2 == 0;
 }
 
-bool isWholeWord(std::string_view line, MatchSpan span, bool utf8)
+// Whether the character that begins at `at` (a boundary) is a word
+// character; at the end of the bytes read there is none.
+bool WordBoundary::wordFrom(const LineReader& reader, std::size_t at) const
 {
-    if (!isCharacterBoundary(line, span.begin, utf8) || !isCharacterBoundary(line, span.end, utf8))
+    if (at >= reader.fill())
         return false;
-    if (span.begin > 0 && isWordCharacterAt(line, characterStartBefore(line, span.begin, utf8), utf8))
-        return false;
-    return span.end == line.size() || !isWordCharacterAt(line, span.end, utf8);
+    const auto byte = static_cast<unsigned char>(reader.bytes()[at]);
+    if (byte < 0x80)
+        return isAsciiWordByte(byte);
+    const std::string_view rest(reader.bytes() + at, reader.fill() - at);
+    if (utf8_)
+        // A sequence cut by the end of a block that is not the file's last
+        // is taken as the character it begins.
+        return wellFormedUtf8Length(rest) > 1 || (!reader.isLastBlock() && rest.size() < 4);
+    return !isShiftJisLeadByte(byte) || rest.size() > 1 || !reader.isLastBlock();
 }
 
-std::optional<MatchSpan> WholeWordMatcher::find(std::string_view line, std::size_t from) const
+// Whether a word character ends right before `at` (a boundary) in the line
+// the scan is in.
+bool WordBoundary::wordBefore(const LineReader& reader, std::size_t at) const
 {
-    for (std::optional<MatchSpan> match = inner_.find(line, from); match; match = inner_.find(line, match->begin + 1))
-        if (isWholeWord(line, *match, utf8_))
-            return match;
-    return std::nullopt;
+    if (reader.base() + at <= reader.lineStart())
+        return false;
+    std::size_t start = at - 1;
+    while (start > 0 && reader.base() + start > reader.lineStart() && !reader.isBoundary(start))
+        --start;
+    return wordFrom(reader, start);
+}
+
+std::size_t WordBoundary::matchAt(const LineReader& reader, std::size_t at) const
+{
+    const std::size_t size = inner_->matchAt(reader, at);
+    if (size == kNoMatch || !reader.isBoundary(at) || !reader.isBoundary(at + size))
+        return kNoMatch;
+    return wordBefore(reader, at) || wordFrom(reader, at + size) ? kNoMatch : size;
 }
 
 } // namespace merivand

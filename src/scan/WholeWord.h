@@ -1,8 +1,9 @@
 #pragma once
 
-#include "scan/LineMatcher.h"
+#include "scan/Matcher.h"
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace merivand {
@@ -11,30 +12,33 @@ namespace merivand {
 // letters, digits and "_", and every character that is not ASCII (in Shift
 // JIS the one-byte katakana too, so that a text makes the same words in
 // either code page).  A byte that makes no character (a Shift JIS lead byte
-// at the end of the line, a UTF-8 byte outside a well-formed sequence) is
-// no word character.
+// at the end of the file, a UTF-8 byte outside a well-formed sequence) is
+// no word character.  A pattern takes the same rule into itself
+// (PatternMatcher.h).
 
 // True when a character begins at `at` of `line` (at == size() included);
 // a line begins on a character.
 bool isCharacterBoundary(std::string_view line, std::size_t at, bool utf8);
 
-// True when [begin, end) of `line` begins and ends on a word boundary: both
-// ends on character boundaries, no word character right before begin and
-// none right from end.
-bool isWholeWord(std::string_view line, MatchSpan span, bool utf8);
-
-// The matches of another matcher that are whole words.  Suits a matcher that
-// has one match at each place (the literal one); a pattern takes the rule
-// into itself instead (PatternMatcher), since a shorter match at the same
-// place may be a whole word where the longer is not.
-class WholeWordMatcher final : public LineMatcher {
+// The whole-word test around another matcher: a match of the inner one
+// counts only when it begins and ends on character boundaries with no word
+// character right before it and none right after it.
+class WordBoundary : public Matcher {
 public:
-    WholeWordMatcher(const LineMatcher& inner, bool utf8) : inner_(inner), utf8_(utf8) {}
+    WordBoundary(std::unique_ptr<Matcher> inner, bool utf8) : inner_(std::move(inner)), utf8_(utf8) {}
 
-    std::optional<MatchSpan> find(std::string_view line, std::size_t from) const override;
+    std::size_t reach() const override { return inner_->reach(); }
+    const char* find(const char* begin, const char* end, std::size_t& lineEnds) const override
+    {
+        return inner_->find(begin, end, lineEnds);
+    }
+    std::size_t matchAt(const LineReader& reader, std::size_t at) const override;
 
 private:
-    const LineMatcher& inner_;
+    bool wordBefore(const LineReader& reader, std::size_t at) const;
+    bool wordFrom(const LineReader& reader, std::size_t at) const;
+
+    std::unique_ptr<Matcher> inner_;
     bool utf8_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "platform/ShortString.h"
 #include "search/SearchProgress.h"
-#include "workfiles/SearchRules.h"
+#include "scan/SearchRules.h"
 
 #include <functional>
 
@@ -59,7 +59,7 @@ enum class SearchRunResult {
 // rules.regex, an invalid pattern throws PatternError first of all, and a
 // line on which the pattern takes more work than a line may take abandons
 // the run there with PatternWorkExceeded, naming the file and the line.
-// With rules.regex or rules.wholeWord the lines go to scan/MatchScanner.h.
+// With rules.regex the lines go to scan/MatchScanner.h.
 //
 // With rules.subfolders, the files of each subdirectory follow, depth
 // first (platform/DirectoryWalk.h), each listed as the file list lists

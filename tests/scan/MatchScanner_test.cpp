@@ -2,8 +2,7 @@
 
 #include "ScanHits.h"
 
-#include "scan/PatternMatcher.h"
-#include "scan/SearchMatchers.h"
+#include "scan/PatternSearch.h"
 #include "scan/WholeWord.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +18,9 @@ using test::Hit;
 using test::Hits;
 using test::hitsOf;
 
-Hits scanned(const std::string& file, const SearchMatchers& matchers, ScanRules rules, std::size_t blockSize)
+Hits scanned(const std::string& file, const PatternSearch& pattern, const SearchRules& rules, std::size_t blockSize)
 {
-    MatchScanner scanner(matchers.matcher(), matchers.prefilter(), matchers.foldsPrefilter(), rules, blockSize);
+    MatchScanner scanner(pattern.matcher(), pattern.prefilter(), pattern.foldsPrefilter(), rules, blockSize);
     return hitsOf(scanner, file);
 }
 
@@ -59,14 +58,14 @@ std::string shownLine(const std::string& line, MatchSpan match, bool utf8)
     return line.substr(start, size);
 }
 
-Hits reference(const std::string& file, const SearchMatchers& matchers, ScanRules rules)
+Hits reference(const std::string& file, const PatternSearch& pattern, const SearchRules& rules)
 {
     const std::vector<std::string> lines = linesOf(file, rules.anyLineEnd);
     Hits hits;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         const std::string searched = rules.wholeLine ? line : line.substr(0, 255);
-        if (const std::optional<MatchSpan> match = matchers.matcher().find(searched, 0))
+        if (const std::optional<MatchSpan> match = pattern.matcher().find(searched, 0))
             hits.push_back({shownLine(line, *match, rules.utf8), static_cast<std::int64_t>(n + 1)});
     }
     return hits;
@@ -77,14 +76,9 @@ TEST(MatchScanner, AgreesWithTheLineByLineRulesOnRandomFiles)
     std::mt19937 random(5);
     const std::vector<std::string> pieces = {"a", "A", "b", "\r", "\n", "\r\n", "\x1A", "\\", "\x95\x5C", "\x83\x65",
         "\x83\x45", "e", "E", "\xE3\x81\x82", "\x81", "\xE3", "\xC3\xA9", " ", "_", "ab", "12", "-"};
-    struct Search {
-        std::string string;
-        bool regex;
-    };
-    const std::vector<Search> searches = {{"a", false}, {"ab", false}, {"\x83\x65", false}, {"e", false},
-        {"ab", true}, {"a.b", true}, {"^a", true}, {"b$", true}, {"[0-9]+-", true}, {"e+ ?a", true},
-        {"\\\\|E", true}, {"(a|b){3}", true}, {"\\bab\\b", true}, {".{200}", true}, {"a.*b", true},
-        {"xa", false}, {"x[aAb]", true}};
+    // With a literal part and without.
+    const std::vector<std::string> patterns = {"a", "", "ab", "a.b", "^a", "b$", "[0-9]+-", "e+ ?a",
+        "\\\\|E", "(a|b){3}", "\\bab\\b", ".{200}", "a.*b", "xa", "x[aAb]"};
     auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
     std::size_t hits = 0, middlePieces = 0;
     for (int round = 0; round < 1500; ++round) {
@@ -92,17 +86,17 @@ TEST(MatchScanner, AgreesWithTheLineByLineRulesOnRandomFiles)
         const std::size_t parts = pick(round % 10 == 0 ? 2000 : 200);
         for (std::size_t i = 0; i < parts; ++i)
             file += round % 5 == 0 && pick(20) == 0 ? std::string(300 + pick(300), 'x') : pieces[pick(pieces.size())];
-        const Search& search = searches[pick(searches.size())];
-        const bool utf8 = pick(2) == 0;
-        ScanRules rules{.anyLineEnd = pick(2) == 0, .wholeLine = pick(2) == 0, .wholeCharacters = pick(2) == 0,
-            .utf8 = utf8, .regex = search.regex, .wholeWord = pick(3) == 0};
+        const SearchRules rules{.anyLineEnd = pick(2) == 0, .wholeLine = pick(2) == 0, .utf8 = pick(2) == 0,
+            .regex = true, .wholeWord = pick(3) == 0};
+        std::string pattern = patterns[pick(patterns.size())];
+        if (pattern.empty())
+            pattern = rules.utf8 ? "\xE3\x81\x82" : "\x83\x65"; // a double-byte character of the code page
         const bool caseSensitive = pick(2) == 0;
         const std::size_t blockSize = std::vector<std::size_t>{1, 3, 64, 257, 4096}[pick(5)];
-        SCOPED_TRACE("round " + std::to_string(round) + " search " + search.string + " block "
-            + std::to_string(blockSize));
-        const SearchMatchers matchers(search.string, caseSensitive, rules);
-        const Hits expected = reference(file, matchers, rules);
-        ASSERT_EQ(scanned(file, matchers, rules, blockSize), expected);
+        SCOPED_TRACE("round " + std::to_string(round) + " pattern " + pattern + " block " + std::to_string(blockSize));
+        const PatternSearch search(pattern, caseSensitive, rules);
+        const Hits expected = reference(file, search, rules);
+        ASSERT_EQ(scanned(file, search, rules, blockSize), expected);
         hits += expected.size();
         for (const Hit& hit : expected)
             middlePieces += hit.line.size() == 255 && hit.line[0] == 'x';
@@ -117,22 +111,22 @@ TEST(MatchScanner, LongLinesAreMatchedInTheirFirst255BytesUnlessWholeLine)
     const std::string file = "short needle\r" + longLine + "\rneedle at the end";
     for (const bool wholeLine : {false, true}) {
         SCOPED_TRACE(wholeLine ? "whole line" : "first 255 bytes");
-        const ScanRules rules{.wholeLine = wholeLine, .regex = true};
-        const SearchMatchers matchers("ne+dle", true, rules);
+        const SearchRules rules{.wholeLine = wholeLine, .regex = true};
+        const PatternSearch search("ne+dle", true, rules);
         Hits expected{{"short needle", 1}};
         if (wholeLine)
             expected.push_back({longLine.substr(300 - (255 - 6) / 2, 255), 2});
         expected.push_back({"needle at the end", 3});
         for (const std::size_t blockSize : {std::size_t{7}, std::size_t{64 * 1024}})
-            EXPECT_EQ(scanned(file, matchers, rules, blockSize), expected);
+            EXPECT_EQ(scanned(file, search, rules, blockSize), expected);
     }
 }
 
 TEST(MatchScanner, EndsAtTheFirstEndOfFileByte)
 {
-    const ScanRules rules{.regex = true};
-    const SearchMatchers matchers("a", true, rules);
-    EXPECT_EQ(scanned("a1\ra2\x1A\ra3\r", matchers, rules, 2), (Hits{{"a1", 1}, {"a2", 2}}));
+    const SearchRules rules{.regex = true};
+    const PatternSearch search("a", true, rules);
+    EXPECT_EQ(scanned("a1\ra2\x1A\ra3\r", search, rules, 2), (Hits{{"a1", 1}, {"a2", 2}}));
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 #include "ScanHits.h"
 
 #include "platform/CodePage.h"
+#include "scan/LineScanner.h"
 #include "scan/MatchScanner.h"
-#include "scan/SearchMatchers.h"
+#include "scan/PatternSearch.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,22 @@ struct Katakana {
 const Katakana kShiftJis{"\x83\x74\x83\x40", "\x83\x43", "\x83\x8B"};
 const Katakana kUtf8{"\xE3\x83\x95\xE3\x82\xA1", "\xE3\x82\xA4", "\xE3\x83\xAB"};
 
+// The numbers of the hit lines of the scan the run makes for these rules:
+// line by line for a pattern, by the line scanner for a plain string.
 std::vector<std::int64_t> lineNumbersOf(const std::string& file, const std::string& searchString, bool caseSensitive,
-    ScanRules rules)
+    const SearchRules& rules)
 {
-    SearchMatchers matchers(searchString, caseSensitive, rules);
-    MatchScanner scanner(matchers.matcher(), matchers.prefilter(), matchers.foldsPrefilter(), rules);
+    test::Hits hits;
+    if (rules.regex) {
+        const PatternSearch search(searchString, caseSensitive, rules);
+        MatchScanner scanner(search.matcher(), search.prefilter(), search.foldsPrefilter(), rules);
+        hits = hitsOf(scanner, file);
+    } else {
+        LineScanner scanner(searchString, caseSensitive, rules);
+        hits = hitsOf(scanner, file);
+    }
     std::vector<std::int64_t> numbers;
-    for (const test::Hit& hit : hitsOf(scanner, file))
+    for (const test::Hit& hit : hits)
         numbers.push_back(hit.number);
     return numbers;
 }
@@ -59,7 +69,7 @@ TEST(PatternMatcher, FindsTheLinesGrepExtendedFindsOnAsciiLines)
     for (const std::string& line : kAsciiLines)
         file += line + "\n";
     test::writeFile(dir.file("lines.txt"), file);
-    const ScanRules rules{.anyLineEnd = true, .regex = true};
+    const SearchRules rules{.anyLineEnd = true, .regex = true};
     for (const std::string& pattern : kPatterns)
         for (const bool caseSensitive : {true, false})
             for (const bool wholeWord : {false, true}) {
@@ -69,7 +79,7 @@ TEST(PatternMatcher, FindsTheLinesGrepExtendedFindsOnAsciiLines)
                     options.push_back("-i");
                 if (wholeWord)
                     options.push_back("-w");
-                ScanRules these = rules;
+                SearchRules these = rules;
                 these.wholeWord = wholeWord;
                 EXPECT_EQ(lineNumbersOf(file, pattern, caseSensitive, these),
                     test::grepLineNumbers(dir, dir.file("lines.txt"), options, pattern));
@@ -83,7 +93,7 @@ TEST(PatternMatcher, WholeWordOnPlainStringsFindsTheLinesGrepFixedWordFinds)
     for (const std::string& line : kAsciiLines)
         file += line + "\n";
     test::writeFile(dir.file("lines.txt"), file);
-    const ScanRules rules{.anyLineEnd = true, .wholeWord = true};
+    const SearchRules rules{.anyLineEnd = true, .wholeWord = true};
     for (const std::string needle : {"hello", "cat", "word", "foo", "a", "a.b", "-", "hello_there", " ", "end.", "("})
         for (const bool caseSensitive : {true, false}) {
             SCOPED_TRACE(needle + (caseSensitive ? "" : " -i"));
@@ -102,7 +112,7 @@ TEST(PatternMatcher, DotMatchesOneWholeCharacterInShiftJisAndUtf8)
         const Katakana& k = utf8 ? kUtf8 : kShiftJis;
         // ファ, ファル, ファイル, ファイイル.
         const std::string file = k.fa + "\r\n" + k.fa + k.ru + "\r\n" + k.fa + k.i + k.ru + "\r\n" + k.fa + k.i + k.i + k.ru;
-        const ScanRules rules{.utf8 = utf8, .regex = true};
+        const SearchRules rules{.utf8 = utf8, .regex = true};
         EXPECT_EQ(lineNumbersOf(file, k.fa + "." + k.ru, true, rules), (std::vector<std::int64_t>{3}));
         // A class that leaves a character out matches one whole other.
         EXPECT_EQ(lineNumbersOf(file, k.fa + "[^x]" + k.ru, false, rules), (std::vector<std::int64_t>{3}));
@@ -143,9 +153,9 @@ TEST(PatternMatcher, PatternThatBacktracksWithoutEndEndsTheScanWithAnError)
     std::string file;
     for (int i = 0; i < 2000; ++i)
         file += std::string(39, 'a') + "b\r\n"; // 41 bytes with the line end
-    const ScanRules rules{.regex = true};
-    SearchMatchers matchers("(a+)+$", true, rules);
-    MatchScanner scanner(matchers.matcher(), matchers.prefilter(), matchers.foldsPrefilter(), rules);
+    const SearchRules rules{.regex = true};
+    const PatternSearch search("(a+)+$", true, rules);
+    MatchScanner scanner(search.matcher(), search.prefilter(), search.foldsPrefilter(), rules);
     try {
         hitsOf(scanner, file);
         FAIL() << "no error";

@@ -1,6 +1,7 @@
 #include "search/SearchCommand.h"
 
 #include "results/Tfrm_STREDIT.h"
+#include "support/FindChild.h"
 #include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
 
@@ -26,7 +27,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    QCheckBox* box(const char* name) const { return window->findChild<QCheckBox*>(name); }
+    QCheckBox* box(const char* name) const { return test::child<QCheckBox>(*window, name); }
 
     // A click on the box's square, as a person clicks it.
     static void click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
@@ -34,7 +35,7 @@ protected:
     // The hit lines of a run for `searchString` started with a click.
     std::string search(const std::string& searchString)
     {
-        test::WhenShown<Tfrm_STREDIT> list([](Tfrm_STREDIT& w) { QTest::mouseClick(w.Btn_Exit(), Qt::LeftButton); });
+        test::WhenShown<Tfrm_STREDIT> list([](Tfrm_STREDIT& w) { QTest::mouseClick(test::child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton); });
         window->setSearchText(ShortString(searchString));
         clickExec();
         return workFile("DATA.TXT");
@@ -64,7 +65,7 @@ TEST_F(PatternBoxes, UnderTheDesktopViewClicksOnThemChooseTheRunsRules)
     EXPECT_EQ(regex->text(), QString::fromUtf8("正規表現"));
     EXPECT_EQ(wholeWord->text(), QString::fromUtf8("単語単位"));
     // Under the case box, one below the other.
-    EXPECT_GT(regex->y(), window->checkBox1()->y());
+    EXPECT_GT(regex->y(), box("CheckBox1")->y());
     EXPECT_GT(wholeWord->y(), regex->y());
     EXPECT_FALSE(regex->isChecked());
     EXPECT_FALSE(wholeWord->isChecked());
@@ -93,7 +94,7 @@ TEST_F(PatternBoxes, AnInvalidPatternShowsTheErrorBoxAndLeavesTheWorkFiles)
     openWith("[View]\r\nDesktop=1\r\n");
     test::writeFile(work + "/DATA.TXT", "old\r\n");
     click(box("CheckBox2"));
-    test::WhenShown<Tfrm_STREDIT> list([](Tfrm_STREDIT& w) { QTest::mouseClick(w.Btn_Exit(), Qt::LeftButton); });
+    test::WhenShown<Tfrm_STREDIT> list([](Tfrm_STREDIT& w) { QTest::mouseClick(test::child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton); });
     window->setSearchText(ShortString("f(nd"));
     clickExec();
     EXPECT_EQ(list.shown, 0);
