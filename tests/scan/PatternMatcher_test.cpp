@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <regex.h>
+
 #include <string>
 #include <vector>
 
@@ -221,6 +224,24 @@ TEST(PatternMatcher, RequiredLiteralIsARunEveryMatchHolds)
         SCOPED_TRACE(row.pattern);
         EXPECT_EQ(requiredLiteral(row.pattern, TextEncoding::ShiftJis), row.literal);
     }
+}
+
+// The engine's library defines the POSIX regcomp and regexec too; a program
+// of ours still calls the C library's (or the sanitizers', which pass the
+// call on to the C library's), so that one regex_t never meets both.
+TEST(PatternMatcher, ThePosixRegularExpressionsStayTheCLibrarys)
+{
+    PatternMatcher loaded("a", true, false, TextEncoding::Utf8); // the engine is in use
+    for (void* function : {reinterpret_cast<void*>(&regcomp), reinterpret_cast<void*>(&regexec)}) {
+        Dl_info info{};
+        ASSERT_NE(dladdr(function, &info), 0);
+        EXPECT_EQ(std::string(info.dli_fname).find("libonig"), std::string::npos) << info.dli_fname;
+    }
+    regex_t expression;
+    ASSERT_EQ(regcomp(&expression, "^a+b$", REG_EXTENDED | REG_NOSUB), 0);
+    EXPECT_EQ(regexec(&expression, "aab", 0, nullptr, 0), 0);
+    EXPECT_EQ(regexec(&expression, "abc", 0, nullptr, 0), REG_NOMATCH);
+    regfree(&expression);
 }
 
 } // namespace
