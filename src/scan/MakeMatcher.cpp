@@ -27,9 +27,9 @@ std::unique_ptr<Matcher> makeMatcher(
     std::unique_ptr<Matcher> matcher = std::make_unique<NeedleFinder>(searchString, caseSensitive, kernel,
         rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
     if (rules.wholeCharacters)
-        matcher = std::make_unique<CharacterBoundary>(std::move(matcher), searchString, caseSensitive, rules.utf8);
+        matcher = std::make_unique<CharacterBoundary>(std::move(matcher), searchString, caseSensitive);
     if (rules.wholeWord)
-        matcher = std::make_unique<WordBoundary>(std::move(matcher), rules.utf8);
+        matcher = std::make_unique<WordBoundary>(std::move(matcher));
     return matcher;
 }
 

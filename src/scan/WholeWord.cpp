@@ -41,7 +41,7 @@ bool WordBoundary::wordFrom(const LineReader& reader, std::size_t at) const
     if (byte < 0x80)
         return isAsciiWordByte(byte);
     const std::string_view rest(reader.bytes() + at, reader.fill() - at);
-    if (utf8_)
+    if (reader.rules().utf8)
         // A sequence cut by the end of a block that is not the file's last
         // is taken as the character it begins.
         return wellFormedUtf8Length(rest) > 1 || (!reader.isLastBlock() && rest.size() < 4);

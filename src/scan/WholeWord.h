@@ -22,11 +22,13 @@ bool isCharacterBoundary(std::string_view line, std::size_t at, bool utf8);
 
 // The whole-word test around another matcher: a match of the inner one
 // counts only when it begins and ends on character boundaries with no word
-// character right before it and none right after it.
+// character right before it and none right after it, in the reader's code
+// page.
 class WordBoundary : public Matcher {
 public:
-    WordBoundary(std::unique_ptr<Matcher> inner, bool utf8) : inner_(std::move(inner)), utf8_(utf8) {}
+    explicit WordBoundary(std::unique_ptr<Matcher> inner) : inner_(std::move(inner)) {}
 
+    void startFile(const LineReader& reader) override { inner_->startFile(reader); }
     std::size_t reach() const override { return inner_->reach(); }
     const char* find(const char* begin, const char* end, std::size_t& lineEnds) const override
     {
@@ -39,7 +41,6 @@ private:
     bool wordFrom(const LineReader& reader, std::size_t at) const;
 
     std::unique_ptr<Matcher> inner_;
-    bool utf8_;
 };
 
 } // namespace merivand
