@@ -1,6 +1,7 @@
 // search-bench DIR STRING [--case] [--any-line-end] [--whole-line]
 //              [--whole-characters] [--subfolders] [--detect-encoding]
-//              [--skip-binary] [--utf8] [--threads N] --data FILE --joint FILE
+//              [--skip-binary] [--regex] [--whole-word] [--utf8] [--threads N]
+//              --data FILE --joint FILE
 //
 // Runs the program's search run over DIR, listed as the file list lists it
 // (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
@@ -68,6 +69,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.rules.skipBinary = true;
         } else if (argument == "--subfolders") {
             arguments.rules.subfolders = true;
+        } else if (argument == "--regex") {
+            arguments.rules.regex = true;
+        } else if (argument == "--whole-word") {
+            arguments.rules.wholeWord = true;
         } else if (argument == "--utf8") {
             arguments.utf8 = true;
         } else if (argument == "--threads" && i + 1 < argc) {
@@ -179,7 +184,8 @@ int main(int argc, char** argv)
     std::optional<merivand::Arguments> arguments = merivand::parseArguments(argc, argv);
     if (!arguments) {
         std::cerr << "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters]"
-                     " [--subfolders] [--detect-encoding] [--skip-binary] [--utf8] [--threads N] --data FILE --joint FILE\n";
+                     " [--subfolders] [--detect-encoding] [--skip-binary] [--regex] [--whole-word] [--utf8]"
+                     " [--threads N] --data FILE --joint FILE\n";
         return 2;
     }
     try {

@@ -1,7 +1,8 @@
 #include "scan/FileScanner.h"
 
 #include "scan/LineReader.h"
-#include "scan/MakeMatcher.h"
+#include "scan/MatchScanner.h"
+#include "scan/PatternSearch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,10 +34,42 @@ private:
 
 } // namespace
 
+// The scanner of one search string under the rules: a pattern is matched
+// line by line, anything else by the line scanner with the matcher the
+// rules pick.  None when the string has no form in the encoding searched:
+// such a file has no hit.
+class FileScanner::Scanner {
+public:
+    Scanner(const std::optional<std::string>& searchString, bool caseSensitive, const SearchRules& rules,
+        std::size_t blockSize)
+    {
+        if (!searchString)
+            return;
+        if (rules.regex) {
+            pattern_.emplace(*searchString, caseSensitive, rules);
+            byLine_.emplace(pattern_->matcher(), pattern_->prefilter(), pattern_->foldsPrefilter(), rules, blockSize);
+        } else {
+            scanner_.emplace(*searchString, caseSensitive, rules, blockSize);
+        }
+    }
+
+    bool scan(const ReadBlock& read, HitSink& sink)
+    {
+        if (byLine_)
+            return byLine_->scan(read, sink);
+        return scanner_ ? scanner_->scan(read, sink) : true;
+    }
+
+private:
+    std::optional<LineScanner> scanner_;
+    std::optional<PatternSearch> pattern_;
+    std::optional<MatchScanner> byLine_;
+};
+
 FileScanner::FileScanner(
     std::string_view searchString, bool caseSensitive, const SearchRules& rules, std::size_t blockSize)
     : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(blockSize),
-      own_(searchString, caseSensitive, rules, blockSize)
+      own_(std::make_unique<Scanner>(std::string(searchString), caseSensitive, rules, blockSize))
 {
 }
 
@@ -44,17 +77,15 @@ FileScanner::~FileScanner() = default;
 
 // The scanner for bytes in `searched`: UTF-8 or Shift JIS (the program's
 // own code page for anything else).
-LineScanner& FileScanner::scannerFor(FileEncoding searched)
+FileScanner::Scanner& FileScanner::scannerFor(FileEncoding searched)
 {
     if (searched == FileEncoding::AsIs || searched == programEncoding())
-        return own_;
+        return *own_;
     if (!other_) {
         SearchRules rules = rules_;
         rules.utf8 = searched == FileEncoding::Utf8;
-        const std::optional<std::string> encoded =
-            EncodingConverter(programEncoding(), searched).convertExactly(searchString_);
-        other_ = std::make_unique<LineScanner>(
-            encoded ? makeMatcher(*encoded, caseSensitive_, rules) : nullptr, rules, blockSize_);
+        other_ = std::make_unique<Scanner>(EncodingConverter(programEncoding(), searched).convertExactly(searchString_),
+            caseSensitive_, rules, blockSize_);
         toProgram_.emplace(searched, programEncoding());
     }
     return *other_;
@@ -62,9 +93,9 @@ LineScanner& FileScanner::scannerFor(FileEncoding searched)
 
 FileScanner::Outcome FileScanner::scanIn(FileEncoding searched, const ReadBlock& read, HitSink& sink)
 {
-    LineScanner& scanner = scannerFor(searched);
+    Scanner& scanner = scannerFor(searched);
     bool completed = false;
-    if (&scanner == &own_) {
+    if (&scanner == own_.get()) {
         completed = scanner.scan(read, sink);
     } else {
         ConvertingSink converting(sink, *toProgram_);
@@ -93,7 +124,7 @@ FileScanner::Outcome FileScanner::readStart(const ReadBlock& read, HitSink& sink
 FileScanner::Outcome FileScanner::scan(const ReadBlock& read, HitSink& sink)
 {
     if (!rules_.detectEncoding && !rules_.skipBinary)
-        return own_.scan(read, sink) ? Outcome::Scanned : Outcome::Stopped;
+        return own_->scan(read, sink) ? Outcome::Scanned : Outcome::Stopped;
     if (readStart(read, sink) == Outcome::Stopped)
         return Outcome::Stopped;
     const std::string_view start(start_.data(), startSize_);

@@ -16,13 +16,14 @@
 
 namespace merivand {
 
-// The scan of one file after another for a search run: the line scanner
-// with the matcher the run's rules call for, and with detectEncoding and
-// skipBinary each file's own encoding.
+// The scan of one file after another for a search run: the scanner the
+// run's rules call for (a pattern is matched line by line, anything else by
+// the line scanner with the matcher the rules pick), and with
+// detectEncoding and skipBinary each file's own encoding.
 //
 // With detectEncoding the start of each file decides its encoding
 // (detectEncoding()), and the file is scanned with a matcher for the search
-// string (in the program's code page) re-encoded into that encoding; each
+// string or pattern (in the program's code page) re-encoded into that encoding; each
 // hit line is handed on converted to the program's code page (a character
 // with no form there becomes "?").  A file in UTF-8 or Shift JIS is
 // searched in its own bytes, its characters those of its encoding; one in
@@ -32,8 +33,8 @@ namespace merivand {
 // first line.  Where the search string has no form in a file's encoding,
 // the file has no hit.
 //
-// Without either rule a file is scanned exactly as by the line scanner
-// alone.
+// Without either rule a file is scanned exactly as by that scanner alone.
+// A pattern's PatternWorkExceeded leaves scan() as it comes.
 class FileScanner {
 public:
     using ReadBlock = LineScanner::ReadBlock;
@@ -48,7 +49,8 @@ public:
     Outcome scan(const ReadBlock& read, HitSink& sink);
 
 private:
-    LineScanner& scannerFor(FileEncoding searched);
+    class Scanner;
+    Scanner& scannerFor(FileEncoding searched);
     Outcome scanIn(FileEncoding searched, const ReadBlock& read, HitSink& sink);
     Outcome readStart(const ReadBlock& read, HitSink& sink);
 
@@ -56,8 +58,8 @@ private:
     bool caseSensitive_;
     SearchRules rules_;
     std::size_t blockSize_;
-    LineScanner own_;                     // the search string as typed
-    std::unique_ptr<LineScanner> other_;  // in the other of UTF-8 and Shift JIS, made on first use
+    std::unique_ptr<Scanner> own_;   // the search string as typed
+    std::unique_ptr<Scanner> other_; // in the other of UTF-8 and Shift JIS, made on first use
     std::optional<EncodingConverter> toProgram_; // from that other encoding
     std::array<std::unique_ptr<Utf8Stream>, 3> streams_; // EUC-JP, UTF-16 LE, UTF-16 BE
     std::vector<char> start_;             // the start of the file being scanned

@@ -1,6 +1,7 @@
 #include "search/SearchRun.h"
 
 #include "app/ProgramState.h"
+#include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
@@ -8,6 +9,7 @@
 #include "platform/TreeWarmer.h"
 #include "scan/FileScanner.h"
 #include "scan/OrderedScan.h"
+#include "scan/PatternSearch.h"
 #include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
 #include "search/WorkFileSink.h"
@@ -53,11 +55,12 @@ private:
     SearchRunObserver* observer_;
 };
 
-// Hands one file's bytes to the scanner, counting the bytes read in
-// `bytesRead`.  The first read asks for no more than `firstRead` bytes.
+// Hands the bytes of one file, `path`, to the scanner, counting the bytes
+// read in `bytesRead`.  The first read asks for no more than `firstRead`
+// bytes.
 template <typename Count>
-FileScanner::Outcome scanBytes(
-    FileScanner& scanner, HostFile& file, HitSink& sink, Count& bytesRead, std::size_t firstRead = SIZE_MAX)
+FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
+    Count& bytesRead, std::size_t firstRead = SIZE_MAX)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -70,7 +73,11 @@ FileScanner::Outcome scanBytes(
         bytesRead += got;
         return got;
     };
-    return scanner.scan(read, sink);
+    try {
+        return scanner.scan(read, sink);
+    } catch (const PatternWorkExceeded& exceeded) {
+        throw PatternWorkExceeded(exceeded.lineNumber(), path);
+    }
 }
 
 // The first read of a file scanned on a worker thread: one page.
@@ -163,7 +170,7 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
     progress.bytesRead = 0;
     if (file && !isOneOf(run.workFiles, *file)) {
         HitsInTurn hits(run, path);
-        const FileScanner::Outcome outcome = scanBytes(scanner, *file, hits, progress.bytesRead);
+        const FileScanner::Outcome outcome = scanBytes(scanner, *file, path, hits, progress.bytesRead);
         if (outcome == FileScanner::Outcome::Stopped)
             return false;
         run.count(outcome);
@@ -268,7 +275,8 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
     if (!file)
         return;
     if (!isOneOf(run_.workFiles, *file))
-        run_.count(scanBytes(scanners_[worker], *file, sink, bytesRead_[admitted.index % window_], kFirstRead));
+        run_.count(
+            scanBytes(scanners_[worker], *file, admitted.name, sink, bytesRead_[admitted.index % window_], kFirstRead));
     file->close();
 }
 
@@ -320,12 +328,18 @@ unsigned defaultSearchThreads()
 
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
 {
+    const Activity activity(programText("検索"));
     state.fileIndex = 0;
     ShortString searchString(inputs.comboText.view());
     inputs.fileList.select(0);
     if (searchString.empty())
         return SearchRunResult::EmptySearchString;
 
+    SearchRules scanRules = inputs.rules;
+    scanRules.utf8 = activeCodePage() == CodePage::Utf8;
+    // An invalid pattern is reported before any work file is touched.
+    if (scanRules.regex)
+        PatternSearch(searchString.view(), inputs.caseSensitive, scanRules);
     requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
     state.jointFile.bind(state.paths.jointFile.view());
@@ -339,8 +353,6 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     // is passed over, or the run would read its own output.  PointerFile is
     // only bound: it is searched like any other file.
     const std::vector<HostFile::FileIdentity> workFiles{state.dataFile.identity(), state.jointFile.identity()};
-    SearchRules scanRules = inputs.rules;
-    scanRules.utf8 = activeCodePage() == CodePage::Utf8;
     Watch watch(inputs.observer);
     SearchedFiles files(state, inputs, watch.progress);
     WorkFileSink sink(state, watch.progress);

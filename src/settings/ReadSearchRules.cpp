@@ -13,6 +13,8 @@ SearchRules readSearchRules(const TIniFile& settings)
         .subfolders = settings.readBool("Search", "Subfolders", false),
         .detectEncoding = settings.readBool("Search", "DetectEncoding", false),
         .skipBinary = settings.readBool("Search", "SkipBinary", false),
+        .regex = settings.readBool("Search", "Regex", false),
+        .wholeWord = settings.readBool("Search", "WholeWord", false),
     };
 }
 

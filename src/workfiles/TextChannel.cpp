@@ -1,9 +1,7 @@
 #include "workfiles/TextChannel.h"
 
 #include "platform/Errors.h"
-#include "scan/EncodingConverter.h"
 #include "scan/LineReader.h"
-#include "scan/Utf8Stream.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,15 +25,6 @@ struct TextChannel::Buffers {
     LineReader reader{SearchRules{}, kReadBlockSize};
     std::uint64_t fetched = 0;
     std::uint64_t readLimit = 0;
-    // Reading in the file's own encoding: the conversion of each line, and
-    // for EUC-JP and UTF-16 the UTF-8 form that the reader reads in place of
-    // the file's bytes.  The reader takes the bytes of the first block not
-    // yet read (first[firstRead, size)) before the rest of the file.
-    std::unique_ptr<EncodingConverter> toProgram;
-    std::unique_ptr<Utf8Stream> stream;
-    LineReader::ReadBlock fromFile;
-    std::string first;
-    std::size_t firstRead = 0;
 
     // Writing: bytes [0, pending) of `output` wait for the file; they go
     // out once `output` is full, pending < output.size() in between.
@@ -84,8 +73,6 @@ void TextChannel::openForReading()
     Buffers& b = *buffers_;
     b.fetched = 0;
     b.readLimit = file.readLimit();
-    b.toProgram.reset();
-    b.stream.reset();
     b.reader.start([this](char* into, std::size_t size) { return fetch(into, size); });
     file_ = std::move(file);
     state_ = State::Reading;
@@ -138,46 +125,6 @@ std::size_t TextChannel::fetch(char* into, std::size_t size)
     return got;
 }
 
-FileEncoding TextChannel::readInOwnEncoding()
-{
-    requireReading();
-    Buffers& b = *buffers_;
-    // The first block whole, as the scan reads it for its detection.
-    b.first.resize(kDetectionBytes);
-    std::size_t got = 0;
-    while (got < kDetectionBytes) {
-        const std::size_t n = fetch(b.first.data() + got, kDetectionBytes - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    b.first.resize(got);
-    const Detection detection = detectEncoding(b.first, got < kDetectionBytes);
-    b.firstRead = detection.byteOrderMark;
-    b.fromFile = [this, &b](char* into, std::size_t size) {
-        if (b.firstRead < b.first.size()) {
-            const std::size_t n = std::min(size, b.first.size() - b.firstRead);
-            std::memcpy(into, b.first.data() + b.firstRead, n);
-            b.firstRead += n;
-            return n;
-        }
-        return fetch(into, size);
-    };
-    const FileEncoding encoding = detection.encoding;
-    const bool asUtf8 = isReadAsUtf8(encoding);
-    if (asUtf8) {
-        b.stream = std::make_unique<Utf8Stream>(encoding);
-        b.stream->start(b.fromFile);
-        b.reader.start([&b](char* into, std::size_t size) { return b.stream->read(into, size); });
-    } else {
-        b.reader.start(b.fromFile);
-    }
-    const FileEncoding lines = asUtf8 ? FileEncoding::Utf8 : encoding;
-    if (lines != FileEncoding::AsIs && lines != programEncoding())
-        b.toProgram = std::make_unique<EncodingConverter>(lines, programEncoding());
-    return encoding;
-}
-
 bool TextChannel::atEnd()
 {
     requireReading();
@@ -199,9 +146,8 @@ std::string TextChannel::readWholeLine()
 std::string TextChannel::readLine(const SearchRules& rules)
 {
     requireReading();
-    Buffers& b = *buffers_;
-    b.reader.setRules(rules);
-    return b.toProgram ? b.toProgram->convert(b.reader.readLine(), "?") : b.reader.readLine();
+    buffers_->reader.setRules(rules);
+    return buffers_->reader.readLine();
 }
 
 void TextChannel::writeLine(std::string_view text)

@@ -2,7 +2,6 @@
 
 #include "platform/HostFile.h"
 #include "platform/ShortString.h"
-#include "scan/FileEncoding.h"
 #include "scan/SearchRules.h"
 
 #include <cstddef>
@@ -51,14 +50,6 @@ public:
     // ends it too (CR LF stays one line end); with wholeLine every byte of it
     // is kept, otherwise its first 255.  0x1A ends the file as always.
     std::string readLine(const SearchRules& rules);
-    // Reads the file just opened for reading in its own encoding, as the
-    // search run's DetectEncoding found it: its first 64 KiB decide
-    // (detectEncoding()), a byte-order mark is passed over, and each line
-    // that readLine(rules) gives is converted to the program's code page (a
-    // character without a form there becomes "?").  The lines are those the
-    // scan finds: EUC-JP and UTF-16 are read through their UTF-8 form.
-    // Gives the encoding found.
-    FileEncoding readInOwnEncoding();
     // A line with every byte of it kept: a hit location, however long.
     std::string readWholeLine();
     void writeLine(std::string_view text);

@@ -125,6 +125,21 @@ TEST(FileScanner, WithoutDetectionUtf8IsReadAsShiftJis)
     EXPECT_EQ(scanned(kTwoLines, "License", true, kLinuxRules, kDetect).size(), 1u);
 }
 
+// A pattern is re-encoded like a plain string: its "." is one character of
+// the file's encoding.
+TEST(FileScanner, APatternIsMatchedInTheFilesEncoding)
+{
+    const CodePageScope shiftJis(CodePage::ShiftJis);
+    SearchRules rules = kLinuxRules;
+    rules.regex = true;
+    const std::string pattern = "\xE3\x83\x95.\xE3\x82\xA4\xE3\x83\xAB"; // フ.イル
+    for (FileEncoding encoding : {FileEncoding::ShiftJis, FileEncoding::Utf8, FileEncoding::EucJp,
+             FileEncoding::Utf16Le}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        EXPECT_EQ(scanned(encoded(kTwoLines, encoding), pattern, true, rules, kDetect), (Hits{{program("1 " + kFile), 1}}));
+    }
+}
+
 // A UTF-8 byte-order mark is no part of the first line with detection;
 // without it the line holds the mark's bytes as ever.
 TEST(FileScanner, TheByteOrderMarkIsNoPartOfTheFirstLine)
