@@ -166,9 +166,11 @@ TEST_P(SearchRoad, TypedJapaneseFindsHitsInUtf8AndEucJpFiles)
     merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
     const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
-    // ファイル: two steps back to ComboBox1, the four characters, on to Execute.
-    test::typeKeys(x.display(), *mainWindow,
-                   {"shift+Tab", "shift+Tab", "U30D5", "U30A1", "U30A4", "U30EB", "Tab", "Tab", "space"});
+    // ファイル: two steps back to ComboBox1, the four characters (keys the
+    // keyboard map lacks, typed apart: ProcessTestSupport.h), on to Execute.
+    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab"});
+    test::typeKeys(x.display(), *mainWindow, {"U30D5", "U30A1", "U30A4", "U30EB"}, 400);
+    test::typeKeys(x.display(), *mainWindow, {"Tab", "Tab", "space"});
 
     const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
     ASSERT_TRUE(resultList) << "no result list";
