@@ -4,9 +4,21 @@
 #include "platform/PathParts.h"
 #include "platform/ShortString.h"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <utility>
 
 namespace merivand {
+
+namespace {
+
+bool isOnDevice(const OpenDirectory& directory, dev_t device)
+{
+    struct stat status {};
+    return ::fstat(directory.fd(), &status) == 0 && status.st_dev == device;
+}
+
+} // namespace
 
 bool couldHoldAHitLocation(const std::string& directory)
 {
@@ -14,15 +26,16 @@ bool couldHoldAHitLocation(const std::string& directory)
     return joinDirectoryAndName(directory, "").size() + kShortestNameCommaAndLineNumber <= ShortString::kMax;
 }
 
-DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask) : mask_(std::move(mask))
+DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask)
+    : mask_(std::move(mask)), top_(OpenDirectory::open(top))
 {
-    const std::optional<dev_t> device = deviceOf(top);
-    if (!device)
+    struct stat status {};
+    if (!top_ || ::fstat(top_->fd(), &status) != 0)
         return;
-    device_ = *device;
-    std::optional<std::vector<std::string>> subdirectories = readWalkedSubdirectoryNames(top, device_);
+    device_ = status.st_dev;
+    std::optional<std::vector<std::string>> subdirectories = readWalkedSubdirectoryNames(*top_, device_);
     if (subdirectories)
-        levels_.push_back({top, std::move(*subdirectories)});
+        levels_.push_back({top, top_, std::move(*subdirectories)});
 }
 
 std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
@@ -33,18 +46,27 @@ std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
             levels_.pop_back();
             continue;
         }
-        std::string directory = joinDirectoryAndName(level.directory, level.subdirectories[level.nextIndex++]).bytes();
+        const std::string& name = level.subdirectories[level.nextIndex++];
+        std::string directory = joinDirectoryAndName(level.directory, name).bytes();
+        if (!couldHoldAHitLocation(directory)) {
+            ++skipped_;
+            continue;
+        }
+        WalkSeam::reached(directory);
+        std::shared_ptr<const OpenDirectory> open = level.open->openSubdirectory(name);
+        if (!open && (errno == ELOOP || errno == ENOTDIR))
+            continue; // swapped for a link (or a file) since the listing: not a directory of the tree
         std::optional<WalkedDirectory> walked;
-        if (couldHoldAHitLocation(directory))
-            walked = readWalkedDirectory(directory, mask_, device_);
+        if (open && isOnDevice(*open, device_))
+            walked = readWalkedDirectory(*open, directory, mask_, device_);
         if (!walked) {
             ++skipped_;
             continue;
         }
         // The names of the level above stay only as long as it has some
         // left; a finished one is dropped at once.
-        levels_.push_back({directory, std::move(walked->subdirectories)});
-        return Directory{std::move(directory), std::move(walked->files.names)};
+        levels_.push_back({directory, open, std::move(walked->subdirectories)});
+        return Directory{std::move(directory), std::move(open), std::move(walked->files.names)};
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/DosMask.h"
+#include "platform/OpenDirectory.h"
 #include "platform/PathParts.h"
 
 #include <algorithm>
@@ -32,11 +33,20 @@ public:
             error_ = errno;
             return;
         }
-        dir_ = ::fdopendir(fd);
-        if (!dir_) {
+        adopt(fd);
+    }
+    // Reads the directory held open as `directoryFd` through a descriptor
+    // of its own, which leaves `directoryFd` as it was.
+    explicit DirectoryReader(int directoryFd)
+    {
+        const int fd = ::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
             error_ = errno;
-            ::close(fd);
+            return;
         }
+        adopt(fd);
+        if (dir_)
+            ::rewinddir(dir_);
     }
     ~DirectoryReader()
     {
@@ -63,6 +73,15 @@ public:
     int error() const { return error_; }
 
 private:
+    void adopt(int fd)
+    {
+        dir_ = ::fdopendir(fd);
+        if (!dir_) {
+            error_ = errno;
+            ::close(fd);
+        }
+    }
+
     DIR* dir_ = nullptr;
     int error_ = 0;
 };
@@ -174,11 +193,13 @@ bool isWalkedSubdirectory(int directoryFd, const dirent& entry, dev_t device)
            && status.st_dev == device;
 }
 
-// The subdirectories a walk enters below `directory` and, when a mask is
-// given, its file listing, both from one pass over the directory.
-std::optional<WalkedDirectory> readWalked(std::string_view directory, dev_t device, const DosMask* mask)
+// The subdirectories a walk enters below `directory`, held open as
+// `directoryFd`, and, when a mask is given, its file listing, both from one
+// pass over the directory.
+std::optional<WalkedDirectory> readWalked(int directoryFd, std::string_view directory, dev_t device,
+                                          const DosMask* mask)
 {
-    DirectoryReader reader(directory);
+    DirectoryReader reader(directoryFd);
     // Listing alone is not enough: the files of a directory that cannot be
     // searched are listed but cannot be opened.
     if (!reader.isOpen() || ::faccessat(reader.fd(), ".", X_OK, AT_EACCESS) != 0)
@@ -244,18 +265,19 @@ std::optional<dev_t> deviceOf(std::string_view directory)
     return status.st_dev;
 }
 
-std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(std::string_view directory, dev_t device)
+std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(const OpenDirectory& directory, dev_t device)
 {
-    std::optional<WalkedDirectory> walked = readWalked(directory, device, nullptr);
+    std::optional<WalkedDirectory> walked = readWalked(directory.fd(), {}, device, nullptr);
     if (!walked)
         return std::nullopt;
     return std::move(walked->subdirectories);
 }
 
-std::optional<WalkedDirectory> readWalkedDirectory(std::string_view directory, std::string_view mask, dev_t device)
+std::optional<WalkedDirectory> readWalkedDirectory(const OpenDirectory& directory, std::string_view path,
+                                                   std::string_view mask, dev_t device)
 {
     const DosMask dosMask(mask);
-    return readWalked(directory, device, &dosMask);
+    return readWalked(directory.fd(), path, device, &dosMask);
 }
 
 } // namespace merivand

@@ -11,6 +11,15 @@
 
 namespace merivand {
 
+// Where a file is opened: `name` relative to the open directory
+// `directoryFd`, or the whole path with AT_FDCWD; `hostPath` is the whole
+// path either way, for the error.
+struct HostFile::Place {
+    int directoryFd;
+    const char* name;
+    const std::string& hostPath;
+};
+
 namespace {
 
 // The regular files that are open for writing, one writer each.  Only the
@@ -68,20 +77,21 @@ void makeBlocking(int fd, const std::string& hostPath)
     }
 }
 
-// Opens `hostPath` with `flags` and checks the kind of file it names.  The
-// kind is checked once before the open, so that opening never touches a
-// device or FIFO that is refused, and once after it on the open descriptor,
-// in case the name was replaced in between.  O_NONBLOCK keeps the open from
-// waiting on a FIFO in that window.
-int openChecked(const std::string& hostPath, int flags, bool (*acceptable)(mode_t), struct stat& after)
+// Opens the file at `place` with `flags` and checks the kind of file it
+// names.  The kind is checked once before the open, so that opening never
+// touches a device or FIFO that is refused, and once after it on the open
+// descriptor, in case the name was replaced in between.  O_NONBLOCK keeps
+// the open from waiting on a FIFO in that window.
+int openChecked(const HostFile::Place& place, int flags, bool (*acceptable)(mode_t), struct stat& after)
 {
+    const std::string& hostPath = place.hostPath;
     struct stat before {};
-    if (::stat(hostPath.c_str(), &before) == 0 && !acceptable(before.st_mode))
+    if (::fstatat(place.directoryFd, place.name, &before, 0) == 0 && !acceptable(before.st_mode))
         throw EInOutError(io::kAccessDenied);
 
     int fd;
     do {
-        fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        fd = ::openat(place.directoryFd, place.name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throwInOutError(errno, hostPath);
@@ -145,10 +155,22 @@ void HostFile::release() noexcept
 
 HostFile HostFile::openForReading(std::string_view programPath)
 {
-    std::string hostPath = hostPathOf(programPath);
+    const std::string hostPath = hostPathOf(programPath);
+    return openForReadingAt({AT_FDCWD, hostPath.c_str(), hostPath});
+}
+
+HostFile HostFile::openForReadingIn(int directoryFd, std::string_view name, std::string_view programPath)
+{
+    const std::string hostPath = hostPathOf(programPath);
+    const std::string hostName = hostPathOf(name);
+    return openForReadingAt({directoryFd, hostName.c_str(), hostPath});
+}
+
+HostFile HostFile::openForReadingAt(const Place& place)
+{
     struct stat st {};
-    int fd = openChecked(hostPath, O_RDONLY, isReadable, st);
-    HostFile file(fd, std::move(hostPath));
+    int fd = openChecked(place, O_RDONLY, isReadable, st);
+    HostFile file(fd, place.hostPath);
     file.identity_ = identityOf(st);
     // Taken from the check of the open descriptor, which is the file at its
     // open; it saves each searched file two more calls of the host.
@@ -162,7 +184,7 @@ HostFile HostFile::createForWriting(std::string_view programPath)
     std::string hostPath = hostPathOf(programPath);
     struct stat st {};
     // Not O_TRUNC: a file that is refused must keep its bytes.
-    int fd = openChecked(hostPath, O_WRONLY | O_CREAT, isWritable, st);
+    int fd = openChecked({AT_FDCWD, hostPath.c_str(), hostPath}, O_WRONLY | O_CREAT, isWritable, st);
     HostFile file(fd, std::move(hostPath));
     file.identity_ = identityOf(st);
     if (S_ISREG(st.st_mode)) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/ShortString.h"
+
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace merivand {
 
@@ -11,9 +14,10 @@ class Tfrm_QUARVEL;
 // then the result list, shown modally.
 void runSearchCommand(Tfrm_QUARVEL& window);
 
-// The note of what a run passed over below the chosen directory, for
-// instance "読み込めないサブフォルダー 2 個とファイル 3 個は検索しませんでした"
-// (program bytes).
-std::string skippedText(std::size_t directories, std::size_t files);
+// The note of what a run passed over in the tree, for instance
+// "読み込めないサブフォルダー 2 個とファイル 3 個は検索しませんでした"
+// (program bytes), then the paths of the first files passed over, one a
+// line, and "..." on a line of its own when there were more.
+std::string skippedText(std::size_t directories, std::size_t files, const std::vector<ShortString>& firstFiles);
 
 } // namespace merivand

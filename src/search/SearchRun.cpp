@@ -211,13 +211,16 @@ bool scanFilesInTurn(RunScope& run)
         watch.stopPointReached();
         return true;
     };
+    // Between the walk's directories too: a tree of many empty ones is
+    // walked for a long time without a file.
+    auto walkOn = [&] { return !watch.stopRequested(); };
     try {
-        for (std::size_t index = 0; const std::optional<ShortString> fullPath = run.files.next(); ++index) {
+        for (std::size_t index = 0; const std::optional<ShortString> fullPath = run.files.next(walkOn); ++index) {
             watch.stopPointReached();
             // Edit1 takes each path, and the file is opened by the path read back.
             run.inputs.setEdit1(*fullPath);
             const ShortString path = run.inputs.edit1();
-            std::optional<HostFile> file = openSearchedFile(path.view(), index, run.files);
+            std::optional<HostFile> file = openSearchedFile(path.view(), index, run.files.place(), run.files);
             watch.progress.file = path;
             watch.progress.bytesRead = 0;
             if (file && !isOneOf(run.workFiles, *file))
@@ -232,7 +235,7 @@ bool scanFilesInTurn(RunScope& run)
     } catch (const RunStopped&) {
         return false; // the file being read was closed on the way out
     }
-    return true;
+    return !run.files.stopped();
 }
 
 // The same scan with the files scanned on `inputs.threads` threads: the
@@ -258,18 +261,23 @@ bool scanFilesOnThreads(RunScope& run)
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
     std::vector<std::atomic<std::uint64_t>> bytesRead(window);
+    // Where each file in flight is opened, likewise.
+    std::vector<SearchedPlace> places(window);
 
+    auto walkOn = [&] { return !run.watch.stopRequested(); };
     auto admit = [&](std::size_t index) -> std::optional<std::string> {
-        const std::optional<ShortString> fullPath = run.files.next();
+        const std::optional<ShortString> fullPath = run.files.next(walkOn);
         if (!fullPath)
             return std::nullopt;
         bytesRead[index % window] = 0;
+        places[index % window] = run.files.place();
         run.inputs.setEdit1(*fullPath);
         return run.inputs.edit1().bytes();
     };
     auto scanFile = [&](unsigned worker, const OrderedScan::File& admitted, const OrderedScan::OnHit& onHit,
                         const std::function<bool()>& keepGoing) {
-        std::optional<HostFile> file = openSearchedFile(admitted.name, admitted.index, run.files);
+        std::optional<HostFile> file =
+            openSearchedFile(admitted.name, admitted.index, places[admitted.index % window], run.files);
         if (!file)
             return;
         std::atomic<std::uint64_t>& count = bytesRead[admitted.index % window];
@@ -319,7 +327,9 @@ bool scanFilesOnThreads(RunScope& run)
         run.files.returnTo(result.files, headPath);
         return false;
     }
-    return true;
+    // Stopped in the walk: every file admitted was done, and Edit1 is on the
+    // last, as the one-thread run leaves it.
+    return !run.files.stopped();
 }
 
 } // namespace
@@ -366,7 +376,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.dataFile.close();
     state.jointFile.close();
     if ((files.skippedDirectories() > 0 || files.skippedFiles() > 0) && inputs.reportSkipped)
-        inputs.reportSkipped(files.skippedDirectories(), files.skippedFiles());
+        inputs.reportSkipped(files.skippedDirectories(), files.skippedFiles(), files.firstSkippedFiles());
     return completed ? SearchRunResult::Completed : SearchRunResult::Stopped;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/OpenDirectory.h"
 #include "support/InOutCode.h"
 #include "support/OrdinaryUser.h"
 #include "support/SearchRunFixture.h"
@@ -43,9 +44,13 @@ protected:
         given.rules = rules;
         given.observer = observer;
         given.threads = threads;
-        given.reportSkipped = [this](std::size_t directories, std::size_t files) {
+        given.reportSkipped = [this](std::size_t directories, std::size_t files,
+                                     const std::vector<ShortString>& firstFiles) {
             reported = directories;
             reportedFiles = files;
+            reportedNames.clear();
+            for (const ShortString& path : firstFiles)
+                reportedNames.push_back(path.bytes().substr(docs().size() + 1));
         };
         ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
     }
@@ -63,6 +68,7 @@ protected:
 
     std::optional<std::size_t> reported;
     std::optional<std::size_t> reportedFiles;
+    std::vector<std::string> reportedNames; // the first files passed over, below docs/
 };
 
 SearchRules subfolders()
@@ -219,22 +225,23 @@ TEST_F(SearchSubfolders, UnreadableDirectoriesAreSkippedAndCounted)
     EXPECT_EQ(result, 3);
 }
 
-// A file below the chosen directory that may not be read is passed over and
-// counted, on one thread and on several; one in the chosen directory itself
-// still ends the run with its error.  Root reads any file, so the runs go as
-// an ordinary user.
-TEST_F(SearchSubfolders, UnreadableFilesBelowAreSkippedAndCountedButNotInTheChosenDirectory)
+// A file of the tree that may not be read is passed over and counted, on
+// one thread and on several, in the chosen directory as below it; the note
+// names the first files in the run's order.  Without the rule the chosen
+// directory's file still ends the run with its error.  Root reads any
+// file, so the runs go as an ordinary user.
+TEST_F(SearchSubfolders, UnreadableFilesAreSkippedAndCountedInTheChosenDirectoryToo)
 {
     for (const char* d : {"a", "b"})
         makeDirectory(doc(d));
-    for (const char* f : {"top.txt", "a/locked.txt", "a/one.txt", "b/locked.txt", "b/two.txt"})
+    for (const char* f : {"locked.txt", "top.txt", "a/locked.txt", "a/one.txt", "b/locked.txt", "b/two.txt"})
         hitFile(f);
-    for (const char* f : {"a/locked.txt", "b/locked.txt"})
+    for (const char* f : {"locked.txt", "a/locked.txt", "b/locked.txt"})
         ASSERT_EQ(::chmod(doc(f).c_str(), 0), 0);
     for (const std::string& path : {dir.path(), docs(), work(), doc("a"), doc("b")})
         ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
 
-    constexpr int kWrongFiles = 200, kFailed = 201;
+    constexpr int kWrongFiles = 200, kFailed = 201, kWrongNames = 202;
     for (unsigned threads : {1u, 8u}) {
         SCOPED_TRACE(threads);
         const int skipped = test::asOrdinaryUser([&] {
@@ -245,21 +252,66 @@ TEST_F(SearchSubfolders, UnreadableFilesBelowAreSkippedAndCountedButNotInTheChos
             }
             if (searched() != std::vector<std::string>{"top.txt", "a/one.txt", "b/two.txt"})
                 return kWrongFiles;
+            if (reportedNames != std::vector<std::string>{"locked.txt", "a/locked.txt", "b/locked.txt"})
+                return kWrongNames;
             return reported == std::optional<std::size_t>(0) && reportedFiles ? static_cast<int>(*reportedFiles) : 0;
         });
-        EXPECT_EQ(skipped, 2);
+        EXPECT_EQ(skipped, 3);
     }
 
-    ASSERT_EQ(::chmod(doc("top.txt").c_str(), 0), 0);
     for (unsigned threads : {1u, 8u}) {
         SCOPED_TRACE(threads);
         const int refused = test::asOrdinaryUser([&] {
-            return test::inOutCodeOf([&] { run(subfolders(), "*.*", nullptr, threads); });
+            return test::inOutCodeOf([&] { run(SearchRules{}, "*.*", nullptr, threads); });
         });
         EXPECT_EQ(refused, io::kAccessDenied);
     }
-    for (const char* f : {"top.txt", "a/locked.txt", "b/locked.txt"})
+    for (const char* f : {"locked.txt", "a/locked.txt", "b/locked.txt"})
         ::chmod(doc(f).c_str(), 0644);
+}
+
+// Files deleted while the run goes on, after they were listed, in the
+// chosen directory and below it, are passed over and counted like
+// unreadable ones; without the rule the chosen directory's vanished file
+// ends the run with "file not found".
+TEST_F(SearchSubfolders, FilesDeletedAfterTheListingArePassedOver)
+{
+    makeDirectory(doc("a"));
+    for (const char* f : {"gone.txt", "top.txt", "a/gone.txt", "a/one.txt"})
+        hitFile(f);
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        for (const char* f : {"gone.txt", "a/gone.txt"})
+            hitFile(f);
+        fileList.reset();
+        list().setMask("*.*");
+        // Each gone.txt is deleted between its listing and its opening.
+        WalkSeam::install([&](const std::string& path) {
+            if (path.ends_with("gone.txt"))
+                std::filesystem::remove(path);
+        });
+        SearchRunInputs given = inputs("needle");
+        given.rules = subfolders();
+        given.threads = threads;
+        given.reportSkipped = [this](std::size_t, std::size_t files, const std::vector<ShortString>& first) {
+            reportedFiles = files;
+            reportedNames.clear();
+            for (const ShortString& path : first)
+                reportedNames.push_back(path.bytes().substr(docs().size() + 1));
+        };
+        ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
+        WalkSeam::install({});
+        EXPECT_EQ(searched(), (std::vector<std::string>{"top.txt", "a/one.txt"}));
+        EXPECT_EQ(reportedFiles, std::optional<std::size_t>(2));
+        EXPECT_EQ(reportedNames, (std::vector<std::string>{"gone.txt", "a/gone.txt"}));
+    }
+
+    hitFile("gone.txt");
+    fileList.reset();
+    list().setMask("*.*");
+    ASSERT_TRUE(std::filesystem::remove(doc("gone.txt")));
+    SearchRunInputs given = inputs("needle");
+    EXPECT_EQ(test::inOutCodeOf([&] { runSearch(state, given); }), io::kFileNotFound);
 }
 
 } // namespace
