@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -312,6 +313,70 @@ TEST_F(SearchSubfolders, FilesDeletedAfterTheListingArePassedOver)
     ASSERT_TRUE(std::filesystem::remove(doc("gone.txt")));
     SearchRunInputs given = inputs("needle");
     EXPECT_EQ(test::inOutCodeOf([&] { runSearch(state, given); }), io::kFileNotFound);
+}
+
+// Another user swaps a directory of the tree for a link to a directory
+// outside it, at the moment between the listing and the opening that a
+// race would have to hit: `at` is the path whose opening the swap comes
+// before.  The swapped directory keeps its files under a hidden name, so
+// the walk does not meet them again.
+class TreeSwap {
+public:
+    TreeSwap(std::string directory, std::string outside, std::string at)
+        : directory_(std::move(directory)), outside_(std::move(outside)), at_(std::move(at))
+    {
+        WalkSeam::install([this](const std::string& path) {
+            if (path == at_ && !swapped_.exchange(true)) {
+                const std::filesystem::path real(directory_);
+                std::filesystem::rename(real, real.parent_path() / ("." + real.filename().string()));
+                std::filesystem::create_directory_symlink(outside_, real);
+            }
+        });
+    }
+    ~TreeSwap() { WalkSeam::install({}); }
+    bool swapped() const { return swapped_; }
+
+private:
+    std::string directory_, outside_, at_;
+    std::atomic<bool> swapped_ = false;
+};
+
+// A subdirectory swapped for a link after its parent was listed is not
+// entered; one swapped after it was listed itself keeps giving its own
+// files, by the names it listed.  Nothing outside the tree is read, on one
+// thread or on several (with the read-ahead of the tree).
+TEST_F(SearchSubfolders, ADirectorySwappedForALinkNeverLeadsOutOfTheTree)
+{
+    const std::string outside = dir.file("outside");
+    makeDirectory(outside);
+    writeFile(outside + "/in.txt", "needle outside\r\n");
+    writeFile(outside + "/more.txt", "needle outside\r\n");
+    struct Case {
+        const char* name;
+        const char* swapBefore; // below docs/
+        std::vector<std::string> searched;
+    };
+    const Case cases[] = {
+        {"swapped before it is opened", "a", {"top.txt", "b/two.txt"}},
+        {"swapped before its file is opened", "a/in.txt", {"top.txt", "a/in.txt", "b/two.txt"}},
+    };
+    for (const Case& c : cases) {
+        for (unsigned threads : {1u, 8u}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(threads));
+            std::filesystem::remove_all(docs());
+            makeDirectory(docs());
+            for (const char* d : {"a", "b"})
+                makeDirectory(doc(d));
+            for (const char* f : {"top.txt", "a/in.txt", "b/two.txt"})
+                hitFile(f);
+            const TreeSwap swap(doc("a"), outside, doc(c.swapBefore));
+            run(subfolders(), "*.*", nullptr, threads);
+            EXPECT_TRUE(swap.swapped());
+            EXPECT_EQ(searched(), c.searched);
+            EXPECT_EQ(data().find("outside"), std::string::npos);
+            EXPECT_FALSE(reported);
+        }
+    }
 }
 
 } // namespace
