@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/HostFile.h"
 #include "platform/ShortString.h"
 #include "scan/ByteCount.h"
 #include "search/SearchRun.h"
@@ -178,6 +179,7 @@ int main(int argc, char** argv)
                      " [--subfolders] [--utf8] [--threads N] --data FILE --joint FILE\n";
         return 2;
     }
+    merivand::failWritesPastTheFileSizeLimit();
     try {
         return merivand::run(*arguments);
     } catch (const merivand::ProgramError& error) {

@@ -6,6 +6,7 @@
 #include "app/StartCodePage.h"
 #include "app/TextLocale.h"
 #include "platform/CodePage.h"
+#include "platform/HostFile.h"
 #include "platform/ui/ApplicationTitle.h"
 #include "platform/ui/Fonts.h"
 #include "search/Tfrm_QUARVEL.h"
@@ -55,6 +56,8 @@ int main(int argc, char* argv[])
     case CommandLine::Action::Run:
         break;
     }
+
+    failWritesPastTheFileSizeLimit();
 
     // 1. Another instance runs: end at once, before anything is shown or read.
     const std::string hostExecutable = canonicalExecutablePath();

@@ -179,6 +179,27 @@ TEST(SearchBench, ATraceOfASubfoldersRunNamesNoPathBelowTheChosenDirectory)
     }
 }
 
+// Under a file-size limit (ulimit -f) the write of the work files fails as
+// on a full disk, and the run ends with that error instead of being killed
+// by the signal.
+TEST(SearchBench, AFileSizeLimitEndsTheRunWithDiskFull)
+{
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "find this line among many\r\n";
+    writeFile(docs + "/many.txt", lines);
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(threads);
+        const Outcome outcome = runProgram(dir, {"/bin/sh", "-c", "ulimit -f 64 && exec \"$0\" \"$@\"", SEARCH_BENCH_PATH,
+            docs, "find", "--threads", threads, "--data", dir.file("data.txt"), "--joint", dir.file("joint.txt")});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "ディスクがいっぱいです。\n");
+    }
+}
+
 TEST(SearchBench, ErrorsGiveTheErrorBoxMessageAndExitStatus1)
 {
     TempDir dir;
