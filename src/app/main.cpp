@@ -61,7 +61,7 @@ int main(int argc, char* argv[])
 
     // 1. Another instance runs: end at once, before anything is shown or read.
     const std::string hostExecutable = canonicalExecutablePath();
-    SingleInstance instance(SingleInstance::lockPathFor(hostExecutable));
+    SingleInstance instance(SingleInstance::lockPathsFor(hostExecutable));
     if (!instance.isFirst())
         return 0;
 
