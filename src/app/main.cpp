@@ -2,15 +2,15 @@
 // window, the event loop.  With no argument the settings file lies beside
 // the executable; the exit status of a run is 0.
 #include "app/CommandLine.h"
+#include "app/ProgramState.h"
 #include "app/SingleInstance.h"
 #include "app/StartCodePage.h"
 #include "app/TextLocale.h"
 #include "platform/CodePage.h"
 #include "platform/HostFile.h"
-#include "platform/ui/ApplicationTitle.h"
-#include "platform/ui/Fonts.h"
 #include "search/Tfrm_QUARVEL.h"
-#include "workfiles/ProgramState.h"
+#include "widgets/ApplicationTitle.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 

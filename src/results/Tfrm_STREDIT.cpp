@@ -1,17 +1,17 @@
 #include "results/Tfrm_STREDIT.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Guard.h"
-#include "platform/ui/LineList.h"
-#include "platform/ui/OuterFrame.h"
-#include "platform/ui/ModalWindow.h"
-#include "platform/ui/WindowReferences.h"
+#include "app/ProgramState.h"
+#include "app/WindowReferences.h"
 #include "results/DisplayCommand.h"
 #include "results/EditorLaunch.h"
 #include "results/ResultListLoad.h"
 #include "ui_Tfrm_STREDIT.h"
 #include "viewer/Tfrm_View.h"
-#include "workfiles/ProgramState.h"
+#include "widgets/Fonts.h"
+#include "widgets/Guard.h"
+#include "widgets/LineList.h"
+#include "widgets/ModalWindow.h"
+#include "widgets/OuterFrame.h"
 
 namespace merivand {
 

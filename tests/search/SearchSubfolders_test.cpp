@@ -1,5 +1,6 @@
 #include "search/SearchRun.h"
 
+#include "app/ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/OpenDirectory.h"
@@ -7,7 +8,6 @@
 #include "support/OrdinaryUser.h"
 #include "support/SearchRunFixture.h"
 #include "support/TempDir.h"
-#include "workfiles/ProgramState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/WideRow.h"
+#include "widgets/WideRow.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -2,16 +2,16 @@
 // message boxes, the design fonts and the pictures drawn by the program.
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
-#include "platform/ui/ApplicationTitle.h"
-#include "platform/ui/BitButton.h"
-#include "platform/ui/FolderPictures.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Guard.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ProgramIcon.h"
-#include "platform/ui/SixteenColours.h"
-#include "platform/ui/StandardBoxes.h"
 #include "support/RecordingMessageBoxes.h"
+#include "widgets/ApplicationTitle.h"
+#include "widgets/BitButton.h"
+#include "widgets/FolderPictures.h"
+#include "widgets/Fonts.h"
+#include "widgets/Guard.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ProgramIcon.h"
+#include "widgets/SixteenColours.h"
+#include "widgets/StandardBoxes.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "platform/ui/NoMinimise.h"
+#include "widgets/NoMinimise.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/ui/DisplayText.h"
+#include "widgets/DisplayText.h"
 
 #include "platform/CodePage.h"
 

@@ -1,6 +1,6 @@
-#include "platform/ui/ProgramIcon.h"
+#include "widgets/ProgramIcon.h"
 
-#include "platform/ui/SixteenColours.h"
+#include "widgets/SixteenColours.h"
 
 #include <QPainter>
 #include <QPixmap>

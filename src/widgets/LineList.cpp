@@ -1,8 +1,8 @@
-#include "platform/ui/LineList.h"
+#include "widgets/LineList.h"
 
-#include "platform/ui/DisplayText.h"
-#include "platform/ui/LineListModel.h"
-#include "platform/ui/WideRow.h"
+#include "widgets/DisplayText.h"
+#include "widgets/LineListModel.h"
+#include "widgets/WideRow.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

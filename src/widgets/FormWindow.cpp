@@ -1,6 +1,6 @@
-#include "platform/ui/FormWindow.h"
+#include "widgets/FormWindow.h"
 
-#include "platform/ui/FocusedButton.h"
+#include "widgets/FocusedButton.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

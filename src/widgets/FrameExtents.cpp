@@ -1,4 +1,4 @@
-#include "platform/ui/FrameExtents.h"
+#include "widgets/FrameExtents.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,5 +1,5 @@
-#include "platform/ui/LineListModel.h"
-#include "platform/ui/DisplayText.h"
+#include "widgets/DisplayText.h"
+#include "widgets/LineListModel.h"
 
 #include "platform/Errors.h"
 

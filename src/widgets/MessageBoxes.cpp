@@ -1,10 +1,10 @@
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/DisplayText.h"
+#include "widgets/DisplayText.h"
+#include "widgets/MessageBoxes.h"
 
 #include "platform/CodePage.h"
-#include "platform/ui/ApplicationTitle.h"
-#include "platform/ui/NoMinimise.h"
-#include "platform/ui/StandardBoxes.h"
+#include "widgets/ApplicationTitle.h"
+#include "widgets/NoMinimise.h"
+#include "widgets/StandardBoxes.h"
 
 namespace merivand {
 

@@ -1,5 +1,5 @@
-#include "platform/ui/DriveComboBox.h"
-#include "platform/ui/DisplayText.h"
+#include "widgets/DisplayText.h"
+#include "widgets/DriveComboBox.h"
 
 #include "platform/DriveList.h"
 

@@ -1,6 +1,6 @@
-#include "platform/ui/OuterFrame.h"
+#include "widgets/OuterFrame.h"
 
-#include "platform/ui/FrameExtents.h"
+#include "widgets/FrameExtents.h"
 
 #include <QEvent>
 #include <QScreen>

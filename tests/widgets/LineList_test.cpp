@@ -1,9 +1,9 @@
-#include "platform/ui/LineList.h"
+#include "widgets/LineList.h"
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
-#include "platform/ui/DisplayText.h"
-#include "platform/ui/Fonts.h"
+#include "widgets/DisplayText.h"
+#include "widgets/Fonts.h"
 
 #include <QAbstractItemModel>
 #include <QGlyphRun>

@@ -1,6 +1,6 @@
-#include "platform/ui/BitButton.h"
+#include "widgets/BitButton.h"
 
-#include "platform/ui/SixteenColours.h"
+#include "widgets/SixteenColours.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

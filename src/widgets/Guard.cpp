@@ -1,8 +1,8 @@
-#include "platform/ui/Guard.h"
+#include "widgets/Guard.h"
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
-#include "platform/ui/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 #include <exception>
 

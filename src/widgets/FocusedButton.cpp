@@ -1,4 +1,4 @@
-#include "platform/ui/FocusedButton.h"
+#include "widgets/FocusedButton.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

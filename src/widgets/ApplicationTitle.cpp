@@ -1,5 +1,5 @@
-#include "platform/ui/ApplicationTitle.h"
-#include "platform/ui/DisplayText.h"
+#include "widgets/ApplicationTitle.h"
+#include "widgets/DisplayText.h"
 
 
 #include <QGuiApplication>

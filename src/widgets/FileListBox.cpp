@@ -1,5 +1,5 @@
-#include "platform/ui/FileListBox.h"
-#include "platform/ui/DisplayText.h"
+#include "widgets/DisplayText.h"
+#include "widgets/FileListBox.h"
 
 #include "platform/FileList.h"
 

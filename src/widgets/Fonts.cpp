@@ -1,4 +1,4 @@
-#include "platform/ui/Fonts.h"
+#include "widgets/Fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

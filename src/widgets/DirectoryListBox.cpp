@@ -1,9 +1,9 @@
-#include "platform/ui/DirectoryListBox.h"
-#include "platform/ui/DisplayText.h"
+#include "widgets/DirectoryListBox.h"
+#include "widgets/DisplayText.h"
 
 #include "platform/DirectoryList.h"
-#include "platform/ui/FolderPictures.h"
-#include "platform/ui/Guard.h"
+#include "widgets/FolderPictures.h"
+#include "widgets/Guard.h"
 
 #include <QKeyEvent>
 #include <QStyledItemDelegate>

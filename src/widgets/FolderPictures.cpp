@@ -1,6 +1,6 @@
-#include "platform/ui/FolderPictures.h"
+#include "widgets/FolderPictures.h"
 
-#include "platform/ui/SixteenColours.h"
+#include "widgets/SixteenColours.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,11 +1,11 @@
 #include "search/SearchCommand.h"
 
-#include "platform/ui/LineList.h"
 #include "results/Tfrm_STREDIT.h"
 #include "support/ListEntries.h"
 #include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
 #include "viewer/Tfrm_View.h"
+#include "widgets/LineList.h"
 
 #include <QApplication>
 #include <QLineEdit>
