@@ -10,7 +10,7 @@
 #include "support/OrdinaryUser.h"
 #include "support/SearchRunFixture.h"
 #include "support/TempDir.h"
-#include "workfiles/ProgramState.h"
+#include "app/ProgramState.h"
 
 #include <gtest/gtest.h>
 
