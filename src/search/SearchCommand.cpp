@@ -9,6 +9,8 @@
 #include "search/Tfrm_QUARVEL.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ModalWindow.h"
+#include "settings/ReadSearchRules.h"
+#include "app/ProgramState.h"
 
 #include <QLineEdit>
 
@@ -59,19 +61,19 @@ SearchRunResult runWatched(Tfrm_QUARVEL& window, SearchRunInputs& inputs, bool& 
 {
     ProgressWatch watch(window);
     inputs.observer = &watch;
-    window.beginSearch(watch);
-    struct EndSearch {
+    window.session().beginRun(watch);
+    struct EndRun {
         Tfrm_QUARVEL& window;
         bool& closed;
-        ~EndSearch()
+        ~EndRun()
         {
-            if (window.endSearch()) {
+            if (window.session().endRun()) {
                 closed = true;
                 window.close();
             }
         }
-    } endSearch{window, closed};
-    return runSearch(window.state(), inputs);
+    } endRun{window, closed};
+    return runSearch(window.session().state(), inputs);
 }
 
 // The run's rules are read anew at every click, so a change of the settings
@@ -102,7 +104,7 @@ std::string skippedText(std::size_t directories, std::size_t files, const std::v
 
 void runSearchCommand(Tfrm_QUARVEL& window)
 {
-    ProgramState& state = window.state();
+    ProgramState& state = window.session().state();
     Edit1Text edit1(*window.edit1());
     std::size_t skippedDirectories = 0;
     std::size_t skippedFiles = 0;
@@ -110,7 +112,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     SearchRunInputs inputs{
         .comboText = window.searchText(),
         .caseSensitive = window.matchCase(),
-        .fileList = window.fileList(),
+        .fileList = window.session().fileList(),
         .setEdit1 = [&](const ShortString& path) { edit1.set(path); },
         .edit1 = [&] { return edit1.get(); },
         .threads = defaultSearchThreads(),
@@ -139,7 +141,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     // are listed.
     if (skippedDirectories > 0 || skippedFiles > 0)
         MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles, firstSkipped));
-    WindowReferences& windows = window.windows();
+    WindowReferences& windows = window.session().windows();
     openModal(windows.frm_STREDIT, state, windows);
 }
 

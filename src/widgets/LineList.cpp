@@ -90,23 +90,27 @@ private:
     LineList* list_;
 };
 
-int newListCapacity = LineListModel::kDefaultCapacity;
+Seam<const int>& capacitySeam()
+{
+    static const int real = LineListModel::kDefaultCapacity;
+    static Seam<const int> seam(real);
+    return seam;
+}
 
 } // namespace
 
 int LineList::capacityOfNewLists()
 {
-    return newListCapacity;
+    return capacitySeam().current();
 }
 
-void LineList::setCapacityOfNewLists(int capacity)
+ScopedListCapacity::ScopedListCapacity(int capacity) : capacity_(capacity), scope_(capacitySeam(), capacity_)
 {
-    newListCapacity = capacity;
 }
 
 LineList::LineList(QWidget* parent) : QListView(parent), model_(new LineListModel(this))
 {
-    model_->setCapacity(newListCapacity);
+    model_->setCapacity(capacityOfNewLists());
     setModel(model_);
     setItemDelegate(new EntryDelegate(this));
     setUniformItemSizes(true);
