@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -313,6 +314,48 @@ TEST_F(SearchSubfolders, FilesDeletedAfterTheListingArePassedOver)
     ASSERT_TRUE(std::filesystem::remove(doc("gone.txt")));
     SearchRunInputs given = inputs("needle");
     EXPECT_EQ(test::inOutCodeOf([&] { runSearch(state, given); }), io::kFileNotFound);
+}
+
+// A walk through many directories without a file asks the observer as it
+// goes (so the progress window comes and its stop works there), every 64
+// directories; a stop there ends the run with the hits found so far, on
+// one thread and on several.
+TEST_F(SearchSubfolders, AWalkOfEmptyDirectoriesCanBeStopped)
+{
+    hitFile("a.txt");
+    for (int i = 0; i < 300; ++i)
+        makeDirectory(doc("e" + std::to_string(1000 + i)));
+    makeDirectory(doc("z"));
+    hitFile("z/last.txt");
+    class StopInTheWalk : public SearchRunObserver {
+    public:
+        bool stopRequested(const SearchProgress& progress) override
+        {
+            if (progress.directories > 0)
+                walkedAtQuestions.push_back(progress.directories);
+            return progress.directories >= 128;
+        }
+        std::vector<std::int64_t> walkedAtQuestions;
+    };
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        StopInTheWalk observer;
+        fileList.reset();
+        SearchRunInputs given = inputs("needle");
+        given.rules = subfolders();
+        given.observer = &observer;
+        given.threads = threads;
+        EXPECT_EQ(runSearch(state, given), SearchRunResult::Stopped);
+        // On several threads the stop may come before the hits of a.txt are
+        // written, as any stop may: the first records of the whole run.
+        const std::vector<std::string> found = searched();
+        if (threads == 1 || !found.empty())
+            EXPECT_EQ(found, std::vector<std::string>{"a.txt"});
+        ASSERT_FALSE(observer.walkedAtQuestions.empty());
+        EXPECT_EQ(observer.walkedAtQuestions.back(), 128);
+        EXPECT_NE(std::find(observer.walkedAtQuestions.begin(), observer.walkedAtQuestions.end(), 64),
+                  observer.walkedAtQuestions.end());
+    }
 }
 
 // Another user swaps a directory of the tree for a link to a directory
