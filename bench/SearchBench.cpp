@@ -15,7 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
-#include "platform/HostFile.h"
+#include "platform/ProcessLimits.h"
 #include "platform/ShortString.h"
 #include "scan/ByteCount.h"
 #include "search/SearchRun.h"
@@ -180,6 +180,7 @@ int main(int argc, char** argv)
         return 2;
     }
     merivand::failWritesPastTheFileSizeLimit();
+    merivand::raiseOpenFileLimit();
     try {
         return merivand::run(*arguments);
     } catch (const merivand::ProgramError& error) {

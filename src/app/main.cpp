@@ -7,7 +7,7 @@
 #include "app/StartCodePage.h"
 #include "app/TextLocale.h"
 #include "platform/CodePage.h"
-#include "platform/HostFile.h"
+#include "platform/ProcessLimits.h"
 #include "search/Tfrm_QUARVEL.h"
 #include "widgets/ApplicationTitle.h"
 #include "widgets/Fonts.h"
@@ -78,6 +78,7 @@ int main(int argc, char* argv[])
     }
 
     failWritesPastTheFileSizeLimit();
+    raiseOpenFileLimit();
 
     // 1. Another instance runs: end at once, before anything is shown or read.
     const std::string hostExecutable = canonicalExecutablePath();

@@ -4,7 +4,6 @@
 #include "platform/Errors.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -297,11 +296,6 @@ std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPat
     if (!hostPath || hostPath->empty() || ::stat(hostPath->c_str(), &st) != 0)
         return std::nullopt;
     return identityOf(st);
-}
-
-void failWritesPastTheFileSizeLimit()
-{
-    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool isDirectory(const std::string& hostPath)

@@ -86,12 +86,6 @@ private:
 // exists.
 std::optional<HostFile::FileIdentity> identityOfPath(std::string_view programPath);
 
-// Has a write past the process's file-size limit (ulimit -f) fail with
-// EFBIG, reported as "disk full" (101) like any short write, instead of
-// the signal that would end the process without a word.  Called once at
-// the start of a program that writes files.
-void failWritesPastTheFileSizeLimit();
-
 // True when a host path names a directory (or a link to one).
 bool isDirectory(const std::string& hostPath);
 

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
+#include "platform/ProcessLimits.h"
 #include "platform/TreeWarmer.h"
 #include "scan/LineScanner.h"
 #include "scan/OrderedScan.h"
@@ -198,8 +199,13 @@ public:
     // thread (measured with bench/compare); a file in flight holds little
     // more than its name, and the hits they hold are bounded apart from it.
     static constexpr std::size_t kWindowPerThread = 1024;
+    // Each file in flight may hold its directory open (SearchedPlace): the
+    // window leaves this many of the process's open files to everything
+    // else (the files being read, the walk's levels, the read-ahead).
+    static constexpr std::size_t kOpenFilesKeptFree = 256;
 
     explicit ThreadedRun(RunScope& run);
+    static std::size_t windowFor(unsigned threads);
 
     OrderedScan::Result run();
     std::optional<std::string> admit(std::size_t index);
@@ -224,11 +230,18 @@ private:
 };
 
 ThreadedRun::ThreadedRun(RunScope& run)
-    : run_(run), threads_(run.inputs.threads), window_(kWindowPerThread * std::size_t{threads_}), bytesRead_(window_),
+    : run_(run), threads_(run.inputs.threads), window_(windowFor(threads_)), bytesRead_(window_),
       places_(window_)
 {
     for (unsigned i = 0; i < threads_; ++i)
         scanners_.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
+}
+
+std::size_t ThreadedRun::windowFor(unsigned threads)
+{
+    const std::size_t limit = openFileLimit();
+    const std::size_t room = limit > kOpenFilesKeptFree ? limit - kOpenFilesKeptFree : 0;
+    return std::clamp(room, 4 * std::size_t{threads}, kWindowPerThread * std::size_t{threads});
 }
 
 OrderedScan::Result ThreadedRun::run()

@@ -200,6 +200,33 @@ TEST(SearchBench, AFileSizeLimitEndsTheRunWithDiskFull)
     }
 }
 
+// A run on several threads holds open the directory of each file in flight:
+// under a low limit of open files (ulimit -n, soft and hard) a tree of many
+// directories is still searched whole, with the one-thread outcome.
+TEST(SearchBench, ALowOpenFileLimitStillSearchesTheWholeTree)
+{
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    for (int i = 0; i < 600; ++i) {
+        const std::string sub = docs + "/d" + std::to_string(1000 + i);
+        ::mkdir(sub.c_str(), 0700);
+        writeFile(sub + "/f.txt", "find\r\n");
+    }
+    std::string joint[2];
+    for (int run = 0; run < 2; ++run) {
+        const char* threads = run == 0 ? "1" : "8";
+        SCOPED_TRACE(threads);
+        const std::string jointPath = dir.file(std::string("joint") + threads);
+        const Outcome outcome = runProgram(dir, {"/bin/sh", "-c", "ulimit -n 100 && exec \"$0\" \"$@\"", SEARCH_BENCH_PATH,
+            docs, "find", "--subfolders", "--threads", threads, "--data", dir.file("data"), "--joint", jointPath});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out.rfind("hits 600 ", 0), 0u) << outcome.out;
+        joint[run] = readFile(jointPath);
+    }
+    EXPECT_EQ(joint[0], joint[1]);
+}
+
 TEST(SearchBench, ErrorsGiveTheErrorBoxMessageAndExitStatus1)
 {
     TempDir dir;
