@@ -181,6 +181,8 @@ int main(int argc, char** argv)
     }
     merivand::failWritesPastTheFileSizeLimit();
     merivand::raiseOpenFileLimit();
+    merivand::growDescriptorTable(merivand::openFilesOfARun(arguments->threads ? arguments->threads
+                                                                                : merivand::defaultSearchThreads()));
     try {
         return merivand::run(*arguments);
     } catch (const merivand::ProgramError& error) {

@@ -8,6 +8,7 @@
 #include "app/TextLocale.h"
 #include "platform/CodePage.h"
 #include "platform/ProcessLimits.h"
+#include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
 #include "widgets/ApplicationTitle.h"
 #include "widgets/Fonts.h"
@@ -79,6 +80,7 @@ int main(int argc, char* argv[])
 
     failWritesPastTheFileSizeLimit();
     raiseOpenFileLimit();
+    growDescriptorTable(openFilesOfARun(defaultSearchThreads()));
 
     // 1. Another instance runs: end at once, before anything is shown or read.
     const std::string hostExecutable = canonicalExecutablePath();

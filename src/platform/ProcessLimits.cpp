@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace merivand {
 
@@ -33,6 +35,18 @@ void raiseOpenFileLimit()
         startingLimit = before;
         raised = true;
     }
+}
+
+void growDescriptorTable(std::size_t descriptors)
+{
+    const std::size_t highest = std::min(descriptors, openFileLimit()) - 1;
+    const int root = ::open("/", O_PATH | O_CLOEXEC);
+    if (root < 0)
+        return;
+    const int fd = ::fcntl(root, F_DUPFD_CLOEXEC, static_cast<int>(highest));
+    if (fd >= 0)
+        ::close(fd);
+    ::close(root);
 }
 
 std::size_t openFileLimit()

@@ -20,6 +20,12 @@ void failWritesPastTheFileSizeLimit();
 constexpr std::size_t kMostOpenFiles = 65536;
 void raiseOpenFileLimit();
 
+// Grows the process's table of descriptors to hold `descriptors` at once
+// (at most the limit), while the process has one thread: growing it while
+// threads share it makes each step wait for every processor (a run that
+// holds thousands of directories open took a third longer).
+void growDescriptorTable(std::size_t descriptors);
+
 // The soft limit of open files now.
 std::size_t openFileLimit();
 

@@ -186,6 +186,12 @@ bool scanFilesInTurn(RunScope& run)
     return !run.files.stopped();
 }
 
+// Each file in flight may hold its directory open (SearchedPlace): the
+// window leaves this many of the process's open files to everything else
+// (the files being read, the walk's levels, the read-ahead).
+constexpr std::size_t kOpenFilesKeptFree = 256;
+constexpr std::size_t kFilesInFlightPerThread = 1024;
+
 // The same scan with the files scanned on `inputs.threads` threads: the
 // calling thread names the files (through the file list and Edit1, as the
 // one-thread loop does) and writes the hits in list order, so the work
@@ -198,11 +204,7 @@ public:
     // so fewer refills search 100,000 such files in half the time of 64 per
     // thread (measured with bench/compare); a file in flight holds little
     // more than its name, and the hits they hold are bounded apart from it.
-    static constexpr std::size_t kWindowPerThread = 1024;
-    // Each file in flight may hold its directory open (SearchedPlace): the
-    // window leaves this many of the process's open files to everything
-    // else (the files being read, the walk's levels, the read-ahead).
-    static constexpr std::size_t kOpenFilesKeptFree = 256;
+    static constexpr std::size_t kWindowPerThread = kFilesInFlightPerThread;
 
     explicit ThreadedRun(RunScope& run);
     static std::size_t windowFor(unsigned threads);
@@ -329,6 +331,11 @@ bool scanFilesOnThreads(RunScope& run)
 }
 
 } // namespace
+
+std::size_t openFilesOfARun(unsigned threads)
+{
+    return kFilesInFlightPerThread * std::size_t{threads} + kOpenFilesKeptFree;
+}
 
 unsigned defaultSearchThreads()
 {

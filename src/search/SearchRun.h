@@ -40,6 +40,12 @@ struct SearchRunInputs {
 // The threads a run on this machine scans with: one per processor, at most 16.
 unsigned defaultSearchThreads();
 
+// The open files a run on `threads` threads may hold at once: with
+// Subfolders, the directory of each file in flight.  A run under a lower
+// limit keeps fewer files in flight.  A program raises its limit and grows
+// its descriptor table to this at its start (platform/ProcessLimits.h).
+std::size_t openFilesOfARun(unsigned threads);
+
 enum class SearchRunResult {
     EmptySearchString, // nothing touched; the caller shows the warning box
     Completed,         // DataFile and JointFile hold this run's hits, both closed
