@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ShortString.h"
-#include "settings/TIniFile.h"
 #include "scan/SearchRules.h"
+#include "settings/TIniFile.h"
 #include "workfiles/TextChannel.h"
 #include "workfiles/WorkFilePaths.h"
 
