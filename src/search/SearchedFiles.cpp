@@ -34,10 +34,8 @@ std::optional<ShortString> SearchedFiles::next(const std::function<bool()>& goOn
             list.select(listTurns_);
         }
         if (list.selectedIndex() == listTurns_) {
-            const int entry = listTurns_++;
-            place_.path = list.selectedFullPath();
-            if (walk_)
-                place_ = {walk_->top(), list.names()[static_cast<std::size_t>(entry)], place_.path};
+            const auto entry = static_cast<std::size_t>(listTurns_++);
+            place_ = {walk_ ? walk_->top() : nullptr, list.names()[entry], list.selectedFullPath()};
             return place_.path;
         }
         inList_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -159,7 +160,11 @@ TEST(SearchBench, ATraceOfASubfoldersRunNamesNoPathBelowTheChosenDirectory)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode[0] + " " + c.mode.back());
-        std::vector<std::string> all{"/usr/bin/strace", "-f", "-qq", "-e", "trace=%file", "-o", trace,
+        // The leak check of a sanitized build cannot run under a tracer.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string noLeakCheck =
+            "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + (sanitizer ? ":" : "") + "detect_leaks=0";
+        std::vector<std::string> all{"/usr/bin/strace", "-f", "-qq", "-e", "trace=%file", "-E", noLeakCheck, "-o", trace,
             SEARCH_BENCH_PATH, docs, "find", "--data", dir.file("data.txt"), "--joint", dir.file("joint.txt")};
         all.insert(all.end(), c.mode.begin(), c.mode.end());
         const Outcome outcome = runProgram(dir, all);
