@@ -2,7 +2,6 @@
 
 #include "platform/FileNames.h"
 #include "platform/PathParts.h"
-#include "platform/ShortString.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -19,12 +18,6 @@ bool isOnDevice(const OpenDirectory& directory, dev_t device)
 }
 
 } // namespace
-
-bool couldHoldAHitLocation(const std::string& directory)
-{
-    constexpr std::size_t kShortestNameCommaAndLineNumber = 1 + 1 + 1;
-    return joinDirectoryAndName(directory, "").size() + kShortestNameCommaAndLineNumber <= ShortString::kMax;
-}
 
 DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask)
     : mask_(std::move(mask)), top_(OpenDirectory::open(top))
@@ -47,8 +40,8 @@ std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
             continue;
         }
         const std::string& name = level.subdirectories[level.nextIndex++];
-        std::string directory = joinDirectoryAndName(level.directory, name).bytes();
-        if (!couldHoldAHitLocation(directory)) {
+        std::string directory = joinDirectoryAndName(level.directory, name);
+        if (isTooLongForTheHost(directory)) {
             ++skipped_;
             continue;
         }
@@ -58,7 +51,7 @@ std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
             continue; // swapped for a link (or a file) since the listing: not a directory of the tree
         std::optional<WalkedDirectory> walked;
         if (open && isOnDevice(*open, device_))
-            walked = readWalkedDirectory(*open, directory, mask_, device_);
+            walked = readWalkedDirectory(*open, mask_, device_);
         if (!walked) {
             ++skipped_;
             continue;

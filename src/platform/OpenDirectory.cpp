@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -57,6 +58,12 @@ std::shared_ptr<const OpenDirectory> OpenDirectory::openSubdirectory(std::string
     if (fd < 0)
         return nullptr;
     return std::shared_ptr<const OpenDirectory>(new OpenDirectory(fd));
+}
+
+bool isTooLongForTheHost(std::string_view programPath)
+{
+    const std::optional<std::string> host = toHostName(programPath);
+    return host && host->size() >= PATH_MAX;
 }
 
 void WalkSeam::install(Hook hook)

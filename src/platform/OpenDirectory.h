@@ -36,6 +36,12 @@ private:
     int fd_;
 };
 
+// Whether the host would refuse to open `programPath` by its name for its
+// length (PATH_MAX, 4,096 bytes with the final NUL).  What lies that deep is
+// passed over by a walk, though it could be opened relative to its
+// directory: no program that opens a hit by its path could open it.
+bool isTooLongForTheHost(std::string_view programPath);
+
 // The moment between a walk's listing and its opening of what it listed:
 // tests put a hook here that swaps a directory or file of the tree at that
 // moment, or records what is opened.  It is told the full program-byte path

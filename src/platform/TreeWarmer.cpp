@@ -1,6 +1,5 @@
 #include "platform/TreeWarmer.h"
 
-#include "platform/DirectoryWalk.h"
 #include "platform/FileNames.h"
 #include "platform/OpenDirectory.h"
 #include "platform/PathParts.h"
@@ -74,9 +73,8 @@ void TreeWarmer::read(const Waiting& directory)
         return;
     std::vector<Waiting> found;
     for (std::string& name : *subdirectories) {
-        std::string path = joinDirectoryAndName(directory.path, name).bytes();
-        if (couldHoldAHitLocation(path))
-            found.push_back({std::move(path), open, std::move(name)});
+        std::string path = joinDirectoryAndName(directory.path, name);
+        found.push_back({std::move(path), open, std::move(name)});
     }
     std::lock_guard lock(mutex_);
     // The walk goes depth first: the first found is read next.

@@ -31,12 +31,12 @@ public:
     Edit1Text(const Edit1Text&) = delete;
     Edit1Text& operator=(const Edit1Text&) = delete;
 
-    void set(const ShortString& path)
+    void set(const std::string& path)
     {
         path_ = path;
         pending_ = true;
     }
-    ShortString get() const { return pending_ ? path_ : text_.get(edit_.text()); }
+    std::string get() const { return pending_ ? path_ : text_.get(edit_.text()); }
 
     // Gives the widget the path put there last, if it does not show it yet.
     void show()
@@ -49,7 +49,7 @@ public:
 private:
     QLineEdit& edit_;
     ExactText text_;
-    ShortString path_;
+    std::string path_;
     bool pending_ = false; // path_ was put there and is not shown yet
 };
 
@@ -84,7 +84,7 @@ SearchRules rulesOfThisRun(const ProgramState& state)
 
 } // namespace
 
-std::string skippedText(std::size_t directories, std::size_t files, const std::vector<ShortString>& firstFiles)
+std::string skippedText(std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles)
 {
     std::string text = programText("読み込めない");
     if (directories > 0)
@@ -94,8 +94,8 @@ std::string skippedText(std::size_t directories, std::size_t files, const std::v
     if (files > 0)
         text += programText("ファイル ") + std::to_string(files) + programText(" 個");
     text += programText("は検索しませんでした");
-    for (const ShortString& path : firstFiles)
-        text += "\n" + path.bytes();
+    for (const std::string& path : firstFiles)
+        text += "\n" + path;
     if (!firstFiles.empty() && firstFiles.size() < files)
         text += "\n...";
     return text;
@@ -107,17 +107,17 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     Edit1Text edit1(*window.edit1());
     std::size_t skippedDirectories = 0;
     std::size_t skippedFiles = 0;
-    std::vector<ShortString> firstSkipped;
+    std::vector<std::string> firstSkipped;
     SearchRunInputs inputs{
         .comboText = window.searchText(),
         .caseSensitive = window.matchCase(),
         .fileList = window.session().fileList(),
-        .setEdit1 = [&](const ShortString& path) { edit1.set(path); },
+        .setEdit1 = [&](const std::string& path) { edit1.set(path); },
         .edit1 = [&] { return edit1.get(); },
         .threads = defaultSearchThreads(),
         .rules = rulesOfThisRun(state),
         .reportSkipped =
-            [&](std::size_t directories, std::size_t files, const std::vector<ShortString>& firstFiles) {
+            [&](std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles) {
                 skippedDirectories = directories;
                 skippedFiles = files;
                 firstSkipped = firstFiles;

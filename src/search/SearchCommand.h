@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ShortString.h"
-
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -18,6 +16,6 @@ void runSearchCommand(Tfrm_QUARVEL& window);
 // "読み込めないサブフォルダー 2 個とファイル 3 個は検索しませんでした"
 // (program bytes), then the paths of the first files passed over, one a
 // line, and "..." on a line of its own when there were more.
-std::string skippedText(std::size_t directories, std::size_t files, const std::vector<ShortString>& firstFiles);
+std::string skippedText(std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles);
 
 } // namespace merivand

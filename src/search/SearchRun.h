@@ -5,6 +5,7 @@
 #include "search/SearchProgress.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace merivand {
@@ -17,10 +18,10 @@ struct SearchRunInputs {
     ShortString comboText;       // ComboBox1's text (cut at 255 bytes again by the run)
     bool caseSensitive = false;  // CheckBox1 checked
     FileList& fileList;          // the hidden FileLstBox: select, selected index, full path
-    // The hidden Edit1: the run puts each file's full path there and reads
-    // the path back from there.
-    std::function<void(const ShortString&)> setEdit1;
-    std::function<ShortString()> edit1;
+    // The hidden Edit1: the run puts each file's full path there, however
+    // long, and reads the path back from there.
+    std::function<void(const std::string&)> setEdit1;
+    std::function<std::string()> edit1;
     // Watches the run and may stop it; none: the run goes to its end.
     SearchRunObserver* observer = nullptr;
     // Threads that scan the files; 1 scans them one after the other on the
@@ -33,7 +34,7 @@ struct SearchRunInputs {
     // and how many files of the tree could not be read (or had vanished)
     // and were passed over, with the paths of the first few of those files
     // (only when there were any).
-    std::function<void(std::size_t directories, std::size_t files, const std::vector<ShortString>& firstFiles)>
+    std::function<void(std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles)>
         reportSkipped{};
 };
 
@@ -61,10 +62,10 @@ enum class SearchRunResult {
 // there, files left as they are).  Before any work file is touched it
 // throws EInOutError when the file list's directory could not be read (the
 // code of the host's error: 5 for a directory that may be entered but not
-// listed) or when every matching file in it was left out because a hit
-// location could not be written whole (3, as for a name too long), and
-// ProgramError when the work-file paths are unusable: empty (the settings
-// could not be read at start) or two of them naming the same file.
+// listed), and ProgramError when the work-file paths are unusable: empty
+// (the settings could not be read at start) or two of them naming the same
+// file.  Every file is listed and searched whatever the length of its path,
+// and its hit locations are written whole.
 //
 // With rules.subfolders, the files of each subdirectory follow, depth
 // first (platform/DirectoryWalk.h), each listed as the file list lists
@@ -74,11 +75,11 @@ enum class SearchRunResult {
 // (the chosen directory's own files relative to it), so no path below the
 // chosen directory is resolved again from the root.  A subdirectory or a
 // file of the tree (the chosen directory's own files included) that may
-// not be read, or that vanished since it was listed, is passed over and
-// counted (reportSkipped).  A stop is also asked for between directories
-// of the walk.  The run's rules become the
-// rules of the list (ProgramState::listRules) once the work files are
-// truncated.
+// not be read, that vanished since it was listed, or whose path is longer
+// than the host opens by name, is passed over and counted (reportSkipped).
+// A stop is also asked for between directories of the walk.  The run's
+// rules become the rules of the list (ProgramState::listRules) once the
+// work files are truncated.
 //
 // A listed file that is DataFile or JointFile (same device and inode) is
 // not scanned, so a run over the directory holding them always ends.

@@ -1,6 +1,7 @@
 #include "search/SearchedFiles.h"
 
 #include "app/ProgramState.h"
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/OpenDirectory.h"
@@ -25,7 +26,7 @@ SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, Searc
         walk_.emplace(inputs.fileList.directory(), inputs.fileList.mask());
 }
 
-std::optional<ShortString> SearchedFiles::next(const std::function<bool()>& goOn)
+std::optional<std::string> SearchedFiles::next(const std::function<bool()>& goOn)
 {
     FileList& list = inputs_.fileList;
     if (inList_) {
@@ -62,7 +63,7 @@ std::optional<ShortString> SearchedFiles::next(const std::function<bool()>& goOn
     return place_.path;
 }
 
-void SearchedFiles::returnTo(std::size_t index, const ShortString& path)
+void SearchedFiles::returnTo(std::size_t index, const std::string& path)
 {
     const int fileIndex = static_cast<int>(std::min(index, entries_));
     state_.fileIndex = static_cast<std::int16_t>(fileIndex);
@@ -73,10 +74,10 @@ void SearchedFiles::returnTo(std::size_t index, const ShortString& path)
         inputs_.setEdit1(path);
 }
 
-std::vector<ShortString> SearchedFiles::firstSkippedFiles() const
+std::vector<std::string> SearchedFiles::firstSkippedFiles() const
 {
     std::lock_guard lock(skippedMutex_);
-    std::vector<ShortString> paths;
+    std::vector<std::string> paths;
     for (const auto& [index, path] : firstSkipped_)
         paths.push_back(path);
     return paths;
@@ -92,26 +93,29 @@ void SearchedFiles::skipFile(std::size_t index, std::string_view path)
                                     [&](const auto& skipped) { return skipped.first > index; });
     if (later == firstSkipped_.end() && firstSkipped_.size() == kFilesNamed)
         return;
-    firstSkipped_.insert(later, {index, ShortString(path)});
+    firstSkipped_.insert(later, {index, std::string(path)});
     if (firstSkipped_.size() > kFilesNamed)
         firstSkipped_.pop_back();
 }
 
 namespace {
 
-// What passes a file over in a walk of the tree: it may not be read, or it
-// (or its directory) vanished since it was listed.
+// What passes a file over in a walk of the tree: it may not be read, it
+// (or its directory) vanished since it was listed, or its path is too long
+// for the host to open by name.
 bool passesOver(const EInOutError& error)
 {
     const int code = error.code();
     return code == io::kAccessDenied || code == io::kFileNotFound || code == io::kPathNotFound;
 }
 
+// A path too long for the host is opened by its name all the same, and
+// refused: no program that opens a hit by its path could open the file.
 HostFile openInPlace(std::string_view path, const SearchedPlace& place)
 {
-    if (!place.directory || path != place.path.view())
+    if (!place.directory || path != place.path || isTooLongForTheHost(path))
         return HostFile::openForReading(path);
-    WalkSeam::reached(place.path.bytes());
+    WalkSeam::reached(place.path);
     return HostFile::openForReadingIn(place.directory->fd(), place.name.view(), path);
 }
 

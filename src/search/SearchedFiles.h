@@ -29,7 +29,7 @@ struct SearchRunInputs;
 struct SearchedPlace {
     std::shared_ptr<const OpenDirectory> directory;
     ShortString name;
-    ShortString path;
+    std::string path;
 };
 
 // The files a run searches, in turn: the file list's entries in list order,
@@ -51,7 +51,7 @@ public:
     // whether to go on every kDirectoriesBetweenQuestions of them (false
     // gives nothing), so that a tree of empty directories shows progress
     // and can be stopped.
-    std::optional<ShortString> next(const std::function<bool()>& goOn = {});
+    std::optional<std::string> next(const std::function<bool()>& goOn = {});
     // Whether next() gave nothing because `goOn` said no.
     bool stopped() const { return stopped_; }
     // Where the file next() gave last is opened.
@@ -60,7 +60,7 @@ public:
     // Puts Edit1, the selection and the file index back on file `index` of
     // the run, whose path Edit1 gave back as `path`: where the one-after-
     // the-other run leaves them when it ends on that file.
-    void returnTo(std::size_t index, const ShortString& path);
+    void returnTo(std::size_t index, const std::string& path);
 
     // Whether the run walks the tree below the chosen directory: then a
     // file that cannot be read is passed over, wherever it lies.
@@ -72,7 +72,7 @@ public:
     // vanished.  Counted from any thread.
     std::size_t skippedFiles() const { return skippedFiles_; }
     // The first kFilesNamed of them in the run's order, by their paths.
-    std::vector<ShortString> firstSkippedFiles() const;
+    std::vector<std::string> firstSkippedFiles() const;
     void skipFile(std::size_t index, std::string_view path);
 
 private:
@@ -91,15 +91,16 @@ private:
     std::size_t nextName_ = 0;
     std::atomic<std::size_t> skippedFiles_ = 0;
     mutable std::mutex skippedMutex_;
-    std::vector<std::pair<std::size_t, ShortString>> firstSkipped_; // by index, at most kFilesNamed
+    std::vector<std::pair<std::size_t, std::string>> firstSkipped_; // by index, at most kFilesNamed
 };
 
 // Opens file `index` of the run, whose path Edit1 gave back as `path`, for
 // reading: relative to the directory of its place when it has one and the
 // path is still the place's, else by the path.  With Subfolders, a file
-// that may not be read, or that vanished since its listing, is passed over
-// and counted, as a subdirectory that may not be read is: a search of a
-// tree meets such files wherever other users keep theirs.  Without the
+// that may not be read, that vanished since its listing, or whose path is
+// too long for the host to open by name, is passed over and counted, as a
+// subdirectory that may not be read is: a search of a tree meets such
+// files wherever other users keep theirs, and deep down.  Without the
 // rule, and for any other failure, the error ends the run.
 std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, const SearchedPlace& place,
                                          SearchedFiles& files);
