@@ -38,7 +38,11 @@ public:
     // Creates the file, or truncates an existing one, for writing.  A regular
     // file that another HostFile of the process holds open for writing is
     // refused with "access denied" (5) and left untouched; so are
-    // directories, FIFOs, sockets and block devices.
+    // directories, FIFOs, sockets, block devices and a symbolic link in the
+    // file's place (its target untouched), and, with EFileInUse, a file that
+    // another process holds locked.  A regular file written is mode 0600
+    // whatever the umask (an existing one is made so) and stays locked
+    // (flock, exclusive) until it is closed.
     static HostFile createForWriting(std::string_view programPath);
 
     bool isOpen() const { return fd_ >= 0; }
