@@ -1,6 +1,7 @@
 #include "search/SearchRun.h"
 
 #include "app/ProgramState.h"
+#include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
@@ -342,6 +343,7 @@ unsigned defaultSearchThreads()
 
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
 {
+    const Activity activity(programText("検索"));
     state.fileIndex = 0;
     ShortString searchString(inputs.comboText.view());
     inputs.fileList.select(0);
