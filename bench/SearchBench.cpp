@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/ProcessLimits.h"
 #include "platform/ShortString.h"
 #include "scan/ByteCount.h"
 #include "search/SearchRun.h"
@@ -188,6 +189,10 @@ int main(int argc, char** argv)
                      " [--threads N] --data FILE --joint FILE\n";
         return 2;
     }
+    merivand::failWritesPastTheFileSizeLimit();
+    merivand::raiseOpenFileLimit();
+    merivand::growDescriptorTable(merivand::openFilesOfARun(arguments->threads ? arguments->threads
+                                                                                : merivand::defaultSearchThreads()));
     try {
         return merivand::run(*arguments);
     } catch (const merivand::ProgramError& error) {
