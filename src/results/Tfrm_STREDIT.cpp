@@ -1,6 +1,9 @@
 #include "results/Tfrm_STREDIT.h"
 
+#include "platform/CodePage.h"
+#include "platform/ui/DisplayText.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/DesktopWindow.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LineList.h"
 #include "platform/ui/OuterFrame.h"
@@ -8,10 +11,14 @@
 #include "platform/ui/WindowReferences.h"
 #include "results/DisplayCommand.h"
 #include "results/EditorLaunch.h"
+#include "results/ListedHits.h"
 #include "results/ResultListLoad.h"
 #include "ui_Tfrm_STREDIT.h"
 #include "viewer/Tfrm_View.h"
 #include "workfiles/ProgramState.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace merivand {
 
@@ -27,6 +34,10 @@ Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidg
     connectGuarded(ui_->Btn_Edit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_EditClick);
     connectGuarded(ui_->Btn_Exit, &QPushButton::clicked, this, &Tfrm_STREDIT::Btn_ExitClick);
     connectGuarded(ui_->LstBox_FindStr, &LineList::listDoubleClicked, this, &Tfrm_STREDIT::Btn_EditClick);
+    connectGuarded(ui_->LstBox_FindStr, &LineList::copyRequested, this, &Tfrm_STREDIT::copySelectedHit);
+    if (state_.start.desktop)
+        showAsDesktopWindow(*this, *ui_->LstBox_FindStr,
+                            {{ui_->Btn_Edit, Follow{.right = true}}, {ui_->Btn_Exit, Follow{.right = true}}});
 
     guarded([this] { FormCreate(); });
 }
@@ -51,6 +62,35 @@ QPushButton* Tfrm_STREDIT::Btn_Exit() const
 void Tfrm_STREDIT::FormCreate()
 {
     loadResultList(state_, *ui_->LstBox_FindStr);
+    if (state_.start.desktop)
+        showColumnsAndCounts();
+}
+
+void Tfrm_STREDIT::showColumnsAndCounts()
+{
+    LineList& list = *ui_->LstBox_FindStr;
+    const ListedHits listed = readListedHits(state_.paths.jointFile, state_.listRun.directory);
+    auto columns = std::make_shared<LineListModel::RowColumns>();
+    for (const std::string& file : listed.files)
+        columns->files.push_back(displayText(file));
+    for (const ListedHits::Hit& hit : listed.hits)
+        columns->rows.push_back({hit.file, hit.line});
+    list.setRowColumns(std::move(columns));
+    const std::string caption = resultCaption(static_cast<std::size_t>(list.count()), listed.files.size(),
+                                              state_.listRun.stopped);
+    setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+}
+
+void Tfrm_STREDIT::copySelectedHit()
+{
+    const int index = ui_->LstBox_FindStr->selectedIndex();
+    if (index < 0)
+        return;
+    const std::optional<std::string> location = readHitLocationAt(state_.paths.jointFile, index);
+    if (!location)
+        return;
+    const std::string line = grepLine(*location, ui_->LstBox_FindStr->entryText(index));
+    QGuiApplication::clipboard()->setText(displayText(line));
 }
 
 void Tfrm_STREDIT::Btn_EditClick()

@@ -10,12 +10,15 @@
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/FocusedButton.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/GrowWithWindow.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/OuterFrame.h"
 #include "platform/ui/ProgramIcon.h"
 #include "search/ProgressWatch.h"
 #include "search/SearchCommand.h"
+#include "search/SearchHistoryFile.h"
+#include "search/StartDirectory.h"
 #include "settings/TIniFile.h"
 #include "workfiles/ProgramState.h"
 #include "workfiles/WorkFilePaths.h"
@@ -82,6 +85,61 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, co
     ui_->Btn_Exec->setFocus(Qt::OtherFocusReason);
 
     guarded([this] { FormCreate(); });
+    if (state_.start.desktop)
+        setUpDesktop();
+}
+
+void Tfrm_QUARVEL::setUpDesktop()
+{
+    connectGuarded(ui_->ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        // The string searched joins the history as it does when the box is
+        // entered next.
+        ComboBox1Change();
+        Btn_ExecClick();
+    });
+
+    QComboBox& masks = *ui_->CmbBox_FileName;
+    masks.setCompleter(nullptr);
+    masks.addItem(displayText(fileList_.mask()));
+    masks.setCurrentIndex(0);
+    ui_->Lbl_FileName->show();
+    masks.show();
+    connectGuarded(masks.lineEdit(), &QLineEdit::editingFinished, this, &Tfrm_QUARVEL::applyFileNameBox);
+    connectGuarded(&masks, &QComboBox::activated, this, &Tfrm_QUARVEL::applyFileNameBox);
+
+    followContainerSize(*ui_->centralwidget,
+                        {{ui_->DirLstBox, Follow{.height = true}}, {ui_->DrvCmbBox, Follow{.bottom = true}}});
+    loadSearchHistory();
+}
+
+void Tfrm_QUARVEL::applyFileNameBox()
+{
+    QComboBox& masks = *ui_->CmbBox_FileName;
+    const QString shown = masks.currentText().trimmed();
+    const std::string mask = shown.isEmpty() ? std::string("*.*") : programBytes(shown);
+    if (masks.findText(displayText(mask), Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        masks.addItem(displayText(mask));
+    masks.setEditText(displayText(mask));
+    if (mask != fileList_.mask()) {
+        fileList_.setMask(mask);
+        fileList_.select(0);
+    }
+}
+
+void Tfrm_QUARVEL::loadSearchHistory()
+{
+    for (const std::string& s : readSearchHistory(state_.start.historyFile))
+        ui_->ComboBox1->addItem(displayText(s), QByteArray(s.data(), static_cast<int>(s.size())));
+    ui_->ComboBox1->setCurrentIndex(-1);
+    setSearchText(ShortString());
+}
+
+void Tfrm_QUARVEL::saveSearchHistory() const
+{
+    std::vector<std::string> strings;
+    for (int i = 0; i < ui_->ComboBox1->count(); ++i)
+        strings.push_back(comboEntry(i).bytes());
+    writeSearchHistory(state_.start.historyFile, strings);
 }
 
 Tfrm_QUARVEL::~Tfrm_QUARVEL()
@@ -198,10 +256,17 @@ void Tfrm_QUARVEL::FormCreate()
     const TIniFile& settings = *state_.settings;
 
     // 3, 4: restore the start directory.
+    // A directory named on the command line takes the place of DefaultDir
+    // (keeping the mask that DefaultDir gives).
     const ShortString defaultDir = settings.readString("Default", "DefaultDir", "Error");
-    if (!(defaultDir == std::string_view("Error"))) {
-        directoryList_.setDirectory(defaultDir.view());
-        fileList_.applyPath(defaultDir.view());
+    std::optional<std::string> start;
+    if (state_.start.directory)
+        start = startDirectoryText(defaultDir.view(), programPathBytes(*state_.start.directory));
+    else if (!(defaultDir == std::string_view("Error")))
+        start = defaultDir.bytes();
+    if (start) {
+        directoryList_.setDirectory(*start);
+        fileList_.applyPath(*start);
         ui_->DrvCmbBox->setDrive(directoryList_.drive());
     }
 
@@ -254,6 +319,8 @@ void Tfrm_QUARVEL::ComboBox1Change()
         box.setCurrentIndex(-1);
     }
     setSearchText(s);
+    if (!found && state_.start.desktop)
+        saveSearchHistory();
 }
 
 ShortString Tfrm_QUARVEL::comboEntry(int index) const
@@ -290,5 +357,6 @@ QLabel* Tfrm_QUARVEL::lblDir() const { return ui_->Lbl_Dir; }
 DirectoryListBox* Tfrm_QUARVEL::dirLstBox() const { return ui_->DirLstBox; }
 DriveComboBox* Tfrm_QUARVEL::drvCmbBox() const { return ui_->DrvCmbBox; }
 FileListBox* Tfrm_QUARVEL::fileLstBox() const { return ui_->FileLstBox; }
+QComboBox* Tfrm_QUARVEL::cmbBoxFileName() const { return ui_->CmbBox_FileName; }
 
 } // namespace merivand

@@ -82,6 +82,9 @@ public:
     DirectoryListBox* dirLstBox() const;
     DriveComboBox* drvCmbBox() const;
     FileListBox* fileLstBox() const;
+    // The file-name box (shown with the desktop behaviour): the file list's
+    // mask, with a history of its own.
+    QComboBox* cmbBoxFileName() const;
     // The program's window references.  The main window lives as long as
     // the program, so it holds them.
     WindowReferences& windows() { return windows_; }
@@ -106,6 +109,13 @@ private:
     bool entersComboBox1(QWidget* from, QWidget* to) const;
     // The bytes an entry of ComboBox1 stands for.
     ShortString comboEntry(int index) const;
+    // [View] Desktop: Return in ComboBox1 searches, the file-name box, the
+    // history kept across starts, the directory list growing with the window.
+    void setUpDesktop();
+    void loadSearchHistory();
+    void saveSearchHistory() const;
+    // The file-name box's text becomes the file list's mask.
+    void applyFileNameBox();
 
     ProgramState& state_;
     std::string hostSettingsFile_;

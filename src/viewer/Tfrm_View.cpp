@@ -1,4 +1,5 @@
 #include "viewer/Tfrm_View.h"
+#include "platform/ui/DesktopWindow.h"
 #include "platform/ui/DisplayText.h"
 
 #include "platform/ui/Fonts.h"
@@ -23,6 +24,12 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
     ui_->LstBox_ViewFile->setFocus();
 
     connectGuarded(ui_->Button1, &QPushButton::clicked, this, &Tfrm_View::Button1Click);
+    if (state_.start.desktop) {
+        LineList& list = *ui_->LstBox_ViewFile;
+        showAsDesktopWindow(*this, list, {{ui_->Button1, Follow{.right = true, .bottom = true}}});
+        list.setLineNumbers(true);
+        list.setMarkedText(displayText(state_.listRun.searchString.view()), state_.listRun.matchCase);
+    }
 
     guarded([this] { FormCreate(); });
 }
@@ -43,6 +50,16 @@ void Tfrm_View::FormCreate()
 {
     loadViewer(state_, *ui_->LstBox_ViewFile,
                [this](const ShortString& caption) { setWindowTitle(literalWindowTitle(displayText(caption.view()))); });
+    if (state_.start.desktop)
+        centreHitLine();
+}
+
+void Tfrm_View::centreHitLine()
+{
+    LineList& list = *ui_->LstBox_ViewFile;
+    const QModelIndex hit = list.model()->index(list.selectedIndex(), 0);
+    if (hit.isValid())
+        list.scrollTo(hit, QAbstractItemView::PositionAtCenter);
 }
 
 void Tfrm_View::Button1Click()

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -42,6 +43,7 @@ public:
             initStyleOption(&opt, index);
             const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+            markOccurrences(painter, opt);
             list_->rowDrawn(index.row(), opt.text);
             return;
         }
@@ -52,6 +54,21 @@ public:
     }
 
 private:
+    // A translucent band over each occurrence of the list's marked text.
+    void markOccurrences(QPainter* painter, const QStyleOptionViewItem& opt) const
+    {
+        if (list_->markedText().isEmpty())
+            return;
+        const QFontMetrics metrics(opt.font);
+        const int textLeft = opt.rect.left() + list_->textMargin();
+        for (const auto& [first, length] : markedRanges(opt.text, list_->markedText(), list_->marksMatchCase())) {
+            const int left = textLeft + metrics.horizontalAdvance(opt.text.left(first));
+            const int width = metrics.horizontalAdvance(opt.text.mid(first, length));
+            painter->fillRect(QRect(left, opt.rect.top(), width, opt.rect.height()), kMarkColour);
+        }
+    }
+    static inline const QColor kMarkColour{255, 200, 0, 110};
+
     // Draws the part of `row` in view and tells the list the row's width.
     void paintWide(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                    const WideRow& row) const
@@ -91,6 +108,38 @@ private:
 };
 
 int newListCapacity = LineListModel::kDefaultCapacity;
+
+// The line numbers beside a list's rows, right-aligned, one per row in view.
+class LineNumberMargin : public QWidget {
+public:
+    explicit LineNumberMargin(LineList* list) : QWidget(list), list_(list) {}
+
+    int neededWidth() const
+    {
+        const int digits = static_cast<int>(QString::number(std::max(list_->count(), 1)).size());
+        return fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 2 * kPadding;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        const QModelIndex top = list_->indexAt(QPoint(0, 0));
+        for (int row = top.isValid() ? top.row() : 0; row < list_->model()->rowCount(); ++row) {
+            const QRect rowRect = list_->visualRect(list_->model()->index(row, 0));
+            if (rowRect.top() >= height())
+                break;
+            painter.drawText(QRect(0, rowRect.top(), width() - kPadding, rowRect.height()),
+                             Qt::AlignRight | Qt::AlignVCenter, QString::number(row + 1));
+        }
+    }
+
+private:
+    static constexpr int kPadding = 4;
+    LineList* list_;
+};
 
 } // namespace
 
@@ -206,7 +255,7 @@ qint64 LineList::rowWidth() const
         measuredEntry_ = longest;
         if (longest >= 0) {
             const std::shared_ptr<const WideRow> wide = wideRow(longest);
-            rowWidth_ = std::max(rowWidth_, wide ? wideRowWidth(*wide) : textWidth(listRowText(model_->entry(longest))));
+            rowWidth_ = std::max(rowWidth_, wide ? wideRowWidth(*wide) : textWidth(model_->rowText(longest)));
         }
     }
     return rowWidth_;
@@ -262,7 +311,7 @@ std::shared_ptr<const WideRow> LineList::wideRow(int index) const
         return nullptr;
     if (const auto kept = wideRows_.find(index); kept != wideRows_.end())
         return kept->second;
-    auto row = std::make_shared<const WideRow>(listRowText(bytes), QFontMetricsF(font()));
+    auto row = std::make_shared<const WideRow>(model_->rowText(index), QFontMetricsF(font()));
     const qint64 characters = row->text().size();
     if (wideCharacters_ + characters > kWideCharactersKept) {
         wideRows_.clear();
@@ -297,6 +346,11 @@ void LineList::changeEvent(QEvent* event)
 
 void LineList::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Copy)) {
+        emit copyRequested();
+        event->accept();
+        return;
+    }
     // Left and Right scroll the entries sideways, as far as the widest one
     // reaches; the selection stays.
     if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
@@ -341,6 +395,8 @@ void LineList::updateGeometries()
 
 void LineList::scrollContentsBy(int dx, int dy)
 {
+    if (lineNumberMargin_ && dy != 0)
+        lineNumberMargin_->update();
     // In steps of many pixels the rows move further than the bar: redrawn,
     // not shifted.
     if (dx != 0 && scrollsInSteps()) {
@@ -349,6 +405,67 @@ void LineList::scrollContentsBy(int dx, int dy)
         return;
     }
     QListView::scrollContentsBy(dx, dy);
+}
+
+void LineList::setTabStops(bool on)
+{
+    model_->setTabStops(on);
+    forgetRowWidth();
+    scheduleDelayedItemsLayout();
+}
+
+void LineList::setRowColumns(std::shared_ptr<const LineListModel::RowColumns> columns)
+{
+    model_->setRowColumns(std::move(columns));
+    forgetRowWidth();
+    scheduleDelayedItemsLayout();
+}
+
+void LineList::setMarkedText(const QString& text, bool matchCase)
+{
+    markedText_ = text;
+    marksMatchCase_ = matchCase;
+    viewport()->update();
+}
+
+void LineList::setLineNumbers(bool on)
+{
+    if (on == lineNumbers())
+        return;
+    if (on) {
+        lineNumberMargin_ = new LineNumberMargin(this);
+        connect(model_, &QAbstractItemModel::rowsInserted, this, &LineList::rowsChanged);
+        connect(model_, &QAbstractItemModel::modelReset, this, &LineList::rowsChanged);
+        lineNumberMargin_->show();
+    } else {
+        disconnect(model_, nullptr, this, nullptr);
+        delete lineNumberMargin_;
+        lineNumberMargin_ = nullptr;
+    }
+    rowsChanged();
+}
+
+void LineList::rowsChanged()
+{
+    const int width = lineNumberMargin_ ? static_cast<LineNumberMargin*>(lineNumberMargin_)->neededWidth() : 0;
+    setViewportMargins(width, 0, 0, 0);
+    placeLineNumberMargin();
+}
+
+void LineList::placeLineNumberMargin()
+{
+    if (!lineNumberMargin_)
+        return;
+    const QRect view = viewport()->geometry();
+    lineNumberMargin_->setGeometry(view.left() - viewportMargins().left(), view.top(), viewportMargins().left(),
+                                   view.height());
+    lineNumberMargin_->update();
+}
+
+void LineList::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    placeLineNumberMargin();
 }
 
 void LineList::showPendingEntries()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ListControl.h"
+#include "platform/ui/LineListModel.h"
 
 #include <QListView>
 
@@ -11,7 +12,6 @@
 
 namespace merivand {
 
-class LineListModel;
 class WideRow;
 
 // The list box of the result list and the viewer: a view over a model of
@@ -82,6 +82,23 @@ public:
     // kept while the list draws it; null for a shorter entry.
     std::shared_ptr<const WideRow> wideRow(int index) const;
 
+    // Ways of showing the rows; all off, an entry shows as stored, every
+    // control byte a mark.  Tab stops every 8 columns instead of TAB marks.
+    void setTabStops(bool on);
+    // Columns before the entries' texts (null: none).
+    void setRowColumns(std::shared_ptr<const LineListModel::RowColumns> columns);
+    // The entries numbered (the first 1) in a margin left of the rows,
+    // which stays while the rows scroll sideways.
+    void setLineNumbers(bool on);
+    bool lineNumbers() const { return lineNumberMargin_ != nullptr; }
+    QWidget* lineNumberMargin() const { return lineNumberMargin_; }
+    // Every occurrence of `text` in a row drawn is marked (ASCII letters in
+    // either case without `matchCase`); empty: nothing is.
+    void setMarkedText(const QString& text, bool matchCase);
+    const QString& markedText() const { return markedText_; }
+    bool marksMatchCase() const { return marksMatchCase_; }
+    LineListModel* lineModel() const { return model_; }
+
     // Shows at once the entries added so far (they show anyway once the
     // current handler has returned to the event loop).
     void showPendingEntries();
@@ -90,6 +107,8 @@ signals:
     // A double click anywhere in the list (the first click of it has
     // already selected the entry under the pointer, if any).
     void listDoubleClicked();
+    // The copy keys (Ctrl+C) were pressed in the list.
+    void copyRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -98,6 +117,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The one selected entry stays selected: Ctrl+click and Ctrl+Space
     // select the entry as a plain click or Space does, never deselect it.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -113,6 +133,8 @@ private:
     double pixelsPerStep() const;
     void forgetRowWidth();
     bool scrollsInSteps() const { return rowWidth() > kScrollLimit; }
+    void placeLineNumberMargin();
+    void rowsChanged();
 
     LineListModel* model_;
     int entryHeight_ = kDefaultEntryHeight;
@@ -124,6 +146,9 @@ private:
     mutable qint64 wideCharacters_ = 0;
     // The short rows whose drawn text has been measured, by entry index.
     std::vector<bool> measuredRows_;
+    QWidget* lineNumberMargin_ = nullptr;
+    QString markedText_;
+    bool marksMatchCase_ = false;
 };
 
 } // namespace merivand
