@@ -9,7 +9,8 @@
 # they are with CodePage=65001 on.  The
 # external editor stays off (EditorUse=0).  The [Search] rules for text
 # made on Linux are all turned on (LF line ends, whole lines, whole
-# characters, subfolders): what a person on Linux expects.
+# characters, subfolders), and so is [View] Desktop: what a person on
+# Linux expects.
 set -euo pipefail
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   echo "usage: $0 SETTINGS-FILE [EXAMPLE]" >&2
@@ -47,6 +48,7 @@ sed -e "/^;/!s|/home/you/.local/share/merivand|$(replacement "$data_bytes")|g" \
     -e "/^;/!s|/home/you|$(replacement "$home_bytes")|g" \
     -e 's|^EditorUse=.*|EditorUse=0|' \
     -e 's/^\(AnyLineEnd\|WholeLine\|WholeCharacters\|Subfolders\)=.*/\1=1/' \
+    -e 's/^Desktop=.*/Desktop=1/' \
     "${code_page[@]}" "$example" > "$tmp"
 chmod 644 -- "$tmp"
 # Links rather than renames, so that a file that appeared meanwhile stays.

@@ -60,8 +60,10 @@ TEST_F(Install, TheDesktopEntryIsValidAndStartsTheLauncher)
     EXPECT_EQ(check.output, "");
 
     const std::string text = test::readFile(entry);
-    for (const char* line : {"Name=Merivand", "Comment=", "Comment[ja]=", "GenericName[ja]=", "Exec=merivand",
-                             "Icon=merivand", "Terminal=false", "Categories=Utility;TextTools;"}) {
+    // "%f": a file manager's "Open with" on a folder hands the folder over.
+    for (const char* line : {"Name=Merivand", "Comment=", "Comment[ja]=", "GenericName[ja]=", "Exec=merivand %f\n",
+                             "MimeType=inode/directory;\n", "Icon=merivand", "Terminal=false",
+                             "Categories=Utility;TextTools;"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(text.find(std::string("\n") + line), std::string::npos);
     }
