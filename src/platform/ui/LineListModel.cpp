@@ -96,16 +96,20 @@ int LineListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : announced_;
 }
 
+void LineListModel::rowsRedrawn()
+{
+    if (announced_ > 0)
+        emit dataChanged(index(0, 0), index(announced_ - 1, 0));
+}
+
 void LineListModel::setTabStops(bool on)
 {
-    beginResetModel();
     tabStops_ = on;
-    endResetModel();
+    rowsRedrawn();
 }
 
 void LineListModel::setRowColumns(std::shared_ptr<const RowColumns> columns)
 {
-    beginResetModel();
     columns_ = std::move(columns);
     fileColumns_ = 0;
     lineColumns_ = 0;
@@ -115,7 +119,7 @@ void LineListModel::setRowColumns(std::shared_ptr<const RowColumns> columns)
         for (const RowColumns::Row& row : columns_->rows)
             lineColumns_ = std::max(lineColumns_, static_cast<int>(QString::number(row.line).size()));
     }
-    endResetModel();
+    rowsRedrawn();
 }
 
 QString LineListModel::entryRowText(int index) const

@@ -81,6 +81,8 @@ private:
     static constexpr std::size_t kChunkSize = 1 << 20;
 
     char* reserve(std::size_t length);
+    // The rows show other text now: the same rows, the selection kept.
+    void rowsRedrawn();
 
     std::vector<std::unique_ptr<char[]>> chunks_;
     std::size_t lastChunkFill_ = 0; // bytes used in chunks_.back()
