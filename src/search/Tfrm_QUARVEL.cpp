@@ -91,13 +91,6 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, co
 
 void Tfrm_QUARVEL::setUpDesktop()
 {
-    connectGuarded(ui_->ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        // The string searched joins the history as it does when the box is
-        // entered next.
-        ComboBox1Change();
-        Btn_ExecClick();
-    });
-
     QComboBox& masks = *ui_->CmbBox_FileName;
     masks.setCompleter(nullptr);
     masks.addItem(displayText(fileList_.mask()));
@@ -187,6 +180,18 @@ bool Tfrm_QUARVEL::eventFilter(QObject* watched, QEvent* event)
     // announced, so the reason is known when the history walk runs.
     if (watched == ui_->ComboBox1 && event->type() == QEvent::FocusIn)
         comboFocusReason_ = static_cast<QFocusEvent*>(event)->reason();
+    // With the desktop behaviour Return in the box searches.  The key
+    // reaches the box once, whether the box or its line edit had it first.
+    if (watched == ui_->ComboBox1 && state_.start.desktop && event->type() == QEvent::KeyPress &&
+        isPlainEnter(*static_cast<QKeyEvent*>(event))) {
+        guarded([this] {
+            // The string searched joins the history as it does when the box
+            // is entered next.
+            ComboBox1Change();
+            Btn_ExecClick();
+        });
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
