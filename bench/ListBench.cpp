@@ -3,11 +3,11 @@
 // and to scroll through the list page by page, on the platform Qt is given
 // (offscreen unless QT_QPA_PLATFORM says otherwise).  Prints one line per
 // step with its time.
-#include "platform/ui/LineList.h"
-#include "platform/ui/WindowReferences.h"
+#include "app/ProgramState.h"
+#include "app/WindowReferences.h"
 #include "results/Tfrm_STREDIT.h"
 #include "viewer/Tfrm_View.h"
-#include "workfiles/ProgramState.h"
+#include "widgets/LineList.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -11,13 +11,13 @@
 // as many as the program uses on this machine.
 // On an error prints the message the error box would show and exits 1.
 
+#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/ShortString.h"
 #include "scan/ByteCount.h"
 #include "search/SearchRun.h"
-#include "workfiles/ProgramState.h"
 
 #include <algorithm>
 #include <chrono>

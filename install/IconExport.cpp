@@ -5,7 +5,7 @@
 //   merivand-icons DIRECTORY
 //
 // writes DIRECTORY/NxN/apps/merivand.png and DIRECTORY/scalable/apps/merivand.svg.
-#include "platform/ui/ProgramIcon.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QDir>
 #include <QColor>

@@ -2,11 +2,11 @@
 
 #include "ui_Tfrm_Virsion.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Guard.h"
-#include "platform/ui/NoMinimise.h"
-#include "platform/ui/OuterFrame.h"
-#include "platform/ui/ProgramIcon.h"
+#include "widgets/Fonts.h"
+#include "widgets/Guard.h"
+#include "widgets/NoMinimise.h"
+#include "widgets/OuterFrame.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QKeyEvent>
 #include <QPixmap>

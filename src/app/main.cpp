@@ -2,16 +2,16 @@
 // window, the event loop.  With no argument the settings file lies beside
 // the executable; the exit status of a run is 0.
 #include "app/CommandLine.h"
+#include "app/ProgramState.h"
 #include "app/SingleInstance.h"
 #include "app/StartCodePage.h"
 #include "app/TextLocale.h"
 #include "platform/CodePage.h"
-#include "platform/ui/ApplicationTitle.h"
-#include "platform/ui/Fonts.h"
 #include "search/SearchHistoryFile.h"
 #include "search/Tfrm_QUARVEL.h"
 #include "settings/StartSettings.h"
-#include "workfiles/ProgramState.h"
+#include "widgets/ApplicationTitle.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 

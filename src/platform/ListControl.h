@@ -6,7 +6,7 @@ namespace merivand {
 
 // What the windows' list boxes offer to the core: entries of program
 // code-page bytes, kept in the order added, with at most one selected.
-// The widget behind it (platform/ui/LineList.h) keeps the bytes and decodes
+// The widget behind it (widgets/LineList.h) keeps the bytes and decodes
 // them only for display.
 class ListControl {
 public:

@@ -1,7 +1,7 @@
 #include "results/DisplayCommand.h"
 
+#include "app/ProgramState.h"
 #include "results/HandOver.h"
-#include "workfiles/ProgramState.h"
 
 namespace merivand {
 

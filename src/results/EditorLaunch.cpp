@@ -1,12 +1,12 @@
 #include "results/EditorLaunch.h"
 
+#include "app/ProgramState.h"
 #include "platform/DetachedStart.h"
 #include "results/EditorProfile.h"
 #include "results/EditorStart.h"
 #include "results/Placeholders.h"
 #include "settings/TIniFile.h"
 #include "workfiles/HitLocation.h"
-#include "workfiles/ProgramState.h"
 
 namespace merivand {
 

@@ -1,6 +1,6 @@
 #include "results/HandOver.h"
 
-#include "workfiles/ProgramState.h"
+#include "app/ProgramState.h"
 
 namespace merivand {
 

@@ -1,7 +1,7 @@
 #include "results/ResultListLoad.h"
 
+#include "app/ProgramState.h"
 #include "platform/ListControl.h"
-#include "workfiles/ProgramState.h"
 
 namespace merivand {
 

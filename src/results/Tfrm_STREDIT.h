@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/FormWindow.h"
+#include "widgets/FormWindow.h"
 
 #include <memory>
 

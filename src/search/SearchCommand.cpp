@@ -1,14 +1,14 @@
 #include "search/SearchCommand.h"
-#include "platform/ui/DisplayText.h"
+#include "widgets/DisplayText.h"
 
+#include "app/ProgramState.h"
 #include "platform/CodePage.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalWindow.h"
 #include "results/Tfrm_STREDIT.h"
 #include "search/ProgressWatch.h"
 #include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
-#include "workfiles/ProgramState.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ModalWindow.h"
 
 #include <QLineEdit>
 

@@ -1,5 +1,6 @@
 #include "search/SearchRun.h"
 
+#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
@@ -8,10 +9,9 @@
 #include "scan/LineScanner.h"
 #include "scan/OrderedScan.h"
 #include "scan/RuleScanner.h"
-#include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
+#include "search/SearchSource.h"
 #include "workfiles/HitLocation.h"
-#include "workfiles/ProgramState.h"
 #include "workfiles/WorkFileCheck.h"
 
 #include <algorithm>

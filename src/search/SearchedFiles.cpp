@@ -1,11 +1,11 @@
 #include "search/SearchedFiles.h"
 
+#include "app/ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/PathParts.h"
 #include "search/SearchProgress.h"
 #include "search/SearchRun.h"
-#include "workfiles/ProgramState.h"
 
 #include <algorithm>
 #include <cstdint>

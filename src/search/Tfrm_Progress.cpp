@@ -1,12 +1,12 @@
 #include "search/Tfrm_Progress.h"
 
-#include "platform/ui/DisplayText.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Guard.h"
-#include "platform/ui/NoMinimise.h"
 #include "search/ByteAmount.h"
 #include "search/SearchProgress.h"
 #include "ui_Tfrm_Progress.h"
+#include "widgets/DisplayText.h"
+#include "widgets/Fonts.h"
+#include "widgets/Guard.h"
+#include "widgets/NoMinimise.h"
 
 #include <QFontMetrics>
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/WindowReferences.h"
 #include "platform/DirectoryList.h"
 #include "platform/DriveList.h"
 #include "platform/FileList.h"
 #include "platform/ShortString.h"
-#include "platform/ui/DisplayText.h"
-#include "platform/ui/WindowReferences.h"
+#include "widgets/DisplayText.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "viewer/Tfrm_View.h"
-#include "platform/ui/DesktopWindow.h"
-#include "platform/ui/DisplayText.h"
+#include "widgets/DesktopWindow.h"
+#include "widgets/DisplayText.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Guard.h"
-#include "platform/ui/LineList.h"
-#include "platform/ui/OuterFrame.h"
+#include "app/ProgramState.h"
 #include "ui_Tfrm_View.h"
 #include "viewer/ViewerLoad.h"
-#include "workfiles/ProgramState.h"
+#include "widgets/Fonts.h"
+#include "widgets/Guard.h"
+#include "widgets/LineList.h"
+#include "widgets/OuterFrame.h"
 
 #include <QMetaObject>
 

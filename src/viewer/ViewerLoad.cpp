@@ -1,8 +1,8 @@
 #include "viewer/ViewerLoad.h"
 
+#include "app/ProgramState.h"
 #include "platform/ListControl.h"
 #include "workfiles/HitLocation.h"
-#include "workfiles/ProgramState.h"
 
 namespace merivand {
 

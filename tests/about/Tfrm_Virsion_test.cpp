@@ -1,11 +1,11 @@
 // The About box: its design, its keys and how it ends, its place.
 #include "about/Tfrm_Virsion.h"
 
-#include "platform/ui/BevelPanel.h"
-#include "platform/ui/BitButton.h"
-#include "platform/ui/OuterFrame.h"
-#include "platform/ui/ProgramIcon.h"
-#include "platform/ui/SixteenColours.h"
+#include "widgets/BevelPanel.h"
+#include "widgets/BitButton.h"
+#include "widgets/OuterFrame.h"
+#include "widgets/ProgramIcon.h"
+#include "widgets/SixteenColours.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,8 +2,8 @@
 #include "InstallTree.h"
 
 #include "ProcessTestSupport.h"
-#include "platform/ui/ProgramIcon.h"
 #include "support/TempDir.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QImage>
 #include <QPainter>

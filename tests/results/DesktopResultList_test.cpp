@@ -1,8 +1,8 @@
 // The result list with [View] Desktop on: columns, counts, copying, and a
 // list that grows with its window.  With the key off, what the window
 // always did (Tfrm_STREDIT_test), and the copy key all the same.
-#include "platform/ui/LineList.h"
-#include "platform/ui/WindowReferences.h"
+#include "widgets/LineList.h"
+#include "app/WindowReferences.h"
 #include "results/Tfrm_STREDIT.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WorkFileFixture.h"

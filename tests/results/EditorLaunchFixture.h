@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/ProgramState.h"
 #include "platform/DetachedStart.h"
 #include "support/TempDir.h"
-#include "workfiles/ProgramState.h"
 
 #include <gtest/gtest.h>
 

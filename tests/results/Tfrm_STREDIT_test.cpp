@@ -1,15 +1,15 @@
 #include "results/Tfrm_STREDIT.h"
 
+#include "app/WindowReferences.h"
 #include "platform/DetachedStart.h"
-#include "platform/ui/LineList.h"
-#include "platform/ui/ModalWindow.h"
-#include "platform/ui/WindowReferences.h"
 #include "support/ListEntries.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TabOrder.h"
 #include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
 #include "viewer/Tfrm_View.h"
+#include "widgets/LineList.h"
+#include "widgets/ModalWindow.h"
 
 #include <QAbstractItemModel>
 #include <QPushButton>

@@ -7,6 +7,7 @@
 
 #include "search/SearchRun.h"
 
+#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "platform/DetachedStart.h"
 #include "platform/Errors.h"
@@ -21,7 +22,6 @@
 #include "support/TempDir.h"
 #include "viewer/ViewerLoad.h"
 #include "workfiles/HitLocation.h"
-#include "workfiles/ProgramState.h"
 
 #include <gtest/gtest.h>
 

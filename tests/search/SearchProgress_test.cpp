@@ -3,7 +3,6 @@
 // other command while the run goes.
 #include "about/Tfrm_Virsion.h"
 #include "platform/HostFile.h"
-#include "platform/ui/LineList.h"
 #include "results/Tfrm_STREDIT.h"
 #include "search/ByteAmount.h"
 #include "search/SearchSource.h"
@@ -11,6 +10,7 @@
 #include "support/ListEntries.h"
 #include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
+#include "widgets/LineList.h"
 
 #include <QAction>
 #include <QApplication>

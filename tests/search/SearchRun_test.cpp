@@ -4,12 +4,12 @@
 #include "support/InOutCode.h"
 #include "support/SearchRunFixture.h"
 
+#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
 #include "support/TempDir.h"
-#include "workfiles/ProgramState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "search/SearchRun.h"
 
+#include "app/ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "support/InOutCode.h"
 #include "support/OrdinaryUser.h"
 #include "support/SearchRunFixture.h"
 #include "support/TempDir.h"
-#include "workfiles/ProgramState.h"
 
 #include <gtest/gtest.h>
 

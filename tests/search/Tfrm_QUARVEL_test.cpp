@@ -3,8 +3,8 @@
 #include "support/MainWindowFixture.h"
 
 #include "about/Tfrm_Virsion.h"
-#include "platform/ui/ProgramIcon.h"
 #include "support/WhenShown.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QAction>
 #include <QCheckBox>

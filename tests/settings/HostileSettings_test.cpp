@@ -3,11 +3,11 @@
 // runs.  No read fails or waits: each gives the value the profile rules
 // find, or its default.
 
+#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "results/DisplayCommand.h"
 #include "settings/TIniFile.h"
 #include "support/TempDir.h"
-#include "workfiles/ProgramState.h"
 #include "workfiles/WorkFilePaths.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support/ListEntries.h"
 
-#include "platform/ui/LineList.h"
+#include "widgets/LineList.h"
 
 namespace merivand::test {
 

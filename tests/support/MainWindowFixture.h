@@ -1,15 +1,15 @@
 #pragma once
 
+#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "platform/DirectoryList.h"
 #include "platform/FileList.h"
-#include "platform/ui/DirectoryListBox.h"
-#include "platform/ui/DriveComboBox.h"
-#include "platform/ui/FileListBox.h"
-#include "support/RecordingMessageBoxes.h"
 #include "search/Tfrm_QUARVEL.h"
+#include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
-#include "workfiles/ProgramState.h"
+#include "widgets/DirectoryListBox.h"
+#include "widgets/DriveComboBox.h"
+#include "widgets/FileListBox.h"
 
 #include <QComboBox>
 #include <QLabel>

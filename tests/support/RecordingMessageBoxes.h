@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/CodePage.h"
-#include "platform/ui/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/ProgramState.h"
 #include "platform/FileList.h"
 #include "search/SearchRun.h"
 #include "support/TempDir.h"
-#include "workfiles/ProgramState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/ProgramState.h"
 #include "support/TempDir.h"
-#include "workfiles/ProgramState.h"
 
 #include <string>
 

@@ -3,12 +3,12 @@
 // that grows with the window.
 #include "viewer/Tfrm_View.h"
 
-#include "platform/ui/LineList.h"
+#include "widgets/LineList.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
-#include "platform/ui/ModalWindow.h"
-#include "platform/ui/WindowReferences.h"
+#include "widgets/ModalWindow.h"
+#include "app/WindowReferences.h"
 
 #include <QAbstractItemModel>
 #include <QPushButton>

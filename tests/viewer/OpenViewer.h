@@ -3,13 +3,13 @@
 // Opens the viewer by the modal-window pattern, notes what it shows once its
 // run at activation is done, and closes it by its button.
 
-#include "platform/ui/LineList.h"
-#include "platform/ui/ModalWindow.h"
-#include "platform/ui/WindowReferences.h"
+#include "app/ProgramState.h"
+#include "app/WindowReferences.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WhenShown.h"
 #include "viewer/Tfrm_View.h"
-#include "workfiles/ProgramState.h"
+#include "widgets/LineList.h"
+#include "widgets/ModalWindow.h"
 
 #include <QAbstractItemModel>
 #include <QPushButton>

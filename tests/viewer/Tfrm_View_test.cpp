@@ -1,14 +1,14 @@
 #include "viewer/Tfrm_View.h"
 
-#include "platform/ui/DisplayText.h"
-#include "platform/ui/LineList.h"
-#include "platform/ui/ModalWindow.h"
-#include "platform/ui/WindowReferences.h"
+#include "app/WindowReferences.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TabOrder.h"
 #include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
 #include "viewer/OpenViewer.h"
+#include "widgets/DisplayText.h"
+#include "widgets/LineList.h"
+#include "widgets/ModalWindow.h"
 
 #include <QAbstractItemModel>
 #include <QGuiApplication>

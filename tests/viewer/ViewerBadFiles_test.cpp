@@ -8,15 +8,15 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
-#include "platform/ui/LineList.h"
-#include "platform/ui/ModalWindow.h"
 #include "support/RecordingList.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/SpecialFiles.h"
 #include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
-#include "support/SpecialFiles.h"
 #include "viewer/OpenViewer.h"
 #include "viewer/ViewerLoad.h"
+#include "widgets/LineList.h"
+#include "widgets/ModalWindow.h"
 
 #include <QPushButton>
 #include <QTest>

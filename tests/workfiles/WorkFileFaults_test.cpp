@@ -4,6 +4,7 @@
 // where the file fails, and a run refused before it writes anything leaves
 // the previous run's work files as they were.
 
+#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
@@ -11,7 +12,6 @@
 #include "search/SearchRun.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
-#include "workfiles/ProgramState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,29 @@
+#include "widgets/Guard.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "widgets/MessageBoxes.h"
+
+#include <exception>
+
+namespace merivand {
+
+// Called from the catch block of guarded(): shows the error in flight in the
+// error message box.  Nothing may leave it, not even a failure of the box.
+void reportError()
+{
+    try {
+        try {
+            throw;
+        } catch (const ProgramError& error) {
+            MessageBoxes::current().showError(error.message());
+        } catch (const std::exception& error) {
+            MessageBoxes::current().showError(error.what());
+        } catch (...) {
+            MessageBoxes::current().showError(programText("予期しないエラーです"));
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace merivand

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "platform/ListControl.h"
+#include "widgets/LineListModel.h"
+
+#include <QListView>
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace merivand {
+
+class WideRow;
+
+// The list box of the result list and the viewer: a view over a model of
+// byte lines, every row the same height (entry height 18 unless set), at
+// most one entry selected, entries in the order added.  An entry is drawn
+// as one row holding all its bytes, control bytes as visible marks, never
+// elided.  The rows are as wide as the widest entry: the entry of the most
+// bytes, measured, or any entry drawn wider than that once it is drawn;
+// past the view's width a horizontal scroll bar reaches every byte, and
+// Left and Right scroll the rows sideways.  The selected entry, once wholly
+// in view, stays so while the scroll bars come and go (a row drawn wider
+// than the rows brings the horizontal bar late, under the bottom row).
+//
+// An entry of more than kWideEntryBytes bytes is measured once, in chunks,
+// and only the part of it in view is drawn, so that a line of megabytes
+// costs what a screenful of it does.  Rows wider than kScrollLimit pixels
+// are kept out of the layout's and the text engine's pixel arithmetic
+// (positions lose exactness past about 2^24 pixels, a text's measured advance
+// overflows from 2^25): the rows are laid out kScrollLimit wide, and the
+// horizontal bar runs over as many steps, spread evenly over the rows'
+// true width, so its right end shows the last byte and a page of it is
+// still the view's width.
+class LineList : public QListView, public ListControl {
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultEntryHeight = 18;
+    static constexpr int kWideEntryBytes = 2048;
+    static constexpr int kScrollLimit = 1 << 22;
+
+    explicit LineList(QWidget* parent = nullptr);
+    ~LineList() override;
+
+    // ListControl
+    void clear() override;
+    void add(std::string_view text) override;
+    int count() const override;
+    int selectedIndex() const override;
+    void select(int index) override;
+
+    // The bytes of an entry as stored (up to the first 0x00 of the text added).
+    std::string_view entryText(int index) const;
+    // The number of entries the list can hold; past it add() raises
+    // EOutOfResources.
+    int capacity() const;
+    void setCapacity(int capacity);
+    // The capacity that lists created from now on start with (a window's
+    // list is filled while the window is created, before anyone could set
+    // it); LineListModel::kDefaultCapacity unless changed.
+    static int capacityOfNewLists();
+    static void setCapacityOfNewLists(int capacity);
+    int entryHeight() const { return entryHeight_; }
+    void setEntryHeight(int height);
+
+    // The width of every row: the widest entry known, with its margins.
+    qint64 rowWidth() const;
+    // The row of entry `index` was drawn with this text: the rows widen to
+    // hold it.  The text is measured the first time the row is drawn only.
+    void rowDrawn(int index, const QString& rowText);
+    void rowDrawn(const WideRow& row);
+    // The rows' width as laid out and scrolled: rowWidth() up to kScrollLimit.
+    int scrollWidth() const;
+    // How far the rows are scrolled sideways, in pixels of the rows.
+    qint64 textOffset() const;
+    // The space between a row's edge and its text.
+    int textMargin() const;
+    // The measured text of an entry of more than kWideEntryBytes bytes,
+    // kept while the list draws it; null for a shorter entry.
+    std::shared_ptr<const WideRow> wideRow(int index) const;
+
+    // Ways of showing the rows; all off, an entry shows as stored, every
+    // control byte a mark.  Tab stops every 8 columns instead of TAB marks.
+    void setTabStops(bool on);
+    // Columns before the entries' texts (null: none).
+    void setRowColumns(std::shared_ptr<const LineListModel::RowColumns> columns);
+    // The entries numbered (the first 1) in a margin left of the rows,
+    // which stays while the rows scroll sideways.
+    void setLineNumbers(bool on);
+    bool lineNumbers() const { return lineNumberMargin_ != nullptr; }
+    QWidget* lineNumberMargin() const { return lineNumberMargin_; }
+    // Every occurrence of `text` in a row drawn is marked (ASCII letters in
+    // either case without `matchCase`); empty: nothing is.
+    void setMarkedText(const QString& text, bool matchCase);
+    const QString& markedText() const { return markedText_; }
+    bool marksMatchCase() const { return marksMatchCase_; }
+    LineListModel* lineModel() const { return model_; }
+
+    // Shows at once the entries added so far (they show anyway once the
+    // current handler has returned to the event loop).
+    void showPendingEntries();
+
+signals:
+    // A double click anywhere in the list (the first click of it has
+    // already selected the entry under the pointer, if any).
+    void listDoubleClicked();
+    // The copy keys (Ctrl+C) were pressed in the list.
+    void copyRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // The one selected entry stays selected: Ctrl+click and Ctrl+Space
+    // select the entry as a plain click or Space does, never deselect it.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
+private:
+    // The width a row adds to its text's: both margins and a pixel to spare.
+    int rowMargins() const;
+    int textWidth(const QString& rowText) const;
+    qint64 wideRowWidth(const WideRow& row) const;
+    void widenRows(qint64 width);
+    // Pixels of the rows per step of the horizontal bar.
+    double pixelsPerStep() const;
+    void forgetRowWidth();
+    bool scrollsInSteps() const { return rowWidth() > kScrollLimit; }
+    void placeLineNumberMargin();
+    void rowsChanged();
+
+    LineListModel* model_;
+    int entryHeight_ = kDefaultEntryHeight;
+    mutable qint64 rowWidth_ = 1;    // the widest row known, in pixels
+    mutable int measuredEntry_ = -1; // the longest entry when rowWidth_ last measured it
+    // The wide entries measured, up to kWideCharactersKept characters in all.
+    static constexpr qint64 kWideCharactersKept = qint64(1) << 25;
+    mutable std::unordered_map<int, std::shared_ptr<const WideRow>> wideRows_;
+    mutable qint64 wideCharacters_ = 0;
+    // The short rows whose drawn text has been measured, by entry index.
+    std::vector<bool> measuredRows_;
+    QWidget* lineNumberMargin_ = nullptr;
+    QString markedText_;
+    bool marksMatchCase_ = false;
+};
+
+} // namespace merivand

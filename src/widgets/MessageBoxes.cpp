@@ -1,0 +1,69 @@
+#include "widgets/DisplayText.h"
+#include "widgets/MessageBoxes.h"
+
+#include "platform/CodePage.h"
+#include "widgets/ApplicationTitle.h"
+#include "widgets/NoMinimise.h"
+#include "widgets/StandardBoxes.h"
+
+namespace merivand {
+
+namespace {
+
+std::unique_ptr<QMessageBox> makeBox(QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal); // the program's windows take no input meanwhile
+    box->setTextFormat(Qt::PlainText);
+    keepFromBeingMinimised(*box);
+    return box;
+}
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    void showError(const std::string& message) override { makeErrorBox(message)->exec(); }
+    void showWarning(const std::string& text) override { makeWarningBox(text)->exec(); }
+    void showNote(const std::string& text) override { makeNoteBox(text)->exec(); }
+};
+
+QtMessageBoxes& realBoxes()
+{
+    static QtMessageBoxes boxes;
+    return boxes;
+}
+
+MessageBoxes* installedBoxes = nullptr;
+
+} // namespace
+
+std::string errorBoxTitle()
+{
+    return applicationTitle().substr(0, 63);
+}
+
+std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message)
+{
+    return makeBox(QMessageBox::Critical, displayText(errorBoxTitle()), displayText(message + programText("。")));
+}
+
+std::unique_ptr<QMessageBox> makeWarningBox(const std::string& text)
+{
+    return makeBox(QMessageBox::Warning, QString(), displayText(text));
+}
+
+std::unique_ptr<QMessageBox> makeNoteBox(const std::string& text)
+{
+    return makeBox(QMessageBox::Information, displayText(errorBoxTitle()), displayText(text));
+}
+
+MessageBoxes& MessageBoxes::current()
+{
+    return installedBoxes ? *installedBoxes : realBoxes();
+}
+
+void MessageBoxes::install(MessageBoxes* boxes)
+{
+    installedBoxes = boxes;
+}
+
+} // namespace merivand

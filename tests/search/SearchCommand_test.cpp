@@ -1,0 +1,186 @@
+#include "search/SearchCommand.h"
+
+#include "results/Tfrm_STREDIT.h"
+#include "support/ListEntries.h"
+#include "support/SearchWindowFixture.h"
+#include "support/WhenShown.h"
+#include "viewer/Tfrm_View.h"
+#include "widgets/LineList.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace merivand {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+// A main window over a directory of two files with three hits of "find",
+// its work files in a directory of their own.
+class SearchCommand : public test::SearchWindowFixture {
+protected:
+    void SetUp() override
+    {
+        SearchWindowFixture::SetUp();
+        test::writeFile(docs + "/A.TXT", "one\r\ntwo find\r\nthree\r\nFour FIND\r\n");
+        test::writeFile(docs + "/B.TXT", "find me\r\n");
+        test::writeFile(docs + "/C.TXT", "nothing here\r\n");
+        writeSettings(settings());
+        open();
+    }
+};
+
+TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)
+{
+    window->setSearchText("find");
+    Entries listed;
+    int selected = -2;
+    bool busyCursorGone = false;
+    std::string edit1WhenListed;
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+        listed = test::entries(*w.LstBox_FindStr());
+        selected = w.LstBox_FindStr()->selectedIndex();
+        busyCursorGone = QApplication::overrideCursor() == nullptr;
+        edit1WhenListed = window->edit1()->text().toStdString();
+        EXPECT_EQ(window->windows().frm_STREDIT.data(), &w);
+    });
+    clickExec();
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me"}));
+    EXPECT_EQ(selected, 0);
+    EXPECT_TRUE(busyCursorGone);
+    EXPECT_TRUE(window->windows().frm_STREDIT.isNull());
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_TRUE(boxes.warnings.empty());
+    EXPECT_EQ(workFile("DATA.TXT"), "two find\r\nFour FIND\r\nfind me\r\n");
+    EXPECT_EQ(workFile("JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,1\r\n");
+    // Edit1 holds the path of the last file scanned, already when the list opens.
+    EXPECT_EQ(window->edit1()->text().toStdString(), docs + "/C.TXT");
+    EXPECT_EQ(edit1WhenListed, docs + "/C.TXT");
+}
+
+TEST_F(SearchCommand, DisplayingTheThirdHitHandsItOverAndShowsIt)
+{
+    window->setSearchText("find");
+    QString caption;
+    int viewerSelected = -2;
+    test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        caption = v.windowTitle();
+        viewerSelected = v.LstBox_ViewFile()->selectedIndex();
+    });
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+        w.LstBox_FindStr()->select(2);
+        QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+        QTest::mouseClick(w.Btn_Exit(), Qt::LeftButton);
+    });
+    clickExec();
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(workFile("POINTER.TXT"), docs + "/B.TXT,1\r\n");
+    EXPECT_EQ(caption.toStdString(), docs + "/B.TXT");
+    EXPECT_EQ(viewerSelected, 0);
+    EXPECT_TRUE(boxes.errors.empty());
+}
+
+// The [Search] keys are read at every click: a change of the settings file
+// applies to the next run.  A subdirectory left out is told before the list.
+TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
+{
+    makeDirectory(docs + "/sub");
+    test::writeFile(docs + "/sub/D.TXT", "x\nfind below\n");
+    // Below a path of 251 bytes a hit location of 255 fits ("/x,1"), below
+    // one of 252 none does: that directory is left out and told.
+    const std::string tight = docs + "/sub/" + std::string(251 - docs.size() - 5, 'd');
+    makeDirectory(tight);
+    test::writeFile(tight + "/x", "find");
+    makeDirectory(tight + "d");
+    writeSettings(settings() + "[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n");
+    window->setSearchText("find");
+    Entries listed;
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+        listed = test::entries(*w.LstBox_FindStr());
+    });
+
+    clickExec();
+    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me", "find below", "find"}));
+    EXPECT_EQ(workFile("JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,1\r\n" +
+                                         docs + "/sub/D.TXT,2\r\n" + tight + "/x,1\r\n");
+    EXPECT_EQ(boxes.notes, Entries{"読み込めないサブフォルダー 1 個は検索しませんでした"});
+    EXPECT_EQ(state.listRules, (SearchRules{.anyLineEnd = true, .subfolders = true}));
+
+    writeSettings(settings());
+    clickExec();
+    EXPECT_EQ(list.shown, 2);
+    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me"}));
+    EXPECT_EQ(boxes.notes.size(), 1u);
+    EXPECT_EQ(state.listRules, SearchRules{});
+}
+
+TEST_F(SearchCommand, EmptySearchStringWarnsAndTouchesNoWorkFile)
+{
+    test::writeFile(work + "/DATA.TXT", "previous hit\r\n");
+    test::writeFile(work + "/JOINT.TXT", "/x/previous.txt,1\r\n");
+    test::writeFile(work + "/POINTER.TXT", "/x/previous.txt,1\r\n");
+    window->setSearchText("");
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    EXPECT_EQ(boxes.warnings, Entries{"検索文字を指定して下さい"});
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_EQ(list.shown, 0);
+    EXPECT_EQ(workFile("DATA.TXT"), "previous hit\r\n");
+    EXPECT_EQ(workFile("JOINT.TXT"), "/x/previous.txt,1\r\n");
+    EXPECT_EQ(workFile("POINTER.TXT"), "/x/previous.txt,1\r\n");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Entry 0 of the file list is selected before the empty test.
+    EXPECT_EQ(window->fileList().selectedIndex(), 0);
+}
+
+TEST_F(SearchCommand, FailedRunShowsTheErrorAndNoResultList)
+{
+    ASSERT_EQ(::rmdir(work.c_str()), 0);
+    window->setSearchText("find");
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    EXPECT_EQ(boxes.errors, Entries{"不正なファイル名です"});
+    EXPECT_EQ(list.shown, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SearchCommand, ReleasesAResultListLeftFromBefore)
+{
+    window->setSearchText("find");
+    test::writeFile(work + "/DATA.TXT", "");
+    QPointer<Tfrm_STREDIT> leftOver = new Tfrm_STREDIT(state, window->windows());
+    window->windows().frm_STREDIT = leftOver;
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) { EXPECT_NE(&w, leftOver.data()); });
+    clickExec();
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftOver.isNull(); }));
+    EXPECT_TRUE(window->windows().frm_STREDIT.isNull());
+}
+
+// The note before the list names what was passed over below the chosen
+// directory: subdirectories, files, or both.
+TEST(SkippedText, NamesTheDirectoriesAndFilesPassedOver)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    struct Case {
+        std::size_t directories, files;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 0, "読み込めないサブフォルダー 1 個は検索しませんでした"},
+        {0, 3, "読み込めないファイル 3 個は検索しませんでした"},
+        {2, 3, "読み込めないサブフォルダー 2 個とファイル 3 個は検索しませんでした"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(toDisplayUtf8(skippedText(c.directories, c.files)), c.expected);
+    }
+}
+
+} // namespace
+} // namespace merivand
