@@ -82,7 +82,8 @@ std::vector<std::string> readSearchHistory(const std::string& path)
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos)
             end = bytes.size();
-        strings.push_back(bytes.substr(start, end - start));
+        if (end > start)
+            strings.push_back(bytes.substr(start, end - start));
         start = end + 1;
     }
     if (strings.size() > kKeptSearchStrings)
@@ -96,7 +97,7 @@ bool writeSearchHistory(const std::string& path, const std::vector<std::string>&
         return false;
     std::vector<std::string> kept;
     for (const std::string& s : strings)
-        if (s.find_first_of(std::string_view("\n\r\0", 3)) == std::string::npos)
+        if (!s.empty() && s.find_first_of(std::string_view("\n\r\0", 3)) == std::string::npos)
             kept.push_back(s);
     if (kept.size() > kKeptSearchStrings)
         kept.erase(kept.begin(), kept.end() - kKeptSearchStrings);

@@ -22,7 +22,9 @@ std::string searchHistoryPath();
 std::vector<std::string> readSearchHistory(const std::string& path);
 
 // Replaces the file at `path` with the last kKeptSearchStrings of
-// `strings` (a string that holds a line end or NUL byte is left out).  Its
+// `strings` (the empty string, which the history gains when the box is
+// first entered, and a string that holds a line end or NUL byte are left
+// out).  Its
 // folder is made for the user alone (0700), the file readable by the user
 // alone (0600), written beside it and renamed over the old one, so that a
 // reader never sees half a file.  False when it could not be written.

@@ -117,12 +117,13 @@ TEST_F(DesktopMainWindow, TheHistoryIsKeptFromOneStartToTheNext)
     window.reset();
     EXPECT_TRUE(test::fileExists(state.start.historyFile));
 
-    // The next start: the strings are there, oldest first, and the walk
-    // goes on as before (a string already there is not added again).
+    // The next start: the strings are there, oldest first (the empty one
+    // the first entering added is not kept), and the walk goes on as
+    // before (a string already there is not added again).
     openAndEnterTheSearchBox(true);
     const Strings kept = entries();
     ASSERT_GE(kept.size(), 2u);
-    EXPECT_EQ(Strings(kept.end() - 2, kept.end()), (Strings{"find", "in c"}));
+    EXPECT_EQ(Strings(kept.begin(), kept.begin() + 2), (Strings{"find", "in c"}));
     typeAndReturn("find");
     EXPECT_EQ(entries(), kept);
     typeAndReturn("more");

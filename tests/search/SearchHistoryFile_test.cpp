@@ -38,16 +38,15 @@ TEST(SearchHistoryFile, KeepsTheLastHundredStringsForTheUserAlone)
     std::vector<std::string> strings;
     for (int i = 0; i < 120; ++i)
         strings.push_back("s" + std::to_string(i));
-    strings.push_back("");                   // the empty string is kept, as the history holds it
     strings.push_back("\x83\x65\x83\x58\x83\x67"); // bytes as they stand (Shift JIS)
+    strings.push_back("");                   // left out: nothing to search for
     strings.push_back("two\nlines");         // cannot be one line: left out
     ASSERT_TRUE(writeSearchHistory(path, strings));
 
     const std::vector<std::string> read = readSearchHistory(path);
     ASSERT_EQ(read.size(), kKeptSearchStrings);
-    EXPECT_EQ(read.front(), "s22");
-    EXPECT_EQ(read[97], "s119");
-    EXPECT_EQ(read[98], "");
+    EXPECT_EQ(read.front(), "s21");
+    EXPECT_EQ(read[98], "s119");
     EXPECT_EQ(read[99], "\x83\x65\x83\x58\x83\x67");
 
     struct stat status {};
