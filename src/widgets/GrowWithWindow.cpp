@@ -14,8 +14,10 @@ namespace {
 class SizeFollower : public QObject {
 public:
     SizeFollower(QWidget& container, const std::vector<std::pair<QWidget*, Follow>>& controls)
-        : QObject(&container), container_(container), designedSize_(container.size())
+        : QObject(&container), container_(container)
     {
+        if (container.isVisible())
+            designedSize_ = container.size();
         for (const auto& [control, follow] : controls)
             controls_.push_back({control, control->geometry(), follow});
         container.installEventFilter(this);
@@ -25,6 +27,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &container_ && event->type() == QEvent::Resize) {
+            // A hidden widget learns its size when it is shown: that first
+            // size is the one the controls were designed for.
+            if (!designedSize_.isValid()) {
+                designedSize_ = container_.size();
+                return QObject::eventFilter(watched, event);
+            }
             const QSize growth = container_.size() - designedSize_;
             for (const Control& c : controls_)
                 if (c.widget)
@@ -40,7 +48,7 @@ private:
         Follow follow;
     };
     QWidget& container_;
-    QSize designedSize_;
+    QSize designedSize_; // invalid until the container first has its size
     std::vector<Control> controls_;
 };
 

@@ -24,8 +24,9 @@ struct Follow {
 // than 1 x 1.
 QRect followedGeometry(const QRect& designed, QSize growth, Follow follow);
 
-// From now on the controls follow `container`'s size as `follow` says,
-// their geometry and the container's size now being the designed ones.
+// From now on the controls follow `container`'s size as `follow` says:
+// their geometry now is the designed one, for the size the container has
+// when it is first shown (now, if it is shown already).
 void followContainerSize(QWidget& container, const std::vector<std::pair<QWidget*, Follow>>& controls);
 
 } // namespace merivand

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace merivand {
@@ -135,6 +137,10 @@ TEST_F(DesktopMainWindow, TheDirectoryListGrowsWithTheWindow)
     openAndEnterTheSearchBox(true);
     QWidget& list = *window->dirLstBox();
     const QRect opened = list.geometry();
+    // It opens where it was designed, the drive box below it in view.
+    EXPECT_EQ(opened.topLeft(), QPoint(39, 32));
+    EXPECT_LE(std::abs(opened.height() - 201), 8);
+    EXPECT_LT(window->drvCmbBox()->geometry().bottom(), window->centralWidget()->height());
     const int driveBoxFromList = window->drvCmbBox()->y() - opened.bottom();
     window->resize(window->size() + QSize(0, 200));
     QTRY_COMPARE(list.height(), opened.height() + 200);
