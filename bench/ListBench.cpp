@@ -89,12 +89,13 @@ int main(int argc, char* argv[])
             QApplication::processEvents();
             list->repaint();
         });
+        merivand::LineList& listBox = *list->findChild<merivand::LineList*>("LstBox_FindStr");
         timed("result list: select the last, in view", [&] {
-            list->LstBox_FindStr()->select(static_cast<int>(lines - 1));
+            listBox.select(static_cast<int>(lines - 1));
             list->repaint();
         });
-        timed("result list: scroll through, 2000 pages", [&] { scrollThrough(*list->LstBox_FindStr()); });
-        timed("result list: type a letter no entry starts with", [&] { list->LstBox_FindStr()->keyboardSearch("z"); });
+        timed("result list: scroll through, 2000 pages", [&] { scrollThrough(listBox); });
+        timed("result list: type a letter no entry starts with", [&] { listBox.keyboardSearch("z"); });
         delete list;
     }
     {
@@ -106,7 +107,7 @@ int main(int argc, char* argv[])
             QApplication::processEvents();
             view->repaint();
         });
-        timed("viewer: scroll through, 2000 pages", [&] { scrollThrough(*view->LstBox_ViewFile()); });
+        timed("viewer: scroll through, 2000 pages", [&] { scrollThrough(*view->findChild<merivand::LineList*>("LstBox_ViewFile")); });
         delete view;
     }
     std::filesystem::remove_all(dir);

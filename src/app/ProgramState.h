@@ -3,7 +3,7 @@
 #include "platform/ShortString.h"
 #include "settings/StartSettings.h"
 #include "settings/TIniFile.h"
-#include "workfiles/SearchRules.h"
+#include "scan/SearchRules.h"
 #include "workfiles/TextChannel.h"
 #include "workfiles/WorkFilePaths.h"
 

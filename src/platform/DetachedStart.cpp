@@ -13,10 +13,11 @@ namespace merivand {
 
 namespace {
 
-Starter& currentStarter()
+Seam<const Starter>& starterSeam()
 {
-    static Starter starter = startDetached;
-    return starter;
+    static const Starter real = startDetached;
+    static Seam<const Starter> seam(real);
+    return seam;
 }
 
 std::string currentDirectory()
@@ -122,19 +123,13 @@ void startDetached(const StartRequest& request)
 
 void startProgram(const StartRequest& request)
 {
-    const Starter starter = currentStarter();
+    const Starter starter = starterSeam().current();
     if (starter)
         starter(request);
 }
 
-ScopedStarter::ScopedStarter(Starter starter) : previous_(std::move(currentStarter()))
+ScopedStarter::ScopedStarter(Starter starter) : starter_(std::move(starter)), scope_(starterSeam(), starter_)
 {
-    currentStarter() = std::move(starter);
-}
-
-ScopedStarter::~ScopedStarter()
-{
-    currentStarter() = std::move(previous_);
 }
 
 } // namespace merivand

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Seam.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,12 +35,10 @@ void startProgram(const StartRequest& request);
 class ScopedStarter {
 public:
     explicit ScopedStarter(Starter starter);
-    ~ScopedStarter();
-    ScopedStarter(const ScopedStarter&) = delete;
-    ScopedStarter& operator=(const ScopedStarter&) = delete;
 
 private:
-    Starter previous_;
+    const Starter starter_;
+    Seam<const Starter>::Scope scope_;
 };
 
 } // namespace merivand

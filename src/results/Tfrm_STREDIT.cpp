@@ -26,7 +26,7 @@ Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidg
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
-    OuterFrame::placeAsDesigned(*this, QRect(98, 311, 807, 407));
+    OuterFrame::placeAsDesigned(*this);
     setFont(designFont(faces::system, 13));
     ui_->Btn_Edit->setFocus();
 
@@ -42,21 +42,6 @@ Tfrm_STREDIT::Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidg
 }
 
 Tfrm_STREDIT::~Tfrm_STREDIT() = default;
-
-LineList* Tfrm_STREDIT::LstBox_FindStr() const
-{
-    return ui_->LstBox_FindStr;
-}
-
-QPushButton* Tfrm_STREDIT::Btn_Edit() const
-{
-    return ui_->Btn_Edit;
-}
-
-QPushButton* Tfrm_STREDIT::Btn_Exit() const
-{
-    return ui_->Btn_Exit;
-}
 
 void Tfrm_STREDIT::FormCreate()
 {

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class QPushButton;
 
 namespace Ui {
 class Tfrm_STREDIT;
@@ -12,7 +11,6 @@ class Tfrm_STREDIT;
 
 namespace merivand {
 
-class LineList;
 struct ProgramState;
 struct WindowReferences;
 
@@ -27,10 +25,6 @@ public:
     // window is still created.  The viewer opens into `windows`.
     Tfrm_STREDIT(ProgramState& state, WindowReferences& windows, QWidget* parent = nullptr);
     ~Tfrm_STREDIT() override;
-
-    LineList* LstBox_FindStr() const;
-    QPushButton* Btn_Edit() const;
-    QPushButton* Btn_Exit() const;
 
 public slots:
     // The display command (Btn_Edit and a double click on the list).

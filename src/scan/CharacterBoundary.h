@@ -1,8 +1,13 @@
 #pragma once
 
 #include "platform/CharacterBytes.h"
+#include "scan/Matcher.h"
 
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace merivand {
 
@@ -19,5 +24,33 @@ std::size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
 // True when a UTF-8 character begins at `p`: no valid sequence that begins
 // at one of the three bytes in front of it (from `begin` on) covers it.
 bool isUtf8Boundary(const unsigned char* begin, const unsigned char* p, const unsigned char* end);
+
+// The whole-character test around another matcher: a match of the inner
+// one counts only when it begins and ends on character boundaries of the
+// reader's code page; in Shift JIS, where letter case is folded in
+// single-byte characters only, the second bytes of the search string's
+// double-byte characters must also stand in the line as they were typed.
+class CharacterBoundary : public Matcher {
+public:
+    // `searchString` as typed, as the inner matcher was made from it.
+    CharacterBoundary(std::unique_ptr<Matcher> inner, std::string_view searchString, bool caseSensitive, bool utf8);
+
+    std::size_t reach() const override { return inner_->reach(); }
+    const char* find(const char* begin, const char* end, std::size_t& lineEnds) const override
+    {
+        return inner_->find(begin, end, lineEnds);
+    }
+    std::size_t matchAt(const LineReader& reader, std::size_t at) const override;
+
+private:
+    bool fitsShiftJis(const LineReader& reader, std::size_t at) const;
+
+    std::unique_ptr<Matcher> inner_;
+    std::string searchString_;
+    bool caseSensitive_;
+    bool utf8_;
+    std::vector<std::size_t> trailOffsets_; // Shift JIS second bytes of the search string
+    bool endsOnBoundary_ = true;            // in Shift JIS
+};
 
 } // namespace merivand

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/Matcher.h"
 #include "scan/ScanKernel.h"
 
 #include <cstddef>
@@ -15,8 +16,9 @@ namespace merivand {
 //
 // Candidates are filtered by two probe bytes of the search string, the two
 // that are rarest in ordinary text, compared 64 positions at a time; only
-// where both probes agree is the whole string compared.
-class NeedleFinder {
+// where both probes agree is the whole string compared.  As a matcher, each
+// occurrence it finds is a match.
+class NeedleFinder : public Matcher {
 public:
     // The line ends the finder counts on its way: a CR only (the program's
     // own reading), or any of CR LF, a CR alone and an LF alone, CR LF once.
@@ -27,6 +29,7 @@ public:
         LineEnds lineEnds = LineEnds::CarriageReturn);
 
     std::size_t size() const { return needle_.size(); }
+    std::size_t reach() const override { return needle_.size(); }
 
     // The first position p in [begin, end) where the search string occurs
     // or a 0x1A stands (the file ends there), or nullptr.  Bytes up to end -
@@ -36,7 +39,8 @@ public:
     // the file on the same pass over the bytes.  With LineEnds::Any a CR LF
     // counts at its LF and a CR at its own place only when no LF follows, so
     // the byte at p (or at end) is read as well.
-    const char* find(const char* begin, const char* end, std::size_t& lineEnds) const;
+    const char* find(const char* begin, const char* end, std::size_t& lineEnds) const override;
+    std::size_t matchAt(const LineReader&, std::size_t) const override { return needle_.size(); }
 
     // True when the search string occurs at p (size() bytes read).
     bool occursAt(const char* p) const;

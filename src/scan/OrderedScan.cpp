@@ -1,5 +1,8 @@
 #include "scan/OrderedScan.h"
 
+#include "scan/Admission.h"
+#include "scan/WakePolicy.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,9 +21,7 @@ namespace {
 
 // A worker publishes what it found once this much has come together.
 constexpr std::size_t kChunkBytes = 64 * 1024;
-// How long a batch of admitted files is held back from a free worker.
-constexpr std::chrono::milliseconds kBatchWaitsAtMost{1};
-// How often the calling thread asks StopAt while it waits.
+// How often the calling thread asks Delivery::goOn while it waits.
 constexpr std::chrono::milliseconds kAskEvery{20};
 
 // One admitted file.  Guarded by the scan's mutex.
@@ -44,6 +45,14 @@ struct Slot {
             roomMade.notify_one();
         }
     }
+    // Takes `hits` in as found.
+    void add(OrderedScan::Hits&& hits, std::size_t& heldByAll)
+    {
+        const std::size_t size = hits.bytes();
+        held += size;
+        heldByAll += size;
+        found.push_back(std::move(hits));
+    }
 };
 
 struct Shared {
@@ -62,26 +71,25 @@ struct Shared {
     std::size_t nextToStart = 0;              // the earliest admitted file not yet started
 
     bool isHead(const Slot& slot) const { return !slots.empty() && slots.front().get() == &slot; }
-    // Wakes every worker that waits for room.
     void wakeAllWaitingForRoom()
     {
         for (const auto& slot : slots)
             slot->wakeForRoom();
     }
-    // Wakes the worker of the earliest file after the head that waits for
-    // room, if the room all files share has some: the earliest files'
-    // hits are the next to be handed over.  Only started files can wait.
+    // Wakes one worker waiting for room, by the wake policy.
     void wakeNextWaitingForRoom(std::size_t heldBytes)
     {
-        if (held >= heldBytes || slots.empty())
+        if (waitingForRoom == 0 || slots.empty())
             return;
         const std::size_t started = nextToStart - slots.front()->file.index;
-        for (std::size_t i = 1; i < started; ++i) {
-            if (slots[i]->waitsForRoom) {
-                slots[i]->wakeForRoom();
-                return;
-            }
-        }
+        if (auto i = fileToWakeForRoom(started, held, heldBytes, [&](std::size_t k) { return slots[k]->waitsForRoom; }))
+            slots[*i]->wakeForRoom();
+    }
+    // Tells the calling thread of news of `slot` if it is the head awaited.
+    void tellHeadNews(const Slot& slot)
+    {
+        if (headAwaited && isHead(slot))
+            headChanged.notify_one();
     }
     bool hasUnstarted() const { return nextToStart < admitted; }
     // The earliest file not yet started, now taken up; the files before it
@@ -117,93 +125,119 @@ void lockSoon(std::unique_lock<std::mutex>& lock)
     lock.lock();
 }
 
-// The error a worker throws into a scan that is given up.
-struct GivenUp {};
+// The sink of one file on its worker: forms its hits and publishes them in
+// chunks, the head's also at each question between reads.  Its answer is
+// false once the scan is given up.
+class WorkerSink : public HitSink {
+public:
+    WorkerSink(Shared& shared, const OrderedScan::Options& options, const OrderedScan::FormHit& formHit, Slot& slot)
+        : shared_(shared), options_(options), formHit_(formHit), slot_(slot)
+    {
+    }
+
+    bool hit(std::string_view line, std::int64_t lineNumber) override
+    {
+        formHit_(slot_.file, line, lineNumber, hits_);
+        return hits_.bytes() < kChunkBytes || publish();
+    }
+
+    // Between reads the head hands over what it found, so that its hits are
+    // written while it is still being read.
+    bool mayRead() override
+    {
+        if (slot_.head.load(std::memory_order_relaxed) && hits_.count() > 0 && !publish())
+            return false;
+        return !shared_.givenUp.load(std::memory_order_relaxed);
+    }
+
+    // Publishes the hits at the end of the file; false once given up.
+    bool finish() { return hits_.count() == 0 || publish(); }
+    // Keeps the hits found before a failure with the file (under the lock).
+    void keepWithFailure() { slot_.add(std::move(hits_), shared_.held); }
+
+private:
+    bool publish();
+    void waitForRoom(std::unique_lock<std::mutex>& lock);
+
+    Shared& shared_;
+    const OrderedScan::Options& options_;
+    const OrderedScan::FormHit& formHit_;
+    Slot& slot_;
+    OrderedScan::Hits hits_;
+};
+
+bool WorkerSink::publish()
+{
+    std::unique_lock lock(shared_.mutex);
+    slot_.add(std::move(hits_), shared_.held);
+    hits_ = OrderedScan::Hits();
+    shared_.tellHeadNews(slot_);
+    waitForRoom(lock);
+    return !shared_.givenUp;
+}
+
+// Waits for room: the head for its own hits to be taken, the others for
+// the head to take hits or move on.
+void WorkerSink::waitForRoom(std::unique_lock<std::mutex>& lock)
+{
+    auto roomFound = [&] {
+        return shared_.givenUp
+            || (shared_.isHead(slot_) ? slot_.held < options_.heldBytes : shared_.held < options_.heldBytes);
+    };
+    if (roomFound())
+        return;
+    ++shared_.waitingForRoom;
+    do {
+        slot_.waitsForRoom = true;
+        slot_.roomMade.wait(lock);
+    } while (!roomFound());
+    slot_.waitsForRoom = false;
+    --shared_.waitingForRoom;
+    // Woken one at a time: while room is left, the next waiting worker is
+    // woken in turn.
+    shared_.wakeNextWaitingForRoom(options_.heldBytes);
+}
+
+// Takes up the next file for a worker, under `lock`; none when the scan is
+// given up or the list has ended with every file taken.
+std::shared_ptr<Slot> takeUpFile(Shared& shared, std::unique_lock<std::mutex>& lock)
+{
+    ++shared.waitingForWork;
+    shared.workToDo.wait(lock, [&] { return shared.givenUp || shared.hasUnstarted() || shared.listEnded; });
+    --shared.waitingForWork;
+    if (shared.givenUp || !shared.hasUnstarted())
+        return nullptr;
+    std::shared_ptr<Slot> slot = shared.startNext();
+    const bool wakeAnother = wakesAnotherWorker(shared.hasUnstarted(), shared.waitingForWork);
+    lock.unlock();
+    if (wakeAnother)
+        shared.workToDo.notify_one();
+    return slot;
+}
 
 void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
     const OrderedScan::FormHit& formHit)
 {
     // Held while the worker looks for a file and while it hands one back.
     std::unique_lock lock(shared.mutex);
-    for (;;) {
-        ++shared.waitingForWork;
-        shared.workToDo.wait(lock, [&] { return shared.givenUp || shared.hasUnstarted() || shared.listEnded; });
-        --shared.waitingForWork;
-        if (shared.givenUp || !shared.hasUnstarted())
-            return; // given up, or the list has ended and every file is taken
-        const std::shared_ptr<Slot> slot = shared.startNext();
-        // Waiting workers are woken one by one, each by the one before, so
-        // that the thread admitting the files does not wake them all: with
-        // many small files that thread would spend its time waking workers.
-        const bool wakeAnother = shared.hasUnstarted() && shared.waitingForWork > 0;
-        lock.unlock();
-        if (wakeAnother)
-            shared.workToDo.notify_one();
-
-        OrderedScan::Hits hits;
-        auto publish = [&] {
-            std::unique_lock publishing(shared.mutex);
-            const std::size_t size = hits.bytes();
-            slot->held += size;
-            shared.held += size;
-            slot->found.push_back(std::move(hits));
-            hits = OrderedScan::Hits();
-            if (shared.headAwaited && shared.isHead(*slot))
-                shared.headChanged.notify_one();
-            // Wait for room: the head for its own hits to be taken, the
-            // others for the head to take hits or move on.
-            auto roomFound = [&] {
-                return shared.givenUp
-                    || (shared.isHead(*slot) ? slot->held < options.heldBytes : shared.held < options.heldBytes);
-            };
-            if (!roomFound()) {
-                ++shared.waitingForRoom;
-                do {
-                    slot->waitsForRoom = true;
-                    slot->roomMade.wait(publishing);
-                } while (!roomFound());
-                slot->waitsForRoom = false;
-                --shared.waitingForRoom;
-                // Woken one at a time: while room is left, the next waiting
-                // worker is woken in turn.
-                if (shared.waitingForRoom > 0)
-                    shared.wakeNextWaitingForRoom(options.heldBytes);
-            }
-            if (shared.givenUp)
-                throw GivenUp{};
-        };
-        auto onHit = [&](std::string_view line, std::int64_t lineNumber) {
-            formHit(slot->file, line, lineNumber, hits);
-            if (hits.bytes() >= kChunkBytes)
-                publish();
-        };
-        // Between reads the head hands over what it found, so that its hits
-        // are written while it is still being read.
-        const std::function<bool()> keepGoing = [&] {
-            if (slot->head.load(std::memory_order_relaxed) && hits.count() > 0)
-                publish();
-            return !shared.givenUp.load(std::memory_order_relaxed);
-        };
+    while (const std::shared_ptr<Slot> slot = takeUpFile(shared, lock)) {
+        WorkerSink sink(shared, options, formHit, *slot);
         std::exception_ptr failure;
         try {
-            scanFile(worker, slot->file, onHit, keepGoing);
-            if (hits.count() > 0)
-                publish();
-        } catch (const GivenUp&) {
-            return;
+            scanFile(worker, slot->file, sink);
+            if (!sink.finish())
+                return;
         } catch (...) {
             failure = std::current_exception();
         }
         lockSoon(lock);
-        if (failure && hits.count() > 0) {
-            slot->held += hits.bytes();
-            shared.held += hits.bytes();
-            slot->found.push_back(std::move(hits));
-        }
+        if (shared.givenUp)
+            return;
+        if (failure)
+            sink.keepWithFailure();
         slot->failure = failure;
         slot->finished = true;
-        if (shared.headAwaited && shared.isHead(*slot))
-            shared.headChanged.notify_one();
+        shared.tellHeadNews(*slot);
     }
 }
 
@@ -228,7 +262,7 @@ public:
     {
         if (files > 0 && waiting > 0)
             shared_.workToDo.notify_one();
-        for (std::size_t i = waiting; i < files && threads_.size() < options_.threads; ++i)
+        for (std::size_t n = workersToStart(files, waiting, threads_.size(), options_.threads); n > 0; --n)
             threads_.emplace_back(work, static_cast<unsigned>(threads_.size()), std::ref(shared_), std::cref(options_),
                 std::cref(scanFile_), std::cref(formHit_));
     }
@@ -262,6 +296,127 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// The calling thread's side: admits files into the window and hands the
+// head's hits over, in list order.
+class Caller {
+public:
+    Caller(Shared& shared, Workers& workers, const OrderedScan::Options& options, const OrderedScan::Admit& admit)
+        : shared_(shared), workers_(workers), options_(options), admit_(admit), admission_(options.window)
+    {
+    }
+
+    void fillWindow(std::size_t done);
+    bool handOverHead(OrderedScan::Delivery& delivery, std::exception_ptr& failure);
+    std::size_t admitted() const { return admitted_; }
+
+private:
+    void publish(std::vector<std::shared_ptr<Slot>>& added, bool listEnded);
+    bool takeHeadNews(Slot& slot, std::vector<OrderedScan::Hits>& found, bool& finished);
+
+    Shared& shared_;
+    Workers& workers_;
+    const OrderedScan::Options& options_;
+    const OrderedScan::Admit& admit_;
+    Admission admission_;
+    std::size_t admitted_ = 0;
+};
+
+// Hands the files just admitted to the workers.
+void Caller::publish(std::vector<std::shared_ptr<Slot>>& added, bool listEnded)
+{
+    const bool listEndsNow = listEnded && !shared_.listEnded;
+    std::size_t waiting = 0;
+    {
+        std::lock_guard lock(shared_.mutex);
+        for (auto& slot : added)
+            shared_.slots.push_back(std::move(slot));
+        shared_.admitted = admitted_;
+        shared_.listEnded = listEnded;
+        waiting = shared_.waitingForWork;
+    }
+    workers_.takeUp(added.size(), waiting);
+    if (listEndsNow)
+        shared_.workToDo.notify_all();
+    added.clear();
+}
+
+// Admits files while the window has room, `done` files handed over.
+void Caller::fillWindow(std::size_t done)
+{
+    bool listEnded = shared_.listEnded;
+    std::vector<std::shared_ptr<Slot>> added;
+    const bool refill = admission_.refills(admitted_, done);
+    while (refill && !listEnded && admission_.hasRoom(admitted_, done)) {
+        std::optional<std::string> name = admit_(admitted_);
+        if (!name) {
+            listEnded = true;
+            break;
+        }
+        auto slot = std::make_shared<Slot>();
+        slot->file = {admitted_++, std::move(*name)};
+        added.push_back(std::move(slot));
+        if (admission_.sendsBatch(added.size(), [] { return Admission::Clock::now(); },
+                [&] { return workers_.wantWork(); }))
+            publish(added, false);
+    }
+    if (!added.empty() || listEnded != shared_.listEnded)
+        publish(added, listEnded);
+}
+
+// Takes what the head found so far and whether it is done, waiting a
+// little for news; false when none came.
+bool Caller::takeHeadNews(Slot& slot, std::vector<OrderedScan::Hits>& found, bool& finished)
+{
+    std::unique_lock lock(shared_.mutex);
+    auto news = [&] { return slot.finished || !slot.found.empty(); };
+    shared_.headAwaited = true;
+    const bool hasNews = shared_.headChanged.wait_for(lock, kAskEvery, news);
+    shared_.headAwaited = false;
+    if (!hasNews)
+        return false;
+    found.swap(slot.found);
+    finished = slot.finished;
+    shared_.held -= slot.held;
+    slot.held = 0;
+    // The room made lets the head's worker go on, and the earliest other
+    // that waits, which wakes the next while room is left.
+    slot.wakeForRoom();
+    shared_.wakeNextWaitingForRoom(options_.heldBytes);
+    return true;
+}
+
+// Hands the head's hits over as they come until it is done, then moves the
+// head on; its failure, if it failed.  False when the delivery stopped the
+// run.
+bool Caller::handOverHead(OrderedScan::Delivery& delivery, std::exception_ptr& failure)
+{
+    std::shared_ptr<Slot> slot;
+    {
+        std::lock_guard lock(shared_.mutex);
+        slot = shared_.slots.front();
+        slot->head = true;
+    }
+    for (bool finished = false; !finished;) {
+        if (!delivery.goOn(slot->file))
+            return false;
+        std::vector<OrderedScan::Hits> found;
+        if (!takeHeadNews(*slot, found, finished))
+            continue;
+        for (const OrderedScan::Hits& hits : found)
+            delivery.deliver(slot->file, hits);
+    }
+    failure = slot->failure;
+    if (failure)
+        return true;
+    // The next head waits for room of its own now, not for the room all
+    // files share.
+    std::lock_guard lock(shared_.mutex);
+    shared_.slots.pop_front();
+    if (!shared_.slots.empty())
+        shared_.slots.front()->wakeForRoom();
+    return true;
+}
+
 } // namespace
 
 OrderedScan::OrderedScan(Options options) : options_(options)
@@ -272,120 +427,24 @@ OrderedScan::OrderedScan(Options options) : options_(options)
     options_.heldBytes = std::max<std::size_t>(options_.heldBytes, 1);
 }
 
-OrderedScan::Result OrderedScan::run(const Admit& admit, const ScanFile& scanFile, const FormHit& formHit,
-    const Deliver& deliver, const StopAt& stopAt)
+OrderedScan::Result OrderedScan::run(
+    const Admit& admit, const ScanFile& scanFile, const FormHit& formHit, Delivery& delivery)
 {
     Shared shared;
     Workers workers(shared, options_, scanFile, formHit);
+    Caller caller(shared, workers, options_, admit);
     Result result;
-    std::size_t admitted = 0;
-
-    // Hands the files just admitted to the workers.
-    auto publish = [&](std::vector<std::shared_ptr<Slot>>& added, bool listEnded) {
-        const bool listEndsNow = listEnded && !shared.listEnded;
-        std::size_t waiting = 0;
-        {
-            std::lock_guard lock(shared.mutex);
-            for (auto& slot : added)
-                shared.slots.push_back(std::move(slot));
-            shared.admitted = admitted;
-            shared.listEnded = listEnded;
-            waiting = shared.waitingForWork;
-        }
-        workers.takeUp(added.size(), waiting);
-        if (listEndsNow)
-            shared.workToDo.notify_all();
-        added.clear();
-    };
-
     for (;;) {
-        // Fill the window up again once half of it is done, so that the
-        // workers are woken for several files at a time.  Naming a file may
-        // wait on the disk (a directory to read), so the files go to the
-        // workers as they are admitted: the first at once, then in batches
-        // twice as large each time.  A batch that is slow to fill while a
-        // worker is free for it goes out early: a walk through a cold tree
-        // names files more slowly than the workers scan them.  (Handing
-        // every file over alone would hand a directory of many tiny files
-        // from thread to thread file by file.)
-        bool listEnded = shared.listEnded;
-        std::vector<std::shared_ptr<Slot>> added;
-        std::size_t batch = 1;
-        std::chrono::steady_clock::time_point batchStarted; // when its first file was admitted
-        const bool refill = admitted - result.files <= options_.window / 2;
-        while (refill && !listEnded && admitted < result.files + options_.window) {
-            std::optional<std::string> name = admit(admitted);
-            if (!name) {
-                listEnded = true;
-                break;
-            }
-            auto slot = std::make_shared<Slot>();
-            slot->file = {admitted++, std::move(*name)};
-            added.push_back(std::move(slot));
-            if (added.size() == batch) {
-                publish(added, false);
-                batch *= 2;
-            } else if (added.size() == 1) {
-                batchStarted = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - batchStarted >= kBatchWaitsAtMost && workers.wantWork()) {
-                publish(added, false);
-            }
-        }
-        if (!added.empty() || listEnded != shared.listEnded)
-            publish(added, listEnded);
-        if (result.files == admitted)
+        caller.fillWindow(result.files);
+        if (result.files == caller.admitted())
             return result; // the list has ended and every file is handed over
-
-        // Hand the head's hits over as they come, until it is done.
-        std::shared_ptr<Slot> slot;
-        {
-            std::lock_guard lock(shared.mutex);
-            slot = shared.slots.front();
-            slot->head = true;
+        std::exception_ptr failure;
+        if (!caller.handOverHead(delivery, failure)) {
+            result.outcome = Outcome::Stopped;
+            return result;
         }
-        for (;;) {
-            std::vector<Hits> found;
-            bool finished = false;
-            if (stopAt(slot->file)) {
-                result.outcome = Outcome::Stopped;
-                return result;
-            }
-            {
-                std::unique_lock lock(shared.mutex);
-                auto news = [&] { return slot->finished || !slot->found.empty(); };
-                shared.headAwaited = true;
-                const bool hasNews = shared.headChanged.wait_for(lock, kAskEvery, news);
-                shared.headAwaited = false;
-                if (!hasNews)
-                    continue;
-                found.swap(slot->found);
-                finished = slot->finished;
-                shared.held -= slot->held;
-                slot->held = 0;
-                // The room made lets the head's worker go on, and the
-                // earliest other that waits, which wakes the next while
-                // room is left: woken all at once at every hand-over, the
-                // others would find the room taken again by the first, and
-                // the waking alone would keep the calling thread busy.
-                slot->wakeForRoom();
-                if (shared.waitingForRoom > 0)
-                    shared.wakeNextWaitingForRoom(options_.heldBytes);
-            }
-            for (const Hits& hits : found)
-                deliver(slot->file, hits);
-            if (finished)
-                break;
-        }
-        if (slot->failure)
-            std::rethrow_exception(slot->failure);
-        {
-            // The next head waits for room of its own now, not for the
-            // room all files share.
-            std::lock_guard lock(shared.mutex);
-            shared.slots.pop_front();
-            if (!shared.slots.empty())
-                shared.slots.front()->wakeForRoom();
-        }
+        if (failure)
+            std::rethrow_exception(failure);
         ++result.files;
     }
 }

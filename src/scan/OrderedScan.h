@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/HitSink.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,6 +62,12 @@ public:
         // Marks the end of the hit whose line and location were appended.
         void endHit() { ends.push_back({lines.size(), locations.size()}); }
         std::size_t count() const { return ends.size(); }
+        void clear()
+        {
+            lines.clear();
+            locations.clear();
+            ends.clear();
+        }
         // The memory they take, room to grow included: that is what the
         // bound on the hits held counts.
         std::size_t bytes() const
@@ -67,8 +75,6 @@ public:
             return lines.capacity() + locations.capacity() + ends.capacity() * sizeof(End);
         }
     };
-    // One hit of a file: the line as read and its number.
-    using OnHit = std::function<void(std::string_view line, std::int64_t lineNumber)>;
     // Adds the hit in line `lineNumber` of `file` to `hits`: appends its line
     // and its location, then marks their end.
     using FormHit = std::function<void(const File& file, std::string_view line, std::int64_t lineNumber, Hits& hits)>;
@@ -77,17 +83,22 @@ public:
     // once.
     using Admit = std::function<std::optional<std::string>(std::size_t index)>;
     // Scans `file` on worker thread `worker` (numbered as started, 0 to
-    // threads - 1; one file at a time each), reporting its hits in order.
-    // `keepGoing()` is to be asked before each read of the file: false once
-    // the run is given up, when the scan should end soon (by returning or
-    // throwing).  The head's hits found so far are handed over there.
-    using ScanFile = std::function<void(unsigned worker, const File& file, const OnHit& onHit,
-        const std::function<bool()>& keepGoing)>;
-    // Hits of `file`, handed over in list and line order, several at a time.
-    using Deliver = std::function<void(const File& file, const Hits& hits)>;
-    // Asked on the calling thread before each file's hits are handed over
-    // and while it waits for them: true gives the run up there.
-    using StopAt = std::function<bool(const File& file)>;
+    // threads - 1; one file at a time each), handing its hits to `sink` in
+    // order and asking it before each read of the file.  The sink answers
+    // false once the run is given up: the scan should then return soon.
+    // The head's hits found so far are handed over at each question.
+    using ScanFile = std::function<void(unsigned worker, const File& file, HitSink& sink)>;
+    // The calling thread's side of the run.
+    class Delivery {
+    public:
+        virtual ~Delivery() = default;
+        // Asked before each file's hits are handed over and while they are
+        // awaited: false stops the run there.
+        virtual bool goOn(const File& head) = 0;
+        // Hits of `file`, handed over in list and line order, several at a
+        // time.
+        virtual void deliver(const File& file, const Hits& hits) = 0;
+    };
 
     enum class Outcome { Completed, Stopped };
     struct Result {
@@ -99,8 +110,7 @@ public:
 
     // Runs the scan to the end of the list, to a stop or to the first failing
     // file, whose error it rethrows once every worker has ended.
-    Result run(const Admit& admit, const ScanFile& scanFile, const FormHit& formHit, const Deliver& deliver,
-        const StopAt& stopAt);
+    Result run(const Admit& admit, const ScanFile& scanFile, const FormHit& formHit, Delivery& delivery);
 
 private:
     Options options_;

@@ -9,6 +9,8 @@
 #include "search/Tfrm_QUARVEL.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ModalWindow.h"
+#include "settings/ReadSearchRules.h"
+#include "app/ProgramState.h"
 
 #include <QLineEdit>
 
@@ -61,19 +63,19 @@ SearchRunResult runWatched(Tfrm_QUARVEL& window, SearchRunInputs& inputs, bool& 
 {
     ProgressWatch watch(window);
     inputs.observer = &watch;
-    window.beginSearch(watch);
-    struct EndSearch {
+    window.session().beginRun(watch);
+    struct EndRun {
         Tfrm_QUARVEL& window;
         bool& closed;
-        ~EndSearch()
+        ~EndRun()
         {
-            if (window.endSearch()) {
+            if (window.session().endRun()) {
                 closed = true;
                 window.close();
             }
         }
-    } endSearch{window, closed};
-    return runSearch(window.state(), inputs);
+    } endRun{window, closed};
+    return runSearch(window.session().state(), inputs);
 }
 
 // The run's rules are read anew at every click, so a change of the settings
@@ -107,14 +109,14 @@ std::string skippedText(std::size_t directories, std::size_t files)
 
 void runSearchCommand(Tfrm_QUARVEL& window)
 {
-    ProgramState& state = window.state();
+    ProgramState& state = window.session().state();
     Edit1Text edit1(*window.edit1());
     std::size_t skippedDirectories = 0;
     std::size_t skippedFiles = 0;
     SearchRunInputs inputs{
         .comboText = window.searchText(),
         .caseSensitive = window.matchCase(),
-        .fileList = window.fileList(),
+        .fileList = window.session().fileList(),
         .setEdit1 = [&](const ShortString& path) { edit1.set(path); },
         .edit1 = [&] { return edit1.get(); },
         .threads = defaultSearchThreads(),
@@ -137,7 +139,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         return;
     }
     const bool desktop = state.start.desktop;
-    state.listRun = {window.fileList().directory(), inputs.comboText, inputs.caseSensitive,
+    state.listRun = {window.session().fileList().directory(), inputs.comboText, inputs.caseSensitive,
                      result == SearchRunResult::Stopped};
     // With the desktop behaviour a stopped run's list comes at once, its
     // caption saying it was stopped.
@@ -153,7 +155,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
                                                          : "見つかりませんでした"));
         return;
     }
-    WindowReferences& windows = window.windows();
+    WindowReferences& windows = window.session().windows();
     openModal(windows.frm_STREDIT, state, windows);
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/ShortString.h"
 #include "search/SearchProgress.h"
-#include "workfiles/SearchRules.h"
+#include "scan/SearchRules.h"
 
 #include <functional>
 

@@ -11,19 +11,22 @@ public:
     std::size_t read(HostFile& file, char* into, std::size_t size) override { return file.read(into, size); }
 };
 
-SearchSource* installedSource = nullptr;
+Seam<SearchSource>& sourceSeam()
+{
+    static FileItself real;
+    static Seam<SearchSource> seam(real);
+    return seam;
+}
 
 } // namespace
 
 SearchSource& SearchSource::current()
 {
-    static FileItself fileItself;
-    return installedSource ? *installedSource : fileItself;
+    return sourceSeam().current();
 }
 
-void SearchSource::install(SearchSource* source)
+ScopedSearchSource::ScopedSearchSource(SearchSource& source) : scope_(sourceSeam(), source)
 {
-    installedSource = source;
 }
 
 } // namespace merivand

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Seam.h"
+
 #include <cstddef>
 
 namespace merivand {
@@ -7,18 +9,26 @@ namespace merivand {
 class HostFile;
 
 // Where the search run takes a searched file's bytes from: the open file
-// itself, unless a stand-in was installed (tests put a slow or endless
-// device here).
+// itself, unless a ScopedSearchSource put a stand-in there (tests put a
+// slow or endless device here).  Worker threads read through it.
 class SearchSource {
 public:
     virtual ~SearchSource() = default;
     // Reads up to `size` bytes of `file` into `into`; 0 at its end.
     virtual std::size_t read(HostFile& file, char* into, std::size_t size) = 0;
 
-    // The source in use: the file itself unless another was installed.
+    // The source in use.
     static SearchSource& current();
-    // Installs `source` (not owned); nullptr puts the file itself back.
-    static void install(SearchSource* source);
+};
+
+// Reads from `source` instead of the source in use while it lives; that one
+// comes back when it goes.  No run may go on as it comes or goes.
+class ScopedSearchSource {
+public:
+    explicit ScopedSearchSource(SearchSource& source);
+
+private:
+    Seam<SearchSource>::Scope scope_;
 };
 
 } // namespace merivand

@@ -54,12 +54,4 @@ void Tfrm_Progress::reject()
     stopAsked_ = true;
 }
 
-QLabel* Tfrm_Progress::Lbl_Searched() const { return ui_->Lbl_Searched; }
-QLabel* Tfrm_Progress::Lbl_Listed() const { return ui_->Lbl_Listed; }
-QLabel* Tfrm_Progress::Lbl_Directories() const { return ui_->Lbl_Directories; }
-QLabel* Tfrm_Progress::Lbl_Hits() const { return ui_->Lbl_Hits; }
-QLabel* Tfrm_Progress::Lbl_Read() const { return ui_->Lbl_Read; }
-QLabel* Tfrm_Progress::Lbl_File() const { return ui_->Lbl_File; }
-QPushButton* Tfrm_Progress::Btn_Stop() const { return ui_->Btn_Stop; }
-
 } // namespace merivand

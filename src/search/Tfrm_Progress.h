@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class QLabel;
-class QPushButton;
 
 namespace Ui {
 class Tfrm_Progress;
@@ -32,14 +30,6 @@ public:
     void showProgress(const SearchProgress& progress);
     // A stop was asked for.
     bool stopAsked() const { return stopAsked_; }
-
-    QLabel* Lbl_Searched() const;
-    QLabel* Lbl_Listed() const;
-    QLabel* Lbl_Directories() const;
-    QLabel* Lbl_Hits() const;
-    QLabel* Lbl_Read() const;
-    QLabel* Lbl_File() const;
-    QPushButton* Btn_Stop() const;
 
 public slots:
     // Btn_Stop, Esc and closing the window: asks for the stop, and keeps

@@ -3,14 +3,10 @@
 
 #include "ui_Tfrm_QUARVEL.h"
 
-#include "about/Tfrm_Virsion.h"
 #include "app/ProgramState.h"
-#include "platform/CodePage.h"
-#include "search/ProgressWatch.h"
+
+#include "about/Tfrm_Virsion.h"
 #include "search/SearchCommand.h"
-#include "search/SearchHistoryFile.h"
-#include "search/StartDirectory.h"
-#include "settings/TIniFile.h"
 #include "widgets/DirectoryListBox.h"
 #include "widgets/DriveComboBox.h"
 #include "widgets/FileListBox.h"
@@ -21,7 +17,6 @@
 #include "widgets/ModalWindow.h"
 #include "widgets/OuterFrame.h"
 #include "widgets/ProgramIcon.h"
-#include "workfiles/WorkFilePaths.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -31,6 +26,7 @@
 #include <QFocusEvent>
 
 #include <utility>
+#include <vector>
 
 namespace merivand {
 
@@ -49,10 +45,7 @@ bool isSelfOrInside(const QWidget* widget, const QWidget* container)
 Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, const std::string& mountsPath,
                            QWidget* parent)
     : QMainWindow(parent),
-      state_(state),
-      hostSettingsFile_(std::move(hostSettingsFile)),
-      drives_(mountsPath),
-      directoryList_(drives_),
+      session_(state, std::move(hostSettingsFile), mountsPath),
       ui_(std::make_unique<Ui::Tfrm_QUARVEL>())
 {
     ui_->setupUi(this);
@@ -68,12 +61,11 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, co
     ui_->DirLstBox->setFont(designFont(faces::mincho, kFontPixels));
     ui_->FileLstBox->setFont(designFont(faces::mincho, kFontPixels));
 
-    OuterFrame::placeAsDesigned(*this, QRect(kLeft, kTop, kWidth, kHeight));
+    OuterFrame::placeAsDesigned(*this);
 
-    directoryList_.setFileList(&fileList_);
-    ui_->DirLstBox->attach(&directoryList_);
-    ui_->FileLstBox->attach(&fileList_);
-    ui_->DrvCmbBox->attach(&drives_, directoryList_.directory());
+    ui_->DirLstBox->attach(&session_.directoryList());
+    ui_->FileLstBox->attach(&session_.fileList());
+    ui_->DrvCmbBox->attach(&session_.driveList(), session_.directoryList().directory());
     // The search string is what was typed: no completion from the history
     // (Qt's default one completes inline and ignores letter case).
     ui_->ComboBox1->setCompleter(nullptr);
@@ -85,7 +77,7 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, co
     ui_->Btn_Exec->setFocus(Qt::OtherFocusReason);
 
     guarded([this] { FormCreate(); });
-    if (state_.start.desktop)
+    if (session_.state().start.desktop)
         setUpDesktop();
 }
 
@@ -93,7 +85,7 @@ void Tfrm_QUARVEL::setUpDesktop()
 {
     QComboBox& masks = *ui_->CmbBox_FileName;
     masks.setCompleter(nullptr);
-    masks.addItem(displayText(fileList_.mask()));
+    masks.addItem(displayText(session_.fileList().mask()));
     masks.setCurrentIndex(0);
     ui_->Lbl_FileName->show();
     masks.show();
@@ -113,15 +105,12 @@ void Tfrm_QUARVEL::applyFileNameBox()
     if (masks.findText(displayText(mask), Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
         masks.addItem(displayText(mask));
     masks.setEditText(displayText(mask));
-    if (mask != fileList_.mask()) {
-        fileList_.setMask(mask);
-        fileList_.select(0);
-    }
+    session_.setMask(mask);
 }
 
 void Tfrm_QUARVEL::loadSearchHistory()
 {
-    for (const std::string& s : readSearchHistory(state_.start.historyFile))
+    for (const std::string& s : session_.keptSearchStrings())
         ui_->ComboBox1->addItem(displayText(s), QByteArray(s.data(), static_cast<int>(s.size())));
     ui_->ComboBox1->setCurrentIndex(-1);
     setSearchText(ShortString());
@@ -132,7 +121,7 @@ void Tfrm_QUARVEL::saveSearchHistory() const
     std::vector<std::string> strings;
     for (int i = 0; i < ui_->ComboBox1->count(); ++i)
         strings.push_back(comboEntry(i).bytes());
-    writeSearchHistory(state_.start.historyFile, strings);
+    session_.keepSearchStrings(strings);
 }
 
 Tfrm_QUARVEL::~Tfrm_QUARVEL()
@@ -144,7 +133,6 @@ Tfrm_QUARVEL::~Tfrm_QUARVEL()
     ui_->DirLstBox->attach(nullptr);
     ui_->FileLstBox->attach(nullptr);
     ui_->DrvCmbBox->attach(nullptr, {});
-    directoryList_.setFileList(nullptr);
 }
 
 void Tfrm_QUARVEL::wireHandlers()
@@ -156,7 +144,7 @@ void Tfrm_QUARVEL::wireHandlers()
     connectGuarded(ui_->DirLstBox, &DirectoryListBox::directoryChanged, this, [this] {
         // The drive box shows the drive of the directory the list went to,
         // also when the list walked there from another drive.
-        ui_->DrvCmbBox->followDirectory(directoryList_.directory());
+        ui_->DrvCmbBox->followDirectory(session_.directoryList().directory());
         DirLstBoxChange();
     });
     connectGuarded(ui_->DrvCmbBox, &DriveComboBox::driveChanged, this, &Tfrm_QUARVEL::DrvCmbBoxChange);
@@ -169,7 +157,7 @@ void Tfrm_QUARVEL::wireHandlers()
         if (!entersComboBox1(from, to))
             return;
         ComboBox1Change();
-        if (comboFocusReason_ == Qt::TabFocusReason || comboFocusReason_ == Qt::BacktabFocusReason)
+        if (session_.selectsWholeSearchText())
             ui_->ComboBox1->lineEdit()->selectAll();
     });
 }
@@ -179,10 +167,10 @@ bool Tfrm_QUARVEL::eventFilter(QObject* watched, QEvent* event)
     // The focus-in event reaches the box before the focus change is
     // announced, so the reason is known when the history walk runs.
     if (watched == ui_->ComboBox1 && event->type() == QEvent::FocusIn)
-        comboFocusReason_ = static_cast<QFocusEvent*>(event)->reason();
+        session_.noteSearchBoxFocus(static_cast<QFocusEvent*>(event)->reason());
     // With the desktop behaviour Return in the box searches.  The key
     // reaches the box once, whether the box or its line edit had it first.
-    if (watched == ui_->ComboBox1 && state_.start.desktop && event->type() == QEvent::KeyPress &&
+    if (watched == ui_->ComboBox1 && session_.state().start.desktop && event->type() == QEvent::KeyPress &&
         isPlainEnter(*static_cast<QKeyEvent*>(event))) {
         guarded([this] {
             // The string searched joins the history as it does when the box
@@ -197,25 +185,11 @@ bool Tfrm_QUARVEL::eventFilter(QObject* watched, QEvent* event)
 
 void Tfrm_QUARVEL::closeEvent(QCloseEvent* event)
 {
-    if (search_) {
-        search_->stop();
-        closeAfterSearch_ = true;
+    if (session_.holdClose()) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
-}
-
-void Tfrm_QUARVEL::beginSearch(ProgressWatch& watch)
-{
-    search_ = &watch;
-    closeAfterSearch_ = false;
-}
-
-bool Tfrm_QUARVEL::endSearch()
-{
-    search_ = nullptr;
-    return std::exchange(closeAfterSearch_, false);
 }
 
 void Tfrm_QUARVEL::keyPressEvent(QKeyEvent* event)
@@ -235,70 +209,45 @@ bool Tfrm_QUARVEL::entersComboBox1(QWidget* from, QWidget* to) const
 
 void Tfrm_QUARVEL::Btn_ExecClick()
 {
-    if (searching())
+    if (session_.running())
         return;
     runSearchCommand(*this);
 }
 
 void Tfrm_QUARVEL::DirLstBoxChange()
 {
-    fileList_.applyPath(directoryList_.directory());
-    setLblDir(directoryList_.directory());
+    session_.fileList().applyPath(session_.directoryList().directory());
+    setLblDir(session_.directoryList().directory());
 }
 
 void Tfrm_QUARVEL::DrvCmbBoxChange()
 {
-    directoryList_.setDrive(ui_->DrvCmbBox->drive());
+    session_.directoryList().setDrive(ui_->DrvCmbBox->drive());
 }
 
 void Tfrm_QUARVEL::FormCreate()
 {
-    // 1, 2: the settings object on the settings file.  The host takes a
-    // path of any length, so the name is not cut.  It is read by its host
-    // name, which a path without a form in the code page keeps.
-    state_.settingsFileName = programPathBytes(hostSettingsFile_);
-    state_.settings.emplace(state_.settingsFileName, hostSettingsFile_);
-    const TIniFile& settings = *state_.settings;
-
-    // 3, 4: restore the start directory.
-    // A directory named on the command line takes the place of DefaultDir
-    // (keeping the mask that DefaultDir gives).
-    const ShortString defaultDir = settings.readString("Default", "DefaultDir", "Error");
-    std::optional<std::string> start;
-    if (state_.start.directory)
-        start = startDirectoryText(defaultDir.view(), programPathBytes(*state_.start.directory));
-    else if (!(defaultDir == std::string_view("Error")))
-        start = defaultDir.bytes();
-    if (start) {
-        directoryList_.setDirectory(*start);
-        fileList_.applyPath(*start);
-        ui_->DrvCmbBox->setDrive(directoryList_.drive());
-    }
-
-    // 5: the file index, and the hidden file list on its first entry.
-    state_.fileIndex = 0;
-    fileList_.select(0);
+    session_.openSettings(); // 1, 2
+    if (session_.restoreStartDirectory()) // 3, 4
+        ui_->DrvCmbBox->setDrive(session_.directoryList().drive());
+    session_.selectFirstFile(); // 5
     ui_->FileLstBox->scrollToTop();
-
-    // 6
-    setLblDir(directoryList_.directory());
-
-    // 7 to 10: the install directory and the three work-file paths.
-    state_.paths = formWorkFilePaths(settings);
+    setLblDir(session_.directoryList().directory()); // 6
+    session_.formWorkFilePaths(); // 7 to 10
 }
 
 void Tfrm_QUARVEL::K2Click()
 {
-    if (searching())
+    if (session_.running())
         return;
-    openModal(windows_.frm_Virsion);
+    openModal(session_.windows().frm_Virsion);
 }
 
 void Tfrm_QUARVEL::Btn_ExitClick()
 {
-    if (searching())
+    if (session_.running())
         return;
-    state_.settings.reset();
+    session_.closeSettings();
     close();
 }
 
@@ -306,25 +255,17 @@ void Tfrm_QUARVEL::ComboBox1Change()
 {
     QComboBox& box = *ui_->ComboBox1;
     const ShortString s = searchText();
-    bool found = false;
-    box.setCurrentIndex(0);
-    state_.fileIndex = 0;
-    while (box.currentIndex() == state_.fileIndex) {
-        // The box's text now shows the selected entry.
-        if (comboEntry(box.currentIndex()) == s)
-            found = true;
-        state_.fileIndex = static_cast<std::int16_t>(state_.fileIndex + 1);
-        // Past the last entry nothing is selected (-1), which ends the walk.
-        box.setCurrentIndex(box.currentIndex() + 1);
-    }
-    if (!found) {
+    std::vector<ShortString> entries;
+    for (int index = 0; index < box.count(); ++index)
+        entries.push_back(comboEntry(index));
+    const bool added = session_.walkHistory(entries, s);
+    if (added)
         box.addItem(displayText(s.view()), QByteArray(s.data(), static_cast<int>(s.size())));
-        // The first entry of an empty box becomes its selection on its own;
-        // the walk leaves no entry selected.
-        box.setCurrentIndex(-1);
-    }
+    // The walk leaves no entry selected (the first entry of an empty box
+    // becomes its selection on its own).
+    box.setCurrentIndex(-1);
     setSearchText(s);
-    if (!found && state_.start.desktop)
+    if (added)
         saveSearchHistory();
 }
 
@@ -355,13 +296,9 @@ bool Tfrm_QUARVEL::matchCase() const
     return ui_->CheckBox1->isChecked();
 }
 
-QLineEdit* Tfrm_QUARVEL::edit1() const { return ui_->Edit1; }
-QComboBox* Tfrm_QUARVEL::comboBox1() const { return ui_->ComboBox1; }
-QCheckBox* Tfrm_QUARVEL::checkBox1() const { return ui_->CheckBox1; }
-QLabel* Tfrm_QUARVEL::lblDir() const { return ui_->Lbl_Dir; }
-DirectoryListBox* Tfrm_QUARVEL::dirLstBox() const { return ui_->DirLstBox; }
-DriveComboBox* Tfrm_QUARVEL::drvCmbBox() const { return ui_->DrvCmbBox; }
-FileListBox* Tfrm_QUARVEL::fileLstBox() const { return ui_->FileLstBox; }
-QComboBox* Tfrm_QUARVEL::cmbBoxFileName() const { return ui_->CmbBox_FileName; }
+QLineEdit* Tfrm_QUARVEL::edit1() const
+{
+    return ui_->Edit1;
+}
 
 } // namespace merivand

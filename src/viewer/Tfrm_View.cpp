@@ -19,7 +19,7 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
 {
     ui_->setupUi(this);
     keepButtonsFromBeingDefault();
-    OuterFrame::placeAsDesigned(*this, QRect(59, 152, 800, 600));
+    OuterFrame::placeAsDesigned(*this);
     setFont(designFont(faces::system, 13));
     ui_->LstBox_ViewFile->setFocus();
 
@@ -35,16 +35,6 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
 }
 
 Tfrm_View::~Tfrm_View() = default;
-
-LineList* Tfrm_View::LstBox_ViewFile() const
-{
-    return ui_->LstBox_ViewFile;
-}
-
-QPushButton* Tfrm_View::Button1() const
-{
-    return ui_->Button1;
-}
 
 void Tfrm_View::FormCreate()
 {

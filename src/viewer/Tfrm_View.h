@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class QPushButton;
 
 namespace Ui {
 class Tfrm_View;
@@ -12,7 +11,6 @@ class Tfrm_View;
 
 namespace merivand {
 
-class LineList;
 struct ProgramState;
 
 // The built-in viewer: the file of the hit handed over last, one line per
@@ -24,9 +22,6 @@ class Tfrm_View : public FormWindow {
 public:
     explicit Tfrm_View(ProgramState& state, QWidget* parent = nullptr);
     ~Tfrm_View() override;
-
-    LineList* LstBox_ViewFile() const;
-    QPushButton* Button1() const;
 
 public slots:
     void Button1Click();

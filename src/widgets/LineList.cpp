@@ -107,7 +107,12 @@ private:
     LineList* list_;
 };
 
-int newListCapacity = LineListModel::kDefaultCapacity;
+Seam<const int>& capacitySeam()
+{
+    static const int real = LineListModel::kDefaultCapacity;
+    static Seam<const int> seam(real);
+    return seam;
+}
 
 // The line numbers beside a list's rows, right-aligned, one per row in view.
 class LineNumberMargin : public QWidget {
@@ -145,17 +150,16 @@ private:
 
 int LineList::capacityOfNewLists()
 {
-    return newListCapacity;
+    return capacitySeam().current();
 }
 
-void LineList::setCapacityOfNewLists(int capacity)
+ScopedListCapacity::ScopedListCapacity(int capacity) : capacity_(capacity), scope_(capacitySeam(), capacity_)
 {
-    newListCapacity = capacity;
 }
 
 LineList::LineList(QWidget* parent) : QListView(parent), model_(new LineListModel(this))
 {
-    model_->setCapacity(newListCapacity);
+    model_->setCapacity(capacityOfNewLists());
     setModel(model_);
     setItemDelegate(new EntryDelegate(this));
     setUniformItemSizes(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ListControl.h"
+#include "platform/Seam.h"
 #include "widgets/LineListModel.h"
 
 #include <QListView>
@@ -60,9 +61,9 @@ public:
     void setCapacity(int capacity);
     // The capacity that lists created from now on start with (a window's
     // list is filled while the window is created, before anyone could set
-    // it); LineListModel::kDefaultCapacity unless changed.
+    // it): LineListModel::kDefaultCapacity unless a ScopedListCapacity
+    // changed it.
     static int capacityOfNewLists();
-    static void setCapacityOfNewLists(int capacity);
     int entryHeight() const { return entryHeight_; }
     void setEntryHeight(int height);
 
@@ -149,6 +150,17 @@ private:
     QWidget* lineNumberMargin_ = nullptr;
     QString markedText_;
     bool marksMatchCase_ = false;
+};
+
+// Lists created while it lives start with `capacity` (tests: a list that
+// fills after a few lines); the capacity before comes back when it goes.
+class ScopedListCapacity {
+public:
+    explicit ScopedListCapacity(int capacity);
+
+private:
+    const int capacity_;
+    Seam<const int>::Scope scope_;
 };
 
 } // namespace merivand

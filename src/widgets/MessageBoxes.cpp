@@ -26,13 +26,12 @@ public:
     void showNote(const std::string& text) override { makeNoteBox(text)->exec(); }
 };
 
-QtMessageBoxes& realBoxes()
+Seam<MessageBoxes>& boxesSeam()
 {
-    static QtMessageBoxes boxes;
-    return boxes;
+    static QtMessageBoxes real;
+    static Seam<MessageBoxes> seam(real);
+    return seam;
 }
-
-MessageBoxes* installedBoxes = nullptr;
 
 } // namespace
 
@@ -58,12 +57,11 @@ std::unique_ptr<QMessageBox> makeNoteBox(const std::string& text)
 
 MessageBoxes& MessageBoxes::current()
 {
-    return installedBoxes ? *installedBoxes : realBoxes();
+    return boxesSeam().current();
 }
 
-void MessageBoxes::install(MessageBoxes* boxes)
+ScopedMessageBoxes::ScopedMessageBoxes(MessageBoxes& boxes) : scope_(boxesSeam(), boxes)
 {
-    installedBoxes = boxes;
 }
 
 } // namespace merivand

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Seam.h"
+
 #include <string>
 
 class QWidget;
@@ -21,10 +23,19 @@ public:
     // A note: no owner, the error box's title, OK, information icon.
     virtual void showNote(const std::string& text) = 0;
 
-    // The boxes in use (the real Qt ones unless a test installed others).
+    // The boxes in use: the real Qt ones unless a ScopedMessageBoxes put
+    // others in.
     static MessageBoxes& current();
-    // Installs `boxes` (not owned); nullptr puts the real ones back.
-    static void install(MessageBoxes* boxes);
+};
+
+// Shows `boxes` instead of the boxes in use while it lives (tests: record
+// what would be shown); those come back when it goes.
+class ScopedMessageBoxes {
+public:
+    explicit ScopedMessageBoxes(MessageBoxes& boxes);
+
+private:
+    Seam<MessageBoxes>::Scope scope_;
 };
 
 } // namespace merivand

@@ -4,8 +4,11 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QVariant>
 #include <QWindow>
 #include <QWidget>
+
+#include <cassert>
 
 namespace merivand {
 
@@ -15,8 +18,11 @@ OuterFrame::OuterFrame(QWidget& window, Rule rule, const QRect& designed)
     window.installEventFilter(this);
 }
 
-void OuterFrame::placeAsDesigned(QWidget& window, const QRect& outer)
+void OuterFrame::placeAsDesigned(QWidget& window)
 {
+    const QVariant topLeft = window.property("designedTopLeft");
+    assert(topLeft.isValid());
+    const QRect outer(topLeft.toPoint(), window.size());
     // Until the first show the frame is unknown: the design as it stands.
     window.resize(outer.size());
     window.move(outer.topLeft());

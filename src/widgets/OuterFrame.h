@@ -26,9 +26,12 @@ class OuterFrame : public QObject {
     Q_OBJECT
 
 public:
-    // The frame of `window` at `outer`; the client area is `outer` less the
-    // frame.  Settled at the window's first show.
-    static void placeAsDesigned(QWidget& window, const QRect& outer);
+    // The frame of `window` where its .ui file puts it (setupUi comes
+    // first): the outer rectangle has the size of the window's geometry
+    // there and its top left corner at the property designedTopLeft (the
+    // window's own place in a .ui file sets nothing).  The client area is
+    // that less the frame.  Settled at the window's first show.
+    static void placeAsDesigned(QWidget& window);
     // `window` keeps its client size and its frame is centred on its
     // screen, at each show.
     static void centreOnScreen(QWidget& window);

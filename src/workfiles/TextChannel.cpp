@@ -1,7 +1,7 @@
 #include "workfiles/TextChannel.h"
 
 #include "platform/Errors.h"
-#include "scan/TextRules.h"
+#include "scan/LineReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,30 +20,16 @@ constexpr std::size_t kReadBlockSize = 64 * 1024;
 } // namespace
 
 struct TextChannel::Buffers {
-    // Reading: bytes [position, fill) of `input` are fetched but not yet
-    // read.  `exhausted` is set once the file gave no more bytes, or the read
-    // limit was reached; nothing is fetched after that.
-    std::vector<char> input;
-    std::size_t position = 0;
-    std::size_t fill = 0;
-    std::uint64_t fetched = 0;   // bytes fetched from the file so far
-    std::uint64_t readLimit = 0; // fetched never passes it
-    bool exhausted = false;
+    // Reading: the lines come from `reader`, which fetches up to the read
+    // limit: `fetched` never passes `readLimit`.
+    LineReader reader{SearchRules{}, kReadBlockSize};
+    std::uint64_t fetched = 0;
+    std::uint64_t readLimit = 0;
 
     // Writing: bytes [0, pending) of `output` wait for the file; they go
     // out once `output` is full, pending < output.size() in between.
     std::vector<char> output = std::vector<char>(kWriteBufferSize);
     std::size_t pending = 0;
-
-    void resetInput(std::uint64_t limit)
-    {
-        if (input.size() != kReadBlockSize)
-            input.resize(kReadBlockSize);
-        position = fill = 0;
-        fetched = 0;
-        readLimit = limit;
-        exhausted = false;
-    }
 };
 
 TextChannel::TextChannel() : buffers_(std::make_unique<Buffers>()) {}
@@ -84,7 +70,10 @@ void TextChannel::openForReading()
     HostFile file = HostFile::openForReading(path_.view());
     // An empty work file written while it is read still ends: its first
     // fetch comes back empty, and nothing is fetched after an empty fetch.
-    buffers_->resetInput(file.readLimit());
+    Buffers& b = *buffers_;
+    b.fetched = 0;
+    b.readLimit = file.readLimit();
+    b.reader.start([this](char* into, std::size_t size) { return fetch(into, size); });
     file_ = std::move(file);
     state_ = State::Reading;
 }
@@ -126,30 +115,20 @@ void TextChannel::requireOpen() const
         throw EInOutError(io::kFileNotOpen);
 }
 
-// Makes at least one unread byte available, unless the file has no more.
-bool TextChannel::fetch()
+// Reads up to `size` bytes, no further than the read limit.
+std::size_t TextChannel::fetch(char* into, std::size_t size)
 {
     Buffers& b = *buffers_;
-    if (b.position < b.fill)
-        return true;
-    if (b.exhausted)
-        return false;
-    std::uint64_t room = b.readLimit - b.fetched;
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(b.input.size(), room));
-    std::size_t got = want == 0 ? 0 : file_.read(b.input.data(), want);
-    b.position = 0;
-    b.fill = got;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, b.readLimit - b.fetched));
+    const std::size_t got = want == 0 ? 0 : file_.read(into, want);
     b.fetched += got;
-    if (got == 0)
-        b.exhausted = true;
-    return got > 0;
+    return got;
 }
 
 bool TextChannel::atEnd()
 {
     requireReading();
-    // 0x1A is never consumed, so once it is next the file stays at its end.
-    return !fetch() || buffers_->input[buffers_->position] == kEndOfFile;
+    return buffers_->reader.atEnd();
 }
 
 ShortString TextChannel::readLine()
@@ -160,30 +139,8 @@ ShortString TextChannel::readLine()
 std::string TextChannel::readLine(const SearchRules& rules)
 {
     requireReading();
-    Buffers& b = *buffers_;
-    const std::size_t keepMax = rules.wholeLine ? std::string::npos : kLineMax;
-    auto endsLine = [anyLineEnd = rules.anyLineEnd](char c) {
-        return c == kCarriageReturn || c == kEndOfFile || (anyLineEnd && c == kLineFeed);
-    };
-    std::string line;
-    while (fetch()) {
-        const char* begin = b.input.data() + b.position;
-        const char* end = b.input.data() + b.fill;
-        const char* stop = std::find_if(begin, end, endsLine);
-        // Bytes past the first 255 of a line are skipped, not kept.
-        std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), keepMax - line.size());
-        line.append(begin, keep);
-        b.position += static_cast<std::size_t>(stop - begin);
-        if (stop == end)
-            continue;
-        if (*stop == kEndOfFile)
-            break; // the line ends in front of it; the file ends there too
-        ++b.position; // the CR, or an LF alone
-        if (*stop == kCarriageReturn && fetch() && b.input[b.position] == kLineFeed)
-            ++b.position;
-        break;
-    }
-    return line;
+    buffers_->reader.setRules(rules);
+    return buffers_->reader.readLine();
 }
 
 void TextChannel::writeLine(std::string_view text)

@@ -2,7 +2,7 @@
 
 #include "platform/HostFile.h"
 #include "platform/ShortString.h"
-#include "workfiles/SearchRules.h"
+#include "scan/SearchRules.h"
 
 #include <cstddef>
 #include <memory>
@@ -73,7 +73,7 @@ private:
     void requireOpen() const;
     void requireReading() const;
     void requireWriting() const;
-    bool fetch();
+    std::size_t fetch(char* into, std::size_t size);
     void put(std::string_view bytes);
     void writePending();
     void writeOut(std::size_t size);

@@ -2,13 +2,13 @@
 // minimised: a window without a minimise box (the About box, a message box)
 // comes back at once when minimised, and the program goes on answering.
 #include "ProgramUnderX.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace merivand {
 namespace {
@@ -28,18 +28,21 @@ void minimise(const std::string& display, const std::string& window)
 std::optional<std::string> otherWindow(const std::string& display, const std::string& mainWindow,
                                        std::chrono::milliseconds limit = 60s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
+    std::optional<std::string> other;
+    const auto appeared = [&] {
         const test::CommandResult found =
             test::runCommand({"xdotool", "search", "--onlyvisible", "--classname", "merivand"}, {{"DISPLAY", display}});
         std::istringstream lines(found.output);
         for (std::string id; std::getline(lines, id);) {
-            if (!id.empty() && id != mainWindow)
-                return id;
+            if (!id.empty() && id != mainWindow) {
+                other = id;
+                return true;
+            }
         }
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return std::nullopt;
+        return false;
+    };
+    test::waitUntil(appeared, limit, 50ms);
+    return other;
 }
 
 // Run under the window manager only: minimising a window is its doing.

@@ -1,5 +1,7 @@
 #include "ProcessTestSupport.h"
 
+#include "support/WaitUntil.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include <fcntl.h>
 #include <xcb/xcb.h>
@@ -20,8 +21,6 @@ extern char** environ;
 namespace merivand::test {
 
 namespace {
-
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 std::vector<std::string> mergedEnvironment(const Environment& extra)
 {
@@ -129,12 +128,8 @@ bool ChildProcess::running()
 
 std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (running()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return std::nullopt;
-        std::this_thread::sleep_for(kPollInterval);
-    }
+    if (!waitUntil([this] { return !running(); }, limit))
+        return std::nullopt;
     return status_;
 }
 
@@ -195,15 +190,13 @@ bool XvfbServer::startWindowManager(WindowManager manager)
                         {{"DISPLAY", display_}}, {}, [] { silenceOutput(); });
     // The window manager has taken the screen once it names its check
     // window on the root window.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        const CommandResult check =
-            runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {{"DISPLAY", display_}});
-        if (check.output.find("window id #") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return false;
+    return waitUntil(
+        [this] {
+            const CommandResult check =
+                runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {{"DISPLAY", display_}});
+            return check.output.find("window id #") != std::string::npos;
+        },
+        std::chrono::seconds(30));
 }
 
 XvfbServer::~XvfbServer()
@@ -241,27 +234,19 @@ CommandResult runCommand(const std::vector<std::string>& argv, const Environment
     ::close(writeEnd);
     ::fcntl(readEnd, F_SETFL, O_NONBLOCK);
     CommandResult result;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    bool finished = false;
-    while (!finished) {
+    const auto readOutput = [&] {
         char buffer[4096];
         ssize_t n;
         while ((n = ::read(readEnd, buffer, sizeof buffer)) > 0)
             result.output.append(buffer, static_cast<std::size_t>(n));
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            finished = true;
-            while ((n = ::read(readEnd, buffer, sizeof buffer)) > 0)
-                result.output.append(buffer, static_cast<std::size_t>(n));
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        } else if (std::chrono::steady_clock::now() >= end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            finished = true;
-        } else {
-            std::this_thread::sleep_for(kPollInterval);
-        }
+    };
+    int status = 0;
+    if (waitUntil([&] { readOutput(); return ::waitpid(pid, &status, WNOHANG) == pid; }, limit)) {
+        readOutput();
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
     }
     ::close(readEnd);
     return result;
@@ -294,26 +279,19 @@ std::vector<std::string> findWindows(const std::string& display, const std::stri
 std::optional<std::string> waitForWindow(const std::string& display, const std::string& name,
                                          std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        const std::vector<std::string> ids = findWindows(display, name);
-        if (!ids.empty())
-            return ids.front();
-        if (std::chrono::steady_clock::now() >= end)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    std::vector<std::string> ids;
+    const auto found = [&] {
+        ids = findWindows(display, name);
+        return !ids.empty();
+    };
+    if (!waitUntil(found, limit, std::chrono::milliseconds(100)))
+        return std::nullopt;
+    return ids.front();
 }
 
 bool waitUntilGone(const std::string& display, const std::string& name, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!findWindows(display, name).empty()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
+    return waitUntil([&] { return findWindows(display, name).empty(); }, limit, std::chrono::milliseconds(100));
 }
 
 void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys)
@@ -408,9 +386,8 @@ void chooseFirstHelpCommand(const std::string& display, const std::string& mainW
 {
     const std::size_t before = programWindowCount(display);
     runCommand({"xdotool", "mousemove", "--window", mainWindow, "20", "10", "click", "1"}, {{"DISPLAY", display}});
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (programWindowCount(display) == before && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitUntil([&] { return programWindowCount(display) != before; }, std::chrono::seconds(60),
+              std::chrono::milliseconds(50));
     runCommand({"xdotool", "key", "Down", "Return"}, {{"DISPLAY", display}});
 }
 

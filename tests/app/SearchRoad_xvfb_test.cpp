@@ -2,6 +2,7 @@
 // road of one search: the main window, the run, the result list, the
 // display command and the built-in viewer.
 #include "ProgramUnderX.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -139,13 +139,12 @@ TEST_P(SearchRoad, SearchATreeOfLinuxFilesAndViewADeepHitOnItsLine)
 
     // The selected entry is drawn as the window settles; wait until it is.
     std::optional<SelectedEntry> selected;
-    for (auto limit = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < limit;) {
+    const auto drawn = [&] {
         const std::optional<test::WindowImage> image = test::grabWindow(x.display(), *viewer);
         selected = image ? readSelectedEntry(*image) : std::nullopt;
-        if (selected && selected->holdsText && selected->twoEmptyAbove)
-            break;
-        std::this_thread::sleep_for(50ms);
-    }
+        return selected && selected->holdsText && selected->twoEmptyAbove;
+    };
+    test::waitUntil(drawn, 30s, 50ms);
     ASSERT_TRUE(selected) << "no selected entry in the viewer";
     EXPECT_TRUE(selected->holdsText) << "the selected entry is an empty line";
     EXPECT_TRUE(selected->twoEmptyAbove) << "the selected entry is not line 300";

@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // one reads the whole input at once.
     const std::size_t blockSize = (control & 2) ? merivand::LineScanner::kDefaultBlockSize : (control >> 2) + 1;
     for (merivand::ScanKernel kernel : {merivand::ScanKernel::Fastest, merivand::ScanKernel::Portable}) {
-        merivand::LineScanner scanner(typed, caseSensitive, blockSize, kernel);
+        merivand::LineScanner scanner(typed, caseSensitive, {}, blockSize, kernel);
         std::size_t offset = 0;
         auto readBlock = [&](char* into, std::size_t want) -> std::size_t {
             // Bit 7 makes the host's reads short, as a pipe's or a slow disk's.
@@ -142,12 +142,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             offset += n;
             return n;
         };
-        Hits found;
-        scanner.scan(readBlock, [&](std::string_view line, std::int64_t number) {
-            FUZZ_REQUIRE(line.size() <= 255);
-            found.emplace_back(std::string(line), number);
-        });
-        FUZZ_REQUIRE(found == wanted);
+        struct Found : merivand::HitSink {
+            Hits hits;
+            bool hit(std::string_view line, std::int64_t number) override
+            {
+                FUZZ_REQUIRE(line.size() <= 255);
+                hits.emplace_back(std::string(line), number);
+                return true;
+            }
+        } found;
+        FUZZ_REQUIRE(scanner.scan(readBlock, found));
+        FUZZ_REQUIRE(found.hits == wanted);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "widgets/LineList.h"
 #include "app/WindowReferences.h"
 #include "results/Tfrm_STREDIT.h"
+#include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WorkFileFixture.h"
 
@@ -42,7 +43,7 @@ TEST(DesktopResultList, ShowsFileAndLineColumnsAndTheCountsInItsCaption)
     ListedRun f(true);
     Tfrm_STREDIT w(f.state, f.windows);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("検索文字列リスト — 3 行 / 2 ファイル"));
-    const LineList& list = *w.LstBox_FindStr();
+    const LineList& list = *test::child<LineList>(w, "LstBox_FindStr");
     ASSERT_EQ(list.count(), 3);
     EXPECT_EQ(row(list, 0, LineListModel::FileRole), QStringLiteral("A.TXT"));
     EXPECT_EQ(row(list, 2, LineListModel::FileRole), QStringLiteral("sub/B.TXT"));
@@ -73,7 +74,7 @@ TEST(DesktopResultList, CtrlCCopiesTheSelectedHitAsGrepPrintsItWhateverTheKey)
         Tfrm_STREDIT w(f.state, f.windows);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        LineList& list = *w.LstBox_FindStr();
+        LineList& list = *test::child<LineList>(w, "LstBox_FindStr");
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         // The person clicks the third hit and presses Ctrl+C.
         list.showPendingEntries();
@@ -99,20 +100,20 @@ TEST(DesktopResultList, TheListFillsTheWindowAsItGrows)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     // The room right of and below the list as it opens stays as it grows.
-    const LineList& list = *w.LstBox_FindStr();
+    const LineList& list = *test::child<LineList>(w, "LstBox_FindStr");
     const auto roomRightAndBelow = [&] {
         return QSize(w.width() - list.geometry().right(), w.height() - list.geometry().bottom());
     };
     const QSize room = roomRightAndBelow();
     const QSize opened = list.size();
-    const int buttonRoom = w.width() - w.Btn_Edit()->x();
+    const int buttonRoom = w.width() - test::child<QPushButton>(w, "Btn_Edit")->x();
     w.resize(w.size() + QSize(400, 300));
     QTRY_COMPARE(list.size(), opened + QSize(400, 300));
     EXPECT_EQ(roomRightAndBelow(), room);
     EXPECT_EQ(list.pos(), QPoint(56, 40));
-    EXPECT_EQ(w.width() - w.Btn_Edit()->x(), buttonRoom);
-    EXPECT_EQ(w.Btn_Exit()->x(), w.Btn_Edit()->x());
-    EXPECT_EQ(w.Btn_Edit()->y(), 56);
+    EXPECT_EQ(w.width() - test::child<QPushButton>(w, "Btn_Edit")->x(), buttonRoom);
+    EXPECT_EQ(test::child<QPushButton>(w, "Btn_Exit")->x(), test::child<QPushButton>(w, "Btn_Edit")->x());
+    EXPECT_EQ(test::child<QPushButton>(w, "Btn_Edit")->y(), 56);
     w.showMaximized();
     QTRY_VERIFY(w.isMaximized());
     QTRY_COMPARE(roomRightAndBelow(), room);

@@ -2,6 +2,7 @@
 
 #include "app/WindowReferences.h"
 #include "platform/DetachedStart.h"
+#include "support/FindChild.h"
 #include "support/ListEntries.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TabOrder.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -67,32 +70,32 @@ TEST(Tfrm_STREDIT, HasItsDesign)
     EXPECT_EQ(w.size(), QSize(807, 407));
     EXPECT_EQ(w.font().family(), QStringLiteral("System"));
     EXPECT_EQ(w.font().pixelSize(), 13);
-    EXPECT_EQ(w.Btn_Edit()->text(), QStringLiteral("表 示"));
-    EXPECT_EQ(w.Btn_Edit()->toolTip(), QStringLiteral("左記で選択された行を含むファイルを表示します"));
-    EXPECT_EQ(w.Btn_Edit()->geometry(), QRect(664, 56, 89, 33));
-    EXPECT_EQ(w.Btn_Exit()->text(), QStringLiteral("終 了"));
-    EXPECT_EQ(w.Btn_Exit()->geometry(), QRect(664, 120, 89, 33));
-    EXPECT_EQ(w.LstBox_FindStr()->objectName(), QStringLiteral("LstBox_FindStr"));
-    EXPECT_EQ(w.LstBox_FindStr()->geometry(), QRect(56, 40, 569, 289));
-    EXPECT_EQ(w.LstBox_FindStr()->entryHeight(), 18);
+    EXPECT_EQ(test::child<QPushButton>(w, "Btn_Edit")->text(), QStringLiteral("表 示"));
+    EXPECT_EQ(test::child<QPushButton>(w, "Btn_Edit")->toolTip(), QStringLiteral("左記で選択された行を含むファイルを表示します"));
+    EXPECT_EQ(test::child<QPushButton>(w, "Btn_Edit")->geometry(), QRect(664, 56, 89, 33));
+    EXPECT_EQ(test::child<QPushButton>(w, "Btn_Exit")->text(), QStringLiteral("終 了"));
+    EXPECT_EQ(test::child<QPushButton>(w, "Btn_Exit")->geometry(), QRect(664, 120, 89, 33));
+    EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->objectName(), QStringLiteral("LstBox_FindStr"));
+    EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->geometry(), QRect(56, 40, 569, 289));
+    EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->entryHeight(), 18);
     // Tab order: Btn_Edit, Btn_Exit, the list; Btn_Edit has the focus.
     EXPECT_EQ(test::tabOrder(&w), (QStringList{"Btn_Edit", "Btn_Exit", "LstBox_FindStr"}));
     w.show();
-    EXPECT_EQ(w.focusWidget(), w.Btn_Edit());
+    EXPECT_EQ(w.focusWidget(), test::child<QPushButton>(w, "Btn_Edit"));
     EXPECT_EQ(w.windowType(), Qt::Window);
     EXPECT_EQ(w.frameGeometry(), QRect(98, 311, 807, 407));
     // The controls keep their place when the window is resized.
     w.resize(400, 200);
-    EXPECT_EQ(w.Btn_Edit()->geometry(), QRect(664, 56, 89, 33));
-    EXPECT_EQ(w.LstBox_FindStr()->geometry(), QRect(56, 40, 569, 289));
+    EXPECT_EQ(test::child<QPushButton>(w, "Btn_Edit")->geometry(), QRect(664, 56, 89, 33));
+    EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->geometry(), QRect(56, 40, 569, 289));
 }
 
 TEST(Tfrm_STREDIT, ListsTheHitsWithTheFirstSelected)
 {
     ThreeHits f;
     Tfrm_STREDIT w(f.state, f.windows);
-    EXPECT_EQ(entries(*w.LstBox_FindStr()), (Entries{"two find", "four find", "find me"}));
-    EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), 0);
+    EXPECT_EQ(entries(*test::child<LineList>(w, "LstBox_FindStr")), (Entries{"two find", "four find", "find me"}));
+    EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->selectedIndex(), 0);
     EXPECT_TRUE(f.boxes.errors.empty());
 }
 
@@ -114,14 +117,14 @@ TEST(Tfrm_STREDIT, DisplayHandsOverTheSelectedHitAndOpensTheViewer)
         const std::string records[] = {f.a + ",2", f.a + ",4", f.b + ",1"};
         ViewerSeen seen;
         WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-            seen = {v.windowTitle(), v.LstBox_ViewFile()->count(), v.LstBox_ViewFile()->selectedIndex()};
+            seen = {v.windowTitle(), test::child<LineList>(v, "LstBox_ViewFile")->count(), test::child<LineList>(v, "LstBox_ViewFile")->selectedIndex()};
         });
         Tfrm_STREDIT w(f.state, f.windows);
         w.show();
         if (c.clicked >= 0)
-            QTest::mouseClick(w.LstBox_FindStr()->viewport(), Qt::LeftButton, {},
-                              entryCentre(*w.LstBox_FindStr(), c.clicked));
-        QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+            QTest::mouseClick(test::child<LineList>(w, "LstBox_FindStr")->viewport(), Qt::LeftButton, {},
+                              entryCentre(*test::child<LineList>(w, "LstBox_FindStr"), c.clicked));
+        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
         EXPECT_EQ(f.pointer(), records[c.record] + "\r\n");
         EXPECT_EQ(viewer.shown, 1);
         EXPECT_EQ(seen.caption.toStdString(), records[c.record].substr(0, records[c.record].rfind(',')));
@@ -129,7 +132,7 @@ TEST(Tfrm_STREDIT, DisplayHandsOverTheSelectedHitAndOpensTheViewer)
         EXPECT_TRUE(f.boxes.errors.empty());
         // The result list stays open with its selection.
         EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), std::max(c.clicked, 0));
+        EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->selectedIndex(), std::max(c.clicked, 0));
         EXPECT_TRUE(f.windows.frm_View.isNull());
     }
 }
@@ -140,8 +143,8 @@ TEST(Tfrm_STREDIT, DoubleClickOnTheSecondHitHandsItOver)
     WhenShown<Tfrm_View> viewer;
     Tfrm_STREDIT w(f.state, f.windows);
     w.show();
-    QTest::mouseDClick(w.LstBox_FindStr()->viewport(), Qt::LeftButton, {}, entryCentre(*w.LstBox_FindStr(), 1));
-    EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), 1);
+    QTest::mouseDClick(test::child<LineList>(w, "LstBox_FindStr")->viewport(), Qt::LeftButton, {}, entryCentre(*test::child<LineList>(w, "LstBox_FindStr"), 1));
+    EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->selectedIndex(), 1);
     EXPECT_EQ(f.pointer(), f.a + ",4\r\n");
     EXPECT_EQ(viewer.shown, 1);
 }
@@ -153,9 +156,9 @@ TEST(Tfrm_STREDIT, EmptyHitLineIsListedAndHandedOver)
     WhenShown<Tfrm_View> viewer;
     Tfrm_STREDIT w(f.state, f.windows);
     w.show();
-    EXPECT_EQ(entries(*w.LstBox_FindStr()), (Entries{"x", "", "z"}));
-    QTest::mouseClick(w.LstBox_FindStr()->viewport(), Qt::LeftButton, {}, entryCentre(*w.LstBox_FindStr(), 1));
-    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    EXPECT_EQ(entries(*test::child<LineList>(w, "LstBox_FindStr")), (Entries{"x", "", "z"}));
+    QTest::mouseClick(test::child<LineList>(w, "LstBox_FindStr")->viewport(), Qt::LeftButton, {}, entryCentre(*test::child<LineList>(w, "LstBox_FindStr"), 1));
+    QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
     EXPECT_EQ(f.pointer(), f.a + ",4\r\n");
 }
 
@@ -166,8 +169,8 @@ TEST(Tfrm_STREDIT, DisplayingTwiceOpensTwoViewersEachReleased)
     WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) { viewers.emplace_back(&v); });
     Tfrm_STREDIT w(f.state, f.windows);
     w.show();
-    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
-    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
     ASSERT_EQ(viewers.size(), 2u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return viewers[0].isNull() && viewers[1].isNull(); }));
 }
@@ -202,7 +205,7 @@ TEST(Tfrm_STREDIT, FailedHandOverShowsTheErrorAndNothingElse)
         WhenShown<Tfrm_View> viewer;
         Tfrm_STREDIT w(f.state, f.windows);
         w.show();
-        QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
         EXPECT_EQ(f.boxes.errors, Entries{c.message});
         EXPECT_EQ(viewer.shown, 0);
         EXPECT_EQ(test::readFile(f.dir.file("POINTER.TXT")), "/d/previous.txt,9\r\n");
@@ -229,15 +232,14 @@ TEST(Tfrm_STREDIT, FailedLoadStillOpensTheWindow)
         ThreeHits f;
         if (!c.dataFile)
             ::unlink(f.state.paths.dataFile.data());
-        const int before = LineList::capacityOfNewLists();
-        LineList::setCapacityOfNewLists(c.capacity);
+        std::optional<ScopedListCapacity> capacity(std::in_place, c.capacity);
         WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-            EXPECT_EQ(entries(*w.LstBox_FindStr()), c.listed);
-            EXPECT_EQ(w.LstBox_FindStr()->model()->rowCount(), static_cast<int>(c.listed.size()));
-            EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), -1);
+            EXPECT_EQ(entries(*test::child<LineList>(w, "LstBox_FindStr")), c.listed);
+            EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->model()->rowCount(), static_cast<int>(c.listed.size()));
+            EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->selectedIndex(), -1);
         });
         openModal(f.windows.frm_STREDIT, f.state, f.windows);
-        LineList::setCapacityOfNewLists(before);
+        capacity.reset();
         EXPECT_EQ(list.shown, 1);
         EXPECT_EQ(f.boxes.errors, Entries{c.message});
     }
@@ -251,7 +253,7 @@ TEST(Tfrm_STREDIT, DisplayWithNothingSelectedDoesNothing)
     WhenShown<Tfrm_View> viewer;
     Tfrm_STREDIT w(f.state, f.windows);
     w.show();
-    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
     EXPECT_EQ(viewer.shown, 0);
     EXPECT_EQ(f.pointer(), "/d/previous.txt,9\r\n");
     EXPECT_TRUE(f.boxes.errors.empty());
@@ -263,8 +265,8 @@ TEST(Tfrm_STREDIT, ExitEmptiesTheListAndEndsTheModalShow)
     int countAfterExit = -1;
     WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
         EXPECT_EQ(f.windows.frm_STREDIT.data(), &w);
-        QTest::mouseClick(w.Btn_Exit(), Qt::LeftButton);
-        countAfterExit = w.LstBox_FindStr()->count();
+        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
+        countAfterExit = test::child<LineList>(w, "LstBox_FindStr")->count();
         EXPECT_FALSE(w.isVisible());
     });
     openModal(f.windows.frm_STREDIT, f.state, f.windows);
@@ -281,21 +283,21 @@ TEST(Tfrm_STREDIT, EditorUseSwitchedOnWhileOpenStartsTheEditorNext)
     WhenShown<Tfrm_View> viewer;
     Tfrm_STREDIT w(f.state, f.windows);
     w.show();
-    w.LstBox_FindStr()->select(1);
-    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    test::child<LineList>(w, "LstBox_FindStr")->select(1);
+    QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
     EXPECT_EQ(viewer.shown, 1);
     EXPECT_TRUE(started.empty());
 
     f.writeSettings("[Editor]\r\nEditorUse=1\r\nEditorName=Ed\r\n[Ed]\r\nEditorDir=" + f.dir.path() +
                     "/\r\nEditorPGM=ed\r\nMacroFileName=jump.mac\r\nStartParam=%EditFile%\r\n");
-    QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
     EXPECT_EQ(viewer.shown, 1);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].arguments, std::vector<std::string>{f.a});
     EXPECT_EQ(f.pointer(), f.a + ",4\r\n");
     // The result list stays open with its selection.
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.LstBox_FindStr()->selectedIndex(), 1);
+    EXPECT_EQ(test::child<LineList>(w, "LstBox_FindStr")->selectedIndex(), 1);
     EXPECT_TRUE(f.boxes.errors.empty());
 }
 

@@ -3,6 +3,7 @@
 #include "ScanHits.h"
 
 #include "platform/CodePage.h"
+#include "scan/MakeMatcher.h"
 #include "scan/UpperCase.h"
 #include "support/TempDir.h"
 #include "workfiles/TextChannel.h"
@@ -39,7 +40,7 @@ Hits fastHits(const std::string& bytes, std::string_view searchString, bool case
     std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest,
     std::size_t readSize = SIZE_MAX)
 {
-    LineScanner scanner(searchString, caseSensitive, blockSize, kernel);
+    LineScanner scanner(searchString, caseSensitive, {}, blockSize, kernel);
     return hitsOf(scanner, bytes, readSize);
 }
 
@@ -280,6 +281,64 @@ TEST(LineScanner, HitsPerLine)
         {"an empty file", "", "a", true, {}},
         {"the line written as read", "xAbCx\r\n", "abc", false, {{"xAbCx", 1}}},
     });
+}
+
+// A sink's false ends the scan at once, from either question.
+TEST(LineScanner, ASinkThatSaysStopEndsTheScanThere)
+{
+    struct Stopping : HitSink {
+        std::size_t hitsBeforeStop = SIZE_MAX;
+        std::size_t readsBeforeStop = SIZE_MAX;
+        std::vector<std::int64_t> numbers;
+        bool hit(std::string_view, std::int64_t number) override
+        {
+            numbers.push_back(number);
+            return numbers.size() < hitsBeforeStop;
+        }
+        bool mayRead() override { return readsBeforeStop-- > 0; }
+    };
+    const std::string bytes = repeat("ab\r\n", 1000);
+    for (std::size_t blockSize : {std::size_t{7}, LineScanner::kDefaultBlockSize}) {
+        SCOPED_TRACE(blockSize);
+        LineScanner scanner("ab", true, {}, blockSize);
+        Stopping atTheSecondHit;
+        atTheSecondHit.hitsBeforeStop = 2;
+        EXPECT_FALSE(scanner.scan(test::readerOf(bytes), atTheSecondHit));
+        EXPECT_EQ(atTheSecondHit.numbers, (std::vector<std::int64_t>{1, 2}));
+        Stopping beforeAnyRead;
+        beforeAnyRead.readsBeforeStop = 0;
+        EXPECT_FALSE(scanner.scan(test::readerOf(bytes), beforeAnyRead));
+        EXPECT_TRUE(beforeAnyRead.numbers.empty());
+        Stopping never;
+        EXPECT_TRUE(scanner.scan(test::readerOf(bytes), never));
+        EXPECT_EQ(never.numbers.size(), 1000u);
+    }
+}
+
+// A matcher of its own plugs in where the literal finder does: here one
+// that wraps it and turns down every occurrence right after a '-'.  The
+// scan goes on to the next candidate of the line.
+TEST(LineScanner, AMatcherWrappingAnotherPlugsIn)
+{
+    struct NotAfterDash : Matcher {
+        std::unique_ptr<Matcher> inner = makeMatcher("ab", true, {});
+        std::size_t reach() const override { return inner->reach(); }
+        const char* find(const char* begin, const char* end, std::size_t& lineEnds) const override
+        {
+            return inner->find(begin, end, lineEnds);
+        }
+        std::size_t matchAt(const LineReader& reader, std::size_t at) const override
+        {
+            if (reader.base() + at > 0 && reader.bytes()[at - 1] == '-')
+                return kNoMatch;
+            return inner->matchAt(reader, at);
+        }
+    };
+    for (std::size_t blockSize : {std::size_t{3}, LineScanner::kDefaultBlockSize}) {
+        SCOPED_TRACE(blockSize);
+        LineScanner scanner(std::make_unique<NotAfterDash>(), {}, blockSize);
+        EXPECT_EQ(hitsOf(scanner, "-ab\r\nab\r\n-ab ab\r\n-ab-ab\r\n"), (Hits{{"ab", 2}, {"-ab ab", 3}}));
+    }
 }
 
 TEST(LineScanner, LineNumbersPast32767)

@@ -60,6 +60,21 @@ void formHit(const OrderedScan::File& file, std::string_view line, std::int64_t 
     hits.endHit();
 }
 
+// The calling thread's side of a run made of two functions.
+template <typename GoOn, typename Deliver>
+struct Delivery : OrderedScan::Delivery {
+    Delivery(GoOn goOn, Deliver deliver) : goOn_(goOn), deliver_(deliver) {}
+    bool goOn(const OrderedScan::File& head) override { return goOn_(head); }
+    void deliver(const OrderedScan::File& file, const OrderedScan::Hits& hits) override { deliver_(file, hits); }
+    GoOn goOn_;
+    Deliver deliver_;
+};
+
+bool neverStop(const OrderedScan::File&)
+{
+    return true;
+}
+
 // The hits handed over, each as "file:line:text".
 std::vector<std::string> hitsOf(const OrderedScan::Hits& hits)
 {
@@ -78,8 +93,7 @@ Delivered scanned(const std::vector<FakeFile>& files, OrderedScan::Options optio
     Delivered result;
     std::atomic<int> inFlight{0};
     auto admit = [&](std::size_t index) { return nameOf(index, files.size()); };
-    auto scanFile = [&](unsigned, const OrderedScan::File& file, const OrderedScan::OnHit& onHit,
-                        const std::function<bool()>& keepGoing) {
+    auto scanFile = [&](unsigned, const OrderedScan::File& file, HitSink& sink) {
         const std::size_t index = file.index;
         EXPECT_EQ(file.name, *nameOf(index, files.size()));
         const int now = ++inFlight;
@@ -87,22 +101,21 @@ Delivered scanned(const std::vector<FakeFile>& files, OrderedScan::Options optio
             *inFlightMax = now;
         for (std::size_t k = 0; k < files[index].hits.size(); ++k) {
             // Asked as a scan asks it, before each block read.
-            if (k % 100 == 0 && !keepGoing())
+            if (k % 100 == 0 && !sink.mayRead())
                 break;
-            onHit(files[index].hits[k], static_cast<std::int64_t>(k + 1));
+            if (!sink.hit(files[index].hits[k], static_cast<std::int64_t>(k + 1)))
+                break;
         }
         --inFlight;
         if (files[index].fails)
             throw std::runtime_error("file " + std::to_string(index));
     };
-    auto deliver = [&](const OrderedScan::File&, const OrderedScan::Hits& hits) {
+    Delivery delivery(neverStop, [&](const OrderedScan::File&, const OrderedScan::Hits& hits) {
         for (std::string& hit : hitsOf(hits))
             result.hits.push_back(std::move(hit));
-    };
+    });
     try {
-        result.files = OrderedScan(options)
-                           .run(admit, scanFile, formHit, deliver, [](const OrderedScan::File&) { return false; })
-                           .files;
+        result.files = OrderedScan(options).run(admit, scanFile, formHit, delivery).files;
     } catch (const std::runtime_error& error) {
         result.error = error.what();
     }
@@ -159,17 +172,15 @@ TEST(OrderedScan, AShortListStartsNoMoreWorkersThanItHasFiles)
             SCOPED_TRACE(std::to_string(files) + " files, round " + std::to_string(round));
             std::atomic<unsigned> highest{0};
             std::atomic<std::size_t> scannedFiles{0};
-            auto scanFile = [&](unsigned worker, const OrderedScan::File&, const OrderedScan::OnHit&,
-                                const std::function<bool()>&) {
+            auto scanFile = [&](unsigned worker, const OrderedScan::File&, HitSink&) {
                 unsigned seen = highest.load();
                 while (worker > seen && !highest.compare_exchange_weak(seen, worker)) {
                 }
                 ++scannedFiles;
             };
+            Delivery delivery(neverStop, [](const OrderedScan::File&, const OrderedScan::Hits&) {});
             const OrderedScan::Result result = OrderedScan({8, 0, 16 << 20}).run(
-                [&](std::size_t index) { return nameOf(index, files); }, scanFile, formHit,
-                [](const OrderedScan::File&, const OrderedScan::Hits&) {},
-                [](const OrderedScan::File&) { return false; });
+                [&](std::size_t index) { return nameOf(index, files); }, scanFile, formHit, delivery);
             EXPECT_EQ(result.files, files);
             EXPECT_EQ(scannedFiles.load(), files);
             EXPECT_LT(highest.load(), files);
@@ -183,23 +194,22 @@ TEST(OrderedScan, AStopEndsTheScanAndEveryWorker)
     std::atomic<bool> endless{true};
     std::vector<std::string> delivered;
     std::size_t asked = 0;
-    auto scanFile = [&](unsigned, const OrderedScan::File& file, const OrderedScan::OnHit& onHit,
-                        const std::function<bool()>& keepGoing) {
+    auto scanFile = [&](unsigned, const OrderedScan::File& file, HitSink& sink) {
         const std::size_t index = file.index;
         if (index != 2) {
-            onHit("hit " + std::to_string(index), 1);
+            sink.hit("hit " + std::to_string(index), 1);
             return;
         }
-        for (std::int64_t line = 1; keepGoing(); ++line)
-            onHit("endless", line);
+        for (std::int64_t line = 1; sink.mayRead() && sink.hit("endless", line); ++line) {
+        }
     };
-    const OrderedScan::Result result = OrderedScan({4, 0, 1 << 16}).run(
-        [](std::size_t index) { return nameOf(index, 10); }, scanFile, formHit,
+    Delivery delivery([&](const OrderedScan::File& file) { return !(file.index == 2 && ++asked > 3); },
         [&](const OrderedScan::File&, const OrderedScan::Hits& hits) {
             for (const std::string& hit : hitsOf(hits))
                 delivered.push_back(hit.substr(hit.rfind(':') + 1));
-        },
-        [&](const OrderedScan::File& file) { return file.index == 2 && ++asked > 3; });
+        });
+    const OrderedScan::Result result = OrderedScan({4, 0, 1 << 16}).run(
+        [](std::size_t index) { return nameOf(index, 10); }, scanFile, formHit, delivery);
     EXPECT_EQ(result.outcome, OrderedScan::Outcome::Stopped);
     EXPECT_EQ(result.files, 2u);
     ASSERT_GE(delivered.size(), 2u);

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "scan/HitSink.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace merivand::test {
+
 
 // One hit as a scanner reports it: the line's bytes and its number.
 struct Hit {
@@ -25,22 +29,36 @@ inline void PrintTo(const Hit& hit, std::ostream* out)
     *out << hit.number << ":" << ::testing::PrintToString(hit.line);
 }
 
+// A sink that records every hit and never stops a scan.
+struct RecordingSink : HitSink {
+    Hits hits;
+    bool hit(std::string_view line, std::int64_t number) override
+    {
+        hits.push_back({std::string(line), number});
+        return true;
+    }
+};
+
+// Reads `bytes` in pieces of at most `readSize` bytes.
+inline std::function<std::size_t(char*, std::size_t)> readerOf(const std::string& bytes, std::size_t readSize = SIZE_MAX)
+{
+    return [&bytes, readSize, position = std::size_t{0}](char* into, std::size_t size) mutable {
+        const std::size_t n = std::min({size, readSize, bytes.size() - position});
+        std::copy_n(bytes.data() + position, n, into);
+        position += n;
+        return n;
+    };
+}
+
 // The hits `scanner` reports over `bytes`, handed to it in pieces of at
 // most `readSize` bytes.
 template <class Scanner>
 Hits hitsOf(Scanner& scanner, const std::string& bytes, std::size_t readSize = SIZE_MAX)
 {
-    std::size_t position = 0;
-    Hits hits;
-    scanner.scan(
-        [&](char* into, std::size_t size) {
-            const std::size_t n = std::min({size, readSize, bytes.size() - position});
-            std::copy_n(bytes.data() + position, n, into);
-            position += n;
-            return n;
-        },
-        [&](std::string_view line, std::int64_t number) { hits.push_back({std::string(line), number}); });
-    return hits;
+    RecordingSink sink;
+    const bool scannedToTheEnd = scanner.scan(readerOf(bytes, readSize), sink);
+    EXPECT_TRUE(scannedToTheEnd);
+    return sink.hits;
 }
 
 } // namespace merivand::test

@@ -5,6 +5,7 @@
 
 #include "results/Tfrm_STREDIT.h"
 #include "settings/TIniFile.h"
+#include "support/FindChild.h"
 #include "support/WhenShown.h"
 
 #include <QComboBox>
@@ -39,13 +40,13 @@ TEST_F(CreationSequence, WithoutSettingsFileOpensOnTheStartDirectory)
     ASSERT_TRUE(state.settings.has_value());
     EXPECT_EQ(state.settings->fileName(), bin + "/merivand.INI");
     EXPECT_EQ(state.settingsFileName, bin + "/merivand.INI");
-    EXPECT_EQ(w.directoryList().directory(), start);
-    EXPECT_EQ(w.fileList().directory(), start);
+    EXPECT_EQ(w.session().directoryList().directory(), start);
+    EXPECT_EQ(w.session().fileList().directory(), start);
     EXPECT_EQ(processDirectoryNow(), start);
     EXPECT_EQ(label(), start);
-    EXPECT_EQ(w.drvCmbBox()->drive(), "/");
+    EXPECT_EQ(test::child<DriveComboBox>(w, "DrvCmbBox")->drive(), "/");
     EXPECT_EQ(shownFileNames(), (Names{"s1.txt"}));
-    EXPECT_EQ(w.fileLstBox()->selectedRow(), 0);
+    EXPECT_EQ(test::child<FileListBox>(w, "FileLstBox")->selectedRow(), 0);
     EXPECT_EQ(state.fileIndex, 0);
     // Every work-file path is "Error" followed by "Error": the same relative file.
     EXPECT_EQ(state.paths.installDir, std::string_view("Error"));
@@ -87,15 +88,15 @@ TEST_F(CreationSequence, RestoresTheStartDirectoryFromDefaultDir)
 
         EXPECT_TRUE(boxes.errors.empty());
         const std::string directory = tmp.file(c.directory);
-        EXPECT_EQ(w.directoryList().directory(), directory);
-        EXPECT_EQ(w.fileList().directory(), directory);
+        EXPECT_EQ(w.session().directoryList().directory(), directory);
+        EXPECT_EQ(w.session().fileList().directory(), directory);
         EXPECT_EQ(processDirectoryNow(), directory);
         EXPECT_EQ(label(), directory);
-        EXPECT_EQ(w.fileList().mask(), c.mask);
+        EXPECT_EQ(w.session().fileList().mask(), c.mask);
         EXPECT_EQ(shownFileNames(), c.names);
         // Creation step 5 puts the list on its first entry, also after a file was named.
-        EXPECT_EQ(w.fileList().selectedIndex(), 0);
-        EXPECT_EQ(w.fileLstBox()->selectedRow(), 0);
+        EXPECT_EQ(w.session().fileList().selectedIndex(), 0);
+        EXPECT_EQ(test::child<FileListBox>(w, "FileLstBox")->selectedRow(), 0);
         EXPECT_EQ(caseState.paths.dataFile, std::string_view("/srv/m/D.TXT"));
         EXPECT_EQ(caseState.paths.jointFile, std::string_view("/srv/m/J.TXT"));
         EXPECT_EQ(caseState.paths.pointerFile, std::string_view("/srv/m/P.TXT"));
@@ -113,7 +114,7 @@ TEST_F(CreationSequence, ReadsASettingsFileWhosePathHasNoProgramForm)
     Tfrm_QUARVEL& w = open();
 
     EXPECT_TRUE(boxes.errors.empty());
-    EXPECT_EQ(w.directoryList().directory(), data);
+    EXPECT_EQ(w.session().directoryList().directory(), data);
     EXPECT_EQ(label(), data);
     EXPECT_EQ(state.settingsFileName, tmp.file("r?glages.INI"));
 }
@@ -127,10 +128,10 @@ TEST_F(CreationSequence, MissingDirectoryShowsTheErrorAndKeepsTheDesignLabel)
     EXPECT_EQ(boxes.errors, (Names{"不正なファイル名です"}));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(label(), "Lbl_Dir");
-    EXPECT_EQ(w.directoryList().directory(), start);
-    EXPECT_EQ(w.fileList().directory(), start);
+    EXPECT_EQ(w.session().directoryList().directory(), start);
+    EXPECT_EQ(w.session().fileList().directory(), start);
     EXPECT_EQ(processDirectoryNow(), start);
-    EXPECT_EQ(w.drvCmbBox()->drive(), "/");
+    EXPECT_EQ(test::child<DriveComboBox>(w, "DrvCmbBox")->drive(), "/");
     // The rest of the sequence was skipped: the settings object exists, the paths do not.
     EXPECT_TRUE(state.settings.has_value());
     EXPECT_TRUE(state.paths.installDir.empty());
@@ -150,7 +151,7 @@ TEST_F(CreationSequence, ASearchAfterAFailedRestoreIsRefusedNamingTheStart)
     ASSERT_TRUE(showAndActivate());
     boxes.errors.clear();
 
-    QLineEdit& line = *w.comboBox1()->lineEdit();
+    QLineEdit& line = *test::child<QComboBox>(w, "ComboBox1")->lineEdit();
     QTest::mouseClick(&line, Qt::LeftButton);
     QTest::keyClicks(&line, QStringLiteral("x"));
     test::WhenShown<Tfrm_STREDIT> list;
@@ -170,9 +171,9 @@ TEST_F(CreationSequence, DefaultDirOnAnotherDriveSelectsThatDrive)
     Tfrm_QUARVEL& w = open();
 
     EXPECT_TRUE(boxes.errors.empty());
-    EXPECT_EQ(w.drvCmbBox()->drive(), other);
-    EXPECT_EQ(w.drvCmbBox()->currentText().toStdString(), other + " (ext4)");
-    EXPECT_EQ(w.directoryList().directory(), other + "/docs");
+    EXPECT_EQ(test::child<DriveComboBox>(w, "DrvCmbBox")->drive(), other);
+    EXPECT_EQ(test::child<DriveComboBox>(w, "DrvCmbBox")->currentText().toStdString(), other + " (ext4)");
+    EXPECT_EQ(w.session().directoryList().directory(), other + "/docs");
     EXPECT_EQ(label(), other + "/docs");
 }
 
@@ -180,9 +181,9 @@ TEST_F(CreationSequence, TheWindowOpensWithTheLabelSizedToItsText)
 {
     writeSettings("[Default]\nDefaultDir=" + data + "\n");
     Tfrm_QUARVEL& w = open();
-    EXPECT_EQ(w.lblDir()->pos(), QPoint(40, 8));
-    EXPECT_EQ(w.lblDir()->size(), w.lblDir()->sizeHint());
-    EXPECT_GT(w.lblDir()->width(), 56);
+    EXPECT_EQ(test::child<QLabel>(w, "Lbl_Dir")->pos(), QPoint(40, 8));
+    EXPECT_EQ(test::child<QLabel>(w, "Lbl_Dir")->size(), test::child<QLabel>(w, "Lbl_Dir")->sizeHint());
+    EXPECT_GT(test::child<QLabel>(w, "Lbl_Dir")->width(), 56);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // searches, the file-name box holds the mask, the history is kept across
 // starts, the directory list grows with the window.
 #include "results/Tfrm_STREDIT.h"
+#include "support/FindChild.h"
 #include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
 
@@ -77,7 +78,7 @@ TEST_F(DesktopMainWindow, ASearchWithoutHitsSaysSoInsteadOfAnEmptyList)
 TEST_F(DesktopMainWindow, TheFileNameBoxHoldsTheMaskAndRefillsTheFileList)
 {
     openAndEnterTheSearchBox(true, docs + "/*.C");
-    QComboBox& masks = *window->cmbBoxFileName();
+    QComboBox& masks = *test::child<QComboBox>(*window, "CmbBox_FileName");
     EXPECT_TRUE(masks.isVisible());
     EXPECT_EQ(masks.currentText(), QStringLiteral("*.C"));
     EXPECT_EQ(shownFileNames(), Strings{"B.C"});
@@ -87,7 +88,7 @@ TEST_F(DesktopMainWindow, TheFileNameBoxHoldsTheMaskAndRefillsTheFileList)
     masks.lineEdit()->selectAll();
     QTest::keyClicks(masks.lineEdit(), QStringLiteral("*.h;*.txt"));
     QTest::keyClick(masks.lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(window->fileList().mask(), "*.h;*.txt");
+    EXPECT_EQ(window->session().fileList().mask(), "*.h;*.txt");
     EXPECT_EQ(shownFileNames(), (Strings{"A.TXT", "C.H"}));
     // The box keeps the masks used, and a search goes by the new one.
     EXPECT_EQ(masks.count(), 2);
@@ -100,14 +101,14 @@ TEST_F(DesktopMainWindow, TheFileNameBoxHoldsTheMaskAndRefillsTheFileList)
     QTest::mouseClick(masks.lineEdit(), Qt::LeftButton);
     masks.lineEdit()->clear();
     QTest::keyClick(masks.lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(window->fileList().mask(), "*.*");
+    EXPECT_EQ(window->session().fileList().mask(), "*.*");
     EXPECT_EQ(shownFileNames().size(), 3u);
 }
 
 TEST_F(DesktopMainWindow, WithTheKeyOffThereIsNoFileNameBox)
 {
     openAndEnterTheSearchBox(false, docs + "/*.C");
-    EXPECT_FALSE(window->cmbBoxFileName()->isVisible());
+    EXPECT_FALSE(test::child<QComboBox>(*window, "CmbBox_FileName")->isVisible());
     EXPECT_EQ(shownFileNames(), Strings{"B.C"});
 }
 
@@ -135,17 +136,17 @@ TEST_F(DesktopMainWindow, TheHistoryIsKeptFromOneStartToTheNext)
 TEST_F(DesktopMainWindow, TheDirectoryListGrowsWithTheWindow)
 {
     openAndEnterTheSearchBox(true);
-    QWidget& list = *window->dirLstBox();
+    QWidget& list = *test::child<QWidget>(*window, "DirLstBox");
     const QRect opened = list.geometry();
     // It opens where it was designed, the drive box below it in view.
     EXPECT_EQ(opened.topLeft(), QPoint(39, 32));
     EXPECT_LE(std::abs(opened.height() - 201), 8);
-    EXPECT_LT(window->drvCmbBox()->geometry().bottom(), window->centralWidget()->height());
-    const int driveBoxFromList = window->drvCmbBox()->y() - opened.bottom();
+    EXPECT_LT(test::child<QWidget>(*window, "DrvCmbBox")->geometry().bottom(), window->centralWidget()->height());
+    const int driveBoxFromList = test::child<QWidget>(*window, "DrvCmbBox")->y() - opened.bottom();
     window->resize(window->size() + QSize(0, 200));
     QTRY_COMPARE(list.height(), opened.height() + 200);
     EXPECT_EQ(list.pos(), opened.topLeft());
-    EXPECT_EQ(window->drvCmbBox()->y() - list.geometry().bottom(), driveBoxFromList);
+    EXPECT_EQ(test::child<QWidget>(*window, "DrvCmbBox")->y() - list.geometry().bottom(), driveBoxFromList);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // window: opening entries, changes that fail and put everything back, drive
 // changes, and which files the list holds.
 #include "support/MainWindowFixture.h"
+#include "support/FindChild.h"
 #include "support/SpecialFiles.h"
 
 #include <QTest>
@@ -36,7 +37,7 @@ protected:
 
     int rowOf(const std::string& name)
     {
-        const auto& entries = window->directoryList().entries();
+        const auto& entries = window->session().directoryList().entries();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].name == name)
                 return static_cast<int>(i);
@@ -48,14 +49,14 @@ protected:
     // A double click as the user makes it: a click, then the second press.
     void doubleClick(int row)
     {
-        QWidget* viewport = window->dirLstBox()->viewport();
+        QWidget* viewport = test::child<DirectoryListBox>(*window, "DirLstBox")->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, centreOf(row));
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, centreOf(row));
     }
 
     QPoint centreOf(int row)
     {
-        DirectoryListBox& list = *window->dirLstBox();
+        DirectoryListBox& list = *test::child<DirectoryListBox>(*window, "DirLstBox");
         return list.visualItemRect(list.item(row)).center();
     }
 };
@@ -65,8 +66,8 @@ TEST_F(FileSystemControls, DirectoryListShowsTheWayDownAndTheSortedSubdirectorie
     makeDirectory(start + "/.hidden");
     makeDirectory(start + "/Beta2");
     Tfrm_QUARVEL& w = openShown();
-    DirectoryListBox& list = *w.dirLstBox();
-    const auto& entries = w.directoryList().entries();
+    DirectoryListBox& list = *test::child<DirectoryListBox>(w, "DirLstBox");
+    const auto& entries = w.session().directoryList().entries();
     ASSERT_EQ(list.count(), static_cast<int>(entries.size()));
     QStringList shown;
     for (int row = 0; row < list.count(); ++row)
@@ -79,7 +80,7 @@ TEST_F(FileSystemControls, DirectoryListShowsTheWayDownAndTheSortedSubdirectorie
     EXPECT_EQ(list.sizeHintForRow(0), DirectoryListBox::kEntryHeight);
     EXPECT_EQ(DirectoryListBox::kEntryHeight, 16);
     // The current directory is highlighted.
-    EXPECT_EQ(list.currentRow(), w.directoryList().currentIndex());
+    EXPECT_EQ(list.currentRow(), w.session().directoryList().currentIndex());
     EXPECT_EQ(list.currentItem()->text(), QStringLiteral("start"));
     // Each kind of entry has its own picture.
     const QImage current = list.item(rowOf("start"))->icon().pixmap(16, 16).toImage();
@@ -103,13 +104,13 @@ TEST_F(FileSystemControls, ClickOnlyHighlightsDoubleClickAndEnterOpen)
         ASSERT_EQ(::chdir(start.c_str()), 0);
         window = std::make_unique<Tfrm_QUARVEL>(caseState, settingsFile, mounts);
         window->show();
-        DirectoryListBox& list = *window->dirLstBox();
+        DirectoryListBox& list = *test::child<DirectoryListBox>(*window, "DirLstBox");
         const int row = rowOf(c.entry);
         QWidget* viewport = list.viewport();
 
         QTest::mouseClick(viewport, Qt::LeftButton, {}, centreOf(row));
         EXPECT_EQ(list.currentRow(), row);
-        EXPECT_EQ(window->directoryList().directory(), start);
+        EXPECT_EQ(window->session().directoryList().directory(), start);
         EXPECT_EQ(label(), start);
         EXPECT_EQ(processDirectoryNow(), start);
 
@@ -118,8 +119,8 @@ TEST_F(FileSystemControls, ClickOnlyHighlightsDoubleClickAndEnterOpen)
         else
             QTest::mouseDClick(viewport, Qt::LeftButton, {}, centreOf(row));
         const std::string target = start + "/" + c.entry;
-        EXPECT_EQ(window->directoryList().directory(), target);
-        EXPECT_EQ(window->fileList().directory(), target);
+        EXPECT_EQ(window->session().directoryList().directory(), target);
+        EXPECT_EQ(window->session().fileList().directory(), target);
         EXPECT_EQ(processDirectoryNow(), target);
         EXPECT_EQ(label(), target);
         EXPECT_EQ(list.currentItem()->text().toStdString(), c.entry);
@@ -137,12 +138,12 @@ TEST_F(FileSystemControls, OpeningAVanishedDirectoryPutsEverythingBack)
     doubleClick(row);
 
     EXPECT_EQ(boxes.errors, (Names{"不正なファイル名です"}));
-    EXPECT_EQ(w.directoryList().directory(), start);
-    EXPECT_EQ(w.fileList().directory(), start);
+    EXPECT_EQ(w.session().directoryList().directory(), start);
+    EXPECT_EQ(w.session().fileList().directory(), start);
     EXPECT_EQ(processDirectoryNow(), start);
     EXPECT_EQ(label(), start);
     EXPECT_EQ(shownFileNames(), (Names{"s1.txt"}));
-    EXPECT_EQ(w.dirLstBox()->currentRow(), w.directoryList().currentIndex());
+    EXPECT_EQ(test::child<DirectoryListBox>(w, "DirLstBox")->currentRow(), w.session().directoryList().currentIndex());
 }
 
 TEST_F(FileSystemControls, APatternFromTheStartStaysAfterTheDirectoryChanges)
@@ -154,7 +155,7 @@ TEST_F(FileSystemControls, APatternFromTheStartStaysAfterTheDirectoryChanges)
 
     doubleClick(rowOf("beta"));
 
-    EXPECT_EQ(w.fileList().mask(), "*.TXT");
+    EXPECT_EQ(w.session().fileList().mask(), "*.TXT");
     EXPECT_EQ(shownFileNames(), (Names{"inside.txt"}));
     EXPECT_EQ(label(), start + "/beta");
 }
@@ -163,21 +164,21 @@ TEST_F(FileSystemControls, DriveChoiceGoesToTheDirectoryLastUsedThere)
 {
     makeDirectory(other + "/deep");
     Tfrm_QUARVEL& w = openShown();
-    DriveComboBox& drives = *w.drvCmbBox();
+    DriveComboBox& drives = *test::child<DriveComboBox>(w, "DrvCmbBox");
     ASSERT_EQ(drives.count(), 2);
     ASSERT_EQ(drives.itemText(1).toStdString(), other + " (ext4)");
 
     drives.setCurrentIndex(1); // the user's choice
     EXPECT_EQ(drives.drive(), other);
-    EXPECT_EQ(w.directoryList().directory(), other);
+    EXPECT_EQ(w.session().directoryList().directory(), other);
     EXPECT_EQ(label(), other);
 
-    w.directoryList().setDirectory(other + "/deep");
+    w.session().directoryList().setDirectory(other + "/deep");
     drives.setCurrentIndex(0);
-    EXPECT_EQ(w.directoryList().directory(), start);
+    EXPECT_EQ(w.session().directoryList().directory(), start);
     EXPECT_EQ(label(), start);
     drives.setCurrentIndex(1);
-    EXPECT_EQ(w.directoryList().directory(), other + "/deep");
+    EXPECT_EQ(w.session().directoryList().directory(), other + "/deep");
     EXPECT_EQ(label(), other + "/deep");
     EXPECT_TRUE(boxes.errors.empty());
 }
@@ -187,13 +188,13 @@ TEST_F(FileSystemControls, DriveBoxFollowsTheDirectoryListOntoAnotherDrive)
     makeDirectory(other + "/deep");
     writeSettings("[Default]\nDefaultDir=" + other + "/deep\n");
     Tfrm_QUARVEL& w = openShown();
-    DriveComboBox& drives = *w.drvCmbBox();
+    DriveComboBox& drives = *test::child<DriveComboBox>(w, "DrvCmbBox");
     ASSERT_EQ(drives.drive(), other);
 
     int changes = 0;
     QObject::connect(&drives, &DriveComboBox::driveChanged, &drives, [&] { ++changes; });
     doubleClick(0); // "/"
-    EXPECT_EQ(w.directoryList().directory(), "/");
+    EXPECT_EQ(w.session().directoryList().directory(), "/");
     EXPECT_EQ(drives.drive(), "/");
     EXPECT_EQ(drives.currentIndex(), 0);
     EXPECT_EQ(changes, 0); // followed, not changed
@@ -205,7 +206,7 @@ TEST_F(FileSystemControls, DriveThatCannotBeEnteredKeepsThePreviousDirectory)
     const std::string gone = tmp.file("gone");
     test::writeFile(mounts, "/dev/sda1 / ext4 rw 0 0\n/dev/sdc1 " + gone + " ext4 rw 0 0\n");
     Tfrm_QUARVEL& w = openShown();
-    DriveComboBox& drives = *w.drvCmbBox();
+    DriveComboBox& drives = *test::child<DriveComboBox>(w, "DrvCmbBox");
     ASSERT_EQ(drives.count(), 2);
 
     drives.setCurrentIndex(1);
@@ -213,7 +214,7 @@ TEST_F(FileSystemControls, DriveThatCannotBeEnteredKeepsThePreviousDirectory)
     // The box shows the drive chosen; everything else stays.
     EXPECT_EQ(drives.drive(), gone);
     EXPECT_EQ(drives.currentIndex(), 1);
-    EXPECT_EQ(w.directoryList().directory(), start);
+    EXPECT_EQ(w.session().directoryList().directory(), start);
     EXPECT_EQ(processDirectoryNow(), start);
     EXPECT_EQ(label(), start);
 
@@ -235,17 +236,17 @@ TEST_F(FileSystemControls, DriveWhoseLastDirectoryIsGoneKeepsThePreviousDirector
     test::writeFile(other + "/deep/d.txt", "x");
     test::writeFile(mounts, "/dev/sda1 / ext4 rw 0 0\n/dev/sdc1 " + other + " ext4 rw 0 0\n");
     Tfrm_QUARVEL& w = openShown();
-    DriveComboBox& drives = *w.drvCmbBox();
+    DriveComboBox& drives = *test::child<DriveComboBox>(w, "DrvCmbBox");
     ASSERT_EQ(drives.count(), 2);
     drives.setFocus(Qt::TabFocusReason);
 
     QTest::keyClick(&drives, Qt::Key_Down);
-    ASSERT_EQ(w.directoryList().directory(), other);
+    ASSERT_EQ(w.session().directoryList().directory(), other);
     doubleClick(rowOf("deep"));
-    ASSERT_EQ(w.directoryList().directory(), other + "/deep");
+    ASSERT_EQ(w.session().directoryList().directory(), other + "/deep");
     drives.setFocus(Qt::TabFocusReason);
     QTest::keyClick(&drives, Qt::Key_Up);
-    ASSERT_EQ(w.directoryList().directory(), start);
+    ASSERT_EQ(w.session().directoryList().directory(), start);
     ASSERT_TRUE(boxes.errors.empty());
 
     std::filesystem::remove_all(other + "/deep");
@@ -253,9 +254,9 @@ TEST_F(FileSystemControls, DriveWhoseLastDirectoryIsGoneKeepsThePreviousDirector
     EXPECT_EQ(boxes.errors, (Names{"不正なファイル名です"}));
     // The box shows the drive chosen; the lists and the label stay.
     EXPECT_EQ(drives.currentIndex(), 1);
-    EXPECT_EQ(w.directoryList().directory(), start);
-    EXPECT_EQ(w.fileList().directory(), start);
-    EXPECT_EQ(w.dirLstBox()->currentItem()->text(), QStringLiteral("start"));
+    EXPECT_EQ(w.session().directoryList().directory(), start);
+    EXPECT_EQ(w.session().fileList().directory(), start);
+    EXPECT_EQ(test::child<DirectoryListBox>(w, "DirLstBox")->currentItem()->text(), QStringLiteral("start"));
     EXPECT_EQ(processDirectoryNow(), start);
     EXPECT_EQ(label(), start);
 }
@@ -284,8 +285,8 @@ TEST_F(FileSystemControls, FileListHoldsRegularVisibleFilesSortedIgnoringCase)
     EXPECT_EQ(errno, ENXIO);
     if (writer >= 0)
         ::close(writer);
-    EXPECT_EQ(w.fileLstBox()->selectedRow(), 0);
-    EXPECT_EQ(w.fileList().selectedFullPath(), std::string_view(dir + "/A.txt"));
+    EXPECT_EQ(test::child<FileListBox>(w, "FileLstBox")->selectedRow(), 0);
+    EXPECT_EQ(w.session().fileList().selectedFullPath(), std::string_view(dir + "/A.txt"));
     EXPECT_TRUE(boxes.errors.empty());
 
     // The list follows every selection the program makes (the search run's walk).
@@ -295,9 +296,9 @@ TEST_F(FileSystemControls, FileListHoldsRegularVisibleFilesSortedIgnoringCase)
     };
     for (const Pick& p : {Pick{3, 3}, Pick{4, 4}, Pick{0, 0}, Pick{5, -1}, Pick{-1, -1}}) {
         SCOPED_TRACE(p.index);
-        w.fileList().select(p.index);
-        EXPECT_EQ(w.fileLstBox()->selectedRow(), p.shown);
-        EXPECT_EQ(w.fileLstBox()->count(), 5);
+        w.session().fileList().select(p.index);
+        EXPECT_EQ(test::child<FileListBox>(w, "FileLstBox")->selectedRow(), p.shown);
+        EXPECT_EQ(test::child<FileListBox>(w, "FileLstBox")->count(), 5);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "search/SearchCommand.h"
 
 #include "results/Tfrm_STREDIT.h"
+#include "support/FindChild.h"
 #include "support/ListEntries.h"
 #include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
@@ -42,24 +43,24 @@ TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)
     bool busyCursorGone = false;
     std::string edit1WhenListed;
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-        listed = test::entries(*w.LstBox_FindStr());
-        selected = w.LstBox_FindStr()->selectedIndex();
+        listed = test::entries(*test::child<LineList>(w, "LstBox_FindStr"));
+        selected = test::child<LineList>(w, "LstBox_FindStr")->selectedIndex();
         busyCursorGone = QApplication::overrideCursor() == nullptr;
-        edit1WhenListed = window->edit1()->text().toStdString();
-        EXPECT_EQ(window->windows().frm_STREDIT.data(), &w);
+        edit1WhenListed = test::child<QLineEdit>(*window, "Edit1")->text().toStdString();
+        EXPECT_EQ(window->session().windows().frm_STREDIT.data(), &w);
     });
     clickExec();
     EXPECT_EQ(list.shown, 1);
     EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me"}));
     EXPECT_EQ(selected, 0);
     EXPECT_TRUE(busyCursorGone);
-    EXPECT_TRUE(window->windows().frm_STREDIT.isNull());
+    EXPECT_TRUE(window->session().windows().frm_STREDIT.isNull());
     EXPECT_TRUE(boxes.errors.empty());
     EXPECT_TRUE(boxes.warnings.empty());
     EXPECT_EQ(workFile("DATA.TXT"), "two find\r\nFour FIND\r\nfind me\r\n");
     EXPECT_EQ(workFile("JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,1\r\n");
     // Edit1 holds the path of the last file scanned, already when the list opens.
-    EXPECT_EQ(window->edit1()->text().toStdString(), docs + "/C.TXT");
+    EXPECT_EQ(test::child<QLineEdit>(*window, "Edit1")->text().toStdString(), docs + "/C.TXT");
     EXPECT_EQ(edit1WhenListed, docs + "/C.TXT");
 }
 
@@ -70,12 +71,12 @@ TEST_F(SearchCommand, DisplayingTheThirdHitHandsItOverAndShowsIt)
     int viewerSelected = -2;
     test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
         caption = v.windowTitle();
-        viewerSelected = v.LstBox_ViewFile()->selectedIndex();
+        viewerSelected = test::child<LineList>(v, "LstBox_ViewFile")->selectedIndex();
     });
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-        w.LstBox_FindStr()->select(2);
-        QTest::mouseClick(w.Btn_Edit(), Qt::LeftButton);
-        QTest::mouseClick(w.Btn_Exit(), Qt::LeftButton);
+        test::child<LineList>(w, "LstBox_FindStr")->select(2);
+        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
     });
     clickExec();
     EXPECT_EQ(viewer.shown, 1);
@@ -101,7 +102,7 @@ TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
     window->setSearchText("find");
     Entries listed;
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-        listed = test::entries(*w.LstBox_FindStr());
+        listed = test::entries(*test::child<LineList>(w, "LstBox_FindStr"));
     });
 
     clickExec();
@@ -135,7 +136,7 @@ TEST_F(SearchCommand, EmptySearchStringWarnsAndTouchesNoWorkFile)
     EXPECT_EQ(workFile("POINTER.TXT"), "/x/previous.txt,1\r\n");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Entry 0 of the file list is selected before the empty test.
-    EXPECT_EQ(window->fileList().selectedIndex(), 0);
+    EXPECT_EQ(window->session().fileList().selectedIndex(), 0);
 }
 
 TEST_F(SearchCommand, FailedRunShowsTheErrorAndNoResultList)
@@ -153,13 +154,13 @@ TEST_F(SearchCommand, ReleasesAResultListLeftFromBefore)
 {
     window->setSearchText("find");
     test::writeFile(work + "/DATA.TXT", "");
-    QPointer<Tfrm_STREDIT> leftOver = new Tfrm_STREDIT(state, window->windows());
-    window->windows().frm_STREDIT = leftOver;
+    QPointer<Tfrm_STREDIT> leftOver = new Tfrm_STREDIT(state, window->session().windows());
+    window->session().windows().frm_STREDIT = leftOver;
     test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) { EXPECT_NE(&w, leftOver.data()); });
     clickExec();
     EXPECT_EQ(list.shown, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return leftOver.isNull(); }));
-    EXPECT_TRUE(window->windows().frm_STREDIT.isNull());
+    EXPECT_TRUE(window->session().windows().frm_STREDIT.isNull());
 }
 
 // The note before the list names what was passed over below the chosen

@@ -7,6 +7,7 @@
 #include "search/ByteAmount.h"
 #include "search/SearchSource.h"
 #include "search/Tfrm_Progress.h"
+#include "support/FindChild.h"
 #include "support/ListEntries.h"
 #include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
@@ -45,9 +46,7 @@ public:
         for (int i = 1; i < kLinesPerHit; ++i)
             pattern_ += "..............\r\n";
         pattern_ += "endless find..\r\n";
-        SearchSource::install(this);
     }
-    ~EndlessDevice() override { SearchSource::install(nullptr); }
 
     // The next endless file starts at the device's first line.
     void restart() { at_ = 0; }
@@ -65,6 +64,7 @@ public:
 private:
     std::string pattern_;
     std::size_t at_ = 0;
+    ScopedSearchSource inPlace_{*this};
 };
 
 // What one update of the progress window showed.
@@ -106,9 +106,9 @@ protected:
 private:
     void follow(Tfrm_Progress& window)
     {
-        updates.push_back({window.Lbl_Searched()->text().toLongLong(), window.Lbl_Listed()->text().toLongLong(),
-                           window.Lbl_Hits()->text().toLongLong(), window.Lbl_Read()->text().toStdString(),
-                           window.Lbl_File()->text().toStdString()});
+        updates.push_back({test::child<QLabel>(window, "Lbl_Searched")->text().toLongLong(), test::child<QLabel>(window, "Lbl_Listed")->text().toLongLong(),
+                           test::child<QLabel>(window, "Lbl_Hits")->text().toLongLong(), test::child<QLabel>(window, "Lbl_Read")->text().toStdString(),
+                           test::child<QLabel>(window, "Lbl_File")->text().toStdString()});
         const bool grown = updates.back().hits > updates.front().hits;
         if (!acted_ && (grown || updates.size() > 100)) {
             acted_ = true;
@@ -160,7 +160,7 @@ protected:
 TEST_F(SearchProgress, AShortRunShowsNoProgressWindow)
 {
     ASSERT_EQ(::unlink((docs + "/ENDLESS.TXT").c_str()), 0);
-    window->fileList().reread();
+    window->session().fileList().reread();
     ProgressFollower follower([](Tfrm_Progress& w) { w.close(); });
     test::WhenShown<Tfrm_STREDIT> list;
     clickExec();
@@ -179,7 +179,7 @@ TEST_F(SearchProgress, EscTheStopButtonAndTheCloseBoxEachStopALongRun)
         std::function<void(Tfrm_Progress&)> stop;
     } ways[] = {
         {"Esc", [](Tfrm_Progress& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
-        {"中止", [](Tfrm_Progress& w) { QTest::mouseClick(w.Btn_Stop(), Qt::LeftButton); }},
+        {"中止", [](Tfrm_Progress& w) { QTest::mouseClick(test::child<QPushButton>(w, "Btn_Stop"), Qt::LeftButton); }},
         {"close box", [](Tfrm_Progress& w) { w.close(); }},
     };
     for (const auto& way : ways) {
@@ -189,7 +189,7 @@ TEST_F(SearchProgress, EscTheStopButtonAndTheCloseBoxEachStopALongRun)
         ProgressFollower follower(way.stop);
         Lines listed;
         test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-            listed = test::entries(*w.LstBox_FindStr());
+            listed = test::entries(*test::child<LineList>(w, "LstBox_FindStr"));
             // The progress window is gone before the list opens.
             EXPECT_TRUE(follower.last.isNull());
         });
@@ -210,7 +210,7 @@ TEST_F(SearchProgress, EscTheStopButtonAndTheCloseBoxEachStopALongRun)
         EXPECT_EQ(list.shown, 1);
         EXPECT_EQ(listed, linesOf(workFile("DATA.TXT")));
         expectWholeRecordsOfAStoppedRun();
-        EXPECT_EQ(window->edit1()->text().toStdString(), docs + "/ENDLESS.TXT");
+        EXPECT_EQ(test::child<QLineEdit>(*window, "Edit1")->text().toStdString(), docs + "/ENDLESS.TXT");
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }
@@ -272,7 +272,7 @@ TEST_F(SearchProgress, EscStopsTheRunAlsoAfterTheMainWindowWasActivated)
         stoppedByEsc = w.stopAsked();
         activationCameBack = QTest::qWaitFor([&] { return w.isActiveWindow(); });
         if (!w.stopAsked())
-            QTest::mouseClick(w.Btn_Stop(), Qt::LeftButton);
+            QTest::mouseClick(test::child<QPushButton>(w, "Btn_Stop"), Qt::LeftButton);
     });
     test::WhenShown<Tfrm_STREDIT> list;
     clickExec();
@@ -316,7 +316,7 @@ TEST_F(SearchProgress, NoOtherCommandStartsWhileARunGoes)
     EXPECT_EQ(executes, 1);
     EXPECT_EQ(follower.windows, 1);
     EXPECT_EQ(list.shown, 1);
-    EXPECT_EQ(window->windows().frm_Virsion.data(), nullptr);
+    EXPECT_EQ(window->session().windows().frm_Virsion.data(), nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(state.settings.has_value());
     expectWholeRecordsOfAStoppedRun();
@@ -345,14 +345,14 @@ TEST_F(SearchProgress, TheRowsOfTheProgressWindowLeaveNoGap)
                 if (label->isVisible() && label->objectName().startsWith("Label"))
                     rows.push_back(label->text().toStdString());
             }
-            for (QWidget* row : std::initializer_list<QWidget*>{w.Lbl_Searched(), w.Lbl_Listed(), w.Lbl_Directories(),
-                                                                w.Lbl_Hits(), w.Lbl_Read(), w.Lbl_File()}) {
+            for (QWidget* row : std::initializer_list<QWidget*>{test::child<QLabel>(w, "Lbl_Searched"), test::child<QLabel>(w, "Lbl_Listed"), test::child<QLabel>(w, "Lbl_Directories"),
+                                                                test::child<QLabel>(w, "Lbl_Hits"), test::child<QLabel>(w, "Lbl_Read"), test::child<QLabel>(w, "Lbl_File")}) {
                 if (row->isVisible())
                     tops.push_back(row->y());
             }
-            EXPECT_EQ(w.Lbl_Directories()->text(), "0");
-            EXPECT_LT(w.Lbl_File()->geometry().bottom(), w.Btn_Stop()->y());
-            EXPECT_LE(w.Btn_Stop()->geometry().bottom(), w.height());
+            EXPECT_EQ(test::child<QLabel>(w, "Lbl_Directories")->text(), "0");
+            EXPECT_LT(test::child<QLabel>(w, "Lbl_File")->geometry().bottom(), test::child<QPushButton>(w, "Btn_Stop")->y());
+            EXPECT_LE(test::child<QPushButton>(w, "Btn_Stop")->geometry().bottom(), w.height());
             QTest::keyClick(&w, Qt::Key_Escape);
         });
         test::WhenShown<Tfrm_STREDIT> list;

@@ -540,11 +540,12 @@ TEST_F(SearchRunStopTest, AFileThatNeverEndsIsStoppedInItsMiddle)
         }
         std::size_t at = 0;
     } endless;
-    SearchSource::install(&endless);
     StopAtQuestion later(10);
     observer = &later;
-    const SearchRunResult result = run("hit");
-    SearchSource::install(nullptr);
+    const SearchRunResult result = [&] {
+        ScopedSearchSource inPlace(endless);
+        return run("hit");
+    }();
     ASSERT_EQ(result, SearchRunResult::Stopped);
     const std::vector<std::string> dataLines = linesOf(data());
     const std::vector<std::string> jointLines = linesOf(joint());

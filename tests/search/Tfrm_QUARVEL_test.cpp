@@ -3,6 +3,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "about/Tfrm_Virsion.h"
+#include "support/FindChild.h"
 #include "support/WhenShown.h"
 #include "widgets/ProgramIcon.h"
 
@@ -75,9 +76,9 @@ TEST_F(Tfrm_QUARVELTest, HasEveryControlOfItsDesign)
         EXPECT_EQ(textOf(widget), QString::fromUtf8(c.text));
         EXPECT_EQ(widget->toolTip(), QString::fromUtf8(c.hint));
     }
-    EXPECT_TRUE(w.comboBox1()->isEditable());
-    EXPECT_EQ(w.comboBox1()->count(), 0);
-    EXPECT_FALSE(w.checkBox1()->isChecked());
+    EXPECT_TRUE(test::child<QComboBox>(w, "ComboBox1")->isEditable());
+    EXPECT_EQ(test::child<QComboBox>(w, "ComboBox1")->count(), 0);
+    EXPECT_FALSE(test::child<QCheckBox>(w, "CheckBox1")->isChecked());
     EXPECT_FALSE(qobject_cast<QPushButton*>(control(w, "Btn_Exec"))->isDefault());
     EXPECT_FALSE(qobject_cast<QPushButton*>(control(w, "Btn_Exit"))->isDefault());
 }
@@ -242,7 +243,7 @@ TEST_F(Tfrm_QUARVELTest, VersionMenuOpensAFreshCentredAboutBoxEachTime)
         s.box = &box;
         s.modal = QApplication::activeModalWidget() == &box;
         s.mainWindowBlocked = !w.isEnabled() || QApplication::activeModalWidget() != nullptr;
-        s.referenceSet = w.windows().frm_Virsion == &box;
+        s.referenceSet = w.session().windows().frm_Virsion == &box;
         s.focus = box.focusWidget() ? box.focusWidget()->objectName() : QString();
         s.outer = box.frameGeometry();
         seen.push_back(s);
@@ -266,7 +267,7 @@ TEST_F(Tfrm_QUARVELTest, VersionMenuOpensAFreshCentredAboutBoxEachTime)
                   QPoint((screen.width() - s.outer.width()) / 2, (screen.height() - s.outer.height()) / 2));
     }
     // After each opening the reference is cleared and the box released.
-    EXPECT_EQ(w.windows().frm_Virsion.data(), nullptr);
+    EXPECT_EQ(w.session().windows().frm_Virsion.data(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen[0].box.isNull() && seen[1].box.isNull(); }));
     EXPECT_TRUE(boxes.errors.empty());
 }

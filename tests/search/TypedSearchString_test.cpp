@@ -3,6 +3,7 @@
 // keyboard, with history entries that share the typed start or differ only
 // in letter case.
 #include "results/Tfrm_STREDIT.h"
+#include "support/FindChild.h"
 #include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
 
@@ -92,7 +93,7 @@ TEST_F(TypedSearchString, TheRunSearchesTheTypedTextAndTheHistoryKeepsItExactly)
         SCOPED_TRACE(c.name);
         box().clear();
         box().setEditText(QString());
-        window->checkBox1()->setChecked(c.matchCase);
+        test::child<QCheckBox>(*window, "CheckBox1")->setChecked(c.matchCase);
         exec().setFocus(Qt::OtherFocusReason);
 
         typeIntoTheBox(c.earlier);
@@ -123,7 +124,7 @@ TEST_F(TypedSearchString, TabIntoTheBoxSelectsItsWholeText)
     QWidget* exit = window->findChild<QPushButton*>(QStringLiteral("Btn_Exit"));
     const Case cases[] = {
         {"Tab from Exit", exit, Qt::Key_Tab},
-        {"Shift+Tab from the case box", window->checkBox1(), Qt::Key_Backtab},
+        {"Shift+Tab from the case box", test::child<QCheckBox>(*window, "CheckBox1"), Qt::Key_Backtab},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

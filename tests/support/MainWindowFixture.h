@@ -5,6 +5,7 @@
 #include "platform/DirectoryList.h"
 #include "platform/FileList.h"
 #include "search/Tfrm_QUARVEL.h"
+#include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
 #include "widgets/DirectoryListBox.h"
@@ -77,12 +78,12 @@ protected:
     std::vector<std::string> shownFileNames() const
     {
         std::vector<std::string> names;
-        for (int row = 0; row < window->fileLstBox()->count(); ++row)
-            names.push_back(window->fileLstBox()->entryText(row).toStdString());
+        for (int row = 0; row < child<FileListBox>(*window, "FileLstBox")->count(); ++row)
+            names.push_back(child<FileListBox>(*window, "FileLstBox")->entryText(row).toStdString());
         return names;
     }
 
-    std::string label() const { return window->lblDir()->text().toStdString(); }
+    std::string label() const { return child<QLabel>(*window, "Lbl_Dir")->text().toStdString(); }
 
     // Shows the window, activates it and waits until it is active; says
     // whether it became active.
@@ -101,7 +102,7 @@ protected:
     }
 
     // ComboBox1, the search string with its history.
-    QComboBox& box() { return *window->comboBox1(); }
+    QComboBox& box() { return *child<QComboBox>(*window, "ComboBox1"); }
 
     // The history entries of ComboBox1 as the bytes they stand for.
     std::vector<std::string> entries()

@@ -8,12 +8,11 @@
 
 namespace merivand::test {
 
-// Installed for its lifetime in place of the real message boxes; keeps the
-// texts shown, as UTF-8 so that tests compare them with readable literals.
+// In place of the message boxes in use for its lifetime; keeps the texts
+// shown, as UTF-8 so that tests compare them with readable literals.
 class RecordingMessageBoxes : public MessageBoxes {
 public:
-    RecordingMessageBoxes() { MessageBoxes::install(this); }
-    ~RecordingMessageBoxes() override { MessageBoxes::install(nullptr); }
+    RecordingMessageBoxes() = default;
     RecordingMessageBoxes(const RecordingMessageBoxes&) = delete;
     RecordingMessageBoxes& operator=(const RecordingMessageBoxes&) = delete;
 
@@ -24,6 +23,9 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     std::vector<std::string> notes;
+
+private:
+    ScopedMessageBoxes inPlace_{*this};
 };
 
 } // namespace merivand::test

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 #include <chrono>
 #include <map>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 namespace merivand::test {
@@ -82,13 +82,7 @@ public:
     // timing assertion.
     static bool waitForFile(const std::string& path, std::chrono::seconds limit)
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!fileExists(path)) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return waitUntil([&] { return fileExists(path); }, limit);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "viewer/Tfrm_View.h"
 
 #include "widgets/LineList.h"
+#include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
@@ -54,7 +55,7 @@ Seen openAndLook(DesktopViewerFixture& f)
 {
     Seen seen;
     test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-        LineList& list = *v.LstBox_ViewFile();
+        LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
         seen.selected = list.selectedIndex();
         const QModelIndex hit = list.model()->index(seen.selected, 0);
         seen.selectedCentreY = list.visualRect(hit).center().y();
@@ -67,7 +68,7 @@ Seen openAndLook(DesktopViewerFixture& f)
         }
         seen.marked = list.markedText();
         seen.marksMatchCase = list.marksMatchCase();
-        QTest::mouseClick(v.Button1(), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
     WindowReferences windows;
     openModal(windows.frm_View, f.state);
@@ -106,13 +107,13 @@ TEST(DesktopViewer, TheListFillsTheWindowAsItGrows)
     EXPECT_TRUE(v.windowFlags() & Qt::WindowMaximizeButtonHint);
     v.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
-    const LineList& list = *v.LstBox_ViewFile();
+    const LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
     const QSize opened = list.size();
-    const QPoint buttonFromCorner = QPoint(v.width(), v.height()) - v.Button1()->pos();
+    const QPoint buttonFromCorner = QPoint(v.width(), v.height()) - test::child<QPushButton>(v, "Button1")->pos();
     v.resize(v.size() + QSize(300, 200));
     QTRY_COMPARE(list.size(), opened + QSize(300, 200));
     EXPECT_EQ(list.pos(), QPoint(30, 24));
-    EXPECT_EQ(QPoint(v.width(), v.height()) - v.Button1()->pos(), buttonFromCorner);
+    EXPECT_EQ(QPoint(v.width(), v.height()) - test::child<QPushButton>(v, "Button1")->pos(), buttonFromCorner);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/ProgramState.h"
 #include "app/WindowReferences.h"
+#include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WhenShown.h"
 #include "viewer/Tfrm_View.h"
@@ -36,7 +37,7 @@ inline SeenInViewer openViewer(ProgramState& state, const RecordingMessageBoxes&
 {
     SeenInViewer seen;
     WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-        LineList& list = *v.LstBox_ViewFile();
+        LineList& list = *child<LineList>(v, "LstBox_ViewFile");
         seen.caption = v.windowHandle()->title();
         for (int i = 0; i < list.count(); ++i)
             seen.entries.emplace_back(list.entryText(i));
@@ -46,7 +47,7 @@ inline SeenInViewer openViewer(ProgramState& state, const RecordingMessageBoxes&
             seen.selectedInView = list.viewport()->rect().contains(rect);
         }
         seen.errorsWhileOpen = static_cast<int>(boxes.errors.size());
-        QTest::mouseClick(v.Button1(), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
     WindowReferences windows;
     openModal(windows.frm_View, state);

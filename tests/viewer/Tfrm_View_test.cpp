@@ -1,6 +1,7 @@
 #include "viewer/Tfrm_View.h"
 
 #include "app/WindowReferences.h"
+#include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TabOrder.h"
 #include "support/WhenShown.h"
@@ -63,19 +64,19 @@ TEST(Tfrm_View, HasItsDesign)
     EXPECT_EQ(v.size(), QSize(800, 600));
     EXPECT_EQ(v.font().family(), QStringLiteral("System"));
     EXPECT_EQ(v.font().pixelSize(), 13);
-    EXPECT_EQ(v.LstBox_ViewFile()->geometry(), QRect(30, 24, 730, 480));
-    EXPECT_EQ(v.LstBox_ViewFile()->entryHeight(), 18);
-    EXPECT_EQ(v.Button1()->geometry(), QRect(640, 520, 97, 33));
-    EXPECT_EQ(v.Button1()->text(), QStringLiteral("終 了"));
+    EXPECT_EQ(test::child<LineList>(v, "LstBox_ViewFile")->geometry(), QRect(30, 24, 730, 480));
+    EXPECT_EQ(test::child<LineList>(v, "LstBox_ViewFile")->entryHeight(), 18);
+    EXPECT_EQ(test::child<QPushButton>(v, "Button1")->geometry(), QRect(640, 520, 97, 33));
+    EXPECT_EQ(test::child<QPushButton>(v, "Button1")->text(), QStringLiteral("終 了"));
     EXPECT_EQ(test::tabOrder(&v), (QStringList{"LstBox_ViewFile", "Button1"}));
     v.show();
-    EXPECT_EQ(v.focusWidget(), v.LstBox_ViewFile());
+    EXPECT_EQ(v.focusWidget(), test::child<LineList>(v, "LstBox_ViewFile"));
     EXPECT_EQ(v.windowType(), Qt::Window);
     EXPECT_EQ(v.frameGeometry(), QRect(59, 152, 800, 600));
     // The controls keep their place when the window is resized.
     v.resize(300, 200);
-    EXPECT_EQ(v.LstBox_ViewFile()->geometry(), QRect(30, 24, 730, 480));
-    EXPECT_EQ(v.Button1()->geometry(), QRect(640, 520, 97, 33));
+    EXPECT_EQ(test::child<LineList>(v, "LstBox_ViewFile")->geometry(), QRect(30, 24, 730, 480));
+    EXPECT_EQ(test::child<QPushButton>(v, "Button1")->geometry(), QRect(640, 520, 97, 33));
 }
 
 TEST(Tfrm_View, LoadsOnceAtCreationAndOnceWhenFirstShown)
@@ -174,11 +175,11 @@ TEST(Tfrm_View, TheHitLineShowsWholeAboveTheHorizontalScrollBar)
         QRect row;
         QRect view;
         WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-            LineList& list = *v.LstBox_ViewFile();
+            LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
             barShown = QTest::qWaitFor([&] { return list.horizontalScrollBar()->isVisible(); });
             row = list.visualRect(list.model()->index(list.selectedIndex(), 0));
             view = list.viewport()->rect();
-            QTest::mouseClick(v.Button1(), Qt::LeftButton);
+            QTest::mouseClick(test::child<QPushButton>(v, "Button1"), Qt::LeftButton);
         });
         WindowReferences windows;
         openModal(windows.frm_View, f.state);
@@ -219,10 +220,10 @@ TEST(Tfrm_View, EachFailureIsReportedTwicePerOpening)
             line.replace(at, 1, f.file);
         if (c.pointerFile)
             f.writePointer(line);
-        const int before = LineList::capacityOfNewLists();
-        LineList::setCapacityOfNewLists(c.capacity);
-        const Seen seen = openViewer(f);
-        LineList::setCapacityOfNewLists(before);
+        const Seen seen = [&] {
+            ScopedListCapacity capacity(c.capacity);
+            return openViewer(f);
+        }();
         // Once at creation, once more over the window just shown.
         EXPECT_EQ(f.boxes.errors, (Entries{c.message, c.message}));
         EXPECT_EQ(seen.errorsWhileOpen, 2);
@@ -335,14 +336,14 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
     int textEnd = 0;
     int viewWidth = 0;
     WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-        LineList& list = *v.LstBox_ViewFile();
+        LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
         QScrollBar& bar = *list.horizontalScrollBar();
         ASSERT_TRUE(bar.isVisible());
         dragThumbToTheRight(bar);
         const QRect row = list.visualRect(list.model()->index(1, 0));
         textEnd = row.left() + list.fontMetrics().horizontalAdvance(QString::fromStdString(longLine));
         viewWidth = list.viewport()->width();
-        QTest::mouseClick(v.Button1(), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
     WindowReferences windows;
     openModal(windows.frm_View, f.state);
@@ -424,7 +425,7 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
         f.writePointer(f.file + "," + std::to_string(c.hitLine) + "\r\n");
         f.state.listRules.wholeLine = true;
         WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-            LineList& list = *v.LstBox_ViewFile();
+            LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
             QScrollBar& bar = *list.horizontalScrollBar();
             ASSERT_TRUE(bar.isVisible());
             dragThumbToTheRight(bar);
@@ -458,7 +459,7 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
             QTest::mouseClick(&bar, Qt::LeftButton, {}, partOf(bar, QStyle::SC_ScrollBarAddPage).center());
             EXPECT_EQ(bar.value(), bar.maximum());
             EXPECT_EQ(inkColumns(list, 1), ink);
-            QTest::mouseClick(v.Button1(), Qt::LeftButton);
+            QTest::mouseClick(test::child<QPushButton>(v, "Button1"), Qt::LeftButton);
         });
         WindowReferences windows;
         openModal(windows.frm_View, f.state);

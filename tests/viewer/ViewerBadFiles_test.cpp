@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,19 +91,18 @@ TEST(ViewerBadFiles, HostileFilePastTheListsCapacity)
     const std::string file = f.dir.file("hostile.bin");
     test::writeFile(file, std::string(300, 'L') + "\r\n" + "bin\0ary\r\n"s + "\x81\xFF\x83\r\n" + "\x1A"s);
     test::writeFile(f.dir.file("many.txt"), std::string(5000, '\r'));
-    const int before = LineList::capacityOfNewLists();
 
     f.writePointer(file + ",2\r\n");
-    LineList::setCapacityOfNewLists(3);
+    std::optional<ScopedListCapacity> capacity(std::in_place, 3);
     Seen seen = openViewer(f, boxes);
     EXPECT_EQ(boxes.errors, Entries{});
     EXPECT_EQ(seen.entries, (Entries{std::string(255, 'L'), "bin", "\x81\xFF\x83"}));
     EXPECT_EQ(seen.selected, 1);
 
     f.writePointer(f.dir.file("many.txt") + ",4000\r\n");
-    LineList::setCapacityOfNewLists(1000);
+    capacity.emplace(1000);
     seen = openViewer(f, boxes);
-    LineList::setCapacityOfNewLists(before);
+    capacity.reset();
     const std::string full = "行を挿入できません";
     EXPECT_EQ(boxes.errors, (Entries{full, full}));
     EXPECT_EQ(seen.entries.size(), 1000u);

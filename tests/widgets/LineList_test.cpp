@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace merivand {
 namespace {
@@ -66,9 +67,9 @@ TEST(LineList, CapacityOfNewListsAppliesToListsCreatedAfterwards)
 {
     const int before = LineList::capacityOfNewLists();
     EXPECT_GE(before, 16'777'216);
-    LineList::setCapacityOfNewLists(1);
+    std::optional<ScopedListCapacity> capacity(std::in_place, 1);
     LineList small;
-    LineList::setCapacityOfNewLists(before);
+    capacity.reset();
     LineList large;
     small.add("x");
     EXPECT_THROW(small.add("y"), EOutOfResources);

@@ -67,9 +67,8 @@ TEST(Guard, AFailingBoxDoesNotEscapeTheGuard)
         void showWarning(const std::string&) override {}
         void showNote(const std::string&) override {}
     } throwing;
-    MessageBoxes::install(&throwing);
+    ScopedMessageBoxes inPlace(throwing);
     EXPECT_NO_THROW(guarded([] { throw EInOutError(5); }));
-    MessageBoxes::install(nullptr);
 }
 
 // A window stand-in whose handler fails.

@@ -1,4 +1,4 @@
-#include "workfiles/SearchRules.h"
+#include "settings/ReadSearchRules.h"
 
 #include "settings/TIniFile.h"
 

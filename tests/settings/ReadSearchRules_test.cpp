@@ -1,8 +1,7 @@
-#include "workfiles/SearchRules.h"
+#include "settings/ReadSearchRules.h"
 
 #include "settings/TIniFile.h"
 #include "support/TempDir.h"
-#include "workfiles/TextChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +15,6 @@ namespace {
 
 using test::TempDir;
 using test::writeFile;
-using Lines = std::vector<std::string>;
-using namespace std::string_literals;
 
 SearchRules rulesFrom(const std::string& settingsText)
 {
@@ -26,7 +23,7 @@ SearchRules rulesFrom(const std::string& settingsText)
     return readSearchRules(TIniFile(dir.file("merivand.INI")));
 }
 
-TEST(SearchRules, EachKeyIsABooleanReadThatDefaultsToOff)
+TEST(ReadSearchRules, EachKeyIsABooleanReadThatDefaultsToOff)
 {
     struct Case {
         std::string text;
@@ -53,7 +50,7 @@ TEST(SearchRules, EachKeyIsABooleanReadThatDefaultsToOff)
 
 const std::string kSourceDir = MERIVAND_SOURCE_DIR;
 
-TEST(SearchRules, TheExampleSettingsFileHasEveryRuleOff)
+TEST(ReadSearchRules, TheExampleSettingsFileHasEveryRuleOff)
 {
     const std::string example = test::readFile(kSourceDir + "/examples/merivand.INI");
     for (const char* key : {"\nAnyLineEnd=0\n", "\nWholeLine=0\n", "\nWholeCharacters=0\n", "\nSubfolders=0\n"})
@@ -63,7 +60,7 @@ TEST(SearchRules, TheExampleSettingsFileHasEveryRuleOff)
 
 // The settings file laid beside the build for a new user, by the shipped
 // script, in a home of its own.
-TEST(SearchRules, TheNewUsersSettingsFileHasEveryRuleOn)
+TEST(ReadSearchRules, TheNewUsersSettingsFileHasEveryRuleOn)
 {
     TempDir home;
     const std::string settings = home.file("merivand.INI");
@@ -80,62 +77,6 @@ TEST(SearchRules, TheNewUsersSettingsFileHasEveryRuleOn)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     EXPECT_EQ(readSearchRules(TIniFile(settings)), (SearchRules{true, true, true, true}));
-}
-
-// The lines a file holding `bytes` reads as by `rules`, with the program's
-// one reading loop.
-Lines lines(const std::string& bytes, const SearchRules& rules)
-{
-    TempDir dir;
-    writeFile(dir.file("in.txt"), bytes);
-    TextChannel channel;
-    channel.bind(dir.file("in.txt"));
-    channel.openForReading();
-    Lines result;
-    while (!channel.atEnd() && result.size() < 1000)
-        result.push_back(channel.readLine(rules));
-    channel.close();
-    return result;
-}
-
-TEST(SearchRules, AnyLineEndEndsALineAtCrLfCrOrLf)
-{
-    const SearchRules anyLineEnd{.anyLineEnd = true};
-    struct Case {
-        std::string bytes;
-        Lines expected;
-    };
-    const Case cases[] = {
-        {"a\nb\n", {"a", "b"}},
-        {"a\rb\r", {"a", "b"}},
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-        // Two line ends enclose an empty line; CR LF stays one line end.
-        {"a\n\nb", {"a", "", "b"}},
-        {"a\n\r\nb", {"a", "", "b"}},
-        {"a\r\rb", {"a", "", "b"}},
-        {"a\n\rb", {"a", "", "b"}},
-        {"\n", {""}},
-        // 0x1A still ends the file; the last line needs no end.
-        {"a\nb\x1A" "c\n", {"a", "b"}},
-        {"x", {"x"}},
-        {"", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
-        EXPECT_EQ(lines(c.bytes, anyLineEnd), c.expected);
-    }
-    // Without the rule an LF is a byte of the line, as ever.
-    EXPECT_EQ(lines("a\nb\n", SearchRules{}), (Lines{"a\nb\n"}));
-}
-
-TEST(SearchRules, WholeLineKeepsEveryByteOfALongLine)
-{
-    const std::string longLine = std::string(300, 'a') + "needle" + std::string(70'000 - 306, 'b');
-    const std::string bytes = longLine + "\r\nx\n";
-    EXPECT_EQ(lines(bytes, SearchRules{.wholeLine = true}), (Lines{longLine, "x\n"}));
-    EXPECT_EQ(lines(bytes, SearchRules{}), (Lines{longLine.substr(0, 255), "x\n"}));
-    EXPECT_EQ(lines(bytes, SearchRules{.anyLineEnd = true, .wholeLine = true}), (Lines{longLine, "x"}));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "scan/RuleScanner.h"
+#include "scan/LineScanner.h"
 
 #include "ScanHits.h"
 
@@ -19,10 +19,10 @@ using test::Hit;
 using test::Hits;
 using test::hitsOf;
 
-Hits scanned(const std::string& bytes, const std::string& needle, bool caseSensitive, ScanRules rules,
+Hits scanned(const std::string& bytes, const std::string& needle, bool caseSensitive, SearchRules rules,
     std::size_t blockSize = LineScanner::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest)
 {
-    RuleScanner scanner(needle, caseSensitive, rules, blockSize, kernel);
+    LineScanner scanner(needle, caseSensitive, rules, blockSize, kernel);
     return hitsOf(scanner, bytes);
 }
 
@@ -46,7 +46,7 @@ std::set<std::size_t> boundariesOf(const std::string& line, bool utf8)
     return starts;
 }
 
-Hits reference(const std::string& file, const std::string& needle, bool caseSensitive, ScanRules rules,
+Hits reference(const std::string& file, const std::string& needle, bool caseSensitive, SearchRules rules,
     std::size_t* middlePieces = nullptr)
 {
     std::string text = file.substr(0, file.find('\x1A'));
@@ -103,44 +103,93 @@ Hits reference(const std::string& file, const std::string& needle, bool caseSens
     return hits;
 }
 
-TEST(RuleScanner, AgreesWithTheLineByLineRulesOnRandomFiles)
-{
-    std::mt19937 random(11);
-    const std::vector<std::string> pieces = {"a", "A", "b", "\r", "\n", "\r\n", "\x1A", "\\", "\x95\x5C", "\x83\x65",
+// Random files and search strings: bytes that meet the rules' edges often
+// (line ends of each kind, 0x1A, double-byte characters of both code pages,
+// long lines that outgrow the blocks).
+class RandomCases {
+public:
+    explicit RandomCases(unsigned seed) : random_(seed) {}
+
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+    std::string file(bool large)
+    {
+        std::string file;
+        const std::size_t parts = pick(large ? 3000 : 200);
+        // Now and then a long line, so that lines outgrow the blocks.
+        for (std::size_t k = 0; k < parts; ++k)
+            file += pick(50) == 0 ? std::string(pick(700), 'a') : kPieces[pick(kPieces.size())];
+        return file;
+    }
+    std::string needle() { return kNeedles[pick(kNeedles.size())]; }
+
+private:
+    const std::vector<std::string> kPieces = {"a", "A", "b", "\r", "\n", "\r\n", "\x1A", "\\", "\x95\x5C", "\x83\x65",
         "\x83\x45", "e", "E", "\xE3\x81\x82", "\x81", "\xE3", "\xC3\xA9", "\x82", "xx"};
-    const std::vector<std::string> needles = {"a", "ab", "\\", "e", "E", "\x83\x65", "\x81\x82", "\x82", "\xA9", "b\na",
-        "\xE3\x81\x82", "aaa"};
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const std::vector<std::string> kNeedles = {"a", "ab", "\\", "e", "E", "\x83\x65", "\x81\x82", "\x82", "\xA9",
+        "b\na", "\xE3\x81\x82", "aaa"};
+    std::mt19937 random_;
+};
+
+// The scan, on both kernels, against the line-by-line rules; the hits the
+// rules give.
+std::size_t expectAgreement(const std::string& file, const std::string& needle, bool caseSensitive,
+    const SearchRules& rules, std::size_t blockSize)
+{
+    SCOPED_TRACE(testing::Message() << "rules " << rules.anyLineEnd << rules.wholeLine << rules.wholeCharacters
+                                    << rules.utf8 << " case " << caseSensitive << " block " << blockSize << " needle "
+                                    << testing::PrintToString(needle) << " file " << testing::PrintToString(file));
+    const Hits expected = reference(file, needle, caseSensitive, rules);
+    EXPECT_EQ(scanned(file, needle, caseSensitive, rules, blockSize), expected);
+    EXPECT_EQ(scanned(file, needle, caseSensitive, rules, blockSize, ScanKernel::Portable), expected);
+    return expected.size();
+}
+
+const std::vector<std::size_t> kBlockSizes = {1, 7, 64, 300, 4096};
+
+TEST(LineScannerRules, AgreesWithTheLineByLineRulesOnRandomFiles)
+{
+    RandomCases cases(11);
     // The cases must reach every part of the rules: many hits, some of them
     // pieces from the middle of long lines.
     std::size_t hits = 0, middlePieces = 0;
-    for (int round = 0; round < 3000; ++round) {
-        std::string file;
-        const std::size_t parts = pick(round % 10 == 0 ? 3000 : 200);
-        // Now and then a long line, so that lines outgrow the blocks.
-        for (std::size_t k = 0; k < parts; ++k)
-            file += pick(50) == 0 ? std::string(pick(700), 'a') : pieces[pick(pieces.size())];
-        const std::string needle = needles[pick(needles.size())];
-        const ScanRules rules{pick(2) == 1, pick(2) == 1, pick(2) == 1, pick(2) == 1};
-        const bool caseSensitive = pick(2) == 1;
-        const std::size_t blockSize = std::vector<std::size_t>{1, 7, 64, 300, 4096}[pick(5)];
-        SCOPED_TRACE(testing::Message() << "round " << round << " rules " << rules.anyLineEnd << rules.wholeLine
-                                        << rules.wholeCharacters << rules.utf8 << " case " << caseSensitive
-                                        << " block " << blockSize << " needle " << testing::PrintToString(needle)
-                                        << " file " << testing::PrintToString(file));
-        const Hits expected = reference(file, needle, caseSensitive, rules);
-        ASSERT_EQ(scanned(file, needle, caseSensitive, rules, blockSize), expected);
-        ASSERT_EQ(scanned(file, needle, caseSensitive, rules, blockSize, ScanKernel::Portable), expected);
-        hits += expected.size();
+    for (int round = 0; round < 3000 && !HasFailure(); ++round) {
+        SCOPED_TRACE(round);
+        const std::string file = cases.file(round % 10 == 0);
+        const std::string needle = cases.needle();
+        const SearchRules rules{.anyLineEnd = cases.pick(2) == 1, .wholeLine = cases.pick(2) == 1,
+            .wholeCharacters = cases.pick(2) == 1, .utf8 = cases.pick(2) == 1};
+        const bool caseSensitive = cases.pick(2) == 1;
+        const std::size_t blockSize = kBlockSizes[cases.pick(kBlockSizes.size())];
+        hits += expectAgreement(file, needle, caseSensitive, rules, blockSize);
         reference(file, needle, caseSensitive, rules, &middlePieces);
     }
     EXPECT_GT(hits, 1'500u);
     EXPECT_GT(middlePieces, 50u);
 }
 
-TEST(RuleScanner, LineEndsOfEveryKind)
+// Each of the sixteen combinations of the rules on cases of its own, in
+// both letter-case modes and every block size.
+TEST(LineScannerRules, AgreesWithTheLineByLineRulesUnderEveryCombination)
 {
-    const ScanRules anyLineEnd{.anyLineEnd = true};
+    RandomCases cases(29);
+    for (int combination = 0; combination < 16; ++combination) {
+        const SearchRules rules{.anyLineEnd = (combination & 1) != 0, .wholeLine = (combination & 2) != 0,
+            .wholeCharacters = (combination & 4) != 0, .utf8 = (combination & 8) != 0};
+        std::size_t hits = 0;
+        for (int round = 0; round < 200 && !HasFailure(); ++round) {
+            SCOPED_TRACE(round);
+            const std::string file = cases.file(round % 20 == 0);
+            const std::string needle = cases.needle();
+            hits += expectAgreement(file, needle, round % 2 == 0, rules, kBlockSizes[round % kBlockSizes.size()]);
+        }
+        EXPECT_GT(hits, 50u) << "combination " << combination;
+    }
+}
+
+TEST(LineScannerRules, LineEndsOfEveryKind)
+{
+    const SearchRules anyLineEnd{.anyLineEnd = true};
     struct Case {
         const char* name;
         std::string bytes;
@@ -161,11 +210,11 @@ TEST(RuleScanner, LineEndsOfEveryKind)
     EXPECT_EQ(scanned("x\nfind\n", "find", true, {.wholeLine = true}), (Hits{{"x\nfind\n", 1}}));
 }
 
-TEST(RuleScanner, HitAtByte300OfA70000ByteLine)
+TEST(LineScannerRules, HitAtByte300OfA70000ByteLine)
 {
     const std::string line = std::string(300, 'a') + "needle" + std::string(70'000 - 306, 'b');
     const std::string file = "first\n" + line + "\nlast needle\n";
-    const ScanRules both{.anyLineEnd = true, .wholeLine = true};
+    const SearchRules both{.anyLineEnd = true, .wholeLine = true};
     const Hits hits = scanned(file, "needle", true, both);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].number, 2);
@@ -176,15 +225,15 @@ TEST(RuleScanner, HitAtByte300OfA70000ByteLine)
     EXPECT_EQ(scanned(file, "needle", true, {.anyLineEnd = true}), (Hits{{"last needle", 3}}));
 }
 
-TEST(RuleScanner, ShiftJisCharactersStayWhole)
+TEST(LineScannerRules, ShiftJisCharactersStayWhole)
 {
     const std::string hyouji = "\x95\x5C\x8E\xA6"; // 表示
     const std::string te = "\x83\x65", u = "\x83\x45"; // テ, ウ
-    const ScanRules whole{.wholeCharacters = true};
+    const SearchRules whole{.wholeCharacters = true};
     struct Case {
         std::string file, needle;
         bool caseSensitive;
-        ScanRules rules;
+        SearchRules rules;
         std::size_t hits;
     };
     const Case cases[] = {
@@ -206,9 +255,9 @@ TEST(RuleScanner, ShiftJisCharactersStayWhole)
     }
 }
 
-TEST(RuleScanner, Utf8HitsDoNotStraddleACharacter)
+TEST(LineScannerRules, Utf8HitsDoNotStraddleACharacter)
 {
-    const ScanRules utf8Whole{.wholeCharacters = true, .utf8 = true};
+    const SearchRules utf8Whole{.wholeCharacters = true, .utf8 = true};
     const std::string a = "\xE3\x81\x82", i = "\xE3\x81\x84"; // あ, い
     struct Case {
         std::string file, needle;

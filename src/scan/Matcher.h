@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+
+namespace merivand {
+
+class LineReader;
+
+// What a scan looks for in a file's bytes, at one place for every kind of
+// matcher: the literal finder (NeedleFinder), a check that wraps another
+// (CharacterBoundary), a matcher made per file for the file's own encoding,
+// a pattern matcher.
+//
+// The scan asks in two steps.  find() is the fast search over a whole
+// stretch of the block: it skips everything that cannot begin a match and
+// counts the line ends it passes on the way, so that lines are worked out
+// only where a candidate turns up.  matchAt() then decides at a candidate,
+// with the reader at hand: the bytes around it, where its line begins
+// (LineReader::lineStart), character boundaries.  A matcher that needs its
+// line whole (a pattern's ^, $ and word boundaries) reads it there.
+class Matcher {
+public:
+    static constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+
+    virtual ~Matcher() = default;
+
+    // The most bytes a match can cover, at most 255: find() reads up to this
+    // many bytes from each candidate on.
+    virtual std::size_t reach() const = 0;
+
+    // The first candidate p in [begin, end), or a 0x1A there (the file ends
+    // at it), or nullptr.  Adds to `lineEnds` the line ends in [begin, p),
+    // or in [begin, end) when it returns nullptr, by the reader's rules; the
+    // byte at p (or at end) may be read to tell a CR LF.  Bytes up to end - 1
+    // + reach() are there to read.
+    virtual const char* find(const char* begin, const char* end, std::size_t& lineEnds) const = 0;
+
+    // The size of the match beginning at the candidate at index `at` of the
+    // reader's bytes, or kNoMatch when there is none after all.
+    virtual std::size_t matchAt(const LineReader& reader, std::size_t at) const = 0;
+};
+
+} // namespace merivand

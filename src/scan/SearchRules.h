@@ -1,0 +1,34 @@
+#pragma once
+
+namespace merivand {
+
+// The text rules of one search run: how a file's bytes are cut into lines,
+// what the occurrence test covers, and which files are searched.  All off is
+// the program's own reading rules: lines end at CR, a line is its first 255
+// bytes, the search string is compared byte by byte, and only the chosen
+// directory's files are searched.  The settings file's [Search] section
+// gives the first four; the code page gives the last.  The result list, the
+// viewer and the editor's line number follow the rules of the run that
+// wrote the list.
+struct SearchRules {
+    // A line ends at CR LF, at a CR alone or at an LF alone.
+    bool anyLineEnd = false;
+    // The occurrence test covers the whole line, however long; the viewer
+    // shows every line whole.
+    bool wholeLine = false;
+    // An occurrence begins and ends on character boundaries of the code
+    // page, and letter case is folded only in single-byte characters.
+    bool wholeCharacters = false;
+    // The subdirectories are searched too, depth first.
+    bool subfolders = false;
+    // Characters are UTF-8, else Shift JIS: where a piece of a long line is
+    // cut, and where the whole-character test finds boundaries.
+    bool utf8 = false;
+
+    bool operator==(const SearchRules&) const = default;
+
+    // True when lines are read and tested by the program's own rules.
+    bool areTheProgramsOwn() const { return !anyLineEnd && !wholeLine && !wholeCharacters; }
+};
+
+} // namespace merivand
