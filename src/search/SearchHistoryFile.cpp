@@ -1,7 +1,6 @@
 #include "search/SearchHistoryFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -73,9 +72,14 @@ std::vector<std::string> readSearchHistory(const std::string& path)
     std::string bytes;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::getuid()) {
         char buffer[65536];
-        ssize_t n;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-            bytes.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
     }
     ::close(fd);
     for (std::size_t start = 0; start < bytes.size();) {

@@ -22,12 +22,11 @@ std::string searchHistoryPath();
 std::vector<std::string> readSearchHistory(const std::string& path);
 
 // Replaces the file at `path` with the last kKeptSearchStrings of
-// `strings` (the empty string, which the history gains when the box is
-// first entered, and a string that holds a line end or NUL byte are left
-// out).  Its
-// folder is made for the user alone (0700), the file readable by the user
-// alone (0600), written beside it and renamed over the old one, so that a
-// reader never sees half a file.  False when it could not be written.
+// `strings`, leaving out the empty string (which the history gains when the
+// box is first entered) and any string holding a line end or a NUL byte.
+// Its folder is made for the user alone (0700), the file readable by the
+// user alone (0600), written beside it and renamed over the old one, so
+// that a reader never sees half a file.  False when it could not be written.
 bool writeSearchHistory(const std::string& path, const std::vector<std::string>& strings);
 
 } // namespace merivand

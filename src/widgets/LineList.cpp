@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -350,7 +351,9 @@ void LineList::changeEvent(QEvent* event)
 
 void LineList::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Copy)) {
+    // The copy keys go to whoever takes them; without, the view copies the
+    // current row's text as it always did.
+    if (event->matches(QKeySequence::Copy) && isSignalConnected(QMetaMethod::fromSignal(&LineList::copyRequested))) {
         emit copyRequested();
         event->accept();
         return;

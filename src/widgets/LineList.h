@@ -108,7 +108,8 @@ signals:
     // A double click anywhere in the list (the first click of it has
     // already selected the entry under the pointer, if any).
     void listDoubleClicked();
-    // The copy keys (Ctrl+C) were pressed in the list.
+    // The copy keys (Ctrl+C) were pressed in the list; while nothing is
+    // connected, the keys copy the current row's text instead.
     void copyRequested();
 
 protected:

@@ -7,6 +7,8 @@
 #include "widgets/LineList.h"
 #include "support/TempDir.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 
@@ -160,6 +162,27 @@ TEST(DesktopRows, LineNumbersStandInAMarginLeftOfTheRows)
     list.setLineNumbers(false);
     EXPECT_EQ(list.lineNumberMargin(), nullptr);
     EXPECT_EQ(list.viewport()->geometry().left(), list.frameWidth());
+}
+
+// The copy keys go to the list's owner when it takes them (the result
+// list); otherwise (the viewer) the view copies the current row as before.
+TEST(DesktopRows, CtrlCGoesToTheOwnerOrCopiesTheRow)
+{
+    LineList list;
+    list.add("a\tb");
+    list.select(0);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("a␉b"));
+
+    int requests = 0;
+    QObject::connect(&list, &LineList::copyRequested, [&] { ++requests; });
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 TEST(DesktopRows, ControlsFollowTheirWindowsSize)
