@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/ShortString.h"
+#include "scan/SearchRules.h"
 #include "settings/StartSettings.h"
 #include "settings/TIniFile.h"
-#include "scan/SearchRules.h"
 #include "workfiles/TextChannel.h"
 #include "workfiles/WorkFilePaths.h"
 

@@ -32,12 +32,9 @@ bool isUtf8Boundary(const unsigned char* begin, const unsigned char* p, const un
     return true;
 }
 
-CharacterBoundary::CharacterBoundary(
-    std::unique_ptr<Matcher> inner, std::string_view searchString, bool caseSensitive, bool utf8)
-    : inner_(std::move(inner)), searchString_(searchString), caseSensitive_(caseSensitive), utf8_(utf8)
+CharacterBoundary::CharacterBoundary(std::unique_ptr<Matcher> inner, std::string_view searchString, bool caseSensitive)
+    : inner_(std::move(inner)), searchString_(searchString), caseSensitive_(caseSensitive)
 {
-    if (utf8_)
-        return;
     // Where the search string's own characters lie: a match begins on a
     // boundary, so they lie there in the line too.
     std::size_t i = 0;
@@ -68,7 +65,8 @@ std::size_t CharacterBoundary::matchAt(const LineReader& reader, std::size_t at)
     const std::size_t size = inner_->matchAt(reader, at);
     if (size == kNoMatch)
         return kNoMatch;
-    const bool fits = utf8_ ? reader.isBoundary(at) && reader.isBoundary(at + size) : fitsShiftJis(reader, at);
+    const bool fits = reader.rules().utf8 ? reader.isBoundary(at) && reader.isBoundary(at + size)
+                                          : fitsShiftJis(reader, at);
     return fits ? size : kNoMatch;
 }
 

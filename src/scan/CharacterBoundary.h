@@ -27,14 +27,16 @@ bool isUtf8Boundary(const unsigned char* begin, const unsigned char* p, const un
 
 // The whole-character test around another matcher: a match of the inner
 // one counts only when it begins and ends on character boundaries of the
-// reader's code page; in Shift JIS, where letter case is folded in
-// single-byte characters only, the second bytes of the search string's
-// double-byte characters must also stand in the line as they were typed.
+// reader's code page (LineReader::isBoundary); in Shift JIS, where letter
+// case is folded in single-byte characters only, the second bytes of the
+// search string's double-byte characters must also stand in the line as
+// they were typed.
 class CharacterBoundary : public Matcher {
 public:
     // `searchString` as typed, as the inner matcher was made from it.
-    CharacterBoundary(std::unique_ptr<Matcher> inner, std::string_view searchString, bool caseSensitive, bool utf8);
+    CharacterBoundary(std::unique_ptr<Matcher> inner, std::string_view searchString, bool caseSensitive);
 
+    void startFile(const LineReader& reader) override { inner_->startFile(reader); }
     std::size_t reach() const override { return inner_->reach(); }
     const char* find(const char* begin, const char* end, std::size_t& lineEnds) const override
     {
@@ -48,9 +50,10 @@ private:
     std::unique_ptr<Matcher> inner_;
     std::string searchString_;
     bool caseSensitive_;
-    bool utf8_;
-    std::vector<std::size_t> trailOffsets_; // Shift JIS second bytes of the search string
-    bool endsOnBoundary_ = true;            // in Shift JIS
+    // Shift JIS: the second bytes of the search string's characters, and
+    // whether its last character is whole.
+    std::vector<std::size_t> trailOffsets_;
+    bool endsOnBoundary_ = true;
 };
 
 } // namespace merivand

@@ -22,7 +22,9 @@ bool LineScanner::scan(const ReadBlock& read, HitSink& sink)
     if (!matcher_)
         return true;
     reader_.start([&](char* into, std::size_t size) { return sink.mayRead() ? read(into, size) : LineReader::kStopped; });
-    while (reader_.nextBlock()) {
+    for (bool first = true; reader_.nextBlock(); first = false) {
+        if (first)
+            matcher_->startFile(reader_);
         if (!searchBlock(sink))
             return false;
         if (reader_.isLastBlock())

@@ -26,7 +26,7 @@ std::unique_ptr<Matcher> makeMatcher(
     std::unique_ptr<Matcher> matcher = std::make_unique<NeedleFinder>(searchString, caseSensitive, kernel,
         rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
     if (rules.wholeCharacters)
-        matcher = std::make_unique<CharacterBoundary>(std::move(matcher), searchString, caseSensitive, rules.utf8);
+        matcher = std::make_unique<CharacterBoundary>(std::move(matcher), searchString, caseSensitive);
     return matcher;
 }
 

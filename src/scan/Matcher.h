@@ -11,7 +11,11 @@ class LineReader;
 // (CharacterBoundary), a matcher made per file for the file's own encoding,
 // a pattern matcher.
 //
-// The scan asks in two steps.  find() is the fast search over a whole
+// A matcher meets each file first in startFile(), with the file's first
+// block read: a matcher made per file (each file in its own encoding, the
+// search string re-encoded for it) chooses there.
+//
+// Then the scan asks in two steps.  find() is the fast search over a whole
 // stretch of the block: it skips everything that cannot begin a match and
 // counts the line ends it passes on the way, so that lines are worked out
 // only where a candidate turns up.  matchAt() then decides at a candidate,
@@ -24,12 +28,15 @@ public:
 
     virtual ~Matcher() = default;
 
+    // A new file begins; its first block is in the reader.
+    virtual void startFile(const LineReader&) {}
+
     // The most bytes a match can cover, at most 255: find() reads up to this
     // many bytes from each candidate on.
     virtual std::size_t reach() const = 0;
 
     // The first candidate p in [begin, end), or a 0x1A there (the file ends
-    // at it), or nullptr.  Adds to `lineEnds` the line ends in [begin, p),
+    // at it), or nullptr; a candidate never begins with a line end.  Adds to `lineEnds` the line ends in [begin, p),
     // or in [begin, end) when it returns nullptr, by the reader's rules; the
     // byte at p (or at end) may be read to tell a CR LF.  Bytes up to end - 1
     // + reach() are there to read.

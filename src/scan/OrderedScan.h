@@ -32,7 +32,8 @@ namespace merivand {
 // The worker threads are started as admitted files find no worker free,
 // up to `threads`, so a list of a few files starts no more of them than it
 // has files.  FormHit and ScanFile run on the worker threads, every other
-// callback on the calling thread.
+// callback on the calling thread.  How files are admitted is Admission's,
+// when a worker is woken or started WakePolicy's.
 class OrderedScan {
 public:
     struct Options {

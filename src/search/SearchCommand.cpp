@@ -7,10 +7,9 @@
 #include "search/ProgressWatch.h"
 #include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
+#include "settings/ReadSearchRules.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ModalWindow.h"
-#include "settings/ReadSearchRules.h"
-#include "app/ProgramState.h"
 
 #include <QLineEdit>
 

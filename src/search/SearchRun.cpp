@@ -11,7 +11,6 @@
 #include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
 #include "search/WorkFileSink.h"
-#include "app/ProgramState.h"
 #include "workfiles/WorkFileCheck.h"
 
 #include <algorithm>

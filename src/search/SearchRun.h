@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ShortString.h"
-#include "search/SearchProgress.h"
 #include "scan/SearchRules.h"
+#include "search/SearchProgress.h"
 
 #include <functional>
 

@@ -35,17 +35,6 @@ public:
                  const std::string& mountsPath = "/proc/self/mounts", QWidget* parent = nullptr);
     ~Tfrm_QUARVEL() override;
 
-    // Handlers.  The Qt entry points (clicks, menu commands, focus, the
-    // directory list's and the drive box's changes, the constructor) run
-    // them inside the guard.
-    void Btn_ExecClick();
-    void DirLstBoxChange();
-    void DrvCmbBoxChange();
-    void FormCreate();
-    void K2Click();
-    void Btn_ExitClick();
-    void ComboBox1Change();
-
     // What the search command takes from the window.
     SearchSession& session() { return session_; }
     // The text of ComboBox1 as program bytes, at most 255 of them.
@@ -64,6 +53,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Handlers.  The Qt entry points (clicks, menu commands, focus, the
+    // directory list's and the drive box's changes, the constructor) run
+    // them inside the guard.
+    void Btn_ExecClick();
+    void DirLstBoxChange();
+    void DrvCmbBoxChange();
+    void FormCreate();
+    void K2Click();
+    void Btn_ExitClick();
+    void ComboBox1Change();
+
     void wireHandlers();
     void setLblDir(const std::string& directory);
     bool entersComboBox1(QWidget* from, QWidget* to) const;

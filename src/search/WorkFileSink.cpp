@@ -1,8 +1,8 @@
 #include "search/WorkFileSink.h"
 
+#include "app/ProgramState.h"
 #include "search/SearchProgress.h"
 #include "workfiles/HitLocation.h"
-#include "app/ProgramState.h"
 
 namespace merivand {
 

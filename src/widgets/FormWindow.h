@@ -4,7 +4,7 @@
 
 namespace merivand {
 
-// A window of the program shown modally (result list, viewer): a normal
+// A window of the program shown modally over the others: a normal
 // top-level window with system menu, minimise and maximise boxes, closed by
 // its own button, close box or system menu.  It has no default and no
 // cancel button: Enter clicks the push button that has the focus and does

@@ -24,8 +24,8 @@ void guarded(Handler&& handler) noexcept
 
 // The one place a window's handler meets the guard: every signal that runs
 // a window's handler is connected through here, and a creation handler is
-// called inside guarded() where its window calls it (the constructor, the
-// viewer's run at activation).  The handlers themselves never guard.  A
+// called inside guarded() where its window calls it (the constructor, a
+// load run again at activation).  The handlers themselves never guard.  A
 // control whose own action can fail runs it inside the guard as well (the
 // directory list opening an entry on a double click or Enter); its change
 // signals reach the window's handlers through their own guarded

@@ -15,7 +15,7 @@ namespace merivand {
 
 class WideRow;
 
-// The list box of the result list and the viewer: a view over a model of
+// The list box of long byte lines: a view over a model of
 // byte lines, every row the same height (entry height 18 unless set), at
 // most one entry selected, entries in the order added.  An entry is drawn
 // as one row holding all its bytes, control bytes as visible marks, never

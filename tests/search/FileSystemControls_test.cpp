@@ -1,8 +1,8 @@
 // The directory list, the drive box and the hidden file list in the main
 // window: opening entries, changes that fail and put everything back, drive
 // changes, and which files the list holds.
-#include "support/MainWindowFixture.h"
 #include "support/FindChild.h"
+#include "support/MainWindowFixture.h"
 #include "support/SpecialFiles.h"
 
 #include <QTest>

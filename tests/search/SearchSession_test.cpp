@@ -99,7 +99,7 @@ TEST(SearchSession, ACloseDuringARunStopsItAndIsCarriedOutAtItsEnd)
     EXPECT_FALSE(f.session.endRun());
 }
 
-TEST(SearchSession, TheDirectoryListFeedsTheFileListUntilTheSessionEnds)
+TEST(SearchSession, TheDirectoryListFeedsTheSessionsFileList)
 {
     SessionFixture f;
     EXPECT_EQ(f.session.directoryList().fileList(), &f.session.fileList());
