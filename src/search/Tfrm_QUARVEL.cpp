@@ -3,9 +3,8 @@
 
 #include "ui_Tfrm_QUARVEL.h"
 
-#include "app/ProgramState.h"
-
 #include "about/Tfrm_Virsion.h"
+#include "app/ProgramState.h"
 #include "search/SearchCommand.h"
 #include "widgets/DirectoryListBox.h"
 #include "widgets/DriveComboBox.h"

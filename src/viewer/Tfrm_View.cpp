@@ -1,10 +1,10 @@
 #include "viewer/Tfrm_View.h"
-#include "widgets/DesktopWindow.h"
 #include "widgets/DisplayText.h"
 
 #include "app/ProgramState.h"
 #include "ui_Tfrm_View.h"
 #include "viewer/ViewerLoad.h"
+#include "widgets/DesktopWindow.h"
 #include "widgets/Fonts.h"
 #include "widgets/Guard.h"
 #include "widgets/LineList.h"

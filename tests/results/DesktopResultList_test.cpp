@@ -1,12 +1,13 @@
 // The result list with [View] Desktop on: columns, counts, copying, and a
 // list that grows with its window.  With the key off, what the window
 // always did (Tfrm_STREDIT_test), and the copy key all the same.
-#include "widgets/LineList.h"
-#include "app/WindowReferences.h"
 #include "results/Tfrm_STREDIT.h"
+
+#include "app/WindowReferences.h"
 #include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WorkFileFixture.h"
+#include "widgets/LineList.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,13 +3,13 @@
 // that grows with the window.
 #include "viewer/Tfrm_View.h"
 
-#include "widgets/LineList.h"
+#include "app/WindowReferences.h"
 #include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
+#include "widgets/LineList.h"
 #include "widgets/ModalWindow.h"
-#include "app/WindowReferences.h"
 
 #include <QAbstractItemModel>
 #include <QPushButton>

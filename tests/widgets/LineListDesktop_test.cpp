@@ -2,10 +2,10 @@
 // stops, file and line columns, line numbers in a margin, marked text; and
 // the controls following their window's size.
 #include "platform/CodePage.h"
+#include "support/TempDir.h"
 #include "widgets/DisplayText.h"
 #include "widgets/GrowWithWindow.h"
 #include "widgets/LineList.h"
-#include "support/TempDir.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
