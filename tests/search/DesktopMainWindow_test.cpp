@@ -133,6 +133,27 @@ TEST_F(DesktopMainWindow, TheHistoryIsKeptFromOneStartToTheNext)
     EXPECT_EQ(entries().back(), "more");
 }
 
+// Whatever the key: a directory on the command line takes DefaultDir's
+// place, and the mask DefaultDir ends in still applies.
+TEST_F(DesktopMainWindow, ADirectoryOnTheCommandLineOpensThereWithTheMaskOfDefaultDir)
+{
+    const std::string other = tmp.file("other docs");
+    makeDirectory(other);
+    test::writeFile(other + "/X.C", "");
+    test::writeFile(other + "/Y.TXT", "");
+    for (bool desktop : {false, true}) {
+        SCOPED_TRACE(desktop);
+        window.reset();
+        state.start.directory = other;
+        openAndEnterTheSearchBox(desktop, docs + "/*.C");
+        EXPECT_EQ(window->session().directoryList().directory(), other);
+        EXPECT_EQ(window->session().fileList().mask(), "*.C");
+        EXPECT_EQ(shownFileNames(), Strings{"X.C"});
+        EXPECT_EQ(label(), other);
+        EXPECT_TRUE(boxes.errors.empty());
+    }
+}
+
 TEST_F(DesktopMainWindow, TheDirectoryListGrowsWithTheWindow)
 {
     openAndEnterTheSearchBox(true);
