@@ -5,13 +5,13 @@
 // history outlives the process.
 #include "ProgramUnderX.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -26,18 +26,6 @@ std::string currentDirectoryOf(pid_t pid)
 {
     std::error_code error;
     return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error).string();
-}
-
-// Polls `done` until it holds or the limit (which only keeps a broken
-// program from hanging the test) has passed.
-bool eventually(const std::function<bool()>& done)
-{
-    for (auto limit = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < limit;) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
 }
 
 class DesktopRoad : public test::ProgramUnderX {
@@ -71,7 +59,7 @@ protected:
         if (list == face)
             return false;
         // In the screen's corner, so that the window grown stays on it.
-        return eventually([&] {
+        return test::waitUntil([&] {
             test::runCommand({"xdotool", "windowmove", window, "0", "0", "windowsize", window, std::to_string(width),
                               std::to_string(height)},
                              {{"DISPLAY", x.display()}}, 10s);
@@ -79,7 +67,7 @@ protected:
             return image && image->width == width && image->height == height &&
                    image->at(width - fromCorner.first, height - fromCorner.second) == list &&
                    image->at(width - outsideFromCorner.first, height - outsideFromCorner.second) == face;
-        });
+        }, 30s);
     }
 
     const std::string elsewhere = tmp.file("elsewhere");
@@ -103,7 +91,7 @@ TEST_P(DesktopRoad, OpenOnAFolderSearchWithReturnCopyAHitAndGrowTheWindows)
 
     // Ctrl+C on the second hit: path:line:text on the clipboard.
     test::typeKeys(x.display(), *resultList, {"Tab", "Tab", "Down", "ctrl+c"});
-    EXPECT_TRUE(eventually([&] { return clipboard() == docs + "/B.TXT:1:find me"; })) << clipboard();
+    EXPECT_TRUE(test::waitUntil([&] { return clipboard() == docs + "/B.TXT:1:find me"; }, 30s)) << clipboard();
 
     // The list (56, 40, 569 x 289 in 807 x 407) fills the window grown to
     // 980 x 660: 182 pixels right of it, 78 below it, as designed (less the
@@ -130,7 +118,7 @@ TEST_P(DesktopRoad, TheSearchHistoryIsKeptFromOneStartToTheNext)
     ASSERT_TRUE(mainWindow) << "no main window";
     test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Return"});
     ASSERT_TRUE(test::waitForWindow(x.display(), "検索文字列リスト — 1 行 / 1 ファイル"));
-    EXPECT_TRUE(eventually([&] { return readFile(history) == "find\n"; })) << "no history file" << test::runCommand({"ls", "-laR", tmp.path()}).output;
+    EXPECT_TRUE(test::waitUntil([&] { return readFile(history) == "find\n"; }, 30s)) << readFile(history);
     // The program ends as a desktop session ends it, at once.
     merivand.reset();
 
@@ -140,7 +128,7 @@ TEST_P(DesktopRoad, TheSearchHistoryIsKeptFromOneStartToTheNext)
     const auto again = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(again) << "no main window at the second start";
     test::typeKeys(x.display(), *again, {"shift+Tab", "shift+Tab", "m", "o", "r", "e", "Return"});
-    EXPECT_TRUE(eventually([&] { return readFile(history) == "find\nmore\n"; })) << readFile(history);
+    EXPECT_TRUE(test::waitUntil([&] { return readFile(history) == "find\nmore\n"; }, 30s)) << readFile(history);
     struct stat status {};
     ASSERT_EQ(::stat(history.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
