@@ -146,12 +146,12 @@ int run(const Arguments& arguments)
     FileList fileList;
     fileList.setDirectory(programPath(arguments.directory));
     const std::size_t files = fileList.names().size();
-    ShortString edit1;
+    std::string edit1;
     SearchRunInputs inputs{
         .comboText = ShortString(arguments.searchString),
         .caseSensitive = arguments.caseSensitive,
         .fileList = fileList,
-        .setEdit1 = [&](const ShortString& text) { edit1 = text; },
+        .setEdit1 = [&](const std::string& text) { edit1 = text; },
         .edit1 = [&] { return edit1; },
         .threads = arguments.threads > 0 ? arguments.threads : defaultSearchThreads(),
         .rules = arguments.rules,

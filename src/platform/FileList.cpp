@@ -39,7 +39,6 @@ void FileList::reread()
     FileListing listing = listFiles(directory_, mask_);
     names_ = std::move(listing.names);
     readError_ = listing.readError;
-    leftOutTooLong_ = listing.leftOutTooLong;
     selected_ = names_.empty() ? -1 : 0;
     if (onChange)
         onChange();
@@ -54,7 +53,7 @@ void FileList::select(int index)
         onChange();
 }
 
-ShortString FileList::selectedFullPath() const
+std::string FileList::selectedFullPath() const
 {
     if (selected_ < 0)
         return {};

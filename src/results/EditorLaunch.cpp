@@ -16,7 +16,7 @@ void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorP
                     const ShortString& lineNumberText)
 {
     TextChannel& macro = state.macroChannel;
-    macro.bind(profile.editorDir + profile.macroFileName);
+    macro.bind(macroFilePath(profile));
     macro.openForWriting(); // created or truncated, also when no line follows
     for (std::int32_t n = 1; n <= profile.macroLines; ++n) {
         const ShortString line = settings.readString(profile.editorName.view(), macroLineKey(n).view(), "");
@@ -31,7 +31,7 @@ void launchEditor(ProgramState& state)
 {
     // EditFile and LineNo from the record buffer (an empty one parses nothing).
     const std::optional<std::int32_t> parsedLineNumber =
-        takeHitLocation(state.recordBuffer.view(), state.editFile, state.lineNo);
+        takeHitLocation(state.recordBuffer, state.editFile, state.lineNo);
 
     // Without a settings object (never while a result list is open) every
     // read gives its default, as with a missing settings file.

@@ -36,7 +36,7 @@ std::string relativePath(std::string_view directory, std::string_view path)
     return std::string(path);
 }
 
-ListedHits readListedHits(const ShortString& jointPath, std::string_view directory)
+ListedHits readListedHits(std::string_view jointPath, std::string_view directory)
 {
     ListedHits listed;
     std::map<std::string, std::uint32_t, std::less<>> fileIndex;
@@ -58,7 +58,7 @@ ListedHits readListedHits(const ShortString& jointPath, std::string_view directo
     return listed;
 }
 
-std::optional<std::string> readHitLocationAt(const ShortString& jointPath, int index)
+std::optional<std::string> readHitLocationAt(std::string_view jointPath, int index)
 {
     if (index < 0)
         return std::nullopt;

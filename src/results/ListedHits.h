@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ShortString.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,11 +29,11 @@ std::string relativePath(std::string_view directory, std::string_view path);
 // its path made relative to `directory`.  A record without a line number
 // after its last comma counts as line 0.  Throws EInOutError as a channel
 // does.
-ListedHits readListedHits(const ShortString& jointPath, std::string_view directory);
+ListedHits readListedHits(std::string_view jointPath, std::string_view directory);
 
 // The record at 0-based `index` of the JointFile at `jointPath`, read whole
 // and without touching the work files' channels; nothing past the end.
-std::optional<std::string> readHitLocationAt(const ShortString& jointPath, int index);
+std::optional<std::string> readHitLocationAt(std::string_view jointPath, int index);
 
 // The result list's caption with the counts (UTF-8): "検索文字列リスト —
 // 1,234 行 / 56 ファイル", with "（中止）" after it when the run was stopped.

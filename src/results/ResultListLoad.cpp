@@ -9,8 +9,8 @@ void loadResultList(ProgramState& state, ListControl& list)
 {
     state.dataFile.openForReading();
     while (!state.dataFile.atEnd()) {
-        state.recordBuffer = state.dataFile.readLine();
-        list.add(state.recordBuffer.view());
+        state.recordBuffer = state.dataFile.readLine().bytes();
+        list.add(state.recordBuffer);
     }
     state.dataFile.close();
     list.select(0);

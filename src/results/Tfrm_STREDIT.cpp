@@ -53,7 +53,7 @@ void Tfrm_STREDIT::FormCreate()
 void Tfrm_STREDIT::showColumnsAndCounts()
 {
     LineList& list = *ui_->LstBox_FindStr;
-    const ListedHits listed = readListedHits(state_.paths.jointFile, state_.listRun.directory);
+    const ListedHits listed = readListedHits(state_.paths.jointFile.view(), state_.listRun.directory);
     auto columns = std::make_shared<LineListModel::RowColumns>();
     for (const std::string& file : listed.files)
         columns->files.push_back(displayText(file));
@@ -70,7 +70,7 @@ void Tfrm_STREDIT::copySelectedHit()
     const int index = ui_->LstBox_FindStr->selectedIndex();
     if (index < 0)
         return;
-    const std::optional<std::string> location = readHitLocationAt(state_.paths.jointFile, index);
+    const std::optional<std::string> location = readHitLocationAt(state_.paths.jointFile.view(), index);
     if (!location)
         return;
     const std::string line = grepLine(*location, ui_->LstBox_FindStr->entryText(index));

@@ -33,12 +33,12 @@ public:
     Edit1Text(const Edit1Text&) = delete;
     Edit1Text& operator=(const Edit1Text&) = delete;
 
-    void set(const ShortString& path)
+    void set(const std::string& path)
     {
         path_ = path;
         pending_ = true;
     }
-    ShortString get() const { return pending_ ? path_ : text_.get(edit_.text()); }
+    std::string get() const { return pending_ ? path_ : text_.get(edit_.text()); }
 
     // Gives the widget the path put there last, if it does not show it yet.
     void show()
@@ -51,7 +51,7 @@ public:
 private:
     QLineEdit& edit_;
     ExactText text_;
-    ShortString path_;
+    std::string path_;
     bool pending_ = false; // path_ was put there and is not shown yet
 };
 
@@ -116,7 +116,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         .comboText = window.searchText(),
         .caseSensitive = window.matchCase(),
         .fileList = window.session().fileList(),
-        .setEdit1 = [&](const ShortString& path) { edit1.set(path); },
+        .setEdit1 = [&](const std::string& path) { edit1.set(path); },
         .edit1 = [&] { return edit1.get(); },
         .threads = defaultSearchThreads(),
         .rules = rulesOfThisRun(state),

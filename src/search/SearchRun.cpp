@@ -31,15 +31,12 @@ bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& f
     return std::find(files.begin(), files.end(), file.identity()) != files.end();
 }
 
-// A directory that could not be listed, or whose every matching file was
-// left out because a hit location in it could not be written whole, would
-// otherwise be searched as empty and reported as "no hits".
+// A directory that could not be listed would otherwise be searched as
+// empty and reported as "no hits".
 void requireSearchableListing(const FileList& list)
 {
     if (list.readError() != 0)
         throwInOutError(list.readError(), toHostName(list.directory()).value_or(std::string()));
-    if (list.names().empty() && list.leftOutTooLong() > 0)
-        throw EInOutError(io::kPathNotFound);
 }
 
 // The observer's side of the run: the progress it is shown, and the question
@@ -120,11 +117,11 @@ struct RunScope {
 // hit as it came would have put there.  A stop is the observer's answer.
 class HitsInTurn : public HitSink {
 public:
-    HitsInTurn(RunScope& run, const ShortString& path) : run_(run), path_(path) {}
+    HitsInTurn(RunScope& run, const std::string& path) : run_(run), path_(path) {}
 
     bool hit(std::string_view line, std::int64_t lineNumber) override
     {
-        WorkFileSink::formHit(path_.view(), line, lineNumber, hits_);
+        WorkFileSink::formHit(path_, line, lineNumber, hits_);
         return true;
     }
     bool mayRead() override
@@ -141,18 +138,18 @@ public:
 
 private:
     RunScope& run_;
-    const ShortString& path_;
+    const std::string& path_;
     OrderedScan::Hits hits_;
 };
 
 // Scans file `index` of the run on the calling thread; false when the
 // observer stopped the run in it (the file is closed on the way out).
-bool scanFileInTurn(RunScope& run, LineScanner& scanner, std::size_t index, const ShortString& fullPath)
+bool scanFileInTurn(RunScope& run, LineScanner& scanner, std::size_t index, const std::string& fullPath)
 {
     // Edit1 takes each path, and the file is opened by the path read back.
     run.inputs.setEdit1(fullPath);
-    const ShortString path = run.inputs.edit1();
-    std::optional<HostFile> file = openSearchedFile(path.view(), index, run.files);
+    const std::string path = run.inputs.edit1();
+    std::optional<HostFile> file = openSearchedFile(path, index, run.files);
     SearchProgress& progress = run.watch.progress;
     progress.file = path;
     progress.bytesRead = 0;
@@ -164,7 +161,7 @@ bool scanFileInTurn(RunScope& run, LineScanner& scanner, std::size_t index, cons
     }
     if (file)
         file->close();
-    progress.file = ShortString();
+    progress.file.clear();
     ++progress.filesSearched;
     return true;
 }
@@ -174,7 +171,7 @@ bool scanFileInTurn(RunScope& run, LineScanner& scanner, std::size_t index, cons
 bool scanFilesInTurn(RunScope& run)
 {
     LineScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules);
-    for (std::size_t index = 0; const std::optional<ShortString> fullPath = run.files.next(); ++index) {
+    for (std::size_t index = 0; const std::optional<std::string> fullPath = run.files.next(); ++index) {
         if (run.watch.stopRequested() || !scanFileInTurn(run, scanner, index, *fullPath))
             return false;
     }
@@ -205,7 +202,7 @@ public:
 
     // The file whose hits are being written, and its path as Edit1 gave it.
     std::size_t head = 0;
-    ShortString headPath;
+    std::string headPath;
 
 private:
     RunScope& run_;
@@ -237,12 +234,12 @@ OrderedScan::Result ThreadedRun::run()
 
 std::optional<std::string> ThreadedRun::admit(std::size_t index)
 {
-    const std::optional<ShortString> fullPath = run_.files.next();
+    const std::optional<std::string> fullPath = run_.files.next();
     if (!fullPath)
         return std::nullopt;
     bytesRead_[index % window_] = 0;
     run_.inputs.setEdit1(*fullPath);
-    return run_.inputs.edit1().bytes();
+    return run_.inputs.edit1();
 }
 
 // No read-ahead hint: the files in flight are read on the other threads
@@ -269,7 +266,7 @@ bool ThreadedRun::goOn(const OrderedScan::File& admitted)
 {
     SearchProgress& progress = run_.watch.progress;
     head = admitted.index;
-    headPath = ShortString(admitted.name);
+    headPath = admitted.name;
     progress.file = headPath;
     progress.bytesRead = bytesRead_[head % window_];
     progress.filesSearched = static_cast<std::int64_t>(head);
@@ -295,7 +292,7 @@ bool scanFilesOnThreads(RunScope& run)
         throw;
     }
     SearchProgress& progress = run.watch.progress;
-    progress.file = ShortString();
+    progress.file.clear();
     progress.filesSearched = static_cast<std::int64_t>(result.files);
     if (result.outcome == OrderedScan::Outcome::Stopped) {
         run.files.returnTo(result.files, threaded.headPath);
@@ -321,9 +318,9 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
 
     requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
-    state.jointFile.bind(state.paths.jointFile);
-    state.dataFile.bind(state.paths.dataFile);
-    state.pointerFile.bind(state.paths.pointerFile);
+    state.jointFile.bind(state.paths.jointFile.view());
+    state.dataFile.bind(state.paths.dataFile.view());
+    state.pointerFile.bind(state.paths.pointerFile.view());
     state.jointFile.openForWriting(TextChannel::Blocks::Large);
     state.dataFile.openForWriting(TextChannel::Blocks::Large);
     state.listRules = inputs.rules;

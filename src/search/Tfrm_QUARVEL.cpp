@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kBytesRole = Qt::UserRole;
 constexpr int kFontPixels = 16;
+constexpr int kLabelGap = 8;
 
 bool isSelfOrInside(const QWidget* widget, const QWidget* container)
 {
@@ -61,6 +62,8 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, co
     ui_->FileLstBox->setFont(designFont(faces::mincho, kFontPixels));
 
     OuterFrame::placeAsDesigned(*this);
+    // The directory's label ends before the search string's.
+    ui_->Lbl_Dir->setRoom(ui_->Label1->x() - kLabelGap - ui_->Lbl_Dir->x());
 
     ui_->DirLstBox->attach(&session_.directoryList());
     ui_->FileLstBox->attach(&session_.fileList());
@@ -276,18 +279,17 @@ ShortString Tfrm_QUARVEL::comboEntry(int index) const
 
 ShortString Tfrm_QUARVEL::searchText() const
 {
-    return shownText_.get(ui_->ComboBox1->currentText());
+    return ShortString(shownText_.get(ui_->ComboBox1->currentText()));
 }
 
 void Tfrm_QUARVEL::setSearchText(const ShortString& text)
 {
-    ui_->ComboBox1->setEditText(shownText_.set(text));
+    ui_->ComboBox1->setEditText(shownText_.set(text.view()));
 }
 
 void Tfrm_QUARVEL::setLblDir(const std::string& directory)
 {
-    ui_->Lbl_Dir->setText(displayText(directory));
-    ui_->Lbl_Dir->adjustSize(); // the label sizes itself to its text
+    ui_->Lbl_Dir->setPath(displayText(directory)); // sized to it, at most to its room
 }
 
 bool Tfrm_QUARVEL::matchCase() const

@@ -13,17 +13,17 @@ int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNum
     return static_cast<std::int16_t>(lineNo - 1);
 }
 
-void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const ShortString&)>& setCaption)
+void loadViewer(ProgramState& state, ListControl& list, const std::function<void(const std::string&)>& setCaption)
 {
     list.clear();
 
-    state.pointerFile.bind(state.paths.pointerFile);
+    state.pointerFile.bind(state.paths.pointerFile.view());
     state.pointerFile.openForReading();
-    const ShortString location = state.pointerFile.readLine();
+    const std::string location = state.pointerFile.readWholeLine();
 
     // An empty line parses nothing: ViewFile and LineNo keep the values of
     // the last parse.
-    const std::optional<std::int32_t> parsedLineNumber = takeHitLocation(location.view(), state.viewFile, state.lineNo);
+    const std::optional<std::int32_t> parsedLineNumber = takeHitLocation(location, state.viewFile, state.lineNo);
     if (parsedLineNumber)
         setCaption(state.viewFile);
     state.pointerFile.close();

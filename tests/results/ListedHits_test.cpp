@@ -64,7 +64,7 @@ TEST(ListedHits, ReadsEveryRecordWithItsFileRelativeAndInOrderOfFirstHit)
     const std::string joint = dir.file("JOINT.TXT");
     const std::string longName = "/d/" + std::string(300, 'n') + ".c";
     test::writeFile(joint, "/d/b.c,2\r\n/d/s/a.c,40\r\n/d/b.c,9\r\n" + longName + ",1234567\r\n/elsewhere/x,1\r\n");
-    const ListedHits listed = readListedHits(ShortString(joint), "/d");
+    const ListedHits listed = readListedHits(joint, "/d");
     EXPECT_EQ(listed.files, (std::vector<std::string>{"b.c", "s/a.c", longName.substr(3), "/elsewhere/x"}));
     ASSERT_EQ(listed.hits.size(), 5u);
     const std::pair<std::uint32_t, std::int64_t> expected[] = {{0, 2}, {1, 40}, {0, 9}, {2, 1234567}, {3, 1}};
@@ -74,11 +74,11 @@ TEST(ListedHits, ReadsEveryRecordWithItsFileRelativeAndInOrderOfFirstHit)
         EXPECT_EQ(listed.hits[i].line, expected[i].second);
     }
 
-    EXPECT_EQ(readHitLocationAt(ShortString(joint), 0), "/d/b.c,2");
-    EXPECT_EQ(readHitLocationAt(ShortString(joint), 3), longName + ",1234567");
-    EXPECT_EQ(readHitLocationAt(ShortString(joint), 5), std::nullopt);
-    EXPECT_EQ(readHitLocationAt(ShortString(joint), -1), std::nullopt);
-    EXPECT_EQ(test::inOutCodeOf([&] { readListedHits(ShortString(dir.file("none")), "/d"); }), 2);
+    EXPECT_EQ(readHitLocationAt(joint, 0), "/d/b.c,2");
+    EXPECT_EQ(readHitLocationAt(joint, 3), longName + ",1234567");
+    EXPECT_EQ(readHitLocationAt(joint, 5), std::nullopt);
+    EXPECT_EQ(readHitLocationAt(joint, -1), std::nullopt);
+    EXPECT_EQ(test::inOutCodeOf([&] { readListedHits(dir.file("none"), "/d"); }), 2);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 namespace merivand {
@@ -32,7 +33,7 @@ struct Viewer {
     }
     void load()
     {
-        loadViewer(f.state, list, [this](const ShortString& c) { captions.push_back(c.bytes()); });
+        loadViewer(f.state, list, [this](const std::string& c) { captions.push_back(c); });
     }
     // The message of the error the load raises, as UTF-8; empty if none.
     std::string loadError()
@@ -94,6 +95,30 @@ TEST(ViewerLoad, ListsTheFileAndSelectsTheHitLine)
         EXPECT_EQ(v.f.state.viewFile, ShortString(path));
         EXPECT_EQ(v.f.state.pointerFile.state(), TextChannel::State::Closed);
         EXPECT_EQ(v.f.state.viewerChannel.state(), TextChannel::State::Closed);
+    }
+}
+
+// The PointerFile's hit location is read whole, however long its path: the
+// file is shown, its hit line selected, the caption its whole path.
+TEST(ViewerLoad, AHitLocationOfAnyLengthIsReadWhole)
+{
+    for (const std::size_t length : {256u, 300u, 4000u}) {
+        SCOPED_TRACE(length);
+        Viewer v;
+        std::string folder = v.f.dir.path();
+        while (folder.size() + 1 + 200 < length)
+            folder += "/" + std::string(200 - 1, 'd');
+        const std::string path = folder + "/" + std::string(length - folder.size() - 1, 'f');
+        ASSERT_EQ(path.size(), length);
+        std::filesystem::create_directories(folder);
+        test::writeFile(path, numberedLines(20));
+        v.f.writePointer(path + ",12\r\n");
+        v.load();
+        EXPECT_EQ(v.list.count(), 20);
+        EXPECT_EQ(v.list.selected, 11);
+        EXPECT_EQ(v.captions, Entries{path});
+        EXPECT_EQ(v.f.state.viewFile, path);
+        EXPECT_EQ(v.f.state.lineNo, 12);
     }
 }
 
