@@ -1,6 +1,6 @@
 // search-bench DIR STRING [--case] [--any-line-end] [--whole-line]
-//              [--whole-characters] [--subfolders] [--utf8] [--threads N]
-//              --data FILE --joint FILE
+//              [--whole-characters] [--subfolders] [--regex] [--whole-word]
+//              [--utf8] [--threads N] --data FILE --joint FILE
 //
 // Runs the program's search run over DIR, listed as the file list lists it
 // (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
@@ -64,6 +64,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.rules.wholeCharacters = true;
         } else if (argument == "--subfolders") {
             arguments.rules.subfolders = true;
+        } else if (argument == "--regex") {
+            arguments.rules.regex = true;
+        } else if (argument == "--whole-word") {
+            arguments.rules.wholeWord = true;
         } else if (argument == "--utf8") {
             arguments.utf8 = true;
         } else if (argument == "--threads" && i + 1 < argc) {
@@ -175,7 +179,7 @@ int main(int argc, char** argv)
     std::optional<merivand::Arguments> arguments = merivand::parseArguments(argc, argv);
     if (!arguments) {
         std::cerr << "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters]"
-                     " [--subfolders] [--utf8] [--threads N] --data FILE --joint FILE\n";
+                     " [--subfolders] [--regex] [--whole-word] [--utf8] [--threads N] --data FILE --joint FILE\n";
         return 2;
     }
     try {

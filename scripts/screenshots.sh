@@ -93,7 +93,8 @@ sleep 0.5
 import -window "$viewer" "$out/viewer.png"
 
 # The same search with [View] Desktop on (and the subfolders searched): the
-# program starts anew on its own settings file, Return in the search box
+# program starts anew on its own settings file; four steps back from
+# Btn_Exec, past the three check boxes, is the search box, where Return
 # searches.
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
@@ -106,7 +107,7 @@ main=$(window "検索ディレクトリ指定")
 [ -n "$main" ] || { echo "the main window did not appear with Desktop on" >&2; exit 1; }
 sleep 0.5
 xdotool windowfocus --sync "$main"
-xdotool key --delay 50 shift+Tab shift+Tab E R R O R Return
+xdotool key --delay 50 shift+Tab shift+Tab shift+Tab shift+Tab E R R O R Return
 results=$(window "検索文字列リスト — .*")
 [ -n "$results" ] || { echo "the result list did not appear with Desktop on" >&2; exit 1; }
 sleep 0.5

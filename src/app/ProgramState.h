@@ -8,10 +8,13 @@
 #include "workfiles/WorkFilePaths.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace merivand {
+
+class FileLines;
 
 // Everything that lives for the whole process and is shared between the
 // windows.  Every field starts empty or zero, as at program start; a test
@@ -50,6 +53,8 @@ struct ProgramState {
 
     TextChannel macroChannel;    // editor launch: the macro file
     TextChannel viewerChannel;   // viewer: the file shown
+    // viewer: the lines of the file shown last, while its list shows them
+    std::weak_ptr<FileLines> viewerLines;
 };
 
 } // namespace merivand

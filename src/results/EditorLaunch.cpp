@@ -1,6 +1,8 @@
 #include "results/EditorLaunch.h"
 
 #include "app/ProgramState.h"
+#include "platform/Activity.h"
+#include "platform/CodePage.h"
 #include "platform/DetachedStart.h"
 #include "results/EditorProfile.h"
 #include "results/EditorStart.h"
@@ -29,6 +31,7 @@ void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorP
 
 void launchEditor(ProgramState& state)
 {
+    const Activity activity(programText("エディタの起動"));
     // EditFile and LineNo from the record buffer (an empty one parses nothing).
     const std::optional<std::int32_t> parsedLineNumber =
         takeHitLocation(state.recordBuffer, state.editFile, state.lineNo);

@@ -119,7 +119,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         .setEdit1 = [&](const std::string& path) { edit1.set(path); },
         .edit1 = [&] { return edit1.get(); },
         .threads = defaultSearchThreads(),
-        .rules = rulesOfThisRun(state),
+        .rules = window.chosenRules(rulesOfThisRun(state)),
         .reportSkipped =
             [&](std::size_t directories, std::size_t files) {
                 skippedDirectories = directories;

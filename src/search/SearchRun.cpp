@@ -1,13 +1,16 @@
 #include "search/SearchRun.h"
 
 #include "app/ProgramState.h"
+#include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
 #include "platform/TreeWarmer.h"
 #include "scan/LineScanner.h"
+#include "scan/MatchScanner.h"
 #include "scan/OrderedScan.h"
+#include "scan/PatternSearch.h"
 #include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
 #include "search/WorkFileSink.h"
@@ -53,11 +56,37 @@ private:
     SearchRunObserver* observer_;
 };
 
-// Hands one file's bytes to the scanner, counting the bytes read in
-// `bytesRead`; false when the sink stopped the scan.  The first read asks
-// for no more than `firstRead` bytes.
+// The scanner this run's rules call for: a pattern is matched line by line,
+// anything else by the line scanner with the matcher the rules pick.
+class RunScanner {
+public:
+    RunScanner(std::string_view searchString, bool caseSensitive, const SearchRules& rules)
+    {
+        if (rules.regex) {
+            pattern_.emplace(searchString, caseSensitive, rules);
+            byLine_.emplace(pattern_->matcher(), pattern_->prefilter(), pattern_->foldsPrefilter(), rules);
+        } else {
+            scanner_.emplace(searchString, caseSensitive, rules);
+        }
+    }
+
+    bool scan(const LineReader::ReadBlock& read, HitSink& sink)
+    {
+        return byLine_ ? byLine_->scan(read, sink) : scanner_->scan(read, sink);
+    }
+
+private:
+    std::optional<LineScanner> scanner_;
+    std::optional<PatternSearch> pattern_;
+    std::optional<MatchScanner> byLine_;
+};
+
+// Hands the bytes of one file, `path`, to the scanner, counting the bytes
+// read in `bytesRead`; false when the sink stopped the scan.  The first read
+// asks for no more than `firstRead` bytes.
 template <typename Count>
-bool scanBytes(LineScanner& scanner, HostFile& file, HitSink& sink, Count& bytesRead, std::size_t firstRead = SIZE_MAX)
+bool scanBytes(RunScanner& scanner, HostFile& file, std::string_view path, HitSink& sink, Count& bytesRead,
+    std::size_t firstRead = SIZE_MAX)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -70,7 +99,11 @@ bool scanBytes(LineScanner& scanner, HostFile& file, HitSink& sink, Count& bytes
         bytesRead += got;
         return got;
     };
-    return scanner.scan(read, sink);
+    try {
+        return scanner.scan(read, sink);
+    } catch (const PatternWorkExceeded& exceeded) {
+        throw PatternWorkExceeded(exceeded.lineNumber(), path);
+    }
 }
 
 // The first read of a file scanned on a worker thread: one page.
@@ -144,7 +177,7 @@ private:
 
 // Scans file `index` of the run on the calling thread; false when the
 // observer stopped the run in it (the file is closed on the way out).
-bool scanFileInTurn(RunScope& run, LineScanner& scanner, std::size_t index, const std::string& fullPath)
+bool scanFileInTurn(RunScope& run, RunScanner& scanner, std::size_t index, const std::string& fullPath)
 {
     // Edit1 takes each path, and the file is opened by the path read back.
     run.inputs.setEdit1(fullPath);
@@ -155,7 +188,7 @@ bool scanFileInTurn(RunScope& run, LineScanner& scanner, std::size_t index, cons
     progress.bytesRead = 0;
     if (file && !isOneOf(run.workFiles, *file)) {
         HitsInTurn hits(run, path);
-        if (!scanBytes(scanner, *file, hits, progress.bytesRead))
+        if (!scanBytes(scanner, *file, path, hits, progress.bytesRead))
             return false;
         hits.writeFound();
     }
@@ -170,7 +203,7 @@ bool scanFileInTurn(RunScope& run, LineScanner& scanner, std::size_t index, cons
 // hits; false when the observer stopped the run.
 bool scanFilesInTurn(RunScope& run)
 {
-    LineScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules);
+    RunScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules);
     for (std::size_t index = 0; const std::optional<std::string> fullPath = run.files.next(); ++index) {
         if (run.watch.stopRequested() || !scanFileInTurn(run, scanner, index, *fullPath))
             return false;
@@ -208,7 +241,7 @@ private:
     RunScope& run_;
     const unsigned threads_;
     const std::size_t window_;
-    std::deque<LineScanner> scanners_; // one per worker
+    std::deque<RunScanner> scanners_; // one per worker
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
     std::vector<std::atomic<std::uint64_t>> bytesRead_;
@@ -258,7 +291,7 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
     if (!file)
         return;
     if (!isOneOf(run_.workFiles, *file))
-        scanBytes(scanners_[worker], *file, sink, bytesRead_[admitted.index % window_], kFirstRead);
+        scanBytes(scanners_[worker], *file, admitted.name, sink, bytesRead_[admitted.index % window_], kFirstRead);
     file->close();
 }
 
@@ -310,12 +343,18 @@ unsigned defaultSearchThreads()
 
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
 {
+    const Activity activity(programText("検索"));
     state.fileIndex = 0;
     ShortString searchString(inputs.comboText.view());
     inputs.fileList.select(0);
     if (searchString.empty())
         return SearchRunResult::EmptySearchString;
 
+    SearchRules scanRules = inputs.rules;
+    scanRules.utf8 = activeCodePage() == CodePage::Utf8;
+    // An invalid pattern is reported before any work file is touched.
+    if (scanRules.regex)
+        PatternSearch(searchString.view(), inputs.caseSensitive, scanRules);
     requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
     state.jointFile.bind(state.paths.jointFile.view());
@@ -329,8 +368,6 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     // is passed over, or the run would read its own output.  PointerFile is
     // only bound: it is searched like any other file.
     const std::vector<HostFile::FileIdentity> workFiles{state.dataFile.identity(), state.jointFile.identity()};
-    SearchRules scanRules = inputs.rules;
-    scanRules.utf8 = activeCodePage() == CodePage::Utf8;
     Watch watch(inputs.observer);
     SearchedFiles files(state, inputs, watch.progress);
     WorkFileSink sink(state, watch.progress);

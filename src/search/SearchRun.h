@@ -56,7 +56,11 @@ enum class SearchRunResult {
 // listed), and ProgramError when the work-file paths are unusable: empty
 // (the settings could not be read at start) or two of them naming the same
 // file.  Every file is listed and searched whatever the length of its path,
-// and its hit locations are written whole.
+// and its hit locations are written whole.  With rules.regex, an invalid
+// pattern throws PatternError first of all, and a line on which the
+// pattern takes more work than a line may take abandons the run there with
+// PatternWorkExceeded, naming the file and the line; the lines go to
+// scan/MatchScanner.h.
 //
 // With rules.subfolders, the files of each subdirectory follow, depth
 // first (platform/DirectoryWalk.h), each listed as the file list lists

@@ -6,6 +6,8 @@
 #include "about/Tfrm_Virsion.h"
 #include "app/ProgramState.h"
 #include "search/SearchCommand.h"
+#include "settings/ReadSearchRules.h"
+#include "settings/TIniFile.h"
 #include "widgets/DirectoryListBox.h"
 #include "widgets/DriveComboBox.h"
 #include "widgets/FileListBox.h"
@@ -236,6 +238,21 @@ void Tfrm_QUARVEL::FormCreate()
     ui_->FileLstBox->scrollToTop();
     setLblDir(session_.directoryList().directory()); // 6
     session_.formWorkFilePaths(); // 7 to 10
+    showPatternBoxes(*session_.state().settings);
+}
+
+// The desktop's check boxes for patterns and whole words, under the case
+// box, start as the [Search] keys have them.
+void Tfrm_QUARVEL::showPatternBoxes(const TIniFile& settings)
+{
+    patternBoxes_ = session_.state().start.desktop;
+    if (!patternBoxes_)
+        return;
+    const SearchRules keys = readSearchRules(settings);
+    ui_->CheckBox2->setChecked(keys.regex);
+    ui_->CheckBox3->setChecked(keys.wholeWord);
+    ui_->CheckBox2->setVisible(true);
+    ui_->CheckBox3->setVisible(true);
 }
 
 void Tfrm_QUARVEL::K2Click()
@@ -295,6 +312,15 @@ void Tfrm_QUARVEL::setLblDir(const std::string& directory)
 bool Tfrm_QUARVEL::matchCase() const
 {
     return ui_->CheckBox1->isChecked();
+}
+
+SearchRules Tfrm_QUARVEL::chosenRules(SearchRules fromKeys) const
+{
+    if (patternBoxes_) {
+        fromKeys.regex = ui_->CheckBox2->isChecked();
+        fromKeys.wholeWord = ui_->CheckBox3->isChecked();
+    }
+    return fromKeys;
 }
 
 QLineEdit* Tfrm_QUARVEL::edit1() const

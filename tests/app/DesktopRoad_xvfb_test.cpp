@@ -85,7 +85,7 @@ TEST_P(DesktopRoad, OpenOnAFolderSearchWithReturnCopyAHitAndGrowTheWindows)
     EXPECT_EQ(currentDirectoryOf(merivand->pid()), docs);
 
     // Return in the search box searches; the caption counts.
-    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Return"});
+    test::typeKeys(x.display(), *mainWindow, test::desktopSearchKeys("find"));
     const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト — 2 行 / 2 ファイル");
     ASSERT_TRUE(resultList) << "no result list with the counts in its caption";
 
@@ -116,7 +116,7 @@ TEST_P(DesktopRoad, TheSearchHistoryIsKeptFromOneStartToTheNext)
     merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
     const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
-    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab", "f", "i", "n", "d", "Return"});
+    test::typeKeys(x.display(), *mainWindow, test::desktopSearchKeys("find"));
     ASSERT_TRUE(test::waitForWindow(x.display(), "検索文字列リスト — 1 行 / 1 ファイル"));
     EXPECT_TRUE(test::waitUntil([&] { return readFile(history) == "find\n"; }, 30s)) << readFile(history);
     // The program ends as a desktop session ends it, at once.
@@ -127,7 +127,7 @@ TEST_P(DesktopRoad, TheSearchHistoryIsKeptFromOneStartToTheNext)
     merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
     const auto again = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(again) << "no main window at the second start";
-    test::typeKeys(x.display(), *again, {"shift+Tab", "shift+Tab", "m", "o", "r", "e", "Return"});
+    test::typeKeys(x.display(), *again, test::desktopSearchKeys("more"));
     EXPECT_TRUE(test::waitUntil([&] { return readFile(history) == "find\nmore\n"; }, 30s)) << readFile(history);
     struct stat status {};
     ASSERT_EQ(::stat(history.c_str(), &status), 0);

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/LineSource.h"
 #include "support/RecordingList.h"
 #include "support/WorkFileFixture.h"
 
@@ -309,6 +310,34 @@ TEST(ViewerLoad, EmptyViewFileReadsNothing)
         EXPECT_EQ(v.f.state.lineNo, c.lineNo);
         EXPECT_EQ(v.f.state.viewerChannel.state(), TextChannel::State::Closed);
     }
+}
+
+// The two runs of one opening: the second takes up the lines the first
+// found while their file is unchanged and the rules the same; a file
+// changed in between, or other rules, are read again.
+TEST(ViewerLoad, SecondRunTakesUpTheLinesOfAnUnchangedFile)
+{
+    Viewer v;
+    const std::string path = v.file("A.TXT", numberedLines(10));
+    v.f.writePointer(path + ",3\r\n");
+    v.load();
+    const std::shared_ptr<const LineSource> first = v.list.source;
+    ASSERT_NE(first, nullptr);
+    v.load();
+    EXPECT_EQ(v.list.source, first);
+    EXPECT_EQ(v.list.count(), 10);
+    EXPECT_EQ(v.list.selected, 2);
+
+    test::writeFile(path, numberedLines(12));
+    v.load();
+    EXPECT_NE(v.list.source, first);
+    EXPECT_EQ(v.list.count(), 12);
+
+    const std::shared_ptr<const LineSource> second = v.list.source;
+    v.f.state.listRules.anyLineEnd = true;
+    v.load();
+    EXPECT_NE(v.list.source, second);
+    EXPECT_EQ(v.list.count(), 12);
 }
 
 TEST(ViewerLoad, SecondRunShowsOnlyTheSecondFile)
