@@ -767,11 +767,12 @@ void LineList::setLineNumbers(bool on)
         return;
     if (on) {
         lineNumberMargin_ = new LineNumberMargin(this);
-        connect(model_, &QAbstractItemModel::rowsInserted, this, &LineList::rowsChanged);
-        connect(model_, &QAbstractItemModel::modelReset, this, &LineList::rowsChanged);
+        marginFollowsRows_ = {connect(model_, &QAbstractItemModel::rowsInserted, this, &LineList::rowsChanged),
+                              connect(model_, &QAbstractItemModel::modelReset, this, &LineList::rowsChanged)};
         lineNumberMargin_->show();
     } else {
-        disconnect(model_, nullptr, this, nullptr);
+        for (const QMetaObject::Connection& connection : marginFollowsRows_)
+            disconnect(connection);
         delete lineNumberMargin_;
         lineNumberMargin_ = nullptr;
     }

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -201,6 +202,8 @@ private:
     static constexpr std::size_t kMeasuredRowsKept = 1 << 16;
     std::unordered_set<int> measuredRows_;
     QWidget* lineNumberMargin_ = nullptr;
+    // The margin's width follows the number of rows.
+    std::array<QMetaObject::Connection, 2> marginFollowsRows_;
     QString markedText_;
     bool marksMatchCase_ = false;
     // While a source's lines come: the timer that takes them, and the entry

@@ -162,6 +162,12 @@ TEST(DesktopRows, LineNumbersStandInAMarginLeftOfTheRows)
     list.setLineNumbers(false);
     EXPECT_EQ(list.lineNumberMargin(), nullptr);
     EXPECT_EQ(list.viewport()->geometry().left(), list.frameWidth());
+    // The list itself still follows its rows.
+    list.add("line 1501");
+    list.showPendingEntries();
+    EXPECT_EQ(list.model()->rowCount(), 1501);
+    list.select(1500);
+    EXPECT_EQ(list.selectedIndex(), 1500);
 }
 
 // The copy keys go to the list's owner when it takes them (the result
