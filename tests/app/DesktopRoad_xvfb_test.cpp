@@ -51,12 +51,17 @@ protected:
     bool growsTo(const std::string& window, int width, int height, std::pair<int, int> inside,
                  std::pair<int, int> fromCorner, std::pair<int, int> outsideFromCorner)
     {
-        const std::optional<test::WindowImage> opened = test::grabWindow(x.display(), window);
-        if (!opened)
-            return false;
-        const std::uint32_t list = opened->at(inside.first, inside.second);
-        const std::uint32_t face = opened->at(2, 2);
-        if (list == face)
+        // The window as it opened, once its list is drawn.
+        std::uint32_t list = 0, face = 0;
+        const bool drawn = test::waitUntil([&] {
+            const std::optional<test::WindowImage> opened = test::grabWindow(x.display(), window);
+            if (!opened)
+                return false;
+            list = opened->at(inside.first, inside.second);
+            face = opened->at(2, 2);
+            return list != face;
+        }, 30s);
+        if (!drawn)
             return false;
         // In the screen's corner, so that the window grown stays on it.
         return test::waitUntil([&] {
