@@ -312,6 +312,15 @@ void searchFromMainWindow(const std::string& display, const std::string& mainWin
     typeKeys(display, mainWindow, keys);
 }
 
+std::vector<std::string> desktopSearchKeys(const std::string& text)
+{
+    std::vector<std::string> keys(4, "shift+Tab");
+    for (char c : text)
+        keys.emplace_back(1, c);
+    keys.emplace_back("Return");
+    return keys;
+}
+
 std::optional<WindowFrame> readWindowFrame(const std::string& display, const std::string& window)
 {
     const Environment on{{"DISPLAY", display}};

@@ -134,6 +134,11 @@ void typeKeys(const std::string& display, const std::string& window, const std::
 // Btn_Exec again.
 void searchFromMainWindow(const std::string& display, const std::string& mainWindow, const std::string& text);
 
+// The keys that search for `text` (plain ASCII letters) from the main
+// window with [View] Desktop on: from Btn_Exec four steps back (past the
+// three check boxes) is ComboBox1, where Return searches.
+std::vector<std::string> desktopSearchKeys(const std::string& text);
+
 // The visible windows of the program, its pop-up menus among them.
 std::size_t programWindowCount(const std::string& display);
 
