@@ -311,6 +311,13 @@ void searchFromMainWindow(const std::string& display, const std::string& mainWin
     typeKeys(display, mainWindow, keys);
 }
 
+void clickAt(const std::string& display, const std::string& window, int x, int y)
+{
+    runCommand({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+                "1"},
+               {{"DISPLAY", display}});
+}
+
 std::optional<WindowFrame> readWindowFrame(const std::string& display, const std::string& window)
 {
     const Environment on{{"DISPLAY", display}};

@@ -129,6 +129,9 @@ void typeKeys(const std::string& display, const std::string& window, const std::
 // Btn_Exec again.
 void searchFromMainWindow(const std::string& display, const std::string& mainWindow, const std::string& text);
 
+// A click of the left mouse button at `x`, `y` of `window`'s client area.
+void clickAt(const std::string& display, const std::string& window, int x, int y);
+
 // The visible windows of the program, its pop-up menus among them.
 std::size_t programWindowCount(const std::string& display);
 
