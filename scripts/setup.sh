@@ -10,7 +10,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk fonts-symbola
   libxcb1-dev libonig-dev
   xvfb xauth xdotool x11-utils openbox desktop-file-utils
-  vim vim-gtk3 emacs-gtk xterm
+  vim vim-gtk3 vim-runtime emacs-gtk xterm
   strace
 )
 packages+=("$@")

@@ -101,12 +101,18 @@ std::string skippedText(std::size_t directories, std::size_t files, const std::v
     return text;
 }
 
+std::string binaryText(std::size_t files)
+{
+    return programText("バイナリファイル ") + std::to_string(files) + programText(" 個は検索しませんでした");
+}
+
 void runSearchCommand(Tfrm_QUARVEL& window)
 {
     ProgramState& state = window.session().state();
     Edit1Text edit1(*window.edit1());
     std::size_t skippedDirectories = 0;
     std::size_t skippedFiles = 0;
+    std::size_t binaryFiles = 0;
     std::vector<std::string> firstSkipped;
     SearchRunInputs inputs{
         .comboText = window.searchText(),
@@ -122,6 +128,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
                 skippedFiles = files;
                 firstSkipped = firstFiles;
             },
+        .reportBinary = [&](std::size_t files) { binaryFiles = files; },
     };
 
     bool closed = false;
@@ -140,6 +147,8 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     // are listed.
     if (skippedDirectories > 0 || skippedFiles > 0)
         MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles, firstSkipped));
+    if (binaryFiles > 0)
+        MessageBoxes::current().showNote(binaryText(binaryFiles));
     WindowReferences& windows = window.session().windows();
     openModal(windows.frm_STREDIT, state, windows);
 }

@@ -294,10 +294,11 @@ bool waitUntilGone(const std::string& display, const std::string& name, std::chr
     return waitUntil([&] { return findWindows(display, name).empty(); }, limit, std::chrono::milliseconds(100));
 }
 
-void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys)
+void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys,
+    int delayMs)
 {
     runCommand({"xdotool", "windowfocus", "--sync", window}, {{"DISPLAY", display}}, std::chrono::seconds(10));
-    std::vector<std::string> argv{"xdotool", "key", "--delay", "50"};
+    std::vector<std::string> argv{"xdotool", "key", "--delay", std::to_string(delayMs)};
     argv.insert(argv.end(), keys.begin(), keys.end());
     runCommand(argv, {{"DISPLAY", display}});
 }

@@ -121,7 +121,12 @@ bool waitUntilGone(const std::string& display, const std::string& name,
 
 // Gives the window the keyboard focus and types the keys (xdotool names:
 // "Tab", "Return", "space").
-void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys);
+// Keys of characters the keyboard map lacks (Unicode keysyms, "U30D5") are
+// each mapped to a spare key for the moment they are typed; a program slow
+// to take a key in (a sanitizer build) may read it by the next mapping
+// when they follow each other fast, so those are typed `delayMs` apart.
+void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys,
+    int delayMs = 50);
 
 // Types `text` (plain ASCII letters) into ComboBox1 of the main window and
 // presses Execute, all by keys: the window opens with the focus on

@@ -71,7 +71,7 @@ TEST_F(InstalledLauncher, FirstStartMakesTheUserSettingsFileAndOpensInTheHome)
     const std::string data = home + "/.local/share/merivand";
     const std::vector<std::string> lines = {"DefaultDir=" + home, "InstallDir=" + data + "/", "EditorUse=0",
                                             "[Search]", "AnyLineEnd=1", "WholeLine=1", "WholeCharacters=1",
-                                            "Subfolders=1"};
+                                            "Subfolders=1", "DetectEncoding=1", "SkipBinary=1"};
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos);
