@@ -39,6 +39,8 @@ TEST_P(FileSizeLimit, AWritePastTheLimitEndsTheRunWithTheDiskFullError)
 
     const auto box = test::waitForWindow(x.display(), "^Merivand$");
     ASSERT_TRUE(box) << "no error box (the program " << (merivand->running() ? "runs" : "has ended") << ")";
+    EXPECT_TRUE(test::showsErrorMessage(x.display(), *box, program, env, "ディスクがいっぱいです"))
+        << "the box does not show the disk-full error";
     // JointFile, whose lines are the longer, reached the limit and went no
     // further: the write past it failed with EFBIG.
     struct stat joint {};

@@ -85,6 +85,10 @@ TEST_P(WorkFileLock, ASecondCopyMeetsTheLockAndTouchesNoWorkFile)
 
     const auto box = test::waitForWindow(x.display(), "^Merivand$");
     ASSERT_TRUE(box) << "no error box of the second copy";
+    EXPECT_TRUE(test::showsErrorMessage(x.display(), *box, program, env,
+                                        "ほかの検索が作業ファイル " + work
+                                            + "/JOINT.TXT に書き込んでいます。その検索が終わってから実行して下さい"))
+        << "the box does not say that another search writes the work files";
     EXPECT_EQ(directoryState(work), before);
     test::typeKeys(x.display(), *box, {"Return"});
     EXPECT_TRUE(test::waitUntilGone(x.display(), "^Merivand$"));
