@@ -343,6 +343,15 @@ void clickAt(const std::string& display, const std::string& window, int x, int y
                {{"DISPLAY", display}});
 }
 
+std::vector<std::string> desktopSearchKeys(const std::string& text)
+{
+    std::vector<std::string> keys(4, "shift+Tab");
+    for (char c : text)
+        keys.emplace_back(1, c);
+    keys.emplace_back("Return");
+    return keys;
+}
+
 std::optional<WindowFrame> readWindowFrame(const std::string& display, const std::string& window)
 {
     const Environment on{{"DISPLAY", display}};

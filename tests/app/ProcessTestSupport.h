@@ -143,6 +143,11 @@ bool showsErrorMessage(const std::string& display, const std::string& box, const
 // A click of the left mouse button at `x`, `y` of `window`'s client area.
 void clickAt(const std::string& display, const std::string& window, int x, int y);
 
+// The keys that search for `text` (plain ASCII letters) from the main
+// window with [View] Desktop on: from Btn_Exec four steps back (past the
+// three check boxes) is ComboBox1, where Return searches.
+std::vector<std::string> desktopSearchKeys(const std::string& text);
+
 // The visible windows of the program, its pop-up menus among them.
 std::size_t programWindowCount(const std::string& display);
 
