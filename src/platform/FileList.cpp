@@ -38,6 +38,7 @@ void FileList::reread()
 {
     FileListing listing = listFiles(directory_, mask_);
     names_ = std::move(listing.names);
+    pathPrefix_ = joinDirectoryAndName(directory_, "");
     readError_ = listing.readError;
     leftOutTooLong_ = listing.leftOutTooLong;
     selected_ = names_.empty() ? -1 : 0;
@@ -58,7 +59,7 @@ ShortString FileList::selectedFullPath() const
 {
     if (selected_ < 0)
         return {};
-    return joinDirectoryAndName(directory_, names_[static_cast<std::size_t>(selected_)].view());
+    return pathPrefix_ + names_[static_cast<std::size_t>(selected_)].view();
 }
 
 void FileList::applyPath(std::string_view text)

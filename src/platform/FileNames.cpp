@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,10 +157,28 @@ void listFile(const DosMask& mask, std::size_t directoryPart, int directoryFd, c
         listing.names.emplace_back(name);
 }
 
+// Sorted by keys formed once (nameKey), then moved into order: names
+// compared and moved at every step of the sort cost a 100,000-file listing
+// more than reading the directory.
 void sortNames(std::vector<ShortString>& names)
 {
-    std::sort(names.begin(), names.end(),
-              [](const ShortString& a, const ShortString& b) { return nameLess(a.view(), b.view()); });
+    struct Entry {
+        std::string key;
+        std::size_t place;
+    };
+    std::vector<Entry> order;
+    order.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        order.push_back({nameKey(names[i].view()), i});
+    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        const int byKey = a.key.compare(b.key);
+        return byKey != 0 ? byKey < 0 : names[a.place].view() < names[b.place].view();
+    });
+    std::vector<ShortString> sorted;
+    sorted.reserve(names.size());
+    for (const Entry& entry : order)
+        sorted.push_back(std::move(names[entry.place]));
+    names = std::move(sorted);
 }
 
 // Whether a walk enters the entry of `directoryFd`: one look-up, links not

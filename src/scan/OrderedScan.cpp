@@ -21,6 +21,11 @@ namespace {
 
 // A worker publishes what it found once this much has come together.
 constexpr std::size_t kChunkBytes = 64 * 1024;
+// Hits handed over keep their memory for the workers' next hits, up to this
+// many per thread: memory taken and given back chunk by chunk, on one thread
+// and freed on another, cost the calling thread a fifth of its time with a
+// million hits.
+constexpr std::size_t kSpareHitsPerThread = 4;
 // How often the calling thread asks Delivery::goOn while it waits.
 constexpr std::chrono::milliseconds kAskEvery{20};
 
@@ -67,6 +72,9 @@ struct Shared {
     bool listEnded = false;
     std::atomic<bool> givenUp{false};
 
+    std::vector<OrderedScan::Hits> spare;     // handed over, emptied, for new hits
+    std::size_t spareAtMost = 0;
+
     std::size_t admitted = 0;                 // files admitted so far
     std::size_t nextToStart = 0;              // the earliest admitted file not yet started
 
@@ -90,6 +98,26 @@ struct Shared {
     {
         if (headAwaited && isHead(slot))
             headChanged.notify_one();
+    }
+    // Empty hits for a worker to fill, with the memory of some handed over.
+    OrderedScan::Hits takeSpare()
+    {
+        if (spare.empty())
+            return {};
+        OrderedScan::Hits hits = std::move(spare.back());
+        spare.pop_back();
+        return hits;
+    }
+    // Keeps the memory of hits handed over, as far as there is room for it.
+    void keepSpare(std::vector<OrderedScan::Hits>& handedOver)
+    {
+        for (OrderedScan::Hits& hits : handedOver) {
+            if (spare.size() == spareAtMost)
+                break;
+            hits.clear();
+            spare.push_back(std::move(hits));
+        }
+        handedOver.clear();
     }
     bool hasUnstarted() const { return nextToStart < admitted; }
     // The earliest file not yet started, now taken up; the files before it
@@ -138,7 +166,7 @@ public:
     bool hit(std::string_view line, std::int64_t lineNumber) override
     {
         formHit_(slot_.file, line, lineNumber, hits_);
-        return hits_.bytes() < kChunkBytes || publish();
+        return hits_.size() < kChunkBytes || publish();
     }
 
     // Between reads the head hands over what it found, so that its hits are
@@ -170,7 +198,7 @@ bool WorkerSink::publish()
 {
     std::unique_lock lock(shared_.mutex);
     slot_.add(std::move(hits_), shared_.held);
-    hits_ = OrderedScan::Hits();
+    hits_ = shared_.takeSpare();
     shared_.tellHeadNews(slot_);
     waitForRoom(lock);
     return !shared_.givenUp;
@@ -319,6 +347,7 @@ private:
     const OrderedScan::Admit& admit_;
     Admission admission_;
     std::size_t admitted_ = 0;
+    std::vector<OrderedScan::Hits> handedOver_; // the head's hits handed over last
 };
 
 // Hands the files just admitted to the workers.
@@ -364,10 +393,12 @@ void Caller::fillWindow(std::size_t done)
 }
 
 // Takes what the head found so far and whether it is done, waiting a
-// little for news; false when none came.
+// little for news; false when none came.  The hits in `found`, handed over
+// already, are kept as spare.
 bool Caller::takeHeadNews(Slot& slot, std::vector<OrderedScan::Hits>& found, bool& finished)
 {
     std::unique_lock lock(shared_.mutex);
+    shared_.keepSpare(found);
     auto news = [&] { return slot.finished || !slot.found.empty(); };
     shared_.headAwaited = true;
     const bool hasNews = shared_.headChanged.wait_for(lock, kAskEvery, news);
@@ -399,10 +430,9 @@ bool Caller::handOverHead(OrderedScan::Delivery& delivery, std::exception_ptr& f
     for (bool finished = false; !finished;) {
         if (!delivery.goOn(slot->file))
             return false;
-        std::vector<OrderedScan::Hits> found;
-        if (!takeHeadNews(*slot, found, finished))
+        if (!takeHeadNews(*slot, handedOver_, finished))
             continue;
-        for (const OrderedScan::Hits& hits : found)
+        for (const OrderedScan::Hits& hits : handedOver_)
             delivery.deliver(slot->file, hits);
     }
     failure = slot->failure;
@@ -431,6 +461,7 @@ OrderedScan::Result OrderedScan::run(
     const Admit& admit, const ScanFile& scanFile, const FormHit& formHit, Delivery& delivery)
 {
     Shared shared;
+    shared.spareAtMost = kSpareHitsPerThread * options_.threads;
     Workers workers(shared, options_, scanFile, formHit);
     Caller caller(shared, workers, options_, admit);
     Result result;
