@@ -136,6 +136,13 @@ ShortString TextChannel::readLine()
     return ShortString(readLine(SearchRules{}));
 }
 
+void TextChannel::readLine(std::string& line)
+{
+    requireReading();
+    buffers_->reader.setRules(SearchRules{});
+    buffers_->reader.readLine(line);
+}
+
 std::string TextChannel::readLine(const SearchRules& rules)
 {
     requireReading();
