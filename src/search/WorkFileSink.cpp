@@ -4,6 +4,9 @@
 #include "search/SearchProgress.h"
 #include "workfiles/HitLocation.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace merivand {
 
 void WorkFileSink::formHit(
@@ -27,10 +30,14 @@ void WorkFileSink::write(const OrderedScan::Hits& hits)
     while (next < hits.count()) {
         const std::size_t dataRoom = state_.dataFile.roomInBuffer();
         const std::size_t jointRoom = state_.jointFile.roomInBuffer();
-        std::size_t end = next;
-        while (end < hits.count() && hits.ends[end].line - from.line < dataRoom
-            && hits.ends[end].location - from.location < jointRoom)
-            ++end;
+        // The ends grow hit by hit, so the first hit that does not fit is
+        // found by halving.
+        const auto fits = [&](const OrderedScan::Hits::End& to) {
+            return to.line - from.line < dataRoom && to.location - from.location < jointRoom;
+        };
+        std::size_t end = static_cast<std::size_t>(
+            std::partition_point(hits.ends.begin() + static_cast<std::ptrdiff_t>(next), hits.ends.end(), fits)
+            - hits.ends.begin());
         if (end == next)
             ++end;
         const OrderedScan::Hits::End to = hits.ends[end - 1];
