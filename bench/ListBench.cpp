@@ -78,7 +78,7 @@ int main(int argc, char* argv[])
     writeFile(state.paths.dataFile.bytes(), text);
     writeFile(viewed, text);
     writeFile(state.paths.pointerFile.bytes(), viewed + "," + std::to_string(lines) + "\r\n");
-    state.dataFile.bind(state.paths.dataFile);
+    state.dataFile.bind(state.paths.dataFile.view());
 
     std::printf("%ld lines\n", lines);
     {

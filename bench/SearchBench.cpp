@@ -1,6 +1,6 @@
 // search-bench DIR STRING [--case] [--any-line-end] [--whole-line]
-//              [--whole-characters] [--subfolders] [--utf8] [--threads N]
-//              --data FILE --joint FILE
+//              [--whole-characters] [--subfolders] [--regex] [--whole-word]
+//              [--utf8] [--threads N] --data FILE --joint FILE
 //
 // Runs the program's search run over DIR, listed as the file list lists it
 // (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
@@ -64,6 +64,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.rules.wholeCharacters = true;
         } else if (argument == "--subfolders") {
             arguments.rules.subfolders = true;
+        } else if (argument == "--regex") {
+            arguments.rules.regex = true;
+        } else if (argument == "--whole-word") {
+            arguments.rules.wholeWord = true;
         } else if (argument == "--utf8") {
             arguments.utf8 = true;
         } else if (argument == "--threads" && i + 1 < argc) {
@@ -146,12 +150,12 @@ int run(const Arguments& arguments)
     FileList fileList;
     fileList.setDirectory(programPath(arguments.directory));
     const std::size_t files = fileList.names().size();
-    ShortString edit1;
+    std::string edit1;
     SearchRunInputs inputs{
         .comboText = ShortString(arguments.searchString),
         .caseSensitive = arguments.caseSensitive,
         .fileList = fileList,
-        .setEdit1 = [&](const ShortString& text) { edit1 = text; },
+        .setEdit1 = [&](const std::string& text) { edit1 = text; },
         .edit1 = [&] { return edit1; },
         .threads = arguments.threads > 0 ? arguments.threads : defaultSearchThreads(),
         .rules = arguments.rules,
@@ -175,7 +179,7 @@ int main(int argc, char** argv)
     std::optional<merivand::Arguments> arguments = merivand::parseArguments(argc, argv);
     if (!arguments) {
         std::cerr << "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters]"
-                     " [--subfolders] [--utf8] [--threads N] --data FILE --joint FILE\n";
+                     " [--subfolders] [--regex] [--whole-word] [--utf8] [--threads N] --data FILE --joint FILE\n";
         return 2;
     }
     try {

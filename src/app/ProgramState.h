@@ -7,10 +7,13 @@
 #include "workfiles/WorkFilePaths.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace merivand {
+
+class FileLines;
 
 // Everything that lives for the whole process and is shared between the
 // windows.  Every field starts empty or zero, as at program start; a test
@@ -31,12 +34,15 @@ struct ProgramState {
     std::int16_t fileIndex = 0;  // search run and history walk
     std::int16_t lineNo = 0;     // last hit location parsed (viewer, editor launch)
 
-    ShortString recordBuffer;    // result list: last DataFile line or JointFile record read
-    ShortString editFile;        // editor launch: path of the last hit parsed
-    ShortString viewFile;        // viewer: path of the last hit parsed
+    // Hit locations and their paths are held whole, however long.
+    std::string recordBuffer;    // result list: last DataFile line or JointFile record read
+    std::string editFile;        // editor launch: path of the last hit parsed
+    std::string viewFile;        // viewer: path of the last hit parsed
 
     TextChannel macroChannel;    // editor launch: the macro file
     TextChannel viewerChannel;   // viewer: the file shown
+    // viewer: the lines of the file shown last, while its list shows them
+    std::weak_ptr<FileLines> viewerLines;
 };
 
 } // namespace merivand

@@ -2,17 +2,10 @@
 
 #include "platform/FileNames.h"
 #include "platform/PathParts.h"
-#include "platform/ShortString.h"
 
 #include <utility>
 
 namespace merivand {
-
-bool couldHoldAHitLocation(const std::string& directory)
-{
-    constexpr std::size_t kShortestNameCommaAndLineNumber = 1 + 1 + 1;
-    return joinDirectoryAndName(directory, "").size() + kShortestNameCommaAndLineNumber <= ShortString::kMax;
-}
 
 DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask) : mask_(std::move(mask))
 {
@@ -33,10 +26,8 @@ std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
             levels_.pop_back();
             continue;
         }
-        std::string directory = joinDirectoryAndName(level.directory, level.subdirectories[level.nextIndex++]).bytes();
-        std::optional<WalkedDirectory> walked;
-        if (couldHoldAHitLocation(directory))
-            walked = readWalkedDirectory(directory, mask_, device_);
+        std::string directory = joinDirectoryAndName(level.directory, level.subdirectories[level.nextIndex++]);
+        std::optional<WalkedDirectory> walked = readWalkedDirectory(directory, mask_, device_);
         if (!walked) {
             ++skipped_;
             continue;

@@ -10,14 +10,6 @@
 
 namespace merivand {
 
-// Whether a file below `directory` could ever be listed: a file's hit
-// location is its path, "," and its line number in one text of 255 bytes,
-// and this path leaves room for a name of one byte and a line number of one
-// digit.  For such a directory the file listing decides file by file.  (A
-// path longer than 255 bytes is cut there when joined, so it leaves no room
-// either.)
-bool couldHoldAHitLocation(const std::string& directory);
-
 // The subdirectories below one directory, depth first: each directory is
 // followed by the whole tree below it before its next sibling, siblings in
 // the directory list's order.  Hidden directories, links to directories and
@@ -42,13 +34,12 @@ public:
 
     // The next directory, or nothing once the tree is done.  A directory
     // that cannot be listed or searched is not given: it is passed over and
-    // counted, the tree below it with it.  So is one below which no file's
-    // hit location could fit (its path, "/", a name of one byte, "," and
-    // one digit within 255 bytes).
+    // counted, the tree below it with it: so is one whose path is longer
+    // than the host opens by name (4,096 bytes), but no shorter one for its
+    // length.
     std::optional<Directory> next();
 
-    // Directories passed over so far because they could not be read, or
-    // could hold no file's hit location.
+    // Directories passed over so far because they could not be read.
     std::size_t skipped() const { return skipped_; }
 
 private:

@@ -89,6 +89,12 @@ EConvertError::EConvertError(std::string_view text)
 
 EOutOfResources::EOutOfResources() : ProgramError(programText("行を挿入できません")) {}
 
+EOutOfMemory::EOutOfMemory(std::string_view activity)
+    : ProgramError(programText("メモリが不足したため、")
+                   + std::string(activity.empty() ? programText("処理") : activity) + programText("を続けられません"))
+{
+}
+
 int inOutCodeForErrno(int error, std::string_view hostPath)
 {
     switch (error) {

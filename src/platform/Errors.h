@@ -43,6 +43,13 @@ public:
     EOutOfResources();
 };
 
+// Memory ran out while the program was doing `activity` (program
+// code-page text, see Activity; empty when nothing is named).
+class EOutOfMemory : public ProgramError {
+public:
+    explicit EOutOfMemory(std::string_view activity);
+};
+
 // Codes of the message table.
 namespace io {
 constexpr int kFileNotFound = 2;

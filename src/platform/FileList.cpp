@@ -40,7 +40,6 @@ void FileList::reread()
     names_ = std::move(listing.names);
     pathPrefix_ = joinDirectoryAndName(directory_, "");
     readError_ = listing.readError;
-    leftOutTooLong_ = listing.leftOutTooLong;
     selected_ = names_.empty() ? -1 : 0;
     if (onChange)
         onChange();
@@ -55,11 +54,16 @@ void FileList::select(int index)
         onChange();
 }
 
-ShortString FileList::selectedFullPath() const
+std::string FileList::selectedFullPath() const
 {
     if (selected_ < 0)
         return {};
-    return pathPrefix_ + names_[static_cast<std::size_t>(selected_)].view();
+    const std::string_view name = names_[static_cast<std::size_t>(selected_)].view();
+    std::string path;
+    path.reserve(pathPrefix_.size() + name.size());
+    path += pathPrefix_;
+    path += name;
+    return path;
 }
 
 void FileList::applyPath(std::string_view text)

@@ -40,9 +40,6 @@ public:
     // The errno of the last reading when the directory could not be read
     // (to its end), else 0.
     int readError() const { return readError_; }
-    // How many matching files the last reading left out because a hit
-    // location in them could not be written whole.
-    std::size_t leftOutTooLong() const { return leftOutTooLong_; }
 
     // Moves to `directory` and re-reads the names, unless it equals the
     // current directory (compared exactly).  Does not check the directory:
@@ -59,9 +56,9 @@ public:
     // Selects the entry with that index; an index that names no entry
     // leaves nothing selected.
     void select(int index);
-    // Full path of the selected entry (directory, "/", name; cut at 255
-    // bytes); empty when nothing is selected.
-    ShortString selectedFullPath() const;
+    // Full path of the selected entry (directory, "/", name), however long;
+    // empty when nothing is selected.
+    std::string selectedFullPath() const;
 
     // Applies a path: nothing when `text` is empty or equals the selected
     // entry's full path.  Otherwise the text is split and checked as the
@@ -86,11 +83,10 @@ public:
 private:
     friend class DirectoryList; // keeps the link of both sides
     std::string directory_;
-    ShortString pathPrefix_; // a full path of the directory's files up to the name
+    std::string pathPrefix_; // a full path of the directory's files up to the name
     std::string mask_ = "*.*";
     std::vector<ShortString> names_;
     int readError_ = 0;
-    std::size_t leftOutTooLong_ = 0;
     int selected_ = -1;
     DirectoryList* directoryList_ = nullptr;
 };

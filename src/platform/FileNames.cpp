@@ -2,11 +2,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/DosMask.h"
-#include "platform/PathParts.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -112,47 +110,16 @@ std::optional<std::string> listableName(const dirent& entry)
     return name;
 }
 
-// "," and the digits of the largest line number a file of `length` bytes
-// can have, taken as its length plus one (every line but the last holds at
-// least its line end).
-std::size_t hitLocationTail(std::uint64_t length)
-{
-    return 1 + std::to_string(length + 1).size();
-}
-
-// The longest tail any file can need: "," and the 20 digits of 2^64.
-constexpr std::size_t kLongestTail = 1 + 20;
-
-// Whether a hit location in the file `entry`, listed as `name`, of the
-// directory whose part of a full path is `directoryPart` bytes long is
-// always whole.  Only names long enough to need it have their file's length
-// looked up.  (The directory part is cut at 255 bytes, so a longer one
-// leaves no room.)
-bool hitLocationFits(std::size_t directoryPart, int directoryFd, const dirent& entry, const std::string& name)
-{
-    const std::size_t path = directoryPart + name.size();
-    if (path + kLongestTail <= ShortString::kMax)
-        return true;
-    struct stat status {};
-    if (path >= ShortString::kMax || ::fstatat(directoryFd, entry.d_name, &status, 0) != 0)
-        return false;
-    return path + hitLocationTail(static_cast<std::uint64_t>(status.st_size)) <= ShortString::kMax;
-}
-
 // Adds the entry of `directoryFd` listed as `name` to `listing`, once per
 // pattern of the mask that matches it, when it is a regular file (or a link
-// to one) whose hit location fits; the mask is tried first: it is cheap and
-// spares the look-up of most entries that a narrow mask leaves out.
-void listFile(const DosMask& mask, std::size_t directoryPart, int directoryFd, const dirent& entry,
-              const std::string& name, FileListing& listing)
+// to one); the mask is tried first: it is cheap and spares the look-up of
+// most entries that a narrow mask leaves out.
+void listFile(const DosMask& mask, int directoryFd, const dirent& entry, const std::string& name,
+              FileListing& listing)
 {
     const int copies = mask.countMatches(name);
     if (copies == 0 || typeOf(directoryFd, entry) != EntryType::RegularFile)
         return;
-    if (!hitLocationFits(directoryPart, directoryFd, entry, name)) {
-        ++listing.leftOutTooLong;
-        return;
-    }
     for (int copy = 0; copy < copies; ++copy)
         listing.names.emplace_back(name);
 }
@@ -202,14 +169,13 @@ std::optional<WalkedDirectory> readWalked(std::string_view directory, dev_t devi
     // searched are listed but cannot be opened.
     if (!reader.isOpen() || ::faccessat(reader.fd(), ".", X_OK, AT_EACCESS) != 0)
         return std::nullopt;
-    const std::size_t directoryPart = mask ? joinDirectoryAndName(directory, "").size() : 0;
     WalkedDirectory walked;
     while (const dirent* entry = reader.next()) {
         auto name = listableName(*entry);
         if (!name)
             continue;
         if (mask)
-            listFile(*mask, directoryPart, reader.fd(), *entry, *name, walked.files);
+            listFile(*mask, reader.fd(), *entry, *name, walked.files);
         if (isWalkedSubdirectory(reader.fd(), *entry, device))
             walked.subdirectories.push_back(std::move(*name));
     }
@@ -224,12 +190,11 @@ std::optional<WalkedDirectory> readWalked(std::string_view directory, dev_t devi
 FileListing listFiles(std::string_view directory, std::string_view mask)
 {
     const DosMask dosMask(mask);
-    const std::size_t directoryPart = joinDirectoryAndName(directory, "").size();
     FileListing listing;
     DirectoryReader reader(directory);
     while (const dirent* entry = reader.next()) {
         if (const auto name = listableName(*entry))
-            listFile(dosMask, directoryPart, reader.fd(), *entry, *name, listing);
+            listFile(dosMask, reader.fd(), *entry, *name, listing);
     }
     listing.readError = reader.error();
     sortNames(listing.names);

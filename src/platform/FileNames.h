@@ -17,9 +17,6 @@ struct FileListing {
     // The errno of a directory that could not be opened or read to its end
     // (no names then, or only those read before the failure); 0 on success.
     int readError = 0;
-    // Matching regular files left out because a hit location in them could
-    // not be written whole (see listFiles).
-    std::size_t leftOutTooLong = 0;
 };
 
 // The names a file list holds for `directory` and `mask` (program bytes),
@@ -28,14 +25,7 @@ struct FileListing {
 // sorted ignoring ASCII case with ties by bytes.  Hidden names (a leading
 // "."), names without a form in the code page, directories, FIFOs, sockets,
 // devices and broken links are left out; nothing is ever opened but the
-// directory.
-//
-// A hit location is the full path (joinDirectoryAndName), "," and the line
-// number in one text of at most 255 bytes.  A file is listed only when its
-// path leaves room for the comma and the digits of the largest line number
-// it can have, its length in bytes plus one, as it is at this reading: a cut
-// path would make the search read another file, or none, and a cut line
-// number would hand over another line.
+// directory.  The length of the directory's path leaves nothing out.
 FileListing listFiles(std::string_view directory, std::string_view mask);
 
 // The names of listFiles alone (a directory that cannot be read gives none).

@@ -115,7 +115,7 @@ bool hasWildcard(std::string_view text)
     return text.find_first_of("*?") != std::string_view::npos;
 }
 
-ShortString joinDirectoryAndName(std::string_view directory, std::string_view name)
+std::string joinDirectoryAndName(std::string_view directory, std::string_view name)
 {
     // Walk the characters so that only a "/" of its own ends the directory.
     // A lead byte before a byte below 0x40 starts no double-byte character
@@ -128,9 +128,9 @@ ShortString joinDirectoryAndName(std::string_view directory, std::string_view na
         if (pair)
             ++i;
     }
-    ShortString path(directory);
+    std::string path(directory);
     if (!endsWithSlash)
-        path += "/";
+        path += '/';
     path += name;
     return path;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ShortString.h"
-
 #include <string>
 #include <string_view>
 
@@ -28,9 +26,9 @@ struct PathParts {
 bool hasWildcard(std::string_view text);
 
 // The directory, a "/" unless the directory already ends with one (the
-// second byte of a double-byte character does not count), then the name;
-// cut at 255 bytes.  The full path of a listed file.
-ShortString joinDirectoryAndName(std::string_view directory, std::string_view name);
+// second byte of a double-byte character does not count), then the name,
+// however long.  The full path of a listed file.
+std::string joinDirectoryAndName(std::string_view directory, std::string_view name);
 
 // Resolves `text` against `baseDirectory` (when it is relative) into an
 // absolute path with "." and ".." taken away by the names; no check.

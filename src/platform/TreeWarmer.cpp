@@ -1,6 +1,5 @@
 #include "platform/TreeWarmer.h"
 
-#include "platform/DirectoryWalk.h"
 #include "platform/FileNames.h"
 #include "platform/PathParts.h"
 
@@ -68,11 +67,8 @@ void TreeWarmer::read(const std::string& directory)
     if (!subdirectories)
         return;
     std::vector<std::string> found;
-    for (const std::string& name : *subdirectories) {
-        std::string path = joinDirectoryAndName(directory, name).bytes();
-        if (couldHoldAHitLocation(path))
-            found.push_back(std::move(path));
-    }
+    for (const std::string& name : *subdirectories)
+        found.push_back(joinDirectoryAndName(directory, name));
     std::lock_guard lock(mutex_);
     // The walk goes depth first: the first found is read next.
     for (auto name = found.rbegin(); name != found.rend() && waiting_.size() < kMostWaiting; ++name)

@@ -1,6 +1,8 @@
 #include "results/EditorLaunch.h"
 
 #include "app/ProgramState.h"
+#include "platform/Activity.h"
+#include "platform/CodePage.h"
 #include "platform/DetachedStart.h"
 #include "results/EditorProfile.h"
 #include "results/EditorStart.h"
@@ -16,7 +18,7 @@ void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorP
                     const ShortString& lineNumberText)
 {
     TextChannel& macro = state.macroChannel;
-    macro.bind(profile.editorDir + profile.macroFileName);
+    macro.bind(macroFilePath(profile));
     macro.openForWriting(); // created or truncated, also when no line follows
     for (std::int32_t n = 1; n <= profile.macroLines; ++n) {
         const ShortString line = settings.readString(profile.editorName.view(), macroLineKey(n).view(), "");
@@ -29,9 +31,10 @@ void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorP
 
 void launchEditor(ProgramState& state)
 {
+    const Activity activity(programText("エディタの起動"));
     // EditFile and LineNo from the record buffer (an empty one parses nothing).
     const std::optional<std::int32_t> parsedLineNumber =
-        takeHitLocation(state.recordBuffer.view(), state.editFile, state.lineNo);
+        takeHitLocation(state.recordBuffer, state.editFile, state.lineNo);
 
     // Without a settings object (never while a result list is open) every
     // read gives its default, as with a missing settings file.

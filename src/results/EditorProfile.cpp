@@ -21,6 +21,11 @@ EditorProfile readEditorProfile(const TIniFile& settings)
     return profile;
 }
 
+std::string macroFilePath(const EditorProfile& profile)
+{
+    return profile.editorDir.bytes() + profile.macroFileName.bytes();
+}
+
 ShortString macroLineKey(std::int32_t n)
 {
     return ShortString("MacroOutStr[" + std::to_string(n) + "]");

@@ -3,6 +3,7 @@
 #include "platform/ShortString.h"
 
 #include <cstdint>
+#include <string>
 
 namespace merivand {
 
@@ -26,6 +27,10 @@ inline constexpr const char* kDefaultEditorDir = "/";
 // EditorPGM, MacroFileName, StartParam, MacroLines and LineNoStart, in this
 // order; the two numbers keep their low 16 bits.
 EditorProfile readEditorProfile(const TIniFile& settings);
+
+// Where the macro file is written: EditorDir followed by MacroFileName,
+// whole (each is a settings text of up to 255 bytes).
+std::string macroFilePath(const EditorProfile& profile);
 
 // The key of macro line n: "MacroOutStr[" n "]".
 ShortString macroLineKey(std::int32_t n);

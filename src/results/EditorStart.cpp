@@ -28,7 +28,7 @@ ShortString editorCommandLine(const EditorProfile& profile, const ShortString& s
     return profile.editorDir + profile.editorPgm + std::string_view(" ") + startParameters;
 }
 
-StartRequest editorStartRequest(const EditorProfile& profile, const ShortString& editFile,
+StartRequest editorStartRequest(const EditorProfile& profile, std::string_view editFile,
                                 const ShortString& lineNumberText)
 {
     const auto startParameters = [&](SubstitutedText::Length length) {

@@ -18,7 +18,7 @@ ShortString editorCommandLine(const EditorProfile& profile, const ShortString& s
 // bytes: only the command line kept with it for logs is.  The working
 // directory is EditorDir when that names a directory, so that the macro
 // file's bare name ("%MacroFile%") names the file just written there.
-StartRequest editorStartRequest(const EditorProfile& profile, const ShortString& editFile,
+StartRequest editorStartRequest(const EditorProfile& profile, std::string_view editFile,
                                 const ShortString& lineNumberText);
 
 } // namespace merivand

@@ -9,12 +9,12 @@ void handOver(ProgramState& state, int selectedIndex)
     int recordCounter = -1;
     state.jointFile.openForReading();
     while (recordCounter < selectedIndex) {
-        state.recordBuffer = state.jointFile.readLine();
+        state.recordBuffer = state.jointFile.readWholeLine();
         ++recordCounter;
     }
 
     state.pointerFile.openForWriting();
-    state.pointerFile.writeLine(state.recordBuffer.view());
+    state.pointerFile.writeLine(state.recordBuffer);
     state.pointerFile.flush();
     state.pointerFile.close();
     state.jointFile.close();

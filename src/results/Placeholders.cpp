@@ -20,22 +20,22 @@ ShortString decimalText(std::int64_t number)
 }
 
 SubstitutedText substituteStartParameters(const ShortString& startParam, const ShortString& macroFileName,
-                                          const ShortString& editFile, const ShortString& lineNumberText,
+                                          std::string_view editFile, const ShortString& lineNumberText,
                                           SubstitutedText::Length length)
 {
     SubstitutedText text(startParam.view(), length);
     text.replaceFirst(kMacroFilePlaceholder, macroFileName.view());
-    text.replaceFirst(kEditFilePlaceholder, editFile.view());
+    text.replaceFirst(kEditFilePlaceholder, editFile);
     text.replaceFirst(kLineNoPlaceholder, lineNumberText.view());
     return text;
 }
 
-std::string substituteMacroLine(const ShortString& macroLine, const ShortString& editFile,
+std::string substituteMacroLine(const ShortString& macroLine, std::string_view editFile,
                                 const ShortString& lineNumberText)
 {
     SubstitutedText text(macroLine.view(), SubstitutedText::Length::Whole);
     text.replaceFirst(kLineNoPlaceholder, lineNumberText.view());
-    text.replaceFirst(kEditFilePlaceholder, editFile.view());
+    text.replaceFirst(kEditFilePlaceholder, editFile);
     return text.text();
 }
 

@@ -29,13 +29,13 @@ ShortString decimalText(std::int64_t number);
 
 // StartParam with "%MacroFile%", then "%EditFile%", then "%LineNo%" replaced.
 SubstitutedText substituteStartParameters(const ShortString& startParam, const ShortString& macroFileName,
-                                          const ShortString& editFile, const ShortString& lineNumberText,
+                                          std::string_view editFile, const ShortString& lineNumberText,
                                           SubstitutedText::Length length);
 
 // A macro line with "%LineNo%", then "%EditFile%" replaced; "%MacroFile%"
 // stays as written.  The line is whole: it goes to the macro file with
 // every inserted value complete, however long.
-std::string substituteMacroLine(const ShortString& macroLine, const ShortString& editFile,
+std::string substituteMacroLine(const ShortString& macroLine, std::string_view editFile,
                                 const ShortString& lineNumberText);
 
 } // namespace merivand

@@ -227,7 +227,7 @@ void LineReader::retire()
         const auto start = static_cast<std::size_t>(lineStart_ - base_);
         head_.assign(bytes_ + start, std::min(fill_, start + kLineMax) - start);
     }
-    if (!rules_.utf8 && (rules_.wholeLine || rules_.wholeCharacters))
+    if (!rules_.utf8 && (rules_.wholeLine || rules_.wholeCharacters || rules_.wholeWord))
         oddLeadsBeforeBase_ = !isBoundary(drop);
     std::memmove(bytes_, bytes_ + drop, fill_ - drop);
     fill_ -= drop;

@@ -155,7 +155,8 @@ private:
     std::string head_;
     bool lineDone_ = false;
     // Shift JIS: an odd number of lead bytes stand right in front of base
-    // (kept where boundaries are asked for: wholeLine or wholeCharacters).
+    // (kept where boundaries are asked for: wholeLine, wholeCharacters or
+    // wholeWord).
     bool oddLeadsBeforeBase_ = false;
 };
 

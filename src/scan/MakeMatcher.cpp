@@ -3,6 +3,7 @@
 #include "scan/CharacterBoundary.h"
 #include "scan/NeedleFinder.h"
 #include "scan/TextRules.h"
+#include "scan/WholeWord.h"
 
 namespace merivand {
 
@@ -27,6 +28,8 @@ std::unique_ptr<Matcher> makeMatcher(
         rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
     if (rules.wholeCharacters)
         matcher = std::make_unique<CharacterBoundary>(std::move(matcher), searchString, caseSensitive);
+    if (rules.wholeWord)
+        matcher = std::make_unique<WordBoundary>(std::move(matcher));
     return matcher;
 }
 

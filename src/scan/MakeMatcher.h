@@ -11,7 +11,8 @@ namespace merivand {
 
 // The matcher a run looks for `searchString` (as typed) with: the literal
 // finder, byte for byte or upper-cased, wrapped in the whole-character test
-// when the rules ask for it.  The one place where a run's rules pick what
+// and the whole-word test when the rules ask for them.  (A pattern, with
+// regex, is matched line by line instead: MatchScanner.h.)  The one place where a run's rules pick what
 // is matched.  Nothing (a null pointer) when the string can never occur in
 // a line: an empty one, one longer than 255 bytes, one holding a CR or
 // 0x1A, or with anyLineEnd an LF.

@@ -7,7 +7,7 @@ namespace merivand {
 // the program's own reading rules: lines end at CR, a line is its first 255
 // bytes, the search string is compared byte by byte, and only the chosen
 // directory's files are searched.  The settings file's [Search] section
-// gives the first four; the code page gives the last.  The result list, the
+// gives all but utf8, which the code page gives.  The result list, the
 // viewer and the editor's line number follow the rules of the run that
 // wrote the list.
 struct SearchRules {
@@ -24,6 +24,12 @@ struct SearchRules {
     // Characters are UTF-8, else Shift JIS: where a piece of a long line is
     // cut, and where the whole-character test finds boundaries.
     bool utf8 = false;
+    // The search string is a regular expression (PatternMatcher.h); its
+    // lines are scanned by MatchScanner.
+    bool regex = false;
+    // A hit begins and ends at a word boundary (WholeWord.h), for a plain
+    // search string and for a pattern.
+    bool wholeWord = false;
 
     bool operator==(const SearchRules&) const = default;
 

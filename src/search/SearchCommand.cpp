@@ -31,12 +31,12 @@ public:
     Edit1Text(const Edit1Text&) = delete;
     Edit1Text& operator=(const Edit1Text&) = delete;
 
-    void set(const ShortString& path)
+    void set(const std::string& path)
     {
         path_ = path;
         pending_ = true;
     }
-    ShortString get() const { return pending_ ? path_ : text_.get(edit_.text()); }
+    std::string get() const { return pending_ ? path_ : text_.get(edit_.text()); }
 
     // Gives the widget the path put there last, if it does not show it yet.
     void show()
@@ -49,7 +49,7 @@ public:
 private:
     QLineEdit& edit_;
     ExactText text_;
-    ShortString path_;
+    std::string path_;
     bool pending_ = false; // path_ was put there and is not shown yet
 };
 
@@ -106,10 +106,10 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         .comboText = window.searchText(),
         .caseSensitive = window.matchCase(),
         .fileList = window.session().fileList(),
-        .setEdit1 = [&](const ShortString& path) { edit1.set(path); },
+        .setEdit1 = [&](const std::string& path) { edit1.set(path); },
         .edit1 = [&] { return edit1.get(); },
         .threads = defaultSearchThreads(),
-        .rules = rulesOfThisRun(state),
+        .rules = window.chosenRules(rulesOfThisRun(state)),
         .reportSkipped =
             [&](std::size_t directories, std::size_t files) {
                 skippedDirectories = directories;

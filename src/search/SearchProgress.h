@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/ShortString.h"
-
 #include <cstdint>
+#include <string>
 
 namespace merivand {
 
@@ -14,7 +13,7 @@ struct SearchProgress {
     std::int64_t directories = 0;   // directories walked; 0 when the run walks none
     bool walksDirectories = false;  // the run goes into subdirectories
     std::int64_t hits = 0;          // hit lines written to DataFile
-    ShortString file;               // the file being read; empty between files
+    std::string file;               // the file being read; empty between files
     std::uint64_t bytesRead = 0;    // bytes of that file read so far
 };
 

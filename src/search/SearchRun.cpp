@@ -1,13 +1,16 @@
 #include "search/SearchRun.h"
 
 #include "app/ProgramState.h"
+#include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
 #include "platform/TreeWarmer.h"
 #include "scan/LineScanner.h"
+#include "scan/MatchScanner.h"
 #include "scan/OrderedScan.h"
+#include "scan/PatternSearch.h"
 #include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
 #include "search/WorkFileSink.h"
@@ -31,15 +34,12 @@ bool isOneOf(const std::vector<HostFile::FileIdentity>& files, const HostFile& f
     return std::find(files.begin(), files.end(), file.identity()) != files.end();
 }
 
-// A directory that could not be listed, or whose every matching file was
-// left out because a hit location in it could not be written whole, would
-// otherwise be searched as empty and reported as "no hits".
+// A directory that could not be listed would otherwise be searched as
+// empty and reported as "no hits".
 void requireSearchableListing(const FileList& list)
 {
     if (list.readError() != 0)
         throwInOutError(list.readError(), toHostName(list.directory()).value_or(std::string()));
-    if (list.names().empty() && list.leftOutTooLong() > 0)
-        throw EInOutError(io::kPathNotFound);
 }
 
 // The observer's side of the run: the progress it is shown, and the question
@@ -56,11 +56,37 @@ private:
     SearchRunObserver* observer_;
 };
 
-// Hands one file's bytes to the scanner, counting the bytes read in
-// `bytesRead`; false when the sink stopped the scan.  The first read asks
-// for no more than `firstRead` bytes.
+// The scanner this run's rules call for: a pattern is matched line by line,
+// anything else by the line scanner with the matcher the rules pick.
+class RunScanner {
+public:
+    RunScanner(std::string_view searchString, bool caseSensitive, const SearchRules& rules)
+    {
+        if (rules.regex) {
+            pattern_.emplace(searchString, caseSensitive, rules);
+            byLine_.emplace(pattern_->matcher(), pattern_->prefilter(), pattern_->foldsPrefilter(), rules);
+        } else {
+            scanner_.emplace(searchString, caseSensitive, rules);
+        }
+    }
+
+    bool scan(const LineReader::ReadBlock& read, HitSink& sink)
+    {
+        return byLine_ ? byLine_->scan(read, sink) : scanner_->scan(read, sink);
+    }
+
+private:
+    std::optional<LineScanner> scanner_;
+    std::optional<PatternSearch> pattern_;
+    std::optional<MatchScanner> byLine_;
+};
+
+// Hands the bytes of one file, `path`, to the scanner, counting the bytes
+// read in `bytesRead`; false when the sink stopped the scan.  The first read
+// asks for no more than `firstRead` bytes.
 template <typename Count>
-bool scanBytes(LineScanner& scanner, HostFile& file, HitSink& sink, Count& bytesRead, std::size_t firstRead = SIZE_MAX)
+bool scanBytes(RunScanner& scanner, HostFile& file, std::string_view path, HitSink& sink, Count& bytesRead,
+    std::size_t firstRead = SIZE_MAX)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -73,7 +99,11 @@ bool scanBytes(LineScanner& scanner, HostFile& file, HitSink& sink, Count& bytes
         bytesRead += got;
         return got;
     };
-    return scanner.scan(read, sink);
+    try {
+        return scanner.scan(read, sink);
+    } catch (const PatternWorkExceeded& exceeded) {
+        throw PatternWorkExceeded(exceeded.lineNumber(), path);
+    }
 }
 
 // The first read of a file scanned on a worker thread: one page.
@@ -120,11 +150,11 @@ struct RunScope {
 // hit as it came would have put there.  A stop is the observer's answer.
 class HitsInTurn : public HitSink {
 public:
-    HitsInTurn(RunScope& run, const ShortString& path) : run_(run), path_(path) {}
+    HitsInTurn(RunScope& run, const std::string& path) : run_(run), path_(path) {}
 
     bool hit(std::string_view line, std::int64_t lineNumber) override
     {
-        WorkFileSink::formHit(path_.view(), line, lineNumber, hits_);
+        WorkFileSink::formHit(path_, line, lineNumber, hits_);
         return true;
     }
     bool mayRead() override
@@ -141,30 +171,30 @@ public:
 
 private:
     RunScope& run_;
-    const ShortString& path_;
+    const std::string& path_;
     OrderedScan::Hits hits_;
 };
 
 // Scans file `index` of the run on the calling thread; false when the
 // observer stopped the run in it (the file is closed on the way out).
-bool scanFileInTurn(RunScope& run, LineScanner& scanner, std::size_t index, const ShortString& fullPath)
+bool scanFileInTurn(RunScope& run, RunScanner& scanner, std::size_t index, const std::string& fullPath)
 {
     // Edit1 takes each path, and the file is opened by the path read back.
     run.inputs.setEdit1(fullPath);
-    const ShortString path = run.inputs.edit1();
-    std::optional<HostFile> file = openSearchedFile(path.view(), index, run.files);
+    const std::string path = run.inputs.edit1();
+    std::optional<HostFile> file = openSearchedFile(path, index, run.files);
     SearchProgress& progress = run.watch.progress;
     progress.file = path;
     progress.bytesRead = 0;
     if (file && !isOneOf(run.workFiles, *file)) {
         HitsInTurn hits(run, path);
-        if (!scanBytes(scanner, *file, hits, progress.bytesRead))
+        if (!scanBytes(scanner, *file, path, hits, progress.bytesRead))
             return false;
         hits.writeFound();
     }
     if (file)
         file->close();
-    progress.file = ShortString();
+    progress.file.clear();
     ++progress.filesSearched;
     return true;
 }
@@ -173,8 +203,8 @@ bool scanFileInTurn(RunScope& run, LineScanner& scanner, std::size_t index, cons
 // hits; false when the observer stopped the run.
 bool scanFilesInTurn(RunScope& run)
 {
-    LineScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules);
-    for (std::size_t index = 0; const std::optional<ShortString> fullPath = run.files.next(); ++index) {
+    RunScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules);
+    for (std::size_t index = 0; const std::optional<std::string> fullPath = run.files.next(); ++index) {
         if (run.watch.stopRequested() || !scanFileInTurn(run, scanner, index, *fullPath))
             return false;
     }
@@ -205,13 +235,13 @@ public:
 
     // The file whose hits are being written, and its path as Edit1 gave it.
     std::size_t head = 0;
-    ShortString headPath;
+    std::string headPath;
 
 private:
     RunScope& run_;
     const unsigned threads_;
     const std::size_t window_;
-    std::deque<LineScanner> scanners_; // one per worker
+    std::deque<RunScanner> scanners_; // one per worker
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
     std::vector<std::atomic<std::uint64_t>> bytesRead_;
@@ -237,12 +267,12 @@ OrderedScan::Result ThreadedRun::run()
 
 std::optional<std::string> ThreadedRun::admit(std::size_t index)
 {
-    const std::optional<ShortString> fullPath = run_.files.next();
+    const std::optional<std::string> fullPath = run_.files.next();
     if (!fullPath)
         return std::nullopt;
     bytesRead_[index % window_] = 0;
     run_.inputs.setEdit1(*fullPath);
-    return run_.inputs.edit1().bytes();
+    return run_.inputs.edit1();
 }
 
 // No read-ahead hint: the files in flight are read on the other threads
@@ -261,7 +291,7 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
     if (!file)
         return;
     if (!isOneOf(run_.workFiles, *file))
-        scanBytes(scanners_[worker], *file, sink, bytesRead_[admitted.index % window_], kFirstRead);
+        scanBytes(scanners_[worker], *file, admitted.name, sink, bytesRead_[admitted.index % window_], kFirstRead);
     file->close();
 }
 
@@ -269,7 +299,7 @@ bool ThreadedRun::goOn(const OrderedScan::File& admitted)
 {
     SearchProgress& progress = run_.watch.progress;
     head = admitted.index;
-    headPath = ShortString(admitted.name);
+    headPath = admitted.name;
     progress.file = headPath;
     progress.bytesRead = bytesRead_[head % window_];
     progress.filesSearched = static_cast<std::int64_t>(head);
@@ -295,7 +325,7 @@ bool scanFilesOnThreads(RunScope& run)
         throw;
     }
     SearchProgress& progress = run.watch.progress;
-    progress.file = ShortString();
+    progress.file.clear();
     progress.filesSearched = static_cast<std::int64_t>(result.files);
     if (result.outcome == OrderedScan::Outcome::Stopped) {
         run.files.returnTo(result.files, threaded.headPath);
@@ -313,17 +343,23 @@ unsigned defaultSearchThreads()
 
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
 {
+    const Activity activity(programText("検索"));
     state.fileIndex = 0;
     ShortString searchString(inputs.comboText.view());
     inputs.fileList.select(0);
     if (searchString.empty())
         return SearchRunResult::EmptySearchString;
 
+    SearchRules scanRules = inputs.rules;
+    scanRules.utf8 = activeCodePage() == CodePage::Utf8;
+    // An invalid pattern is reported before any work file is touched.
+    if (scanRules.regex)
+        PatternSearch(searchString.view(), inputs.caseSensitive, scanRules);
     requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
-    state.jointFile.bind(state.paths.jointFile);
-    state.dataFile.bind(state.paths.dataFile);
-    state.pointerFile.bind(state.paths.pointerFile);
+    state.jointFile.bind(state.paths.jointFile.view());
+    state.dataFile.bind(state.paths.dataFile.view());
+    state.pointerFile.bind(state.paths.pointerFile.view());
     state.jointFile.openForWriting(TextChannel::Blocks::Large);
     state.dataFile.openForWriting(TextChannel::Blocks::Large);
     state.listRules = inputs.rules;
@@ -332,8 +368,6 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     // is passed over, or the run would read its own output.  PointerFile is
     // only bound: it is searched like any other file.
     const std::vector<HostFile::FileIdentity> workFiles{state.dataFile.identity(), state.jointFile.identity()};
-    SearchRules scanRules = inputs.rules;
-    scanRules.utf8 = activeCodePage() == CodePage::Utf8;
     Watch watch(inputs.observer);
     SearchedFiles files(state, inputs, watch.progress);
     WorkFileSink sink(state, watch.progress);

@@ -5,6 +5,7 @@
 #include "search/SearchProgress.h"
 
 #include <functional>
+#include <string>
 
 namespace merivand {
 
@@ -16,10 +17,10 @@ struct SearchRunInputs {
     ShortString comboText;       // ComboBox1's text (cut at 255 bytes again by the run)
     bool caseSensitive = false;  // CheckBox1 checked
     FileList& fileList;          // the hidden FileLstBox: select, selected index, full path
-    // The hidden Edit1: the run puts each file's full path there and reads
-    // the path back from there.
-    std::function<void(const ShortString&)> setEdit1;
-    std::function<ShortString()> edit1;
+    // The hidden Edit1: the run puts each file's full path there, however
+    // long, and reads the path back from there.
+    std::function<void(const std::string&)> setEdit1;
+    std::function<std::string()> edit1;
     // Watches the run and may stop it; none: the run goes to its end.
     SearchRunObserver* observer = nullptr;
     // Threads that scan the files; 1 scans them one after the other on the
@@ -52,20 +53,24 @@ enum class SearchRunResult {
 // there, files left as they are).  Before any work file is touched it
 // throws EInOutError when the file list's directory could not be read (the
 // code of the host's error: 5 for a directory that may be entered but not
-// listed) or when every matching file in it was left out because a hit
-// location could not be written whole (3, as for a name too long), and
-// ProgramError when the work-file paths are unusable: empty (the settings
-// could not be read at start) or two of them naming the same file.
+// listed), and ProgramError when the work-file paths are unusable: empty
+// (the settings could not be read at start) or two of them naming the same
+// file.  Every file is listed and searched whatever the length of its path,
+// and its hit locations are written whole.  With rules.regex, an invalid
+// pattern throws PatternError first of all, and a line on which the
+// pattern takes more work than a line may take abandons the run there with
+// PatternWorkExceeded, naming the file and the line; the lines go to
+// scan/MatchScanner.h.
 //
 // With rules.subfolders, the files of each subdirectory follow, depth
 // first (platform/DirectoryWalk.h), each listed as the file list lists
 // its own directory, with the file list's mask.  Every file goes through
 // Edit1 like those of the list.  A subdirectory, or a file below the
-// chosen directory, that may not be read is passed over and counted
-// (reportSkipped); a file of the chosen directory itself that cannot be
-// opened ends the run as without the rule.  The run's rules become the
-// rules of the list (ProgramState::listRules) once the work files are
-// truncated.
+// chosen directory, that may not be read, or whose path is longer than the
+// host opens by name, is passed over and counted (reportSkipped); a file of
+// the chosen directory itself that cannot be opened ends the run as without
+// the rule.  The run's rules become the rules of the list
+// (ProgramState::listRules) once the work files are truncated.
 //
 // A listed file that is DataFile or JointFile (same device and inode) is
 // not scanned, so a run over the directory holding them always ends.

@@ -1,6 +1,7 @@
 #include "search/SearchedFiles.h"
 
 #include "app/ProgramState.h"
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/PathParts.h"
@@ -8,6 +9,7 @@
 #include "search/SearchRun.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -20,7 +22,7 @@ SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, Searc
     progress_.walksDirectories = inputs.rules.subfolders;
 }
 
-std::optional<ShortString> SearchedFiles::next()
+std::optional<std::string> SearchedFiles::next()
 {
     FileList& list = inputs_.fileList;
     if (inList_) {
@@ -51,7 +53,7 @@ std::optional<ShortString> SearchedFiles::next()
     return joinDirectoryAndName(directory_, names_[nextName_++].view());
 }
 
-void SearchedFiles::returnTo(std::size_t index, const ShortString& path)
+void SearchedFiles::returnTo(std::size_t index, const std::string& path)
 {
     const int fileIndex = static_cast<int>(std::min(index, entries_));
     state_.fileIndex = static_cast<std::int16_t>(fileIndex);
@@ -62,12 +64,26 @@ void SearchedFiles::returnTo(std::size_t index, const ShortString& path)
         inputs_.setEdit1(path);
 }
 
+namespace {
+
+// Whether the host refuses to open `path` by its name for its length
+// (PATH_MAX, 4,096 bytes with the final NUL).
+bool isTooLongForTheHost(std::string_view path)
+{
+    const std::optional<std::string> host = toHostName(path);
+    return host && host->size() >= PATH_MAX;
+}
+
+} // namespace
+
 std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, SearchedFiles& files)
 {
     try {
         return HostFile::openForReading(path);
     } catch (const EInOutError& error) {
-        if (!files.isWalked(index) || error.code() != io::kAccessDenied)
+        const bool mayNotBeRead = error.code() == io::kAccessDenied
+                                  || (error.code() == io::kPathNotFound && isTooLongForTheHost(path));
+        if (!files.isWalked(index) || !mayNotBeRead)
             throw;
         files.skipFile();
         return std::nullopt;

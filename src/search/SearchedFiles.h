@@ -26,12 +26,12 @@ public:
     SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress);
 
     // The next file's full path; nothing once every file has had its turn.
-    std::optional<ShortString> next();
+    std::optional<std::string> next();
 
     // Puts Edit1, the selection and the file index back on file `index` of
     // the run, whose path Edit1 gave back as `path`: where the one-after-
     // the-other run leaves them when it ends on that file.
-    void returnTo(std::size_t index, const ShortString& path);
+    void returnTo(std::size_t index, const std::string& path);
 
     // Whether file `index` of the run lies below the chosen directory.
     bool isWalked(std::size_t index) const { return index >= entries_; }
@@ -59,10 +59,11 @@ private:
 };
 
 // Opens file `index` of the run for reading.  A file below the chosen
-// directory that may not be read is passed over and counted, as a
-// subdirectory that may not be read is: a search of a tree meets such files
-// wherever other users keep theirs.  In the chosen directory itself, and for
-// any other failure, the error ends the run.
+// directory that may not be read, or whose path is too long for the host
+// to open by name, is passed over and counted, as a subdirectory that may
+// not be read is: a search of a tree meets such files wherever other users
+// keep theirs, and deep down.  In the chosen directory itself, and for any
+// other failure, the error ends the run.
 std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, SearchedFiles& files);
 
 } // namespace merivand

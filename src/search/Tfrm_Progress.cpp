@@ -45,7 +45,7 @@ void Tfrm_Progress::showProgress(const SearchProgress& progress)
     ui_->Lbl_Read->setText(QString::fromStdString(byteAmountText(progress.bytesRead)));
     // A long path keeps its start and its file name.
     const QFontMetrics metrics(ui_->Lbl_File->font());
-    ui_->Lbl_File->setText(metrics.elidedText(displayText(progress.file.view()), Qt::ElideMiddle, ui_->Lbl_File->width()));
+    ui_->Lbl_File->setText(metrics.elidedText(displayText(progress.file), Qt::ElideMiddle, ui_->Lbl_File->width()));
     emit progressShown();
 }
 

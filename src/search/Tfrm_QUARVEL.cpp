@@ -4,7 +4,10 @@
 #include "ui_Tfrm_QUARVEL.h"
 
 #include "about/Tfrm_Virsion.h"
+#include "app/ProgramState.h"
 #include "search/SearchCommand.h"
+#include "settings/ReadSearchRules.h"
+#include "settings/TIniFile.h"
 #include "widgets/DirectoryListBox.h"
 #include "widgets/DriveComboBox.h"
 #include "widgets/FileListBox.h"
@@ -31,6 +34,13 @@ namespace {
 
 constexpr int kBytesRole = Qt::UserRole;
 constexpr int kFontPixels = 16;
+constexpr int kLabelGap = 8;
+
+// [View] Desktop, read as the window is created.
+bool desktopViewIsOn(const TIniFile& settings)
+{
+    return settings.readBool("View", "Desktop", false);
+}
 
 bool isSelfOrInside(const QWidget* widget, const QWidget* container)
 {
@@ -59,6 +69,8 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, co
     ui_->FileLstBox->setFont(designFont(faces::mincho, kFontPixels));
 
     OuterFrame::placeAsDesigned(*this);
+    // The directory's label ends before the search string's.
+    ui_->Lbl_Dir->setRoom(ui_->Label1->x() - kLabelGap - ui_->Lbl_Dir->x());
 
     ui_->DirLstBox->attach(&session_.directoryList());
     ui_->FileLstBox->attach(&session_.fileList());
@@ -174,6 +186,21 @@ void Tfrm_QUARVEL::FormCreate()
     ui_->FileLstBox->scrollToTop();
     setLblDir(session_.directoryList().directory()); // 6
     session_.formWorkFilePaths(); // 7 to 10
+    showPatternBoxes(*session_.state().settings);
+}
+
+// The desktop's check boxes for patterns and whole words, under the case
+// box, start as the [Search] keys have them.
+void Tfrm_QUARVEL::showPatternBoxes(const TIniFile& settings)
+{
+    patternBoxes_ = desktopViewIsOn(settings);
+    if (!patternBoxes_)
+        return;
+    const SearchRules keys = readSearchRules(settings);
+    ui_->CheckBox2->setChecked(keys.regex);
+    ui_->CheckBox3->setChecked(keys.wholeWord);
+    ui_->CheckBox2->setVisible(true);
+    ui_->CheckBox3->setVisible(true);
 }
 
 void Tfrm_QUARVEL::K2Click()
@@ -214,23 +241,31 @@ ShortString Tfrm_QUARVEL::comboEntry(int index) const
 
 ShortString Tfrm_QUARVEL::searchText() const
 {
-    return shownText_.get(ui_->ComboBox1->currentText());
+    return ShortString(shownText_.get(ui_->ComboBox1->currentText()));
 }
 
 void Tfrm_QUARVEL::setSearchText(const ShortString& text)
 {
-    ui_->ComboBox1->setEditText(shownText_.set(text));
+    ui_->ComboBox1->setEditText(shownText_.set(text.view()));
 }
 
 void Tfrm_QUARVEL::setLblDir(const std::string& directory)
 {
-    ui_->Lbl_Dir->setText(displayText(directory));
-    ui_->Lbl_Dir->adjustSize(); // the label sizes itself to its text
+    ui_->Lbl_Dir->setPath(displayText(directory)); // sized to it, at most to its room
 }
 
 bool Tfrm_QUARVEL::matchCase() const
 {
     return ui_->CheckBox1->isChecked();
+}
+
+SearchRules Tfrm_QUARVEL::chosenRules(SearchRules fromKeys) const
+{
+    if (patternBoxes_) {
+        fromKeys.regex = ui_->CheckBox2->isChecked();
+        fromKeys.wholeWord = ui_->CheckBox3->isChecked();
+    }
+    return fromKeys;
 }
 
 QLineEdit* Tfrm_QUARVEL::edit1() const

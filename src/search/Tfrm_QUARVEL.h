@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/SearchSession.h"
+#include "scan/SearchRules.h"
 #include "widgets/DisplayText.h"
 
 #include <QMainWindow>
@@ -18,6 +19,7 @@ class Tfrm_QUARVEL;
 namespace merivand {
 
 struct ProgramState;
+class TIniFile;
 
 // The main window frm_QUARVEL, "検索ディレクトリ指定": drive, directory,
 // search string with its history, the case option, Execute and Exit, and the
@@ -43,6 +45,11 @@ public:
     void setSearchText(const ShortString& text);
     // CheckBox1 checked: letter case must match.
     bool matchCase() const;
+    // The run's Regex and WholeWord as CheckBox2 (正規表現) and CheckBox3
+    // (単語単位) choose them, where they are shown ([View] Desktop: set
+    // from the [Search] keys as the window is created); elsewhere the keys
+    // as read for the run.
+    SearchRules chosenRules(SearchRules fromKeys) const;
     // The hidden Edit1, where the run puts each searched file's path.
     QLineEdit* edit1() const;
 
@@ -65,6 +72,7 @@ private:
     void ComboBox1Change();
 
     void wireHandlers();
+    void showPatternBoxes(const TIniFile& settings);
     void setLblDir(const std::string& directory);
     bool entersComboBox1(QWidget* from, QWidget* to) const;
     // The bytes an entry of ComboBox1 stands for.
@@ -72,6 +80,7 @@ private:
 
     SearchSession session_;
     std::unique_ptr<Ui::Tfrm_QUARVEL> ui_;
+    bool patternBoxes_ = false; // CheckBox2 and CheckBox3 are shown
     // The bytes last put into ComboBox1, so that a text cut inside a
     // double-byte character reads back as the same bytes.
     ExactText shownText_;

@@ -32,7 +32,7 @@ Tfrm_View::~Tfrm_View() = default;
 void Tfrm_View::FormCreate()
 {
     loadViewer(state_, *ui_->LstBox_ViewFile,
-               [this](const ShortString& caption) { setWindowTitle(literalWindowTitle(displayText(caption.view()))); });
+               [this](const std::string& caption) { setWindowTitle(literalWindowTitle(displayText(caption))); });
 }
 
 void Tfrm_View::Button1Click()

@@ -36,18 +36,18 @@ std::string programBytes(const QString& shown)
     return fromDisplayUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-const QString& ExactText::set(const ShortString& bytes)
+const QString& ExactText::set(std::string_view bytes)
 {
     bytes_ = bytes;
-    shown_ = displayText(bytes.view());
+    shown_ = displayText(bytes);
     return shown_;
 }
 
-ShortString ExactText::get(const QString& shown) const
+std::string ExactText::get(const QString& shown) const
 {
     if (shown == shown_)
         return bytes_;
-    return ShortString(programBytes(shown));
+    return programBytes(shown);
 }
 
 } // namespace merivand

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ShortString.h"
-
 #include <QString>
 
 #include <string>
@@ -33,13 +31,13 @@ QString literalWindowTitle(QString title);
 // character).  Text the user typed since reads back through programBytes.
 class ExactText {
 public:
-    // The bytes to keep; returns what the widget is to show.
-    const QString& set(const ShortString& bytes);
+    // The bytes to keep, however many; returns what the widget is to show.
+    const QString& set(std::string_view bytes);
     // The bytes of what the widget shows now.
-    ShortString get(const QString& shown) const;
+    std::string get(const QString& shown) const;
 
 private:
-    ShortString bytes_;
+    std::string bytes_;
     QString shown_;
 };
 

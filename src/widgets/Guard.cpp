@@ -1,10 +1,12 @@
 #include "widgets/Guard.h"
 
+#include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "widgets/MessageBoxes.h"
 
 #include <exception>
+#include <new>
 
 namespace merivand {
 
@@ -13,10 +15,15 @@ namespace merivand {
 void reportError()
 {
     try {
+        // Taken whatever the error, so that the next one does not find it.
+        const std::string activity = Activity::failedActivity();
         try {
             throw;
         } catch (const ProgramError& error) {
             MessageBoxes::current().showError(error.message());
+        } catch (const std::bad_alloc&) {
+            // Said in words, with what it stopped; never the library's name.
+            MessageBoxes::current().showError(EOutOfMemory(activity).message());
         } catch (const std::exception& error) {
             MessageBoxes::current().showError(error.what());
         } catch (...) {

@@ -1,6 +1,9 @@
 #include "widgets/LineList.h"
 
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
 #include "widgets/DisplayText.h"
+#include "widgets/Guard.h"
 #include "widgets/LineListModel.h"
 #include "widgets/WideRow.h"
 
@@ -12,9 +15,14 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QPainter>
+#include <QPaintEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 namespace merivand {
 
@@ -34,6 +42,22 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // Qt must not see the exception: the row stays blank, and the
+        // failure is shown once the paint is over.
+        try {
+            paintRow(painter, option, index);
+        } catch (const std::bad_alloc&) {
+            list_->reportPaintFailure();
+        }
+    }
+
+private:
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        if (list_->isHugeRow(index.row())) {
+            paintHuge(painter, option, index);
+            return;
+        }
         const std::shared_ptr<const WideRow> row = list_->wideRow(index.row());
         if (!row && list_->rowWidth() <= LineList::kScrollLimit) {
             // As the base delegate draws, keeping the text it decoded to
@@ -51,7 +75,6 @@ public:
             paintWide(painter, option, index, WideRow(index.data().toString(), QFontMetricsF(option.font)));
     }
 
-private:
     // Draws the part of `row` in view and tells the list the row's width.
     void paintWide(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                    const WideRow& row) const
@@ -76,24 +99,58 @@ private:
         const qint64 left =
             slice.length > 0 ? rowLeft + std::llround(slice.left) : std::max<qint64>(rowLeft, -outside);
         const qint64 right = std::min<qint64>(rowRight, viewWidth + outside);
-        if (right <= left)
-            return;
-        QStyleOptionViewItem inView = option;
-        inView.index = index;
-        inView.features |= QStyleOptionViewItem::HasDisplay;
-        inView.text = row.text().mid(slice.first, slice.length);
-        inView.rect = QRect(static_cast<int>(left), option.rect.top(), static_cast<int>(right - left), option.rect.height());
+        if (right > left)
+            drawPart(painter, option, index, row.text().mid(slice.first, slice.length), left, right);
+    }
+
+    // Draws the bytes of a huge row in view, every byte an average
+    // character wide: read from the first byte whose place is left of the
+    // view, and drawn from that place, as many as could fill the view.
+    void paintHuge(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const int outside = list_->textMargin() + 1;
+        const int viewWidth = list_->viewport()->width();
+        const double advance = list_->hugeRowAdvance();
+        const qint64 rowLeft = option.rect.left() + list_->horizontalScrollBar()->value() - list_->textOffset();
+        const qint64 rowRight = rowLeft + list_->rowWidth();
+        const double textLeft = static_cast<double>(rowLeft + list_->textMargin());
+        const auto first = std::max<qint64>(0, static_cast<qint64>(std::floor((-outside - textLeft) / advance)));
+        const auto count = static_cast<std::size_t>(2 * std::ceil((viewWidth + 2 * outside) / advance) + 2);
+        const qint64 left = std::llround(textLeft + static_cast<double>(first) * advance) - list_->textMargin();
+        const qint64 right = std::min<qint64>(rowRight, viewWidth + outside);
+        if (right > left) {
+            const std::string bytes = list_->entryBytes(index.row(), static_cast<std::uint64_t>(first), count);
+            drawPart(painter, option, index, listRowText(bytes), left, right);
+        }
+    }
+
+    // Draws `text` as the part of a row from `left` to `right` in the view.
+    void drawPart(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const QString& text,
+                  qint64 left, qint64 right) const
+    {
+        QStyleOptionViewItem part = option;
+        part.index = index;
+        part.features |= QStyleOptionViewItem::HasDisplay;
+        part.text = text;
+        part.rect = QRect(static_cast<int>(left), option.rect.top(), static_cast<int>(right - left), option.rect.height());
         const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &inView, painter, option.widget);
+        style->drawControl(QStyle::CE_ItemViewItem, &part, painter, option.widget);
     }
 
     LineList* list_;
 };
 
-Seam<const int>& capacitySeam()
+// The capacity of entries held; a source's lines have their own, unless a
+// scope puts a capacity in for both.
+const int& realCapacity()
 {
     static const int real = LineListModel::kDefaultCapacity;
-    static Seam<const int> seam(real);
+    return real;
+}
+
+Seam<const int>& capacitySeam()
+{
+    static Seam<const int> seam(realCapacity());
     return seam;
 }
 
@@ -108,27 +165,35 @@ ScopedListCapacity::ScopedListCapacity(int capacity) : capacity_(capacity), scop
 {
 }
 
-LineList::LineList(QWidget* parent) : QListView(parent), model_(new LineListModel(this))
+LineList::LineList(QWidget* parent)
+    : QAbstractItemView(parent), model_(new LineListModel(this)), linesTimer_(new QTimer(this))
 {
-    model_->setCapacity(capacityOfNewLists());
+    const int& capacity = capacitySeam().current();
+    model_->setCapacity(capacity);
+    if (&capacity != &realCapacity())
+        model_->setSourceCapacity(capacity);
+    linesTimer_->setInterval(kTakeLinesInterval);
+    connect(linesTimer_, &QTimer::timeout, this, [this] { guarded([this] { takeLines(); }); });
     setModel(model_);
     setItemDelegate(new EntryDelegate(this));
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideNone);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setMovement(QListView::Static);
-    setWrapping(false);
 }
 
 LineList::~LineList() = default;
 
 void LineList::clear()
 {
+    linesTimer_->stop();
+    selectWhenListed_ = -1;
     model_->clear();
     forgetRowWidth();
+    // Nothing left to scroll: the bars go back to the start.
+    updateGeometries();
 }
 
 void LineList::add(std::string_view text)
@@ -149,16 +214,55 @@ int LineList::selectedIndex() const
 
 void LineList::select(int index)
 {
+    selectWhenListed_ = -1;
     if (index == selectedIndex())
         return;
     showPendingEntries();
     const QModelIndex entry = model_->index(index, 0);
     if (!entry.isValid()) {
         selectionModel()->clear();
+        if (index >= count() && linesTimer_->isActive())
+            selectWhenListed_ = index;
         return;
     }
     selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
     scrollTo(entry);
+}
+
+void LineList::showLines(std::shared_ptr<const LineSource> lines)
+{
+    linesTimer_->stop();
+    if (model_->showLines(std::move(lines)))
+        linesTimer_->start();
+}
+
+void LineList::reportPaintFailure()
+{
+    if (paintFailureReported_)
+        return;
+    paintFailureReported_ = true;
+    QMetaObject::invokeMethod(
+        this, [] { guarded([] { throw EOutOfMemory(programText("一覧の表示")); }); }, Qt::QueuedConnection);
+}
+
+void LineList::takeLines()
+{
+    bool more = false;
+    try {
+        more = model_->takeLines();
+    } catch (...) {
+        linesTimer_->stop();
+        selectWhenListed_ = -1;
+        throw;
+    }
+    if (!more)
+        linesTimer_->stop();
+    if (selectWhenListed_ >= 0 && selectWhenListed_ < count()) {
+        const int index = selectWhenListed_;
+        if (selectedIndex() < 0)
+            select(index);
+        selectWhenListed_ = -1;
+    }
 }
 
 std::string_view LineList::entryText(int index) const
@@ -208,7 +312,10 @@ qint64 LineList::rowWidth() const
     const int longest = model_->longestEntry();
     if (longest != measuredEntry_) {
         measuredEntry_ = longest;
-        if (longest >= 0) {
+        if (longest >= 0 && isHugeRow(longest)) {
+            const double advance = hugeRowAdvance() * static_cast<double>(model_->entryLength(longest));
+            rowWidth_ = std::max(rowWidth_, static_cast<qint64>(std::ceil(advance)) + rowMargins());
+        } else if (longest >= 0) {
             const std::shared_ptr<const WideRow> wide = wideRow(longest);
             rowWidth_ = std::max(rowWidth_, wide ? wideRowWidth(*wide) : textWidth(listRowText(model_->entry(longest))));
         }
@@ -219,12 +326,15 @@ qint64 LineList::rowWidth() const
 void LineList::rowDrawn(int index, const QString& rowText)
 {
     // An entry's text stays as it is until the list is cleared, and the
-    // rows only ever widen: once measured, a row has told all it can.
-    if (index >= static_cast<int>(measuredRows_.size()))
-        measuredRows_.resize(index + 1);
-    if (measuredRows_[index])
+    // rows only ever widen: once measured, a row has told all it can.  The
+    // rows measured are forgotten now and then (measuring one again only
+    // costs the time), so that drawing rows all over a list of millions
+    // does not fill memory.
+    if (measuredRows_.contains(index))
         return;
-    measuredRows_[index] = true;
+    if (measuredRows_.size() >= kMeasuredRowsKept)
+        measuredRows_.clear();
+    measuredRows_.insert(index);
     widenRows(textWidth(rowText));
 }
 
@@ -259,11 +369,26 @@ double LineList::pixelsPerStep() const
     return static_cast<double>(rowWidth() - viewport()->width()) / bar->maximum();
 }
 
+bool LineList::isHugeRow(int index) const
+{
+    return model_->entryLength(index) > LineListModel::kHeldEntryBytes;
+}
+
+double LineList::hugeRowAdvance() const
+{
+    return std::max(1, fontMetrics().averageCharWidth());
+}
+
+std::string LineList::entryBytes(int index, std::uint64_t from, std::size_t count) const
+{
+    return model_->entryBytes(index, from, count);
+}
+
 std::shared_ptr<const WideRow> LineList::wideRow(int index) const
 {
-    const std::string_view bytes = model_->entry(index);
-    if (bytes.size() <= kWideEntryBytes)
+    if (model_->entryLength(index) <= kWideEntryBytes || isHugeRow(index))
         return nullptr;
+    const std::string_view bytes = model_->entry(index);
     if (const auto kept = wideRows_.find(index); kept != wideRows_.end())
         return kept->second;
     auto row = std::make_shared<const WideRow>(listRowText(bytes), QFontMetricsF(font()));
@@ -296,7 +421,7 @@ void LineList::changeEvent(QEvent* event)
     // on is measured again.
     if (event->type() == QEvent::StyleChange)
         measuredRows_.clear();
-    QListView::changeEvent(event);
+    QAbstractItemView::changeEvent(event);
 }
 
 void LineList::keyPressEvent(QKeyEvent* event)
@@ -309,28 +434,228 @@ void LineList::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QListView::keyPressEvent(event);
+    QAbstractItemView::keyPressEvent(event);
 }
 
 bool LineList::viewportEvent(QEvent* event)
 {
     if (event->type() != QEvent::Resize)
-        return QListView::viewportEvent(event);
+        return QAbstractItemView::viewportEvent(event);
     // A scroll bar that appears takes room from the view: the selected entry
     // that showed whole before is scrolled back into view.
     const QModelIndex selected = model_->index(selectedIndex(), 0);
     const QRect row = visualRect(selected);
     const int oldHeight = static_cast<QResizeEvent*>(event)->oldSize().height();
     const bool wasInView = selected.isValid() && row.top() >= 0 && row.bottom() < oldHeight;
-    const bool handled = QListView::viewportEvent(event);
+    const bool handled = QAbstractItemView::viewportEvent(event);
     if (wasInView)
         scrollTo(selected);
     return handled;
 }
 
+int LineList::rowsInView() const
+{
+    return std::max(1, viewport()->height() / entryHeight_);
+}
+
+int LineList::topRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+int LineList::rowAt(int y) const
+{
+    const qint64 row = topRow() + (y < 0 ? -1 : y / entryHeight_);
+    return row >= 0 && row < model_->rowCount() ? static_cast<int>(row) : -1;
+}
+
+QRect LineList::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model_)
+        return {};
+    const qint64 top = static_cast<qint64>(index.row() - topRow()) * entryHeight_;
+    const int width = std::max(scrollWidth(), viewport()->width());
+    return QRect(-horizontalOffset(), static_cast<int>(std::clamp<qint64>(top, INT_MIN / 2, INT_MAX / 2)), width,
+                 entryHeight_);
+}
+
+QModelIndex LineList::indexAt(const QPoint& point) const
+{
+    const int row = rowAt(point.y());
+    const int left = -horizontalOffset();
+    if (row < 0 || point.x() < left || point.x() >= left + std::max(scrollWidth(), viewport()->width()))
+        return {};
+    return model_->index(row, 0);
+}
+
+// As a list view scrolls an entry into view: the fewest rows needed, and
+// back to the rows' left edge.
+void LineList::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    executeDelayedItemsLayout();
+    const int row = index.row();
+    const int rows = rowsInView();
+    int top = topRow();
+    switch (hint) {
+    case PositionAtTop:
+        top = row;
+        break;
+    case PositionAtBottom:
+        top = row - rows + 1;
+        break;
+    case PositionAtCenter:
+        top = row - (rows - 1) / 2;
+        break;
+    case EnsureVisible:
+        if (row < top)
+            top = row;
+        else if (row >= top + rows)
+            top = row - rows + 1;
+        break;
+    }
+    verticalScrollBar()->setValue(top);
+    if (horizontalScrollBar()->value() > 0)
+        horizontalScrollBar()->setValue(0);
+}
+
+QModelIndex LineList::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return {};
+    const int current = currentIndex().row();
+    if (current < 0)
+        return model_->index(0, 0);
+    // A page is the rows in view, less one at each end, as a list view pages.
+    const int page = std::max(1, rowsInView() - 2);
+    qint64 row = current;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= page;
+        break;
+    case MovePageDown:
+        row += page;
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return model_->index(static_cast<int>(std::clamp<qint64>(row, 0, rows - 1)), 0);
+}
+
+int LineList::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int LineList::verticalOffset() const
+{
+    return static_cast<int>(std::min<qint64>(static_cast<qint64>(topRow()) * entryHeight_, INT_MAX));
+}
+
+void LineList::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    const QRect rows = rect.normalized();
+    int first = rowAt(std::max(0, rows.top()));
+    int last = rowAt(std::min(rows.bottom(), viewport()->height() - 1));
+    if (first < 0 && last < 0)
+        return;
+    first = first < 0 ? last : first;
+    last = last < 0 ? model_->rowCount() - 1 : last;
+    selectionModel()->select(QItemSelection(model_->index(first, 0), model_->index(last, 0)), command);
+}
+
+QRegion LineList::visualRegionForSelection(const QItemSelection& selection) const
+{
+    QRegion region;
+    const int firstInView = topRow();
+    const int lastInView = topRow() + rowsInView();
+    for (const QItemSelectionRange& range : selection) {
+        const int first = std::max(range.top(), firstInView);
+        const int last = std::min(range.bottom(), lastInView);
+        if (first <= last)
+            region += visualRect(model_->index(first, 0)).united(visualRect(model_->index(last, 0)));
+    }
+    return region;
+}
+
+// The rows in view, drawn by the delegate as a list view draws its items.
+void LineList::paintEvent(QPaintEvent* event)
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State state = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    QPainter painter(viewport());
+    const int first = std::max(topRow(), rowAt(event->rect().top()));
+    const qint64 lastInRect = static_cast<qint64>(topRow()) + event->rect().bottom() / entryHeight_;
+    const int last = static_cast<int>(std::min<qint64>(model_->rowCount() - 1, lastInRect));
+    for (int row = first; row >= 0 && row <= last; ++row) {
+        const QModelIndex index = model_->index(row, 0);
+        option.rect = visualRect(index);
+        option.state = state;
+        if (selectionModel()->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        if (state & QStyle::State_Enabled)
+            option.palette.setCurrentColorGroup(QPalette::Normal);
+        if (focus && index == current)
+            option.state |= QStyle::State_HasFocus;
+        itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+}
+
+void LineList::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    // The layout is arithmetic: the bars learn of the rows at once.
+    updateGeometries();
+}
+
+void LineList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        if (const auto wide = wideRows_.find(row); wide != wideRows_.end()) {
+            wideCharacters_ -= wide->second->text().size();
+            wideRows_.erase(wide);
+        }
+        measuredRows_.erase(row);
+    }
+    measuredEntry_ = -1; // the longest entry may have grown
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void LineList::keyboardSearch(const QString& search)
+{
+    if (!model_->hasSource())
+        QAbstractItemView::keyboardSearch(search);
+}
+
 void LineList::updateGeometries()
 {
-    QListView::updateGeometries();
+    const int rows = rowsInView();
+    verticalScrollBar()->setRange(0, std::max(0, model_->rowCount() - rows));
+    verticalScrollBar()->setPageStep(rows);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setRange(0, std::max(0, scrollWidth() - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    QAbstractItemView::updateGeometries();
     // Left, Right and the bar's arrows move the rows a few characters, not
     // the whole row width the view would step by.
     const double fewCharacters = 4.0 * fontMetrics().averageCharWidth() / pixelsPerStep();
@@ -347,12 +672,12 @@ void LineList::scrollContentsBy(int dx, int dy)
 {
     // In steps of many pixels the rows move further than the bar: redrawn,
     // not shifted.
-    if (dx != 0 && scrollsInSteps()) {
-        QListView::scrollContentsBy(0, dy);
+    // The vertical bar counts rows; a jump of more than a page is redrawn.
+    if ((dx != 0 && scrollsInSteps()) || std::abs(dy) > rowsInView()) {
         viewport()->update();
         return;
     }
-    QListView::scrollContentsBy(dx, dy);
+    viewport()->scroll(dx, dy * entryHeight_);
 }
 
 void LineList::showPendingEntries()
@@ -362,7 +687,7 @@ void LineList::showPendingEntries()
 
 QItemSelectionModel::SelectionFlags LineList::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
-    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags command = QAbstractItemView::selectionCommand(index, event);
     if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
         return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     return command;
@@ -370,7 +695,7 @@ QItemSelectionModel::SelectionFlags LineList::selectionCommand(const QModelIndex
 
 void LineList::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QListView::mouseDoubleClickEvent(event);
+    QAbstractItemView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit listDoubleClicked();
 }

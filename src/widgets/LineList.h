@@ -3,12 +3,15 @@
 #include "platform/ListControl.h"
 #include "platform/Seam.h"
 
-#include <QListView>
+#include <QAbstractItemView>
+#include <QTimer>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
+#include <unordered_set>
 
 namespace merivand {
 
@@ -17,7 +20,10 @@ class WideRow;
 
 // The list box of long byte lines: a view over a model of
 // byte lines, every row the same height (entry height 18 unless set), at
-// most one entry selected, entries in the order added.  An entry is drawn
+// most one entry selected, entries in the order added.  Its layout is
+// arithmetic, row i at i times the entry height, so that it holds nothing
+// per row: the vertical bar runs over rows, the top row in view being its
+// value, and the horizontal bar over pixels of the rows.  An entry is drawn
 // as one row holding all its bytes, control bytes as visible marks, never
 // elided.  The rows are as wide as the widest entry: the entry of the most
 // bytes, measured, or any entry drawn wider than that once it is drawn;
@@ -35,13 +41,22 @@ class WideRow;
 // horizontal bar runs over as many steps, spread evenly over the rows'
 // true width, so its right end shows the last byte and a page of it is
 // still the view's width.
-class LineList : public QListView, public ListControl {
+//
+// The lines of a LineSource (showLines()) are listed as the source finds
+// them: those found by then at once, later ones every kTakeLinesInterval
+// milliseconds; an entry selected past them is selected once its line
+// comes, unless another has been selected by then.  A line longer than
+// LineListModel::kHeldEntryBytes is never read whole: its row is as wide as
+// its bytes at the font's average character width, and only the bytes in
+// view are read and drawn, each slice from where its first byte falls.
+class LineList : public QAbstractItemView, public ListControl {
     Q_OBJECT
 
 public:
     static constexpr int kDefaultEntryHeight = 18;
     static constexpr int kWideEntryBytes = 2048;
     static constexpr int kScrollLimit = 1 << 22;
+    static constexpr int kTakeLinesInterval = 100;
 
     explicit LineList(QWidget* parent = nullptr);
     ~LineList() override;
@@ -52,6 +67,9 @@ public:
     int count() const override;
     int selectedIndex() const override;
     void select(int index) override;
+    void showLines(std::shared_ptr<const LineSource> lines) override;
+    // True while lines of a source may still come.
+    bool linesComing() const { return linesTimer_->isActive(); }
 
     // The bytes of an entry as stored (up to the first 0x00 of the text added).
     std::string_view entryText(int index) const;
@@ -62,7 +80,8 @@ public:
     // The capacity that lists created from now on start with (a window's
     // list is filled while the window is created, before anyone could set
     // it): LineListModel::kDefaultCapacity unless a ScopedListCapacity
-    // changed it.
+    // changed it.  A source's lines have kDefaultSourceCapacity, unless a
+    // ScopedListCapacity changed it for both.
     static int capacityOfNewLists();
     int entryHeight() const { return entryHeight_; }
     void setEntryHeight(int height);
@@ -82,10 +101,24 @@ public:
     // The measured text of an entry of more than kWideEntryBytes bytes,
     // kept while the list draws it; null for a shorter entry.
     std::shared_ptr<const WideRow> wideRow(int index) const;
+    // An entry too long to read whole (see above), and how it is laid out.
+    bool isHugeRow(int index) const;
+    double hugeRowAdvance() const;
+    std::string entryBytes(int index, std::uint64_t from, std::size_t count) const;
+    // Memory ran out while a row was drawn: shown once, after the paint.
+    void reportPaintFailure();
 
     // Shows at once the entries added so far (they show anyway once the
     // current handler has returned to the event loop).
     void showPendingEntries();
+
+    // QAbstractItemView
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // Typing looks for an entry that starts with the text typed, among
+    // entries held only: a source's lines would all be read again.
+    void keyboardSearch(const QString& search) override;
 
 signals:
     // A double click anywhere in the list (the first click of it has
@@ -93,6 +126,18 @@ signals:
     void listDoubleClicked();
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    // A row whose entry has changed (a line read to its end) is measured
+    // and drawn again.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -114,6 +159,12 @@ private:
     double pixelsPerStep() const;
     void forgetRowWidth();
     bool scrollsInSteps() const { return rowWidth() > kScrollLimit; }
+    // Rows wholly in view (at least one), and the range of rows in view.
+    int rowsInView() const;
+    int topRow() const;
+    int rowAt(int y) const;
+    // Lists the lines a source has found since; shows what that raises.
+    void takeLines();
 
     LineListModel* model_;
     int entryHeight_ = kDefaultEntryHeight;
@@ -124,7 +175,13 @@ private:
     mutable std::unordered_map<int, std::shared_ptr<const WideRow>> wideRows_;
     mutable qint64 wideCharacters_ = 0;
     // The short rows whose drawn text has been measured, by entry index.
-    std::vector<bool> measuredRows_;
+    static constexpr std::size_t kMeasuredRowsKept = 1 << 16;
+    std::unordered_set<int> measuredRows_;
+    // While a source's lines come: the timer that takes them, and the entry
+    // to select once its line has come (-1 for none).
+    QTimer* linesTimer_;
+    int selectWhenListed_ = -1;
+    bool paintFailureReported_ = false;
 };
 
 // Lists created while it lives start with `capacity` (tests: a list that

@@ -2,6 +2,7 @@
 #include "widgets/LineListModel.h"
 
 #include "platform/Errors.h"
+#include "platform/LineSource.h"
 
 #include <QMetaObject>
 
@@ -30,6 +31,9 @@ char* LineListModel::reserve(std::size_t length)
 
 void LineListModel::append(std::string_view text)
 {
+    // Entries held come before a source's lines.
+    if (source_)
+        throw EOutOfResources();
     if (entryCount() >= capacity_)
         throw EOutOfResources();
 
@@ -68,15 +72,117 @@ void LineListModel::clear()
     entries_.shrink_to_fit();
     longest_ = -1;
     announced_ = 0;
+    source_.reset();
+    sourceLines_ = 0;
+    openEntry_ = -1;
+    sourceRefused_ = false;
+    rowsRead_.clear();
+    rowsReadBytes_ = 0;
+    lengthsRead_.clear();
     endResetModel();
+}
+
+bool LineListModel::showLines(std::shared_ptr<const LineSource> lines)
+{
+    announcePending();
+    source_ = std::move(lines);
+    sourceLines_ = 0;
+    openEntry_ = -1;
+    sourceRefused_ = false;
+    return takeLines();
+}
+
+bool LineListModel::takeLines()
+{
+    if (!source_ || sourceRefused_)
+        return false;
+    const bool complete = source_->complete(); // before the count: no line found after it is missed
+    const std::int64_t found = source_->lineCount();
+    const std::int64_t room = std::max(0, sourceCapacity_ - static_cast<int>(entries_.size()));
+    sourceLines_ = static_cast<int>(std::min(found, room));
+    const int held = static_cast<int>(entries_.size());
+    if (openEntry_ >= 0 && source_->lineEnded(openEntry_ - held)) {
+        forgetRowRead(openEntry_);
+        const QModelIndex ended = index(openEntry_, 0);
+        openEntry_ = -1;
+        emit dataChanged(ended, ended);
+    }
+    if (sourceLines_ > 0 && !source_->lineEnded(sourceLines_ - 1))
+        openEntry_ = held + sourceLines_ - 1;
+    announcePending();
+    if (found > room) {
+        sourceRefused_ = true;
+        throw EOutOfResources();
+    }
+    if (complete)
+        source_->rethrowFailure();
+    return !complete;
 }
 
 std::string_view LineListModel::entry(int index) const
 {
-    const Entry& e = entries_.at(static_cast<std::size_t>(index));
-    return {chunks_[e.chunk].get() + e.offset, e.length};
+    const auto held = static_cast<std::size_t>(index);
+    if (held < entries_.size() || !source_ || index >= entryCount()) {
+        const Entry& e = entries_.at(held);
+        return {chunks_[e.chunk].get() + e.offset, e.length};
+    }
+    if (const auto read = rowsRead_.find(index); read != rowsRead_.end())
+        return read->second;
+    std::string bytes = entryBytes(index, 0, kHeldEntryBytes);
+    if (rowsReadBytes_ + bytes.size() > kRowsReadBytes) {
+        rowsRead_.clear();
+        rowsReadBytes_ = 0;
+    }
+    rowsReadBytes_ += bytes.size();
+    return rowsRead_.emplace(index, std::move(bytes)).first->second;
 }
 
+void LineListModel::forgetRowRead(int index)
+{
+    if (const auto read = rowsRead_.find(index); read != rowsRead_.end()) {
+        rowsReadBytes_ -= read->second.size();
+        rowsRead_.erase(read);
+    }
+    lengthsRead_.erase(index);
+}
+
+std::uint64_t LineListModel::entryLength(int index) const
+{
+    if (static_cast<std::size_t>(index) < entries_.size() || !source_)
+        return entry(index).size();
+    if (const auto known = lengthsRead_.find(index); known != lengthsRead_.end())
+        return known->second;
+    if (lengthsRead_.size() >= kLengthsReadKept)
+        lengthsRead_.clear();
+    const std::uint64_t length = source_->lineLength(index - static_cast<int>(entries_.size()));
+    lengthsRead_.emplace(index, length);
+    return length;
+}
+
+std::string LineListModel::entryBytes(int index, std::uint64_t from, std::size_t count) const
+{
+    if (static_cast<std::size_t>(index) < entries_.size() || !source_) {
+        const std::string_view held = entry(index);
+        return from >= held.size() ? std::string() : std::string(held.substr(static_cast<std::size_t>(from), count));
+    }
+    return source_->lineBytes(index - static_cast<int>(entries_.size()), from, count);
+}
+
+int LineListModel::longestEntry() const
+{
+    if (!source_ || sourceLines_ == 0)
+        return longest_;
+    const std::int64_t line = source_->longestLine();
+    if (line < 0 || line >= sourceLines_)
+        return longest_;
+    const int index = static_cast<int>(entries_.size() + line);
+    if (longest_ >= 0 && entries_[static_cast<std::size_t>(longest_)].length >= entryLength(index))
+        return longest_;
+    return index;
+}
+
+// In step with the entries held, the view learns of a source's lines as
+// they are listed.
 void LineListModel::announcePending()
 {
     announcementQueued_ = false;

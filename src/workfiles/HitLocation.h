@@ -1,20 +1,25 @@
 #pragma once
 
-#include "platform/ShortString.h"
-
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace merivand {
 
+// A hit location and its path are held whole, however long: the host takes
+// paths far longer than a short string's 255 bytes, and a cut location
+// would name another file, or none, or another line.  Where the path, ","
+// and the line number fit in 255 bytes the bytes are those of a short
+// string.
+
 // The full path of a listed file: the directory, a "/" unless the directory
 // already ends with one (a double-byte character's second byte does not
-// count), then the bare name; cut at 255 bytes.
-ShortString fullPathIn(std::string_view directory, std::string_view name);
+// count), then the bare name.
+std::string fullPathIn(std::string_view directory, std::string_view name);
 
-// A hit location: path, ",", the line number in decimal; cut at 255 bytes.
-ShortString formHitLocation(std::string_view path, std::int64_t lineNumber);
+// A hit location: path, ",", the line number in decimal.
+std::string formHitLocation(std::string_view path, std::int64_t lineNumber);
 // Appends the bytes of formHitLocation(path, lineNumber) to `into`, forming
 // no text of its own: the form a run writes its many hits in.
 void appendHitLocation(std::string& into, std::string_view path, std::int64_t lineNumber);
@@ -23,8 +28,8 @@ void appendHitLocation(std::string& into, std::string_view path, std::int64_t li
 // numbers never do).  commaPosition is the 1-based position of that comma,
 // 0 when there is none: then the path is empty and lineText the whole text.
 struct SplitHitLocation {
-    ShortString path;
-    ShortString lineText;
+    std::string path;
+    std::string lineText;
     std::size_t commaPosition = 0;
 };
 SplitHitLocation splitHitLocation(std::string_view location);
@@ -34,7 +39,7 @@ SplitHitLocation splitHitLocation(std::string_view location);
 // convert (EConvertError) leaves the new path with the old line number.  An
 // empty location parses nothing and gives nothing; otherwise the line number
 // as converted, before it is cut to 16 bits.
-std::optional<std::int32_t> takeHitLocation(std::string_view location, ShortString& path, std::int16_t& lineNo);
+std::optional<std::int32_t> takeHitLocation(std::string_view location, std::string& path, std::int16_t& lineNo);
 
 // The line number takeHitLocation gave when it lies past 32,767, else
 // nothing: the search run writes hits past that line with their true number,

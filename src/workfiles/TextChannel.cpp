@@ -46,7 +46,7 @@ TextChannel::~TextChannel()
     }
 }
 
-void TextChannel::bind(const ShortString& path)
+void TextChannel::bind(std::string_view path)
 {
     if (state_ != State::Closed) {
         try {
@@ -67,7 +67,7 @@ void TextChannel::openForReading()
 {
     if (state_ != State::Closed)
         close();
-    HostFile file = HostFile::openForReading(path_.view());
+    HostFile file = HostFile::openForReading(path_);
     // An empty work file written while it is read still ends: its first
     // fetch comes back empty, and nothing is fetched after an empty fetch.
     Buffers& b = *buffers_;
@@ -82,7 +82,7 @@ void TextChannel::openForWriting(Blocks blocks)
 {
     if (state_ != State::Closed)
         close();
-    file_ = HostFile::createForWriting(path_.view());
+    file_ = HostFile::createForWriting(path_);
     Buffers& b = *buffers_;
     b.output.resize(blocks == Blocks::Large ? kLargeBlockSize : kWriteBufferSize);
     b.output.shrink_to_fit();
@@ -141,6 +141,13 @@ void TextChannel::readLine(std::string& line)
     requireReading();
     buffers_->reader.setRules(SearchRules{});
     buffers_->reader.readLine(line);
+}
+
+std::string TextChannel::readWholeLine()
+{
+    SearchRules whole;
+    whole.wholeLine = true;
+    return readLine(whole);
 }
 
 std::string TextChannel::readLine(const SearchRules& rules)

@@ -39,8 +39,9 @@ public:
     TextChannel(const TextChannel&) = delete;
     TextChannel& operator=(const TextChannel&) = delete;
 
-    // Closes an open channel first, ignoring any failure; never fails.
-    void bind(const ShortString& path);
+    // Closes an open channel first, ignoring any failure; never fails.  The
+    // path is kept whole, however long.
+    void bind(std::string_view path);
     void openForReading();
     void openForWriting(Blocks blocks = Blocks::Buffer);
     bool atEnd();
@@ -52,6 +53,8 @@ public:
     // readLine() into `line`, whose memory is kept for the next: the way to
     // read many lines.
     void readLine(std::string& line);
+    // A line with every byte of it kept: a hit location, however long.
+    std::string readWholeLine();
     void writeLine(std::string_view text);
     // Writes lines formed already, each with its CR LF: the same bytes as
     // writeLine of each line in turn.
@@ -67,7 +70,7 @@ public:
     void writeWholeBuffers();
 
     State state() const { return state_; }
-    const ShortString& path() const { return path_; }
+    const std::string& path() const { return path_; }
     // The device and inode of the file open now, as its open found them.
     HostFile::FileIdentity identity() const { return file_.identity(); }
 
@@ -81,7 +84,7 @@ private:
     void writePending();
     void writeOut(std::size_t size);
 
-    ShortString path_;
+    std::string path_;
     State state_ = State::Closed;
     HostFile file_;
     struct Buffers;

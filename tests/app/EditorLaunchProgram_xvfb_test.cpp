@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -117,6 +118,56 @@ TEST_P(EditorLaunchProgram, AMissingEditorFolderIsReportedAndTheNextDisplayReads
     RecordingProgram editor(tmp.file("ed"), "editor");
     test::typeKeys(x.display(), resultList, {"space"});
     expectTheEditorStartedAtTheHit(editor);
+    EXPECT_TRUE(merivand->running());
+}
+
+// A hit in a file whose path is about 300 bytes, opened by the shipped GVim
+// profile of examples/merivand.INI as the program's scripts set it up for a
+// user (settings-file.sh, editor-dir.sh), with the editor switched on: GVim
+// opens that very file on the hit's line, without an error.  A probe that
+// Vim runs once it is ready (VIMINIT) writes where it landed.
+TEST_P(EditorLaunchProgram, AHitAtA300BytePathOpensInTheShippedGVimProfileOnItsLine)
+{
+    const std::string home = tmp.file("home");
+    const std::string deep = docs + "/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+    std::filesystem::create_directories(deep);
+    std::filesystem::create_directories(home);
+    const std::string file = deep + "/" + std::string(300 - deep.size() - 5, 'n') + ".txt";
+    ASSERT_EQ(file.size(), 300u);
+    std::string text;
+    for (int n = 1; n <= 400; ++n)
+        text += (n == 155 ? "the zebra line " : "line ") + std::to_string(n) + "\n";
+    writeFile(file, text);
+
+    const test::Environment asTheUser{{"HOME", home}, {"XDG_DATA_HOME", ""}};
+    const std::string scripts = MERIVAND_SOURCE_DIR "/scripts/";
+    ASSERT_EQ(test::runCommand({"bash", scripts + "settings-file.sh", tmp.file("merivand.INI")}, asTheUser).status, 0);
+    ASSERT_EQ(test::runCommand({"bash", scripts + "editor-dir.sh", "gvim", "gvim"}, asTheUser).status, 0)
+        << "gvim is not installed (scripts/setup.sh installs it)";
+    std::string settings = readFile(tmp.file("merivand.INI"));
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\nDefaultDir=" + home + "\n", "\nDefaultDir=" + docs + "\n"},
+                                   {"\nEditorUse=0\n", "\nEditorUse=1\n"}}) {
+        const auto at = settings.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        settings.replace(at, from.size(), to);
+    }
+    ASSERT_NE(settings.find("\nEditorName=GVim\n"), std::string::npos);
+    writeFile(tmp.file("merivand.INI"), settings);
+
+    const std::string landed = tmp.file("landed.txt");
+    env.insert(env.end(), asTheUser.begin(), asTheUser.end());
+    env.emplace_back("MERIVAND_LANDED", landed);
+    env.emplace_back("VIMINIT", "au VimEnter * call writefile([line('.'), v:errmsg, expand('%:p')],"
+                                " $MERIVAND_LANDED . '.tmp') | call rename($MERIVAND_LANDED . '.tmp', $MERIVAND_LANDED) | qa!");
+    ASSERT_NO_FATAL_FAILURE(startAndSearchFor("zebra"));
+    const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
+    ASSERT_TRUE(resultList) << "no result list";
+    EXPECT_EQ(readFile(home + "/.local/share/merivand/JOINT.TXT"), file + ",155\r\n");
+    test::typeKeys(x.display(), *resultList, {"space"});
+
+    ASSERT_TRUE(RecordingProgram::waitForFile(landed, std::chrono::seconds(60))) << "GVim wrote no result";
+    EXPECT_EQ(readFile(landed), "155\n\n" + file + "\n");
+    EXPECT_EQ(readFile(home + "/.local/share/merivand/POINTER.TXT"), file + ",155\r\n");
     EXPECT_TRUE(merivand->running());
 }
 

@@ -151,6 +151,49 @@ TEST_P(SearchRoad, SearchATreeOfLinuxFilesAndViewADeepHitOnItsLine)
     EXPECT_TRUE(merivand->running());
 }
 
+// A file whose path is about 300 bytes, below folders of 120 bytes: its
+// hit is listed, handed over and shown by the viewer on its line, the
+// viewer titled with the whole path.
+TEST_P(SearchRoad, AHitInAFileOfA300BytePathIsViewedOnItsLine)
+{
+    const std::string deep = docs + "/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+    ASSERT_EQ(::mkdir((docs + "/" + std::string(120, 'a')).c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+    const std::string file = deep + "/" + std::string(300 - deep.size() - 5, 'n') + ".txt";
+    ASSERT_EQ(file.size(), 300u);
+    std::string lines;
+    for (int n = 1; n <= 280; ++n)
+        lines += "filler line " + std::to_string(n) + "\n";
+    lines += std::string(19, '\n') + "the zebra line\n" + std::string(20, '\n');
+    writeFile(file, lines);
+    writeFile(tmp.file("merivand.INI"),
+              test::searchSettings(docs, work, "[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nSubfolders=1\r\n"));
+
+    ASSERT_NO_FATAL_FAILURE(startAndSearchFor("zebra"));
+
+    // The one hit is selected and Btn_Edit has the focus.
+    const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
+    ASSERT_TRUE(resultList) << "no result list";
+    EXPECT_EQ(readFile(work + "/JOINT.TXT"), file + ",300\r\n");
+    test::typeKeys(x.display(), *resultList, {"space"});
+
+    const auto viewer = test::waitForWindow(x.display(), test::literalPattern(file));
+    ASSERT_TRUE(viewer) << "no viewer titled with the whole path";
+    EXPECT_EQ(readFile(work + "/POINTER.TXT"), file + ",300\r\n");
+    std::optional<SelectedEntry> selected;
+    for (auto limit = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < limit;) {
+        const std::optional<test::WindowImage> image = test::grabWindow(x.display(), *viewer);
+        selected = image ? readSelectedEntry(*image) : std::nullopt;
+        if (selected && selected->holdsText && selected->twoEmptyAbove)
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(selected) << "no selected entry in the viewer";
+    EXPECT_TRUE(selected->holdsText) << "the selected entry is an empty line";
+    EXPECT_TRUE(selected->twoEmptyAbove) << "the selected entry is not line 300";
+    EXPECT_TRUE(merivand->running());
+}
+
 INSTANTIATE_TEST_SUITE_P(, SearchRoad, ::testing::ValuesIn(test::kEveryWindowManager),
                          [](const auto& info) { return test::windowManagerName(info.param); });
 

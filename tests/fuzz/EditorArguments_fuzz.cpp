@@ -63,7 +63,7 @@ struct Launch {
     merivand::StartRequest request;
 };
 
-Launch launch(const merivand::EditorProfile& profile, const ShortString& editFile, const ShortString& lineText)
+Launch launch(const merivand::EditorProfile& profile, std::string_view editFile, const ShortString& lineText)
 {
     const auto parameters = [&](merivand::SubstitutedText::Length length) {
         return merivand::substituteStartParameters(profile.startParam, profile.macroFileName, editFile, lineText,
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data), size);
     merivand::EditorProfile profile;
     profile.startParam = ShortString(merivand::fuzz::takePiece(input, 255));
-    const ShortString editFile(merivand::fuzz::takePiece(input, 255));
+    const std::string editFile(merivand::fuzz::takePiece(input, 255));
     profile.macroFileName = ShortString(merivand::fuzz::takePiece(input, 80));
     // The program is written to a directory that cannot exist, so that the
     // working-directory test of the start never finds one.
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto expectedParameters = [&](std::size_t limit) {
         std::string expected = profile.startParam.bytes();
         expected = substituted(expected, "%MacroFile%", profile.macroFileName.view(), limit);
-        expected = substituted(expected, "%EditFile%", editFile.view(), limit);
+        expected = substituted(expected, "%EditFile%", editFile, limit);
         return substituted(expected, "%LineNo%", lineText.view(), limit);
     };
     FUZZ_REQUIRE(parameters == expectedParameters(255));
@@ -134,12 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same template with harmless values of the same lengths gives as
     // many arguments.
-    const bool hasPlaceholderByte = editFile.view().find('%') != std::string_view::npos
+    const bool hasPlaceholderByte = editFile.find('%') != std::string::npos
         || profile.macroFileName.view().find('%') != std::string_view::npos;
     if (!hasPlaceholderByte) {
         merivand::EditorProfile harmlessProfile = profile;
         harmlessProfile.macroFileName = ShortString(std::string(profile.macroFileName.size(), 'x'));
-        const ShortString harmlessFile(std::string(editFile.size(), 'x'));
+        const std::string harmlessFile(editFile.size(), 'x');
         const Launch harmless = launch(harmlessProfile, harmlessFile, lineText);
         FUZZ_REQUIRE(harmless.wholeParameters.text().size() == wholeParameters.size());
         FUZZ_REQUIRE(harmless.request.arguments.size() == real.request.arguments.size());
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A macro line: "%LineNo%" then "%EditFile%"; "%MacroFile%" stays.
     const std::string macro = merivand::substituteMacroLine(macroLine, editFile, lineText);
     std::string expectedMacro = substituted(macroLine.bytes(), "%LineNo%", lineText.view(), std::string::npos);
-    expectedMacro = substituted(expectedMacro, "%EditFile%", editFile.view(), std::string::npos);
+    expectedMacro = substituted(expectedMacro, "%EditFile%", editFile, std::string::npos);
     FUZZ_REQUIRE(macro == expectedMacro);
     return 0;
 }

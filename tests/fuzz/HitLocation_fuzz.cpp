@@ -3,12 +3,11 @@
 // number, a directory and a name (each a length byte and that many bytes);
 // the rest is split as it stands, as a PointerFile line.
 //
-// Properties: no read past any buffer (the sanitizers watch); every text
-// keeps to 255 bytes; a location that was not cut splits back into the very
-// path and the line number in decimal, whatever bytes (commas included) the
-// path holds; a cut one still splits into a path that begins the full path
-// and a line text that ends the location; any text splits into a path and a
-// line text that, joined by the comma, give the text again.
+// Properties: no read past any buffer (the sanitizers watch); a location
+// is held whole, however long, and splits back into the very path and the
+// line number in decimal, whatever bytes (commas included) the path holds;
+// any text splits into a path and a line text that, joined by the comma,
+// give the text again.
 
 #include "FuzzCheck.h"
 
@@ -40,40 +39,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view directory = merivand::fuzz::takePiece(input, 255);
     const std::string_view name = merivand::fuzz::takePiece(input, 255);
 
-    const merivand::ShortString path = merivand::fullPathIn(directory, name);
-    FUZZ_REQUIRE(path.size() <= 255);
-    const std::string joined = std::string(directory) + "/" + std::string(name);
+    const std::string path = merivand::fullPathIn(directory, name);
     // The path is the directory, a "/" unless it ends with one, and the name.
-    FUZZ_REQUIRE(joined.substr(0, 255) == path.view() || (std::string(directory) + std::string(name)).substr(0, 255) == path.view());
+    FUZZ_REQUIRE(path == std::string(directory) + "/" + std::string(name)
+                 || path == std::string(directory) + std::string(name));
 
-    const merivand::ShortString location = merivand::formHitLocation(path.view(), lineNumber);
+    const std::string location = merivand::formHitLocation(path, lineNumber);
     const std::string number = std::to_string(lineNumber);
-    const std::string whole = path.bytes() + "," + number;
-    FUZZ_REQUIRE(location == std::string_view(whole).substr(0, 255));
+    FUZZ_REQUIRE(location == path + "," + number);
 
-    const merivand::SplitHitLocation split = merivand::splitHitLocation(location.view());
-    FUZZ_REQUIRE(split.path.size() <= 255 && split.lineText.size() <= 255);
-    if (whole.size() <= 255) {
-        FUZZ_REQUIRE(split.path == path);
-        FUZZ_REQUIRE(split.lineText == std::string_view(number));
-        FUZZ_REQUIRE(split.commaPosition == path.size() + 1);
-        if (lineNumber <= 2147483647)
-            FUZZ_REQUIRE(merivand::tryStrToInt(split.lineText.view()) == static_cast<std::int32_t>(lineNumber));
-    } else if (split.commaPosition > 0) {
-        FUZZ_REQUIRE(path.view().substr(0, split.path.size()) == split.path.view());
-        FUZZ_REQUIRE(location.view().substr(location.size() - split.lineText.size()) == split.lineText.view());
-    }
+    // Whole, however long: it splits back into the very path and number.
+    const merivand::SplitHitLocation split = merivand::splitHitLocation(location);
+    FUZZ_REQUIRE(split.path == path);
+    FUZZ_REQUIRE(split.lineText == number);
+    FUZZ_REQUIRE(split.commaPosition == path.size() + 1);
+    if (lineNumber <= 2147483647)
+        FUZZ_REQUIRE(merivand::tryStrToInt(split.lineText) == static_cast<std::int32_t>(lineNumber));
 
     // Any PointerFile line.
-    const merivand::ShortString line(input);
-    const merivand::SplitHitLocation any = merivand::splitHitLocation(line.view());
+    const std::string_view line = input;
+    const merivand::SplitHitLocation any = merivand::splitHitLocation(line);
     if (any.commaPosition == 0) {
         FUZZ_REQUIRE(any.path.empty() && any.lineText == line);
-        FUZZ_REQUIRE(line.view().find(',') == std::string_view::npos);
+        FUZZ_REQUIRE(line.find(',') == std::string_view::npos);
     } else {
         FUZZ_REQUIRE(line[any.commaPosition - 1] == ',');
-        FUZZ_REQUIRE(any.path.bytes() + "," + any.lineText.bytes() == line.bytes());
-        FUZZ_REQUIRE(any.lineText.view().find(',') == std::string_view::npos);
+        FUZZ_REQUIRE(any.path + "," + any.lineText == line);
+        FUZZ_REQUIRE(any.lineText.find(',') == std::string::npos);
     }
     return 0;
 }

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> expected = referenceLines(bytes);
 
     merivand::TextChannel channel;
-    channel.bind(merivand::ShortString(file.path()));
+    channel.bind(file.path());
     channel.openForReading();
     std::vector<std::string> read;
     while (!channel.atEnd()) {
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // as itself.
     static const merivand::fuzz::ScratchFile copy;
     merivand::TextChannel writer;
-    writer.bind(merivand::ShortString(copy.path()));
+    writer.bind(copy.path());
     writer.openForWriting();
     std::string written;
     for (const std::string& line : expected) {
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(onDisk == written);
     }
     merivand::TextChannel reader;
-    reader.bind(merivand::ShortString(copy.path()));
+    reader.bind(copy.path());
     reader.openForReading();
     std::vector<std::string> readBack;
     while (!reader.atEnd())

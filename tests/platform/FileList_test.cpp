@@ -160,50 +160,37 @@ std::string directoryOfLength(const std::string& base, std::size_t length)
     return path;
 }
 
-// A hit location (path, ",", line number) must fit in 255 bytes whole: the
-// path keeps room for the comma and the digits of the file's largest line
-// number, its length plus one, measured when the file is listed.  For each
-// directory length and file length, the longest name that fits is listed
-// and a name one byte longer is not.
-TEST(FileList, ANameIsListedWhenItsLongestHitLocationFits)
+// Every file is listed whatever the length of its path: a hit location is
+// written whole, so neither the directory's length nor the file's (which
+// gives its largest line number) leaves a name out.  The names are as long
+// as the host takes, and the rows go past 255 bytes of path, and past the
+// room that a 255-byte hit location would have left.
+TEST(FileList, EveryNameIsListedWhateverTheLengthOfItsPath)
 {
     Fixture dir;
     ASSERT_LT(dir.path.size() + 2, 200u);
-    struct Length {
+    const struct {
         const char* name;
         off_t bytes;
-        std::size_t tail; // "," and the digits of bytes + 1
+    } lengths[] = {
+        {"empty", 0},
+        {"9 bytes", 9},
+        {"999,999,999 bytes", 999'999'999},
     };
-    const Length lengths[] = {
-        {"empty", 0, 2},
-        {"8 bytes", 8, 2},
-        {"9 bytes", 9, 3},
-        {"999,999,999 bytes", 999'999'999, 11},
-    };
-    for (const std::size_t directoryLength : {200u, 230u, 240u, 250u}) {
+    for (const std::size_t directoryLength : {200u, 250u, 253u, 300u, 1000u, 3500u}) {
         const std::string base = dir.file("at" + std::to_string(directoryLength));
         fs::create_directory(base);
         const std::string directory = directoryOfLength(base, directoryLength);
         ASSERT_EQ(directory.size(), directoryLength);
-        for (const Length& length : lengths) {
+        for (const auto& length : lengths) {
             SCOPED_TRACE(std::to_string(directoryLength) + " bytes of directory, file of " + length.name);
             for (const auto& entry : fs::directory_iterator(directory))
                 fs::remove(entry.path());
-            // The longest name whose path, "," and line number make 255 bytes.
-            const std::ptrdiff_t fits = static_cast<std::ptrdiff_t>(ShortString::kMax)
-                                        - static_cast<std::ptrdiff_t>(directoryLength + 1 + length.tail);
-            Names listed;
-            if (fits > 0) {
-                const std::string name(static_cast<std::size_t>(fits), 'f');
+            const Names names{"a", std::string(255, 'g')};
+            for (const std::string& name : names)
                 ASSERT_TRUE(test::makeSparseFile(directory + "/" + name, length.bytes));
-                listed.push_back(name);
-            }
-            ASSERT_TRUE(test::makeSparseFile(
-                directory + "/" + std::string(static_cast<std::size_t>(std::max<std::ptrdiff_t>(fits, 0)) + 1, 'g'),
-                length.bytes));
             const FileListing listing = listFiles(directory, "*.*");
-            EXPECT_EQ(namesOf(listing.names), listed);
-            EXPECT_EQ(listing.leftOutTooLong, 1u);
+            EXPECT_EQ(namesOf(listing.names), names);
             EXPECT_EQ(listing.readError, 0);
         }
     }
@@ -227,19 +214,18 @@ TEST(FileList, AnUnreadableDirectoryListsNothingAndNotesWhy)
         const FileListing listing = listFiles(c.directory, "*.*");
         EXPECT_EQ(listing.names.empty(), c.readError != 0);
         EXPECT_EQ(listing.readError, c.readError);
-        EXPECT_EQ(listing.leftOutTooLong, 0u);
     }
 }
 
 // One reading for a walk gives the file listing listFiles gives and the
 // subdirectories readWalkedSubdirectoryNames gives, for every mask: here
-// in a directory of every kind of entry, one whose long path leaves some
-// files out, and one without a subdirectory.
+// in a directory of every kind of entry, one of a long path, and one
+// without a subdirectory.
 TEST_F(FileListSpecials, AWalkedDirectoryIsListedAsTheFileListAndTheWalkListIt)
 {
     fs::create_directory(dir.file("sub"));
     fs::create_directory(dir.file(".hiddendir"));
-    const std::string deep = directoryOfLength(dir.file("deep"), 240);
+    const std::string deep = directoryOfLength(dir.file("deep"), 300);
     ASSERT_TRUE(test::makeSparseFile(deep + "/short", 5));
     ASSERT_TRUE(test::makeSparseFile(deep + "/" + std::string(20, 'f'), 5));
     const dev_t device = deviceOf(dir.path).value();
@@ -262,14 +248,12 @@ TEST_F(FileListSpecials, AWalkedDirectoryIsListedAsTheFileListAndTheWalkListIt)
         ASSERT_TRUE(walked);
         const FileListing listing = listFiles(c.directory, c.mask);
         EXPECT_EQ(namesOf(walked->files.names), namesOf(listing.names));
-        EXPECT_EQ(walked->files.leftOutTooLong, listing.leftOutTooLong);
         EXPECT_EQ(walked->files.readError, 0);
         EXPECT_EQ(walked->subdirectories, c.subdirectories);
         EXPECT_EQ(walked->subdirectories, readWalkedSubdirectoryNames(c.directory, device));
     }
-    // What the comparisons stand on: the long path leaves one file out.
-    EXPECT_EQ(namesOf(readWalkedDirectory(deep, "*.*", device)->files.names), (Names{"short"}));
-    EXPECT_EQ(readWalkedDirectory(deep, "*.*", device)->files.leftOutTooLong, 1u);
+    // What the comparisons stand on: the long path lists every file.
+    EXPECT_EQ(namesOf(readWalkedDirectory(deep, "*.*", device)->files.names), (Names{std::string(20, 'f'), "short"}));
     // Another file system's directories are not entered; a directory that
     // cannot be listed gives nothing.
     EXPECT_TRUE(readWalkedDirectory(dir.path, "*.*", device + 1)->subdirectories.empty());
@@ -301,7 +285,7 @@ TEST(FileList, SelectionAndFullPath)
         SCOPED_TRACE(c.index);
         list.select(c.index);
         EXPECT_EQ(list.selectedIndex(), c.selected);
-        EXPECT_EQ(list.selectedFullPath().bytes(), c.fullPath);
+        EXPECT_EQ(list.selectedFullPath(), c.fullPath);
     }
     list.setMask("*.none");
     EXPECT_EQ(list.selectedIndex(), -1);
@@ -311,7 +295,7 @@ TEST(FileList, SelectionAndFullPath)
     root.setDirectory("/");
     root.setMask("*");
     if (!root.names().empty()) {
-        EXPECT_EQ(root.selectedFullPath().bytes(), "/" + root.names()[0].bytes());
+        EXPECT_EQ(root.selectedFullPath(), "/" + root.names()[0].bytes());
     }
 }
 
@@ -430,7 +414,7 @@ TEST_F(FileListApplyPath, AnExistingFileGetsSelected)
         EXPECT_EQ(files.mask(), c.mask);
         EXPECT_EQ(namesOf(files), c.names);
         EXPECT_EQ(files.selectedIndex(), c.selected);
-        EXPECT_EQ(files.selectedFullPath().bytes(), c.text);
+        EXPECT_EQ(files.selectedFullPath(), c.text);
     }
 }
 
@@ -440,7 +424,7 @@ TEST_F(FileListApplyPath, AFileTheMaskLeavesOutBecomesTheMask)
     files.applyPath(dir.file("docs/f.log"));
     EXPECT_EQ(files.mask(), "f.log");
     EXPECT_EQ(namesOf(files), (Names{"f.log"}));
-    EXPECT_EQ(files.selectedFullPath().bytes(), dir.file("docs/f.log"));
+    EXPECT_EQ(files.selectedFullPath(), dir.file("docs/f.log"));
 }
 
 TEST_F(FileListApplyPath, ADirectoryMovesBothListsAndKeepsTheMask)

@@ -61,10 +61,11 @@ TEST(PathParts, JoinAddsOneSlash)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(joinDirectoryAndName(c.directory, c.name).bytes(), c.expected);
+        EXPECT_EQ(joinDirectoryAndName(c.directory, c.name), c.expected);
     }
+    // However long: the host takes paths far past 255 bytes.
     const std::string longDirectory = "/" + std::string(300, 'd');
-    EXPECT_EQ(joinDirectoryAndName(longDirectory, "x").size(), ShortString::kMax);
+    EXPECT_EQ(joinDirectoryAndName(longDirectory, "x"), longDirectory + "/x");
 }
 
 class PathPartsOnDisk : public ::testing::Test {

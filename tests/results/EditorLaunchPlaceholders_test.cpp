@@ -123,7 +123,7 @@ TEST(EditorLaunchPlaceholders, StartParametersReplaceMacroFileThenEditFileThenLi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startParam);
         EXPECT_EQ(substituteStartParameters(ShortString(c.startParam), ShortString(c.macroFileName),
-                                            ShortString(c.editFile), ShortString("7"),
+                                            c.editFile, ShortString("7"),
                                             SubstitutedText::Length::ShortString)
                       .text(),
                   c.expected);
@@ -149,7 +149,7 @@ TEST(EditorLaunchPlaceholders, MacroLinesReplaceLineNoThenEditFileAndKeepMacroFi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(substituteMacroLine(ShortString(c.line), ShortString(c.editFile), ShortString("7")), c.expected);
+        EXPECT_EQ(substituteMacroLine(ShortString(c.line), c.editFile, ShortString("7")), c.expected);
     }
 }
 

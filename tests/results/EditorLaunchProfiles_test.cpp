@@ -95,7 +95,7 @@ TEST_F(EditorLaunchProfiles, EachExampleProfileStartsItsEditorAtTheHitLine)
         const std::string folder = editorsDir() + c.folder + "/";
         std::filesystem::create_directories(folder);
         chooseProfile(c.profile);
-        state.recordBuffer = ShortString(path + ",12");
+        state.recordBuffer = path + ",12";
 
         launchEditor(state);
 

@@ -62,7 +62,7 @@ TEST_F(EditorLaunchRealStart, TheEditorGetsEveryArgumentIntactInItsFolder)
     RecordingProgram editor(dir.file("EDITOR"), "editor");
     const std::string nasty = dir.path() + "/-it's \"q\" $(rm -rf ~) `id` \\ *\n;, x.txt";
     writeProfile({{"EditorPGM", "editor"}, {"StartParam", "-S %MacroFile% --line=%LineNo% -- %EditFile%"}});
-    state.recordBuffer = ShortString(nasty + ",12");
+    state.recordBuffer = nasty + ",12";
 
     launchEditor(state);
 
@@ -91,7 +91,7 @@ TEST_F(EditorLaunchRealStart, VimLandsOnTheHitLine)
                   {"MacroOutStr[2]", "call writefile([line('.'), expand('%:p'), getline('.')], 'landed.tmp')"},
                   {"MacroOutStr[3]", "call rename('landed.tmp', 'landed.txt')"},
                   {"MacroOutStr[4]", "qa!"}});
-    state.recordBuffer = ShortString(target + ",13");
+    state.recordBuffer = target + ",13";
 
     launchEditor(state);
 

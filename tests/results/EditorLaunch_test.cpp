@@ -33,7 +33,7 @@ TEST_F(EditorLaunch, WorkedExampleGivesItsMacroFileAndCommandLine)
 
     launchEditor(state);
 
-    EXPECT_EQ(state.editFile.bytes(), "/DOC/A.TXT");
+    EXPECT_EQ(state.editFile, "/DOC/A.TXT");
     EXPECT_EQ(state.lineNo, 7);
     EXPECT_EQ(readFile(macroPath()), "open /DOC/A.TXT\r\ngoto 7\r\n");
     const StartRequest& start = onlyStart();
@@ -58,7 +58,7 @@ TEST_F(EditorLaunch, WithoutAnyProfileKeyTheDefaultsFlowOn)
     EXPECT_EQ(profile.startParam.bytes(), "");
     EXPECT_EQ(profile.macroLines, 0);
     EXPECT_EQ(profile.lineNoStart, 1);
-    const StartRequest start = editorStartRequest(profile, ShortString(""), ShortString("0"));
+    const StartRequest start = editorStartRequest(profile, "", ShortString("0"));
     EXPECT_EQ(start.commandLine, "/ ");
     EXPECT_EQ(start.program, "/");
     EXPECT_TRUE(start.arguments.empty());
@@ -99,7 +99,7 @@ TEST_F(EditorLaunch, LineNoStartShiftsTheEditorLine)
                       {"LineNoStart", c.lineNoStart},
                       {"MacroLines", "1"},
                       {"MacroOutStr[1]", "goto %LineNo%"}});
-        state.recordBuffer = ShortString("/f.txt," + c.lineText);
+        state.recordBuffer = "/f.txt," + c.lineText;
 
         launchEditor(state);
 
@@ -206,7 +206,7 @@ TEST_F(EditorLaunch, A250ByteStartParamIsCutBeforeThePlaceholderIsDeleted)
     const std::string path20 = "/abcdefghijklmnopqrs";
     const std::string front(240, 'p');
     writeProfile({{"StartParam", front + "%EditFile%"}});
-    state.recordBuffer = ShortString(path20 + ",1");
+    state.recordBuffer = path20 + ",1";
 
     launchEditor(state);
 
@@ -233,7 +233,7 @@ TEST_F(EditorLaunch, TheEditorGetsWholeArgumentsAndMacroLinesPast255Bytes)
                   {"MacroLines", "1"},
                   {"MacroOutStr[1]", "edit %EditFile% | call cursor(%LineNo%, 1)"}});
     mkdir(editor.c_str(), 0755);
-    state.recordBuffer = ShortString(editFile + ",12");
+    state.recordBuffer = editFile + ",12";
 
     launchEditor(state);
 
@@ -242,6 +242,35 @@ TEST_F(EditorLaunch, TheEditorGetsWholeArgumentsAndMacroLinesPast255Bytes)
     EXPECT_EQ(start.arguments, (Words{"-S", "JUMP.MAC", "--line=12", "--", editFile}));
     EXPECT_EQ(start.commandLine, (start.program + " -S JUMP.MAC --line=12 -- " + editFile).substr(0, 255));
     EXPECT_EQ(readFile(editor + "JUMP.MAC"), "edit " + editFile + " | call cursor(12, 1)\r\n");
+}
+
+// A hit location past 255 bytes, and a macro file whose path (EditorDir and
+// MacroFileName) passes 255 bytes: the macro file is written at its whole
+// path, and the editor gets the whole file name in its argument and its
+// macro line; only the command line kept for logs is cut at 255 bytes.
+TEST_F(EditorLaunch, AHitLocationAndAMacroPathPast255BytesAreTakenWhole)
+{
+    const std::string folder = dir.file(std::string(200, 'd')) + "/" + std::string(200, 'e');
+    const std::string editFile = folder + "/" + std::string(100, 'n') + ".txt";
+    const std::string editor = dir.file(std::string(230 - dir.path().size() - 1, 'x')) + "/";
+    const std::string macroName = std::string(60, 'm') + ".vim";
+    ASSERT_GT(editor.size() + macroName.size(), 255u);
+    ASSERT_EQ(::mkdir(editor.c_str(), 0755), 0);
+    writeProfile({{"EditorDir", editor},
+                  {"MacroFileName", macroName},
+                  {"StartParam", "-S %MacroFile% -- %EditFile%"},
+                  {"MacroLines", "1"},
+                  {"MacroOutStr[1]", "edit %EditFile% | call cursor(%LineNo%, 1)"}});
+    state.recordBuffer = editFile + ",20000";
+
+    launchEditor(state);
+
+    EXPECT_EQ(state.editFile, editFile);
+    const StartRequest& start = onlyStart();
+    EXPECT_EQ(start.arguments, (Words{"-S", macroName, "--", editFile}));
+    EXPECT_EQ(start.commandLine, (editor + "EDIT.EXE -S " + macroName + " -- " + editFile).substr(0, 255));
+    EXPECT_EQ(start.workingDirectory, editor);
+    EXPECT_EQ(readFile(editor + macroName), "edit " + editFile + " | call cursor(20000, 1)\r\n");
 }
 
 TEST_F(EditorLaunch, EmptyRecordBufferAtStartUsesAnEmptyPathAndLineZero)
@@ -283,7 +312,7 @@ TEST_F(EditorLaunch, EmptyRecordBufferKeepsTheLastParsedHit)
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[1].arguments, (Words{"/a/b.txt", "9"}));
     EXPECT_EQ(starts[2].arguments, (Words{"/a/b.txt", "42"}));
-    EXPECT_EQ(state.editFile.bytes(), "/a/b.txt");
+    EXPECT_EQ(state.editFile, "/a/b.txt");
 }
 
 TEST_F(EditorLaunch, ParsesTheRecordAtItsLastComma)
@@ -308,11 +337,11 @@ TEST_F(EditorLaunch, ParsesTheRecordAtItsLastComma)
         SCOPED_TRACE(c.record);
         starts.clear();
         writeProfile({{"StartParam", "%EditFile%"}});
-        state.recordBuffer = ShortString(c.record);
+        state.recordBuffer = c.record;
 
         launchEditor(state);
 
-        EXPECT_EQ(state.editFile.bytes(), c.editFile);
+        EXPECT_EQ(state.editFile, c.editFile);
         EXPECT_EQ(state.lineNo, c.lineNo);
         EXPECT_EQ(starts.size(), 1u);
     }
@@ -339,7 +368,7 @@ TEST_F(EditorLaunch, ALineNumberThatDoesNotConvertStopsBeforeAnythingIsWritten)
         writeFile(macroPath(), "untouched");
         state.editFile = "/before";
         state.lineNo = 3;
-        state.recordBuffer = ShortString(c.record);
+        state.recordBuffer = c.record;
 
         try {
             launchEditor(state);
@@ -348,7 +377,7 @@ TEST_F(EditorLaunch, ALineNumberThatDoesNotConvertStopsBeforeAnythingIsWritten)
             EXPECT_EQ(error.message(), EConvertError(c.failedText).message());
             EXPECT_EQ(error.message().rfind("'" + c.failedText + "'", 0), 0u);
         }
-        EXPECT_EQ(state.editFile.bytes(), c.editFile);
+        EXPECT_EQ(state.editFile, c.editFile);
         EXPECT_EQ(state.lineNo, 3);
         EXPECT_EQ(readFile(macroPath()), "untouched");
         EXPECT_TRUE(starts.empty());
@@ -400,7 +429,7 @@ TEST_F(EditorLaunch, AFileNameNeverAddsSplitsOrRemovesAnArgument)
         SCOPED_TRACE(c.startParam);
         starts.clear();
         writeProfile({{"StartParam", c.startParam}});
-        state.recordBuffer = ShortString(nasty + ",3");
+        state.recordBuffer = nasty + ",3";
 
         launchEditor(state);
 

@@ -35,9 +35,30 @@ TEST(HandOver, WritesTheSelectedRecordAsTheOnlyPointerFileLine)
         f.writePointer("old contents that must go\r\nsecond line\r\n");
         handOver(f.state, c.selected);
         EXPECT_EQ(f.pointer(), c.pointerFile);
-        EXPECT_EQ(f.state.recordBuffer.bytes() + "\r\n", c.pointerFile);
+        EXPECT_EQ(f.state.recordBuffer + "\r\n", c.pointerFile);
         EXPECT_EQ(f.state.jointFile.state(), TextChannel::State::Closed);
         EXPECT_EQ(f.state.pointerFile.state(), TextChannel::State::Closed);
+    }
+}
+
+// A hit location longer than 255 bytes is read and handed over whole, the
+// records around it as they are; one of 255 bytes and shorter ones are the
+// bytes of before.
+TEST(HandOver, HandsOverARecordOfAnyLengthWhole)
+{
+    const std::string at255 = "/" + std::string(251, 'a') + ",12";
+    const std::string at256 = "/" + std::string(252, 'b') + ",12";
+    const std::string at4100 = "/" + std::string(300, 'c') + "/" + std::string(3790, 'd') + ",20000";
+    ASSERT_EQ(at255.size(), 255u);
+    const std::string joint = "/d/a.txt,3\r\n" + at255 + "\r\n" + at256 + "\r\n" + at4100 + "\r\n/d/b.txt,1\r\n";
+    const std::string records[] = {"/d/a.txt,3", at255, at256, at4100, "/d/b.txt,1"};
+    for (int selected = 0; selected < 5; ++selected) {
+        SCOPED_TRACE(selected);
+        WorkFileFixture f;
+        f.writeJoint(joint);
+        handOver(f.state, selected);
+        EXPECT_EQ(f.state.recordBuffer, records[selected]);
+        EXPECT_EQ(f.pointer(), records[selected] + "\r\n");
     }
 }
 

@@ -74,13 +74,13 @@ TEST(ResultListLoad, RecordBufferEndsOnTheLastLineRead)
         SCOPED_TRACE(c.name);
         WorkFileFixture f;
         f.writeData(c.dataFile);
-        f.state.recordBuffer = ShortString("before");
+        f.state.recordBuffer = "before";
         RecordingList list(c.listTakes);
         try {
             loadResultList(f.state, list);
         } catch (const EOutOfResources&) {
         }
-        EXPECT_EQ(f.state.recordBuffer, ShortString(c.recordBuffer));
+        EXPECT_EQ(f.state.recordBuffer, c.recordBuffer);
     }
 }
 

@@ -67,7 +67,7 @@ protected:
             return std::nullopt;
         }
         chooseProfile(profile);
-        state.recordBuffer = ShortString(target() + "," + std::to_string(kHitLine));
+        state.recordBuffer = target() + "," + std::to_string(kHitLine);
 
         ScopedEnvironment environment({{"DISPLAY", x.display()},
                                        {"HOME", home()},

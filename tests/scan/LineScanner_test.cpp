@@ -55,7 +55,7 @@ Hits referenceHits(const TempDir& dir, const std::string& bytes, std::string_vie
     writeFile(path, bytes);
     const std::string wanted = compareForm(searchString, caseSensitive);
     TextChannel channel;
-    channel.bind(ShortString(path));
+    channel.bind(path);
     channel.openForReading();
     Hits hits;
     std::int64_t number = 0;

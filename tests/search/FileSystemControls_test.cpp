@@ -5,7 +5,13 @@
 #include "support/MainWindowFixture.h"
 #include "support/SpecialFiles.h"
 
+#include "widgets/PathLabel.h"
+
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <cerrno>
 #include <filesystem>
@@ -127,6 +133,49 @@ TEST_F(FileSystemControls, ClickOnlyHighlightsDoubleClickAndEnterOpen)
         EXPECT_TRUE(boxes.errors.empty());
         window.reset();
     }
+}
+
+// A directory too long for the label's room (here past 255 bytes) shows
+// elided in the middle, ending before 検索する文字列, with the whole path as
+// its tooltip (no name read as markup); back in a short one the label
+// shows it whole again.
+TEST_F(FileSystemControls, ALongDirectoryShowsElidedWithTheWholePathAsItsTooltip)
+{
+    const std::string name = "a <b>long<i>  name &amp; " + std::string(200, 'n') + " end";
+    makeDirectory(start + "/" + name);
+    Tfrm_QUARVEL& w = openShown();
+    PathLabel& label = *test::child<PathLabel>(w, "Lbl_Dir");
+    const QWidget& label1 = *w.findChild<QWidget*>(QStringLiteral("Label1"));
+
+    doubleClick(rowOf(name));
+
+    const QString path = QString::fromStdString(start + "/" + name);
+    ASSERT_GT(path.size(), 255);
+    EXPECT_EQ(label.text(), path);
+    EXPECT_LE(label.geometry().right(), label1.x());
+    const QString shown = label.shownText();
+    EXPECT_NE(shown, path);
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.width());
+    EXPECT_TRUE(path.startsWith(shown.left(shown.indexOf(QChar(0x2026))))) << shown.toStdString();
+    EXPECT_TRUE(path.endsWith(shown.mid(shown.indexOf(QChar(0x2026)) + 1))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("n end"))) << shown.toStdString();
+    QTextDocument tip;
+    tip.setHtml(label.toolTip());
+    EXPECT_EQ(tip.toPlainText().remove(QChar(0x200B)).replace(QChar(QChar::Nbsp), QLatin1Char(' ')).toStdString(), path.toStdString());
+
+    // Where the pointer rests, the tooltip comes up with it.
+    const QPoint inside = label.rect().center();
+    QHelpEvent hover(QEvent::ToolTip, inside, label.mapToGlobal(inside));
+    QApplication::sendEvent(&label, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), label.toolTip());
+    QToolTip::hideText();
+
+    doubleClick(0);
+    EXPECT_EQ(label.text(), QStringLiteral("/"));
+    EXPECT_EQ(label.shownText(), label.text());
+    EXPECT_TRUE(label.toolTip().isEmpty());
+    EXPECT_EQ(label.size(), label.sizeHint());
 }
 
 TEST_F(FileSystemControls, OpeningAVanishedDirectoryPutsEverythingBack)

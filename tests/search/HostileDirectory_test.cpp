@@ -154,7 +154,7 @@ TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
         EXPECT_EQ(error.code(), c.code);
         EXPECT_EQ(messageOf(error), c.message);
         // Abandoned at that entry: the work files are still open for writing.
-        EXPECT_EQ(edit1.bytes(), doc(c.failsAt));
+        EXPECT_EQ(edit1, doc(c.failsAt));
         EXPECT_EQ(state.dataFile.state(), TextChannel::State::Writing);
         EXPECT_EQ(state.jointFile.state(), TextChannel::State::Writing);
 
@@ -178,7 +178,7 @@ TEST_F(HostileDirectory, UnreadableFileEndsTheRunWithAccessDenied)
     ASSERT_EQ(::chmod(doc("b.txt").c_str(), 0), 0);
     for (const std::string& path : {dir.path(), docs(), work()})
         ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
-    EXPECT_EQ(accessDeniedRun([&] { return edit1.bytes() == doc("b.txt"); }), 5);
+    EXPECT_EQ(accessDeniedRun([&] { return edit1 == doc("b.txt"); }), 5);
 }
 
 // A searched directory that may be entered but not listed, or not even

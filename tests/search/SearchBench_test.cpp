@@ -132,7 +132,7 @@ TEST(SearchBench, ErrorsGiveTheErrorBoxMessageAndExitStatus1)
             "作業ファイルの DataFile と JointFile が同じファイルです。設定ファイルの [Install] InstallDir と "
             "[UseFile] DataFile, JointFile, PointerFile を確認して下さい。\n"},
         {"empty string", {docs, "", "--data", data, "--joint", joint}, 1, "検索文字を指定して下さい\n"},
-        {"no output files", {docs, "find"}, 2, "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters] [--subfolders] [--utf8] [--threads N] --data FILE --joint FILE\n"},
+        {"no output files", {docs, "find"}, 2, "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters] [--subfolders] [--regex] [--whole-word] [--utf8] [--threads N] --data FILE --joint FILE\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace merivand {
 namespace {
 
@@ -86,18 +89,79 @@ TEST_F(SearchCommand, DisplayingTheThirdHitHandsItOverAndShowsIt)
     EXPECT_TRUE(boxes.errors.empty());
 }
 
+// A chosen directory whose files have 253-byte paths, one of them 10 MB
+// without a hit, is searched without an error: every hit is listed, its
+// location whole (one of 255 bytes, one of 256).
+TEST_F(SearchCommand, AChosenDirectoryOf253BytePathsIsSearchedWithoutError)
+{
+    std::string deep = docs;
+    while (deep.size() < 246)
+        deep += "/" + std::string(std::min<std::size_t>(120, 246 - deep.size() - 1), 'd');
+    std::filesystem::create_directories(deep);
+    test::writeFile(deep + "/hits.t", "find\r\n" + std::string(10, '\r') + "find again\r\n");
+    ASSERT_TRUE(test::makeSparseFile(deep + "/large", 10'000'000));
+    writeSettings(test::searchSettings(deep, work));
+    open();
+    window->setSearchText("find");
+    Entries listed;
+    test::WhenShown<Tfrm_STREDIT> list(
+        [&](Tfrm_STREDIT& w) { listed = test::entries(*test::child<LineList>(w, "LstBox_FindStr")); });
+
+    clickExec();
+
+    EXPECT_EQ(boxes.errors, Entries{});
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_EQ(listed, (Entries{"find", "find again"}));
+    EXPECT_EQ(workFile("JOINT.TXT"), deep + "/hits.t,1\r\n" + deep + "/hits.t,12\r\n");
+}
+
+// A hit in a file whose path is about 300 bytes goes whole through Edit1,
+// JointFile, the hand-over and the viewer, which shows it on its line.
+TEST_F(SearchCommand, AHitBelowALongPathIsListedHandedOverAndViewedWhole)
+{
+    std::string deep = docs;
+    while (deep.size() < 290)
+        deep += "/" + std::string(std::min<std::size_t>(120, 290 - deep.size() - 1), 'd');
+    std::filesystem::create_directories(deep);
+    const std::string path = deep + "/long.txt";
+    ASSERT_GT(path.size(), 255u);
+    test::writeFile(path, "one\ntwo\nthe find\nfour\n");
+    writeSettings(settings() + "[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n");
+    window->setSearchText("the find");
+    QString caption;
+    int viewerSelected = -2;
+    test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        caption = v.windowTitle();
+        viewerSelected = test::child<LineList>(v, "LstBox_ViewFile")->selectedIndex();
+    });
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
+    });
+    clickExec();
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_TRUE(boxes.notes.empty());
+    EXPECT_EQ(test::child<QLineEdit>(*window, "Edit1")->text().toStdString(), path);
+    EXPECT_EQ(workFile("JOINT.TXT"), path + ",3\r\n");
+    EXPECT_EQ(workFile("POINTER.TXT"), path + ",3\r\n");
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(caption.toStdString(), path);
+    EXPECT_EQ(viewerSelected, 2);
+}
+
 // The [Search] keys are read at every click: a change of the settings file
-// applies to the next run.  A subdirectory left out is told before the list.
+// applies to the next run.
 TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
 {
     makeDirectory(docs + "/sub");
     test::writeFile(docs + "/sub/D.TXT", "x\nfind below\n");
-    // Below a path of 251 bytes a hit location of 255 fits ("/x,1"), below
-    // one of 252 none does: that directory is left out and told.
+    // A folder of any length is entered, and its hit locations listed whole:
+    // "/x,1" after 251 bytes makes 255, after 252 bytes 256.
     const std::string tight = docs + "/sub/" + std::string(251 - docs.size() - 5, 'd');
     makeDirectory(tight);
     test::writeFile(tight + "/x", "find");
     makeDirectory(tight + "d");
+    test::writeFile(tight + "d/x", "find");
     writeSettings(settings() + "[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n");
     window->setSearchText("find");
     Entries listed;
@@ -106,17 +170,17 @@ TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
     });
 
     clickExec();
-    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me", "find below", "find"}));
+    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me", "find below", "find", "find"}));
     EXPECT_EQ(workFile("JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/A.TXT,4\r\n" + docs + "/B.TXT,1\r\n" +
-                                         docs + "/sub/D.TXT,2\r\n" + tight + "/x,1\r\n");
-    EXPECT_EQ(boxes.notes, Entries{"読み込めないサブフォルダー 1 個は検索しませんでした"});
+                                         docs + "/sub/D.TXT,2\r\n" + tight + "/x,1\r\n" + tight + "d/x,1\r\n");
+    EXPECT_TRUE(boxes.notes.empty());
     EXPECT_EQ(state.listRules, (SearchRules{.anyLineEnd = true, .subfolders = true}));
 
     writeSettings(settings());
     clickExec();
     EXPECT_EQ(list.shown, 2);
     EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me"}));
-    EXPECT_EQ(boxes.notes.size(), 1u);
+    EXPECT_TRUE(boxes.notes.empty());
     EXPECT_EQ(state.listRules, SearchRules{});
 }
 

@@ -377,5 +377,40 @@ TEST(ByteAmount, IsReadInTheLargestUnitReached)
     }
 }
 
+// A pattern ([Search] Regex) that takes several ms on each line: 2,000
+// lines of 18 a's and a b in one block, every 40th line "find" instead.
+class SlowPatternProgress : public test::SearchWindowFixture {
+protected:
+    static constexpr std::size_t kHits = 50;
+
+    void SetUp() override
+    {
+        SearchWindowFixture::SetUp();
+        std::string lines;
+        for (std::size_t i = 1; i <= 40 * kHits; ++i)
+            lines += i % 40 == 0 ? "find\r\n" : std::string(18, 'a') + "b\r\n";
+        test::writeFile(docs + "/SLOW.TXT", lines);
+        writeSettings(settings("[Search]\r\nRegex=1\r\n"));
+        open();
+        window->show();
+        window->setSearchText("(a+)+$|find");
+    }
+};
+
+// The stop is heard between the lines being matched, not only between the
+// reads of the file: the run ends inside the block, before its last hits.
+TEST_F(SlowPatternProgress, TheStopButtonEndsARunWhileItsLinesAreMatched)
+{
+    ProgressFollower follower(
+        [](Tfrm_Progress& w) { QTest::mouseClick(test::child<QPushButton>(w, "Btn_Stop"), Qt::LeftButton); });
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    EXPECT_GE(follower.windows, 1);
+    EXPECT_EQ(list.shown, 1);
+    const Lines data = linesOf(workFile("DATA.TXT"));
+    EXPECT_GE(data.size(), 1u);
+    EXPECT_LT(data.size(), kHits);
+}
+
 } // namespace
 } // namespace merivand

@@ -83,7 +83,7 @@ TEST_F(SearchRunTest, WritesEveryHitLineAndItsLocationInFileAndLineOrder)
     EXPECT_EQ(data(), "FIND\r\nfind\r\nfind me\r\n");
     EXPECT_EQ(joint(), doc("A.TXT") + ",2\r\n" + doc("b.txt") + ",3\r\n" + doc("b.txt") + ",10\r\n");
     EXPECT_EQ(edit1Writes, (std::vector<std::string>{doc("A.TXT"), doc("b.txt"), doc("c.txt")}));
-    EXPECT_EQ(edit1.bytes(), doc("c.txt"));
+    EXPECT_EQ(edit1, doc("c.txt"));
     EXPECT_EQ(state.fileIndex, 3);
     EXPECT_EQ(fileList->selectedIndex(), -1);
     EXPECT_EQ(state.dataFile.state(), TextChannel::State::Closed);
@@ -180,9 +180,9 @@ TEST_F(SearchRunTest, ThePathIsTheOneReadBackFromEdit1)
     writeFile(doc("a.txt"), "x hit\r\n");
     fileList = std::make_unique<FileList>();
     fileList->setDirectory(docs());
-    SearchRunInputs inputs{ShortString("hit"), true, *fileList, [this](const ShortString& text) { edit1 = text; },
+    SearchRunInputs inputs{ShortString("hit"), true, *fileList, [this](const std::string& text) { edit1 = text; },
         // An edit control that gives back another spelling of the same file.
-        [this] { return ShortString(docs() + "/./" + edit1.bytes().substr(docs().size() + 1)); }};
+        [this] { return docs() + "/./" + edit1.substr(docs().size() + 1); }};
     ASSERT_EQ(runSearch(state, inputs), SearchRunResult::Completed);
     EXPECT_EQ(joint(), docs() + "/./a.txt,1\r\n");
 }
@@ -261,34 +261,37 @@ TEST_F(SearchRunTest, UnusableWorkFilePathsAreRefusedBeforeAnythingIsTouched)
 // A directory so deep that no hit location in any of its files could be
 // written whole lists nothing; the run says so instead of finding nothing,
 // and the work files keep the previous run.
-TEST_F(SearchRunTest, ADirectoryWhoseEveryFileIsLeftOutEndsTheRunWithInvalidFileName)
+// Every file of a chosen directory of long paths is listed and searched,
+// however large, and its hit locations are written whole: files at 253
+// bytes of path, one of 10 MB without a hit, one of 20,000 lines at 250
+// bytes (hit locations of 255 bytes and of more).
+TEST_F(SearchRunTest, ADirectoryOfLongPathsIsSearchedWithItsHitLocationsWhole)
 {
-    writeFile(doc("a.txt"), "hit\r\n");
-    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
-    const std::string before = data();
-
     std::string deep = docs();
-    while (deep.size() < 250)
-        deep += "/" + std::string(std::min<std::size_t>(100, 250 - deep.size() - 1), 'd');
-    ASSERT_EQ(deep.size(), 250u);
+    while (deep.size() < 246)
+        deep += "/" + std::string(std::min<std::size_t>(100, 246 - deep.size() - 1), 'd');
+    ASSERT_EQ(deep.size(), 246u);
     std::filesystem::create_directories(deep);
-    writeFile(deep + "/abc", "hit\r\n"); // 250 + "/abc" + ",1" is 256 bytes
+    writeFile(deep + "/abcdef", "hit\r\n");
+    ASSERT_TRUE(test::makeSparseFile(deep + "/bigbig", 10'000'000));
+    std::string lines;
+    for (int n = 1; n <= 20000; ++n)
+        lines += (n == 1 || n == 9999 || n == 10000 || n == 20000 ? "hit " : "line ") + std::to_string(n) + "\r\n";
+    writeFile(deep + "/nnn", lines);
     fileList = std::make_unique<FileList>();
     fileList->setDirectory(deep);
-    ASSERT_TRUE(fileList->names().empty());
+    ASSERT_EQ(fileList->names().size(), 3u);
 
-    const EInOutError error = test::inOutErrorOf([&] { run("hit"); });
-    EXPECT_EQ(error.code(), 3);
-    EXPECT_EQ(error.message(), programText("不正なファイル名です"));
-    EXPECT_TRUE(edit1Writes.size() == 1u); // only the first run's file
-    EXPECT_EQ(data(), before);
-    EXPECT_EQ(state.dataFile.state(), TextChannel::State::Closed);
-
-    // With one file that fits beside it, the run searches that one.
-    writeFile(deep + "/ab", "hit\r\n");
-    fileList->reread();
-    ASSERT_EQ(run("hit"), SearchRunResult::Completed);
-    EXPECT_EQ(joint(), deep + "/ab,1\r\n");
+    for (const unsigned scanning : {1u, 8u}) {
+        SCOPED_TRACE(std::to_string(scanning) + " threads");
+        threads = scanning;
+        edit1Writes.clear();
+        ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+        EXPECT_EQ(data(), "hit\r\nhit 1\r\nhit 9999\r\nhit 10000\r\nhit 20000\r\n");
+        EXPECT_EQ(joint(), deep + "/abcdef,1\r\n" + deep + "/nnn,1\r\n" + deep + "/nnn,9999\r\n" + deep
+                               + "/nnn,10000\r\n" + deep + "/nnn,20000\r\n");
+        EXPECT_EQ(edit1Writes, (std::vector<std::string>{deep + "/abcdef", deep + "/bigbig", deep + "/nnn"}));
+    }
 }
 
 TEST_F(SearchRunTest, AVanishedFileEndsTheRunWithFileNotFound)
@@ -377,7 +380,7 @@ TEST_F(SearchRunTest, OneSearchedFileIsOpenAtATime)
     fileList->setDirectory(docs());
     std::vector<std::size_t> counts;
     SearchRunInputs inputs{ShortString("hit"), true, *fileList,
-        [&](const ShortString& text) {
+        [&](const std::string& text) {
             counts.push_back(openFiles());
             edit1 = text;
         },
@@ -451,9 +454,9 @@ TEST_F(SearchRunStopTest, AnObserverThatNeverStopsChangesNothing)
         EXPECT_GE(never.seen[i].hits, never.seen[i - 1].hits);
     }
     EXPECT_EQ(never.seen.front().filesListed, 3);
-    EXPECT_EQ(never.seen.front().file.bytes(), "");
+    EXPECT_EQ(never.seen.front().file, "");
     EXPECT_EQ(never.seen.back().filesSearched, 2);
-    EXPECT_EQ(never.seen.back().file.bytes(), doc("c.txt"));
+    EXPECT_EQ(never.seen.back().file, doc("c.txt"));
     EXPECT_EQ(never.seen.back().hits, static_cast<std::int64_t>(linesOf(data()).size()) - 1);
 }
 
@@ -467,7 +470,7 @@ TEST_F(SearchRunStopTest, AnObserverDoesNotChangeTheErrors)
     EXPECT_EQ(test::inOutCodeOf([&] { run("hit"); }), 2);
     // Abandoned as without an observer: the work files stay open.
     EXPECT_EQ(state.dataFile.state(), TextChannel::State::Writing);
-    EXPECT_EQ(edit1.bytes(), doc("c.txt"));
+    EXPECT_EQ(edit1, doc("c.txt"));
 }
 
 // Wherever the stop comes, the work files are closed and hold the first
@@ -515,10 +518,10 @@ TEST_F(SearchRunStopTest, AStoppedRunClosesTheFileItWasReading)
     StopAtQuestion inTheMiddle(5); // inside b.txt
     observer = &inTheMiddle;
     ASSERT_EQ(run("hit"), SearchRunResult::Stopped);
-    EXPECT_EQ(inTheMiddle.seen.back().file.bytes(), doc("b.txt"));
+    EXPECT_EQ(inTheMiddle.seen.back().file, doc("b.txt"));
     EXPECT_EQ(openFiles(), before);
     // Edit1, the file list and the file index stay on the file being read.
-    EXPECT_EQ(edit1.bytes(), doc("b.txt"));
+    EXPECT_EQ(edit1, doc("b.txt"));
     EXPECT_EQ(fileList->selectedIndex(), 1);
     EXPECT_EQ(state.fileIndex, 1);
 }
@@ -595,7 +598,7 @@ protected:
         }
         outcome.data = data();
         outcome.joint = joint();
-        outcome.edit1 = edit1.bytes();
+        outcome.edit1 = edit1;
         outcome.selected = fileList->selectedIndex();
         outcome.fileIndex = state.fileIndex;
         return outcome;

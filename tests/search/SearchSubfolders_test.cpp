@@ -10,12 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace merivand {
 namespace {
@@ -38,7 +44,7 @@ protected:
     {
         fileList.reset();
         list().setMask(mask);
-        edit1 = ShortString();
+        edit1.clear();
         SearchRunInputs given = inputs("needle");
         given.rules = rules;
         given.observer = observer;
@@ -131,31 +137,155 @@ TEST_F(SearchSubfolders, HiddenDirectoriesAndLinksToDirectoriesAreNotEntered)
     EXPECT_FALSE(reported);
 }
 
-// A hit location is the file's path, "," and the line number within 255
-// bytes.  A directory is entered when a file of a one-byte name and a line
-// number of one digit would fit below it; which of its files fit is the
-// listing's affair, as in the chosen directory.
-TEST_F(SearchSubfolders, ADirectoryIsEnteredWhenAHitLocationCouldFitBelowIt)
+// A hit location is written whole, so every directory is entered and
+// every file in it searched whatever the length of their paths: here up to
+// the hit locations of 255 bytes, one byte past them, and far past.
+TEST_F(SearchSubfolders, EveryDirectoryIsEnteredWhateverTheLengthOfItsPath)
 {
-    // A directory below docs/ whose path is `length` bytes long.
+    // A directory below docs/ whose path is `length` bytes long, made of
+    // components of at most 200 bytes.
     auto directoryOfPathLength = [&](char first, std::size_t length) {
-        std::string name(length - docs().size() - 1, 'd');
-        name[0] = first;
-        makeDirectory(doc(name));
+        std::string name(1, first);
+        for (std::size_t left = length - docs().size() - 2; left > 0; --left)
+            name += name.size() % 201 == 200 && left > 1 ? '/' : 'd';
+        std::filesystem::create_directories(doc(name));
         return name;
     };
     const std::string roomy = directoryOfPathLength('a', 250);
     const std::string tight = directoryOfPathLength('b', 251);
-    const std::string full = directoryOfPathLength('c', 252);
-    hitFile(roomy + "/n");             // ",2" after 250 + "/n": 255 bytes
-    hitFile(tight + "/n");             // 11 bytes: 12 lines at most, ",12" would make 256
-    writeFile(doc(tight + "/m"), "\rneedle"); // 7 bytes: ",2" fits
+    const std::string full = directoryOfPathLength('c', 253);
+    const std::string deep = directoryOfPathLength('e', 1500);
+    ASSERT_EQ(docs().size() + 1 + deep.size(), 1500u);
+    hitFile(roomy + "/n"); // ",2" after 250 + "/n": 255 bytes
+    hitFile(tight + "/n"); // 256 bytes
     hitFile(full + "/n");
+    hitFile(full + "/" + std::string(255, 'n'));
+    hitFile(deep + "/n");
 
     run(subfolders());
 
-    EXPECT_EQ(searched(), (std::vector<std::string>{roomy + "/n", tight + "/m"}));
-    EXPECT_EQ(reported, 1u);
+    EXPECT_EQ(searched(), (std::vector<std::string>{roomy + "/n", tight + "/n", full + "/n",
+                              full + "/" + std::string(255, 'n'), deep + "/n"}));
+    EXPECT_FALSE(reported);
+}
+
+// Below a folder of some 3,900 bytes, a file and a folder whose paths pass
+// what the host opens by name (4,096 bytes) cannot be read: they are passed
+// over and counted, and the rest of the tree is searched.
+TEST_F(SearchSubfolders, FilesAndFoldersTooLongForTheHostArePassedOverAndCounted)
+{
+    std::string deep;
+    while (docs().size() + 1 + deep.size() < 3900)
+        deep += std::string(199, 'd') + "/";
+    deep.pop_back();
+    std::filesystem::create_directories(doc(deep));
+    hitFile(deep + "/n");
+    hitFile("top.txt");
+    // Made relative to the folder: the host takes no path that long.
+    const int folder = ::open(doc(deep).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::mkdirat(folder, std::string(255, 'z').c_str(), 0755), 0);
+    const int tooLong = ::openat(folder, std::string(255, 'x').c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(tooLong, 0);
+    ASSERT_EQ(::write(tooLong, "x\r\nneedle\r\n", 10), 10);
+    ::close(tooLong);
+    ::close(folder);
+    ASSERT_GE(doc(deep + "/" + std::string(255, 'x')).size(), 4096u);
+
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        reported.reset();
+        reportedFiles.reset();
+        run(subfolders(), "*.*", nullptr, threads);
+        EXPECT_EQ(searched(), (std::vector<std::string>{"top.txt", deep + "/n"}));
+        EXPECT_EQ(reported, 1u);
+        EXPECT_EQ(reportedFiles, 1u);
+    }
+}
+
+// grep's output lines "path:line:text" as the pairs path and line number.
+std::vector<std::pair<std::string, long>> grepHits(const std::string& command)
+{
+    std::vector<std::pair<std::string, long>> hits;
+    std::FILE* out = ::popen(command.c_str(), "r");
+    if (!out)
+        return hits;
+    std::string text;
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, out)) > 0;)
+        text.append(block, n);
+    ::pclose(out);
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        hits.emplace_back(line.substr(0, first), std::stol(line.substr(first + 1, second - first - 1)));
+    }
+    return hits;
+}
+
+// The system's headers copied into a tree whose paths pass 255 bytes, and
+// far: with Subfolders (and the line ends and whole lines of grep) the run
+// finds every hit grep finds, and each hit location names a real file and a
+// line of it that holds the string, on one thread and on several.
+TEST_F(SearchSubfolders, ATreePast255BytesGivesGrepsHitsEachAtItsFileAndLine)
+{
+    std::vector<std::filesystem::path> headers;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/include"))
+        if (entry.is_regular_file() && entry.path().extension() == ".h")
+            headers.push_back(entry.path());
+    std::sort(headers.begin(), headers.end());
+    ASSERT_GE(headers.size(), 40u) << "libc6-dev's headers in /usr/include";
+    headers.resize(40);
+    // Levels of 120-byte folders: 0, 120, ... 600 bytes below docs/.
+    std::string level;
+    std::vector<std::string> levels;
+    for (char name = 'a'; name <= 'f'; ++name) {
+        levels.push_back(level);
+        level += std::string(120, name) + "/";
+    }
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const std::string folder = doc(levels[i % levels.size()]);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(headers[i], folder + headers[i].filename().string());
+    }
+
+    const std::string command = "LC_ALL=C grep -rn -F -- include '" + docs() + "'";
+    auto expected = grepHits(command);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GT(expected.size(), 40u);
+    ASSERT_GT(std::max_element(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+                  return a.first.size() < b.first.size();
+              })->first.size(), 600u);
+
+    SearchRules rules = subfolders();
+    rules.anyLineEnd = true;
+    rules.wholeLine = true;
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        fileList.reset();
+        SearchRunInputs given = inputs("include", true);
+        given.rules = rules;
+        given.threads = threads;
+        ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
+
+        std::vector<std::pair<std::string, long>> found;
+        for (const std::string& location : test::linesOf(joint())) {
+            const std::size_t comma = location.rfind(',');
+            found.emplace_back(location.substr(0, comma), std::stol(location.substr(comma + 1)));
+            // The file is there, and its line (LF ends a line) holds the string.
+            std::istringstream file(test::readFile(found.back().first));
+            std::string line;
+            for (long n = 0; n < found.back().second && std::getline(file, line); ++n) {
+            }
+            EXPECT_TRUE(file) << location;
+            EXPECT_NE(line.find("include"), std::string::npos) << location;
+        }
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found.size(), expected.size());
+        EXPECT_EQ(found, expected);
+    }
 }
 
 // What the observer is shown between files: the directories walked so far

@@ -199,8 +199,8 @@ TEST_F(HostileSettings, DisplayCommandWhileTheSettingsFileTurnsIntoSomethingElse
     state.paths.jointFile = ShortString(dir.file("JOINT.TXT"));
     state.paths.pointerFile = ShortString(dir.file("POINTER.TXT"));
     writeFile(dir.file("JOINT.TXT"), "/a/file,3\r\n");
-    state.jointFile.bind(state.paths.jointFile);
-    state.pointerFile.bind(state.paths.pointerFile);
+    state.jointFile.bind(state.paths.jointFile.view());
+    state.pointerFile.bind(state.paths.pointerFile.view());
 
     std::vector<std::string> opened;
     const DisplayActions actions{[&] { opened.push_back("editor"); }, [&] { opened.push_back("viewer"); }};

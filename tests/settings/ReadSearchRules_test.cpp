@@ -36,6 +36,9 @@ TEST(ReadSearchRules, EachKeyIsABooleanReadThatDefaultsToOff)
         {"[Search]\r\nWholeLine=-1\r\n", {.wholeLine = true}},
         {"[search]\r\nwholecharacters=0x1\r\n", {.wholeCharacters = true}},
         {"[Search]\r\nSubfolders=$1\r\n", {.subfolders = true}},
+        {"[Search]\r\nRegex=1\r\n", {.regex = true}},
+        {"[Search]\r\nWholeWord=1\r\n", {.wholeWord = true}},
+        {"[Search]\r\nRegex=1\r\nWholeWord=1\r\nregex=0\r\n", {.regex = true, .wholeWord = true}},
         {"[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nSubfolders=1\r\n", {true, true, true, true}},
         // What the boolean read takes for false.
         {"[Search]\r\nAnyLineEnd=yes\r\nWholeLine=true\r\nWholeCharacters=\r\nSubfolders=0\r\n", SearchRules{}},
@@ -53,7 +56,8 @@ const std::string kSourceDir = MERIVAND_SOURCE_DIR;
 TEST(ReadSearchRules, TheExampleSettingsFileHasEveryRuleOff)
 {
     const std::string example = test::readFile(kSourceDir + "/examples/merivand.INI");
-    for (const char* key : {"\nAnyLineEnd=0\n", "\nWholeLine=0\n", "\nWholeCharacters=0\n", "\nSubfolders=0\n"})
+    for (const char* key : {"\nAnyLineEnd=0\n", "\nWholeLine=0\n", "\nWholeCharacters=0\n", "\nSubfolders=0\n",
+             "\nRegex=0\n", "\nWholeWord=0\n"})
         EXPECT_NE(example.find(key), std::string::npos) << key;
     EXPECT_EQ(readSearchRules(TIniFile(kSourceDir + "/examples/merivand.INI")), SearchRules{});
 }

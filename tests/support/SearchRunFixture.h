@@ -56,8 +56,8 @@ protected:
     SearchRunInputs inputs(const std::string& searchString, bool caseSensitive = false)
     {
         return SearchRunInputs{ShortString(searchString), caseSensitive, list(),
-            [this](const ShortString& text) {
-                edit1Writes.push_back(text.bytes());
+            [this](const std::string& text) {
+                edit1Writes.push_back(text);
                 edit1 = text;
             },
             [this] { return edit1; }};
@@ -69,7 +69,7 @@ protected:
     TempDir dir;
     ProgramState state;
     std::unique_ptr<FileList> fileList;
-    ShortString edit1;
+    std::string edit1;
     std::vector<std::string> edit1Writes;
 };
 

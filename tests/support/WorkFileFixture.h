@@ -26,9 +26,9 @@ public:
 
     void bindWorkFiles()
     {
-        state.jointFile.bind(state.paths.jointFile);
-        state.dataFile.bind(state.paths.dataFile);
-        state.pointerFile.bind(state.paths.pointerFile);
+        state.jointFile.bind(state.paths.jointFile.view());
+        state.dataFile.bind(state.paths.dataFile.view());
+        state.pointerFile.bind(state.paths.pointerFile.view());
     }
 
     void writeSettings(const std::string& text) { writeFile(state.settingsFileName, text); }
@@ -41,7 +41,7 @@ public:
     void movePointerFile(const std::string& path)
     {
         state.paths.pointerFile = path;
-        state.pointerFile.bind(state.paths.pointerFile);
+        state.pointerFile.bind(state.paths.pointerFile.view());
     }
 
     TempDir dir;

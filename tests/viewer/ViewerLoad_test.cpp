@@ -2,11 +2,13 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/LineSource.h"
 #include "support/RecordingList.h"
 #include "support/WorkFileFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 namespace merivand {
@@ -32,7 +34,7 @@ struct Viewer {
     }
     void load()
     {
-        loadViewer(f.state, list, [this](const ShortString& c) { captions.push_back(c.bytes()); });
+        loadViewer(f.state, list, [this](const std::string& c) { captions.push_back(c); });
     }
     // The message of the error the load raises, as UTF-8; empty if none.
     std::string loadError()
@@ -94,6 +96,30 @@ TEST(ViewerLoad, ListsTheFileAndSelectsTheHitLine)
         EXPECT_EQ(v.f.state.viewFile, ShortString(path));
         EXPECT_EQ(v.f.state.pointerFile.state(), TextChannel::State::Closed);
         EXPECT_EQ(v.f.state.viewerChannel.state(), TextChannel::State::Closed);
+    }
+}
+
+// The PointerFile's hit location is read whole, however long its path: the
+// file is shown, its hit line selected, the caption its whole path.
+TEST(ViewerLoad, AHitLocationOfAnyLengthIsReadWhole)
+{
+    for (const std::size_t length : {256u, 300u, 4000u}) {
+        SCOPED_TRACE(length);
+        Viewer v;
+        std::string folder = v.f.dir.path();
+        while (folder.size() + 1 + 200 < length)
+            folder += "/" + std::string(200 - 1, 'd');
+        const std::string path = folder + "/" + std::string(length - folder.size() - 1, 'f');
+        ASSERT_EQ(path.size(), length);
+        std::filesystem::create_directories(folder);
+        test::writeFile(path, numberedLines(20));
+        v.f.writePointer(path + ",12\r\n");
+        v.load();
+        EXPECT_EQ(v.list.count(), 20);
+        EXPECT_EQ(v.list.selected, 11);
+        EXPECT_EQ(v.captions, Entries{path});
+        EXPECT_EQ(v.f.state.viewFile, path);
+        EXPECT_EQ(v.f.state.lineNo, 12);
     }
 }
 
@@ -284,6 +310,34 @@ TEST(ViewerLoad, EmptyViewFileReadsNothing)
         EXPECT_EQ(v.f.state.lineNo, c.lineNo);
         EXPECT_EQ(v.f.state.viewerChannel.state(), TextChannel::State::Closed);
     }
+}
+
+// The two runs of one opening: the second takes up the lines the first
+// found while their file is unchanged and the rules the same; a file
+// changed in between, or other rules, are read again.
+TEST(ViewerLoad, SecondRunTakesUpTheLinesOfAnUnchangedFile)
+{
+    Viewer v;
+    const std::string path = v.file("A.TXT", numberedLines(10));
+    v.f.writePointer(path + ",3\r\n");
+    v.load();
+    const std::shared_ptr<const LineSource> first = v.list.source;
+    ASSERT_NE(first, nullptr);
+    v.load();
+    EXPECT_EQ(v.list.source, first);
+    EXPECT_EQ(v.list.count(), 10);
+    EXPECT_EQ(v.list.selected, 2);
+
+    test::writeFile(path, numberedLines(12));
+    v.load();
+    EXPECT_NE(v.list.source, first);
+    EXPECT_EQ(v.list.count(), 12);
+
+    const std::shared_ptr<const LineSource> second = v.list.source;
+    v.f.state.listRules.anyLineEnd = true;
+    v.load();
+    EXPECT_NE(v.list.source, second);
+    EXPECT_EQ(v.list.count(), 12);
 }
 
 TEST(ViewerLoad, SecondRunShowsOnlyTheSecondFile)

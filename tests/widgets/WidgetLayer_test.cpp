@@ -1,5 +1,6 @@
 // The widget side of the platform layer: the guard around handlers, the
 // message boxes, the design fonts and the pictures drawn by the program.
+#include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "support/RecordingMessageBoxes.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <set>
 #include <stdexcept>
 
@@ -47,6 +49,17 @@ TEST(Guard, ShowsTheErrorInFlightAndGoesOn)
         {"list full", [] { throw EOutOfResources(); }, {"行を挿入できません"}},
         {"library error", [] { throw std::runtime_error("boom"); }, {"boom"}},
         {"anything else", [] { throw 42; }, {"予期しないエラーです"}},
+        // Memory running out is said in words, with the activity it
+        // stopped (the innermost one the error left), never by the
+        // library's name for it.
+        {"memory, viewing",
+         [] {
+             const Activity outer(programText("検索"));
+             const Activity inner(programText("ファイルの表示"));
+             throw std::bad_alloc();
+         },
+         {"メモリが不足したため、ファイルの表示を続けられません"}},
+        {"memory, no activity", [] { throw std::bad_alloc(); }, {"メモリが不足したため、処理を続けられません"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,11 +29,13 @@ TEST(HitLocation, FullPathInPutsOneSeparator)
         {"/home/\x81/", "a", "/home/\x81/a"},
         {"/home/\x81\x81/", "a", "/home/\x81\x81/a"},
         {"/home/docs", "a,b.txt", "/home/docs/a,b.txt"},
-        {std::string(250, 'd'), "NAME.TXT", std::string(250, 'd') + "/NAME"},
+        // However long: the host takes paths far past 255 bytes.
+        {std::string(250, 'd'), "NAME.TXT", std::string(250, 'd') + "/NAME.TXT"},
+        {std::string(4000, 'd'), std::string(255, 'n'), std::string(4000, 'd') + "/" + std::string(255, 'n')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(fullPathIn(c.directory, c.name).bytes(), c.expected);
+        EXPECT_EQ(fullPathIn(c.directory, c.name), c.expected);
     }
 }
 
@@ -51,13 +53,16 @@ TEST(HitLocation, FormHitLocation)
         {"/d/a.txt", 100000, "/d/a.txt,100000"},
         {"/d/a,b.txt", 12, "/d/a,b.txt,12"},
         {"", 3, ",3"},
-        {std::string(253, 'p'), 12, std::string(253, 'p') + ",1"},
-        {std::string(254, 'p'), 7, std::string(254, 'p') + ","},
-        {std::string(255, 'p'), 7, std::string(255, 'p')},
+        // 255 bytes whole, then longer: whole too.
+        {std::string(252, 'p'), 12, std::string(252, 'p') + ",12"},
+        {std::string(253, 'p'), 12, std::string(253, 'p') + ",12"},
+        {std::string(254, 'p'), 7, std::string(254, 'p') + ",7"},
+        {std::string(300, 'p'), 32768, std::string(300, 'p') + ",32768"},
+        {std::string(4000, 'p'), 9, std::string(4000, 'p') + ",9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(formHitLocation(c.path, c.line).bytes(), c.expected);
+        EXPECT_EQ(formHitLocation(c.path, c.line), c.expected);
         // Appended after what a text holds already, the same bytes.
         std::string text = "held\r\n";
         appendHitLocation(text, c.path, c.line);
@@ -79,14 +84,15 @@ TEST(HitLocation, SplitAtTheLastComma)
         {",5", "", "5", 1},
         {"/d/a.txt,", "/d/a.txt", "", 9},
         {"/d/a.txt, 7", "/d/a.txt", " 7", 9},
+        {std::string(300, 'p') + ",12", std::string(300, 'p'), "12", 301},
         {"no comma", "", "no comma", 0},
         {"", "", "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.location);
         SplitHitLocation split = splitHitLocation(c.location);
-        EXPECT_EQ(split.path.bytes(), c.path);
-        EXPECT_EQ(split.lineText.bytes(), c.lineText);
+        EXPECT_EQ(split.path, c.path);
+        EXPECT_EQ(split.lineText, c.lineText);
         EXPECT_EQ(split.commaPosition, c.comma);
     }
 }
@@ -101,13 +107,14 @@ TEST(HitLocation, SplitGivesBackWhatWasFormed)
         {"/", "NAME.TXT", 7},
         {"/home/a,b", "c,d.txt", 32767},
         {"/home/\x95\x5C", "\x83\x65\x83\x4C\x83\x58\x83\x67.txt", 1},
+        {"/" + std::string(300, 'd') + "/a,b", std::string(255, 'n'), 20000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ShortString path = fullPathIn(c.directory, c.name);
-        SplitHitLocation split = splitHitLocation(formHitLocation(path.view(), c.line).view());
+        const std::string path = fullPathIn(c.directory, c.name);
+        SplitHitLocation split = splitHitLocation(formHitLocation(path, c.line));
         EXPECT_EQ(split.path, path);
-        EXPECT_EQ(split.lineText.bytes(), std::to_string(c.line));
+        EXPECT_EQ(split.lineText, std::to_string(c.line));
     }
 }
 

@@ -103,6 +103,39 @@ TEST(TextChannel, ReadingRules)
     }
 }
 
+// A hit location is read whole: every byte of the line, by the same line
+// ends (CR, CR LF, 0x1A; an LF alone is a byte of the line), across read
+// blocks too.
+TEST(TextChannel, AWholeLineKeepsEveryByte)
+{
+    const std::string path300 = "/" + std::string(299, 'p');
+    const std::string pastBlock(kBlock + 10, 'q');
+    const struct {
+        const char* name;
+        std::string bytes;
+        Lines expected;
+    } cases[] = {
+        {"short", "/d/a.txt,3\r\n/d/b.txt,1\r\n", {"/d/a.txt,3", "/d/b.txt,1"}},
+        {"past 255 bytes", path300 + ",12\r\nx\r\n", {path300 + ",12", "x"}},
+        {"past a read block", pastBlock + ",1\r\nx", {pastBlock + ",1", "x"}},
+        {"LF alone", "a\nb\rc", {"a\nb", "c"}},
+        {"0x1A ends the file", path300 + "\x1A" + "after", {path300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(dir.file("in.txt"), c.bytes);
+        TextChannel channel;
+        channel.bind(dir.file("in.txt"));
+        channel.openForReading();
+        Lines read;
+        while (!channel.atEnd() && read.size() <= c.expected.size())
+            read.push_back(channel.readWholeLine());
+        channel.close();
+        EXPECT_EQ(read, c.expected);
+    }
+}
+
 TEST(TextChannel, ReadingAcrossReadBlocks)
 {
     const std::string fill(kBlock - 1, 'a');
@@ -434,7 +467,7 @@ TEST(TextChannel, BindClosesAnOpenChannelAndNeverFails)
     channel.writeLine("kept");
     channel.bind(dir.file("b"));
     EXPECT_EQ(channel.state(), TextChannel::State::Closed);
-    EXPECT_EQ(channel.path().bytes(), dir.file("b"));
+    EXPECT_EQ(channel.path(), dir.file("b"));
     EXPECT_EQ(readFile(dir.file("a")), "kept\r\n") << "the buffer was written out";
     EXPECT_FALSE(test::fileExists(dir.file("b"))) << "bind touches nothing on disk";
 

@@ -58,7 +58,7 @@ protected:
         fileList = std::make_unique<FileList>();
         fileList->setDirectory(docs());
         SearchRunInputs inputs{ShortString(searchString), false, *fileList,
-            [this](const ShortString& text) { edit1 = text; }, [this] { return edit1; }};
+            [this](const std::string& text) { edit1 = text; }, [this] { return edit1; }};
         return runSearch(state, inputs);
     }
 
@@ -76,7 +76,7 @@ protected:
     TempDir dir;
     ProgramState state;
     std::unique_ptr<FileList> fileList;
-    ShortString edit1;
+    std::string edit1;
 };
 
 std::string message(const EInOutError& error)
@@ -159,7 +159,7 @@ TEST_F(WorkFileFaults, AFullDiskBeforeAFailingFileIsTheErrorReported)
         fileList->setDirectory(docs());
         ::unlink((docs() + "/b.txt").c_str());
         SearchRunInputs inputs{ShortString("needle"), false, *fileList,
-            [this](const ShortString& text) { edit1 = text; }, [this] { return edit1; }};
+            [this](const std::string& text) { edit1 = text; }, [this] { return edit1; }};
         try {
             runSearch(state, inputs);
             ADD_FAILURE() << "no error";

@@ -1,0 +1,263 @@
+#include "scan/PatternMatcher.h"
+
+#include "platform/CodePage.h"
+
+#include <oniguruma.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace merivand {
+
+namespace {
+
+// Backtracking steps one line may take: a match of an ordinary pattern on
+// a line of text takes a few thousand; this many take the engine about
+// 0.1 s, after which a pattern that backtracks without end gives up.
+constexpr unsigned long kWorkPerLine = 10'000'000;
+
+// Bytes after a line's copy that the engine may look at: the line may end
+// inside a character, whose length the engine takes from its first byte
+// (at most 6, for bytes that begin no UTF-8 character).
+constexpr std::size_t kSlack = 8;
+
+OnigEncoding engineEncoding(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return ONIG_ENCODING_UTF8;
+    case TextEncoding::EucJp:
+        return ONIG_ENCODING_EUC_JP;
+    case TextEncoding::ShiftJis:
+        break;
+    }
+    return ONIG_ENCODING_SJIS;
+}
+
+void initializeEngine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OnigEncoding encodings[] = {ONIG_ENCODING_SJIS, ONIG_ENCODING_UTF8, ONIG_ENCODING_EUC_JP};
+        onig_initialize(encodings, sizeof encodings / sizeof encodings[0]);
+    });
+}
+
+const OnigUChar* engineBytes(std::string_view text)
+{
+    return reinterpret_cast<const OnigUChar*>(text.data());
+}
+
+struct Compiled {
+    OnigRegex regex = nullptr;
+    int error = ONIG_NORMAL;
+    OnigErrorInfo info{};
+};
+
+Compiled compile(std::string_view pattern, OnigOptionType options, TextEncoding encoding)
+{
+    Compiled result;
+    result.error = onig_new(&result.regex, engineBytes(pattern), engineBytes(pattern) + pattern.size(), options,
+        engineEncoding(encoding), ONIG_SYNTAX_PERL, &result.info);
+    if (result.error != ONIG_NORMAL)
+        result.regex = nullptr;
+    return result;
+}
+
+// The length of the character at the start of `text` in `encoding`.
+std::size_t characterLength(std::string_view text, TextEncoding encoding)
+{
+    const int length = ONIGENC_MBC_ENC_LEN(engineEncoding(encoding), engineBytes(text));
+    return std::clamp<std::size_t>(static_cast<std::size_t>(std::max(length, 1)), 1, text.size());
+}
+
+// An error that a pattern cut short may raise only for being cut short.
+bool isEndOfPatternError(int error)
+{
+    switch (error) {
+    case ONIGERR_END_PATTERN_AT_LEFT_BRACE:
+    case ONIGERR_END_PATTERN_AT_LEFT_BRACKET:
+    case ONIGERR_PREMATURE_END_OF_CHAR_CLASS:
+    case ONIGERR_END_PATTERN_AT_ESCAPE:
+    case ONIGERR_END_PATTERN_AT_META:
+    case ONIGERR_END_PATTERN_AT_CONTROL:
+    case ONIGERR_END_PATTERN_WITH_UNMATCHED_PARENTHESIS:
+    case ONIGERR_END_PATTERN_IN_GROUP:
+    case ONIGERR_EMPTY_CHAR_CLASS:
+    case ONIGERR_INVALID_GROUP_NAME:
+    case ONIGERR_EMPTY_GROUP_NAME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What is wrong, for the errors a person makes most.
+std::string whatIsWrong(const Compiled& failed)
+{
+    switch (failed.error) {
+    case ONIGERR_UNMATCHED_CLOSE_PARENTHESIS:
+        return programText("対応する ( のない ) があります");
+    case ONIGERR_END_PATTERN_WITH_UNMATCHED_PARENTHESIS:
+    case ONIGERR_END_PATTERN_IN_GROUP:
+        return programText("( が ) で閉じられていません");
+    case ONIGERR_PREMATURE_END_OF_CHAR_CLASS:
+    case ONIGERR_END_PATTERN_AT_LEFT_BRACKET:
+        return programText("[ が ] で閉じられていません");
+    case ONIGERR_END_PATTERN_AT_ESCAPE:
+        return programText("\\ の後に文字がありません");
+    case ONIGERR_TARGET_OF_REPEAT_OPERATOR_NOT_SPECIFIED:
+    case ONIGERR_TARGET_OF_REPEAT_OPERATOR_INVALID:
+        return programText("繰り返す対象がありません");
+    case ONIGERR_EMPTY_RANGE_IN_CHAR_CLASS:
+        return programText("文字の範囲の始めが終わりより後にあります");
+    case ONIGERR_UPPER_SMALLER_THAN_LOWER_IN_REPEAT_RANGE:
+        return programText("繰り返しの回数の上限が下限より小さくなっています");
+    case ONIGERR_TOO_BIG_NUMBER_FOR_REPEAT_RANGE:
+        return programText("繰り返しの回数が大きすぎます");
+    case ONIGERR_INVALID_BACKREF:
+    case ONIGERR_TOO_BIG_BACKREF_NUMBER:
+    case ONIGERR_UNDEFINED_GROUP_REFERENCE:
+        return programText("ないグループを参照しています");
+    default:
+        break;
+    }
+    OnigUChar text[ONIG_MAX_ERROR_MESSAGE_LEN];
+    onig_error_code_to_str(text, failed.error, &failed.info);
+    return reinterpret_cast<const char*>(text);
+}
+
+// Where the pattern goes wrong: the first character whose pattern up to it
+// raises the same error, unless the error is one of an unfinished pattern,
+// which lies at its end.  The number of characters up to that one, or 0.
+std::size_t whereItGoesWrong(std::string_view pattern, const Compiled& failed, OnigOptionType options,
+    TextEncoding encoding)
+{
+    if (isEndOfPatternError(failed.error))
+        return 0;
+    std::size_t characters = 0;
+    for (std::size_t end = 0; end < pattern.size();) {
+        end += characterLength(pattern.substr(end), encoding);
+        ++characters;
+        Compiled prefix = compile(pattern.substr(0, end), options, encoding);
+        if (prefix.regex)
+            onig_free(prefix.regex);
+        if (prefix.error == failed.error)
+            return characters;
+    }
+    return 0;
+}
+
+[[noreturn]] void throwPatternError(std::string_view pattern, const Compiled& failed, OnigOptionType options,
+    TextEncoding encoding)
+{
+    std::string message = programText("正規表現に誤りがあります");
+    if (const std::size_t at = whereItGoesWrong(pattern, failed, options, encoding); at > 0)
+        message += programText("（") + std::to_string(at) + programText(" 文字目）");
+    else
+        message += programText("（終わり）");
+    throw PatternError(message + programText(": ") + whatIsWrong(failed));
+}
+
+// The pattern with the rule of WholeWord.h built in: no word character right
+// before the match nor right after it.
+std::string wholeWordPattern(std::string_view pattern)
+{
+    // (A class holding a negated class matches nothing of the negated one
+    // in Shift JIS, hence the alternation.)
+    const std::string_view word = "(?:[A-Za-z0-9_]|[^\\x00-\\x7F])";
+    return "(?<!" + std::string(word) + ")(?:" + std::string(pattern) + ")(?!" + std::string(word) + ")";
+}
+
+} // namespace
+
+PatternWorkExceeded::PatternWorkExceeded(std::int64_t lineNumber, std::string_view path)
+    : ProgramError(programText("正規表現の照合に手間がかかりすぎるため、検索を中止しました")
+          + (lineNumber > 0 ? programText("（") + std::string(path) + (path.empty() ? "" : " ")
+                      + std::to_string(lineNumber) + programText(" 行目）")
+                            : std::string())),
+      lineNumber_(lineNumber)
+{
+}
+
+struct PatternMatcher::Engine {
+    OnigEncoding encoding = nullptr;
+    OnigRegex regex = nullptr;
+    OnigMatchParam* param = nullptr;
+    OnigRegion* region = nullptr;
+    mutable std::vector<char> line; // a line that ends inside a character, with kSlack zero bytes after it
+
+    // True when a character the engine may read runs past the end of `line`.
+    bool endsInsideACharacter(std::string_view line) const
+    {
+        const OnigUChar* end = engineBytes(line) + line.size();
+        for (const OnigUChar* p = end - std::min(line.size(), kSlack); p < end; ++p)
+            if (ONIGENC_MBC_ENC_LEN(encoding, p) > end - p)
+                return true;
+        return false;
+    }
+
+    ~Engine()
+    {
+        if (region)
+            onig_region_free(region, 1);
+        if (param)
+            onig_free_match_param(param);
+        if (regex)
+            onig_free(regex);
+    }
+};
+
+PatternMatcher::PatternMatcher(std::string_view pattern, bool caseSensitive, bool wholeWord, TextEncoding encoding)
+    : engine_(std::make_unique<Engine>())
+{
+    initializeEngine();
+    OnigOptionType options = ONIG_OPTION_MULTILINE | ONIG_OPTION_CAPTURE_GROUP;
+    if (!caseSensitive)
+        options |= ONIG_OPTION_IGNORECASE | ONIG_OPTION_IGNORECASE_IS_ASCII;
+    // The pattern as typed is checked on its own, so that an error names the
+    // place in what the person typed.
+    Compiled typed = compile(pattern, options, encoding);
+    if (!typed.regex)
+        throwPatternError(pattern, typed, options, encoding);
+    if (wholeWord) {
+        onig_free(typed.regex);
+        typed = compile(wholeWordPattern(pattern), options, encoding);
+        if (!typed.regex)
+            throwPatternError(pattern, typed, options, encoding);
+    }
+    engine_->encoding = engineEncoding(encoding);
+    engine_->regex = typed.regex;
+    engine_->param = onig_new_match_param();
+    onig_initialize_match_param(engine_->param);
+    onig_set_retry_limit_in_match_of_match_param(engine_->param, kWorkPerLine);
+    onig_set_retry_limit_in_search_of_match_param(engine_->param, kWorkPerLine);
+    engine_->region = onig_region_new();
+}
+
+PatternMatcher::~PatternMatcher() = default;
+
+std::optional<MatchSpan> PatternMatcher::find(std::string_view line, std::size_t from) const
+{
+    if (from > line.size())
+        return std::nullopt;
+    if (engine_->endsInsideACharacter(line)) {
+        std::vector<char>& copy = engine_->line;
+        copy.assign(line.size() + kSlack, '\0');
+        std::copy(line.begin(), line.end(), copy.begin());
+        line = std::string_view(copy.data(), line.size());
+    }
+    const OnigUChar* begin = engineBytes(line);
+    const OnigUChar* end = begin + line.size();
+    const int at = onig_search_with_param(engine_->regex, begin, end, begin + from, end, engine_->region,
+        ONIG_OPTION_NONE, engine_->param);
+    if (at == ONIG_MISMATCH)
+        return std::nullopt;
+    if (at < 0)
+        throw PatternWorkExceeded();
+    return MatchSpan{static_cast<std::size_t>(engine_->region->beg[0]), static_cast<std::size_t>(engine_->region->end[0])};
+}
+
+} // namespace merivand

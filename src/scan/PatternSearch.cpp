@@ -1,0 +1,20 @@
+#include "scan/PatternSearch.h"
+
+namespace merivand {
+
+namespace {
+
+TextEncoding encodingOf(const SearchRules& rules)
+{
+    return rules.utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
+}
+
+} // namespace
+
+PatternSearch::PatternSearch(std::string_view pattern, bool caseSensitive, const SearchRules& rules)
+    : matcher_(pattern, caseSensitive, rules.wholeWord, encodingOf(rules)),
+      prefilter_(requiredLiteral(pattern, encodingOf(rules))), foldsPrefilter_(!caseSensitive)
+{
+}
+
+} // namespace merivand

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "scan/PatternMatcher.h"
+#include "scan/SearchRules.h"
+
+#include <string>
+#include <string_view>
+
+namespace merivand {
+
+// A search string taken as a pattern under a scan's rules: the matcher
+// (with wholeWord's rule built in) and the bytes every match holds, for
+// finding the lines worth matching.
+class PatternSearch {
+public:
+    // Throws PatternError for an invalid pattern.
+    PatternSearch(std::string_view pattern, bool caseSensitive, const SearchRules& rules);
+
+    const PatternMatcher& matcher() const { return matcher_; }
+    // Empty when no run of bytes is known.
+    const std::string& prefilter() const { return prefilter_; }
+    bool foldsPrefilter() const { return foldsPrefilter_; }
+
+private:
+    PatternMatcher matcher_;
+    std::string prefilter_;
+    bool foldsPrefilter_;
+};
+
+} // namespace merivand
