@@ -65,11 +65,22 @@ bool Caller::takeHeadNews(Slot& slot, std::vector<OrderedScan::Hits>& found, boo
     std::unique_lock lock(shared_.mutex);
     shared_.keepSpare(found);
     auto news = [&] { return slot.finished || !slot.found.empty(); };
+    if (!news()) {
+        // A small file at the head is mostly done within a short spin, where
+        // sleeping for it would cost this thread and its worker a call of
+        // the host each: with 100,000 small files that was an eighth of
+        // this thread's time.
+        lock.unlock();
+        for (int i = 0; i < kSpinsBeforeSleep && !slot.newsPosted.load(std::memory_order_acquire); ++i)
+            spinPause();
+        lock.lock();
+    }
     shared_.headAwaited = true;
     const bool hasNews = shared_.headChanged.wait_for(lock, kAskEvery, news);
     shared_.headAwaited = false;
     if (!hasNews)
         return false;
+    slot.newsPosted.store(false, std::memory_order_relaxed);
     found.swap(slot.found);
     finished = slot.finished;
     shared_.held -= slot.held;

@@ -17,6 +17,19 @@ namespace merivand::ordered {
 // The state the ordered scan's calling thread and its workers share: the
 // files in flight and the hits they hold, guarded by one mutex.
 
+// Spins before a thread sleeps on the scan's mutex or for news of the head.
+constexpr int kSpinsBeforeSleep = 200;
+
+// A pause of a spinning thread, kind to the core's other thread.
+inline void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // One admitted file.
 struct Slot {
     OrderedScan::File file;
@@ -29,6 +42,9 @@ struct Slot {
     // so that one worker can be woken alone.
     std::condition_variable roomMade;
     bool waitsForRoom = false; // and has not been woken since
+    // Set with each news of it (hits or its end), taken back as the news is
+    // taken: read without the mutex by the calling thread spinning for it.
+    std::atomic<bool> newsPosted{false};
 
     // Wakes its worker if it waits for room.
     void wakeForRoom()
@@ -81,9 +97,11 @@ struct Shared {
         if (auto i = fileToWakeForRoom(started, held, heldBytes, [&](std::size_t k) { return slots[k]->waitsForRoom; }))
             slots[*i]->wakeForRoom();
     }
-    // Tells the calling thread of news of `slot` if it is the head awaited.
-    void tellHeadNews(const Slot& slot)
+    // Posts news of `slot`, and wakes the calling thread if it awaits it as
+    // the head.
+    void tellHeadNews(Slot& slot)
     {
+        slot.newsPosted.store(true, std::memory_order_release);
         if (headAwaited && isHead(slot))
             headChanged.notify_one();
     }

@@ -17,19 +17,6 @@ namespace {
 // A worker publishes what it found once this much has come together.
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-// Spins before a thread sleeps on the scan's mutex.
-constexpr int kSpinsBeforeSleep = 200;
-
-// A pause of a spinning thread, kind to the core's other thread.
-inline void spinPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 // Takes the mutex of `lock`, spinning a little before sleeping on it.  A
 // worker takes it at the end of each file, and the scan holds it for a few
 // steps at a time, so with many small files a short spin mostly finds it
