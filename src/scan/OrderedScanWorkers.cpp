@@ -15,7 +15,7 @@ namespace merivand::ordered {
 namespace {
 
 // A worker publishes what it found once this much has come together.
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = 256 * 1024;
 
 // Takes the mutex of `lock`, spinning a little before sleeping on it.  A
 // worker takes it at the end of each file, and the scan holds it for a few
