@@ -120,5 +120,4 @@ bool Caller::handOverHead(OrderedScan::Delivery& delivery, std::exception_ptr& f
     return true;
 }
 
-
 } // namespace merivand::ordered

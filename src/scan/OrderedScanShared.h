@@ -131,5 +131,4 @@ struct Shared {
     std::shared_ptr<Slot> startNext() { return slots[nextToStart++ - slots.front()->file.index]; }
 };
 
-
 } // namespace merivand::ordered

@@ -148,7 +148,6 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
     }
 }
 
-
 } // namespace
 
 Workers::Workers(Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
