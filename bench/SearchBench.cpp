@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/ProcessLimits.h"
 #include "platform/ShortString.h"
 #include "scan/ByteCount.h"
 #include "search/SearchRun.h"
@@ -182,6 +183,10 @@ int main(int argc, char** argv)
                      " [--subfolders] [--regex] [--whole-word] [--utf8] [--threads N] --data FILE --joint FILE\n";
         return 2;
     }
+    merivand::failWritesPastTheFileSizeLimit();
+    merivand::raiseOpenFileLimit();
+    merivand::growDescriptorTable(merivand::openFilesOfARun(arguments->threads ? arguments->threads
+                                                                                : merivand::defaultSearchThreads()));
     try {
         return merivand::run(*arguments);
     } catch (const merivand::ProgramError& error) {

@@ -4,12 +4,17 @@
 # there already; an existing file is never touched.  The file is the
 # example (examples/merivand.INI, or the EXAMPLE given) with /home/you
 # replaced by the user's home, and the work files in a per-user folder,
-# ${XDG_DATA_HOME:-~/.local/share}/merivand/, which is created; the paths
-# are written in Shift JIS, or, for a path without a Shift JIS form, as
-# they are with CodePage=65001 on.  The
-# external editor stays off (EditorUse=0).  The [Search] rules for text
-# made on Linux are all turned on (LF line ends, whole lines, whole
-# characters, subfolders): what a person on Linux expects.
+# ${XDG_DATA_HOME:-~/.local/share}/merivand/, which is created for the
+# user alone (0700); the paths are written in Shift JIS, or, for a path
+# whose Shift JIS form does not convert back to it (an accented letter,
+# or "¥", which Shift JIS holds as "\"), as they are with CodePage=65001
+# on.  A relative XDG_DATA_HOME is ignored, as the XDG base-directory
+# rules say.  A home that a settings line cannot hold (a control
+# character, a CR or LF among them, or not an absolute path) is refused
+# with a message.  The external editor stays off (EditorUse=0).  The
+# [Search] rules for text made on Linux are all turned on (LF line ends,
+# whole lines, whole characters, subfolders): what a person on Linux
+# expects.
 set -euo pipefail
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   echo "usage: $0 SETTINGS-FILE [EXAMPLE]" >&2
@@ -19,32 +24,59 @@ dest=$1
 [ -e "$dest" ] && exit 0
 
 example=${2:-$(cd "$(dirname "$0")/.." && pwd)/examples/merivand.INI}
-data=${XDG_DATA_HOME:-$HOME/.local/share}/merivand
-mkdir -p -- "$data"
 
 # The file is bytes, so sed takes it byte by byte.
 export LC_ALL=C
+
+# Whether a path can stand in a settings line: absolute, and without a
+# control character (a CR or LF would end the line).
+is_settings_path() {
+  case $1 in
+    /*) ;;
+    *) return 1 ;;
+  esac
+  [[ $1 != *[[:cntrl:]]* ]]
+}
+
+home=${HOME:-}
+if ! is_settings_path "$home"; then
+  echo "HOME must be an absolute path without control characters" >&2
+  exit 1
+fi
+data_home=${XDG_DATA_HOME:-}
+is_settings_path "$data_home" || data_home=$home/.local/share
+data=$data_home/merivand
+[ -d "$data" ] || mkdir -p -m 700 -- "$data"
 
 # Escapes a text for the replacement side of a sed s|||.
 replacement() { printf '%s' "$1" | sed 's/[|&\\]/\\&/g'; }
 
 # The program reads the file in its code page, Shift JIS, so the paths put
-# into it are written in Shift JIS.  A path without a Shift JIS form (an
-# accented letter, say) is kept as it is and the file is made UTF-8 with
-# CodePage=65001, the one code page that holds every host path.
-shift_jis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932 2>/dev/null; }
+# into it are written in Shift JIS, when that form converts back to the
+# very path.  A path without one (an accented letter, say, or "¥") is kept
+# as it is and the file is made UTF-8 with CodePage=65001, the one code
+# page that holds every host path.
+shift_jis() {
+  local bytes
+  bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t CP932 2>/dev/null) || return 1
+  [ "$(printf '%s' "$bytes" | iconv -f CP932 -t UTF-8 2>/dev/null)" = "$1" ] || return 1
+  printf '%s' "$bytes"
+}
 code_page=()
-if ! home_bytes=$(shift_jis "$HOME") || ! data_bytes=$(shift_jis "$data"); then
-  home_bytes=$HOME
+if ! home_bytes=$(shift_jis "$home") || ! data_bytes=$(shift_jis "$data"); then
+  home_bytes=$home
   data_bytes=$data
   code_page=(-e 's|^;CodePage=65001$|CodePage=65001|')
 fi
 
-tmp=$(mktemp "$dest.XXXXXX")
+tmp=$(mktemp -- "$dest.XXXXXX")
 trap 'rm -f -- "$tmp"' EXIT
-# Comment lines (";") keep their text.
-sed -e "/^;/!s|/home/you/.local/share/merivand|$(replacement "$data_bytes")|g" \
+# Comment lines (";") keep their text.  The data folder's path goes in
+# first as a mark (a control byte, which no path here holds), so that the
+# home put in next is never itself taken for /home/you.
+sed -e "/^;/!s|/home/you/.local/share/merivand|\x01|g" \
     -e "/^;/!s|/home/you|$(replacement "$home_bytes")|g" \
+    -e "/^;/!s|\x01|$(replacement "$data_bytes")|g" \
     -e 's|^EditorUse=.*|EditorUse=0|' \
     -e 's/^\(AnyLineEnd\|WholeLine\|WholeCharacters\|Subfolders\)=.*/\1=1/' \
     "${code_page[@]}" "$example" > "$tmp"

@@ -11,6 +11,7 @@ packages=(
   libxcb1-dev libonig-dev
   xvfb xauth xdotool x11-utils openbox desktop-file-utils
   vim vim-gtk3 emacs-gtk xterm
+  strace
 )
 packages+=("$@")
 

@@ -16,6 +16,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             return {CommandLine::Action::Help, std::nullopt, {}};
         if (argument == "--version")
             return {CommandLine::Action::Version, std::nullopt, {}};
+        if (argument == "--error") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty())
+                return fault("--error needs a TEXT");
+            return {CommandLine::Action::ShowError, std::nullopt, arguments[i + 1]};
+        }
         std::optional<std::string> file;
         if (argument == "--settings") {
             if (i + 1 == arguments.size())
@@ -44,6 +49,7 @@ std::string helpText(const std::string& programName)
            "\n"
            "  --settings FILE  read the settings from FILE instead of the .INI\n"
            "                   file beside the program\n"
+           "  --error TEXT     show TEXT in the error box and exit with status 1\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n";
 }

@@ -9,17 +9,21 @@ namespace merivand {
 // What the command line asks for.  With no argument the program runs with
 // the settings file beside its executable.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Fault };
+    enum class Action { Run, Help, Version, Fault, ShowError };
     Action action = Action::Run;
     // --settings FILE (or --settings=FILE): the settings file, as given.
     std::optional<std::string> settingsFile;
-    // For Fault: what was wrong, one line.
+    // For Fault: what was wrong, one line.  For ShowError: the text of
+    // --error TEXT, to be shown in the error box (how the installed
+    // launcher reports a first start that failed, when no terminal may be
+    // there to see it).
     std::string fault;
 };
 
 // Reads the arguments after the program's name.  --help and --version win
-// over everything after them; an unknown option, a second --settings, a
-// missing or empty FILE and any other argument are faults.
+// over everything after them, --error TEXT over what follows it; an unknown
+// option, a second --settings, a missing or empty FILE and any other
+// argument are faults.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help and of --version, each ending in a line end.

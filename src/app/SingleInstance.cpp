@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,11 +54,38 @@ bool makePrivateDirectory(const std::string& path)
     return isPrivateDirectory(path);
 }
 
-std::string tempDirectory()
+// A directory of the user's (links followed) that no one else may write,
+// so that no one else can put anything in place of what is made in it.
+bool isTheUsersAlone(const std::string& path)
 {
-    std::error_code error;
-    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-    return error ? std::string("/tmp") : temp.string();
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && isTheUsers(st) &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// "<home>/.cache/merivand", made as needed, when every step of the way is
+// the user's alone; empty otherwise.
+std::string homeLockDirectory(const std::string& home)
+{
+    if (home.empty() || home.front() != '/' || !isTheUsersAlone(home))
+        return {};
+    const std::string cache = home + "/.cache";
+    ::mkdir(cache.c_str(), 0700);
+    if (!isTheUsersAlone(cache))
+        return {};
+    const std::string directory = cache + "/merivand";
+    return makePrivateDirectory(directory) ? directory : std::string();
+}
+
+// The first private directory of the names the fallback walks in `temp`.
+std::string tempLockDirectory(const std::string& temp)
+{
+    const std::string base = temp + "/merivand-" + std::to_string(::geteuid());
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        if (const std::string path = nameTry(base, attempt); makePrivateDirectory(path))
+            return path;
+    }
+    return {};
 }
 
 // The lock file at `path` opened for the lock: not through a link, and only
@@ -77,28 +106,73 @@ int openTrustedLockFile(const std::string& path)
     return fd;
 }
 
+// Whether the open lock file `fd` is still the file named `path`.
+bool stillNamedBy(int fd, const std::string& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(const std::string& lockPath)
+SingleInstance::SingleInstance(const std::vector<std::string>& lockPaths)
 {
-    if (lockPath.empty())
-        return;
-    for (int attempt = 0; attempt < kNameTries && fd_ < 0; ++attempt)
-        fd_ = openTrustedLockFile(nameTry(lockPath, attempt));
-    if (fd_ < 0)
-        return;
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
+    for (const std::string& path : lockPaths)
+        first_ = lock(path) && first_;
+}
+
+SingleInstance::SingleInstance(const std::string& lockPath)
+    : SingleInstance(lockPath.empty() ? std::vector<std::string>{} : std::vector<std::string>{lockPath})
+{
+}
+
+// Takes the lock at `lockPath` (or the next trusted name); false only when
+// another holds it.
+bool SingleInstance::lock(const std::string& lockPath)
+{
+    int renewals = 0;
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        const std::string path = nameTry(lockPath, attempt);
+        const int fd = openTrustedLockFile(path);
+        if (fd < 0)
             continue;
-        first_ = errno != EWOULDBLOCK;
-        break;
+        int result;
+        do {
+            result = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            const bool heldByAnother = errno == EWOULDBLOCK;
+            ::close(fd);
+            if (heldByAnother)
+                return false;
+            continue;
+        }
+        // The instance before may have removed the file between its open
+        // here and the lock: a lock on a file that no longer has the name
+        // keeps no one out, so the name is opened anew.
+        if (!stillNamedBy(fd, path)) {
+            ::close(fd);
+            if (++renewals < kNameTries)
+                --attempt;
+            continue;
+        }
+        held_.push_back({fd, path});
+        return true;
     }
+    return true;
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    // Removed while still locked, so that no start can find it locked by
+    // no one; a start that opened it just before finds it gone once it has
+    // the lock (see lock()).
+    for (const Held& held : held_) {
+        ::unlink(held.path.c_str());
+        ::close(held.fd);
+    }
 }
 
 std::string SingleInstance::lockFileName(unsigned uid, std::string_view canonicalExecutable)
@@ -113,24 +187,42 @@ std::string SingleInstance::lockFileName(unsigned uid, std::string_view canonica
     return "merivand-" + std::to_string(uid) + "-" + digits + ".lock";
 }
 
-std::string SingleInstance::lockDirectory()
+SingleInstance::Roots SingleInstance::Roots::ofUser(uid_t uid)
 {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && isPrivateDirectory(runtime))
-        return runtime;
-    const std::string base = tempDirectory() + "/merivand-" + std::to_string(::geteuid());
-    for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        if (const std::string path = nameTry(base, attempt); makePrivateDirectory(path))
-            return path;
-    }
-    return {};
+    Roots roots{"/run/user/" + std::to_string(uid), {}, "/tmp"};
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        roots.home = found->pw_dir;
+    return roots;
 }
 
-std::string SingleInstance::lockPathFor(std::string_view canonicalExecutable)
+std::vector<std::string> SingleInstance::lockDirectories(const Roots& roots)
 {
-    const std::string directory = lockDirectory();
-    if (directory.empty())
-        return {};
-    return directory + "/" + lockFileName(::geteuid(), canonicalExecutable);
+    std::vector<std::string> directories;
+    if (isPrivateDirectory(roots.runtime))
+        directories.push_back(roots.runtime);
+    if (std::string home = homeLockDirectory(roots.home); !home.empty())
+        directories.push_back(std::move(home));
+    if (directories.empty()) {
+        if (std::string temp = tempLockDirectory(roots.temp); !temp.empty())
+            directories.push_back(std::move(temp));
+    }
+    return directories;
+}
+
+std::vector<std::string> SingleInstance::lockPathsFor(std::string_view canonicalExecutable, const Roots& roots)
+{
+    std::vector<std::string> paths;
+    for (const std::string& directory : lockDirectories(roots))
+        paths.push_back(directory + "/" + lockFileName(::geteuid(), canonicalExecutable));
+    return paths;
+}
+
+std::vector<std::string> SingleInstance::lockPathsFor(std::string_view canonicalExecutable)
+{
+    return lockPathsFor(canonicalExecutable, Roots::ofUser(::geteuid()));
 }
 
 std::string canonicalExecutablePath()

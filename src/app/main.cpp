@@ -7,9 +7,12 @@
 #include "app/StartCodePage.h"
 #include "app/TextLocale.h"
 #include "platform/CodePage.h"
+#include "platform/ProcessLimits.h"
+#include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
 #include "widgets/ApplicationTitle.h"
 #include "widgets/Fonts.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 
@@ -29,6 +32,23 @@ std::string absoluteHostPath(const std::string& path)
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.string();
+}
+
+// The error box over nothing, with `hostText` (the launcher's words, in the
+// host's encoding) as its message; ends with 1.
+int showStartError(int argc, char* argv[], const std::string& hostText)
+{
+    using namespace merivand;
+    useUtf8CharacterType();
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication application(qtArgc, argv);
+    installFontSubstitutions();
+    setApplicationTitle("Merivand");
+    std::string message = programPathBytes(hostText);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    MessageBoxes::current().showError(message);
+    return 1;
 }
 
 } // namespace
@@ -52,13 +72,19 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.c_str(), commandLine.fault.c_str(),
                      programName.c_str());
         return 2;
+    case CommandLine::Action::ShowError:
+        return showStartError(argc, argv, commandLine.fault);
     case CommandLine::Action::Run:
         break;
     }
 
+    failWritesPastTheFileSizeLimit();
+    raiseOpenFileLimit();
+    growDescriptorTable(openFilesOfARun(defaultSearchThreads()));
+
     // 1. Another instance runs: end at once, before anything is shown or read.
     const std::string hostExecutable = canonicalExecutablePath();
-    SingleInstance instance(SingleInstance::lockPathFor(hostExecutable));
+    SingleInstance instance(SingleInstance::lockPathsFor(hostExecutable));
     if (!instance.isFirst())
         return 0;
 

@@ -1,5 +1,7 @@
 #include "platform/DetachedStart.h"
 
+#include "platform/ProcessLimits.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -76,6 +78,7 @@ std::vector<std::string> candidatePaths(const std::string& program)
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    restoreStartingOpenFileLimit();
 
     // Descriptors of this process (work files, the display connection, the
     // instance lock) are not the editor's business.

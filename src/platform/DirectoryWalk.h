@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/OpenDirectory.h"
 #include "platform/ShortString.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -18,12 +20,21 @@ namespace merivand {
 // of names per level on the way down, however large the tree.  All texts
 // are program code-page bytes.  Each directory is read once, for its
 // subdirectories and its files together.
+//
+// The tree may change while it is walked: every directory below the top is
+// opened relative to its parent's open directory, without following a
+// link, and listed through that descriptor, which it hands on for its
+// files.  A directory swapped for a link since its parent was listed is
+// not entered, as links never are; one that another file system was
+// mounted on since is passed over and counted.
 class DirectoryWalk {
 public:
-    // One directory of the walk: its full path and the names the file list
-    // lists for it with the walk's mask (listFiles).
+    // One directory of the walk: its full path, the directory held open and
+    // the names the file list lists for it with the walk's mask (listFiles),
+    // to be opened relative to it.
     struct Directory {
         std::string path;
+        std::shared_ptr<const OpenDirectory> open;
         std::vector<ShortString> fileNames;
     };
 
@@ -42,13 +53,18 @@ public:
     // Directories passed over so far because they could not be read.
     std::size_t skipped() const { return skipped_; }
 
+    // The top directory, held open; nullptr when it could not be opened.
+    const std::shared_ptr<const OpenDirectory>& top() const { return top_; }
+
 private:
     struct Level {
         std::string directory;
+        std::shared_ptr<const OpenDirectory> open;
         std::vector<std::string> subdirectories;
         std::size_t nextIndex = 0;
     };
     std::string mask_;
+    std::shared_ptr<const OpenDirectory> top_;
     std::vector<Level> levels_;
     dev_t device_ = 0;
     std::size_t skipped_ = 0;

@@ -54,6 +54,12 @@ bool hasTableCode(int error)
 
 } // namespace
 
+EFileInUse::EFileInUse(std::string_view programPath)
+    : EInOutError(io::kAccessDenied, programText("ほかの検索が作業ファイル ") + std::string(programPath)
+                                         + programText(" に書き込んでいます。その検索が終わってから実行して下さい"))
+{
+}
+
 std::string inOutMessage(int code)
 {
     switch (code) {

@@ -31,6 +31,14 @@ private:
     int code_;
 };
 
+// A file that another program of the user holds locked for writing (the
+// same work files in another copy of the program): "access denied" (5),
+// with a message that says so and names the file.
+class EFileInUse : public EInOutError {
+public:
+    explicit EFileInUse(std::string_view programPath);
+};
+
 // A text that the string-to-integer conversion refused; the message names it.
 class EConvertError : public ProgramError {
 public:

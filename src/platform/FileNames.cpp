@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/DosMask.h"
+#include "platform/OpenDirectory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,8 @@ namespace merivand {
 
 namespace {
 
-// One open directory, read entry by entry.
+// One open directory, read entry by entry straight from the host, a
+// buffer at a time.
 class DirectoryReader {
 public:
     explicit DirectoryReader(std::string_view programDirectory)
@@ -27,43 +29,65 @@ public:
             error_ = ENOENT;
             return;
         }
-        const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
+        fd_ = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        owned_ = true;
+        if (fd_ < 0)
             error_ = errno;
-            return;
-        }
-        dir_ = ::fdopendir(fd);
-        if (!dir_) {
-            error_ = errno;
-            ::close(fd);
-        }
     }
+    // Reads the directory held open as `directoryFd`, just opened (its
+    // entries are read from where its descriptor stands).  The descriptor
+    // stays open.
+    explicit DirectoryReader(int directoryFd) : fd_(directoryFd) {}
     ~DirectoryReader()
     {
-        if (dir_)
-            ::closedir(dir_);
+        if (owned_ && fd_ >= 0)
+            ::close(fd_);
     }
     DirectoryReader(const DirectoryReader&) = delete;
     DirectoryReader& operator=(const DirectoryReader&) = delete;
 
-    bool isOpen() const { return dir_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0; }
     // The next entry; none at the end or on a failure (see error()).
-    const dirent* next()
+    const dirent64* next()
     {
-        if (!dir_)
+        if (fd_ < 0 || (position_ == filled_ && !fill()))
             return nullptr;
-        errno = 0;
-        const dirent* entry = ::readdir(dir_);
-        if (!entry && errno != 0)
-            error_ = errno;
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer_.data() + position_);
+        position_ += entry->d_reclen;
         return entry;
     }
-    int fd() const { return ::dirfd(dir_); }
+    int fd() const { return fd_; }
     // The errno of a failed open or read, 0 when there was none.
     int error() const { return error_; }
 
 private:
-    DIR* dir_ = nullptr;
+    bool fill()
+    {
+        if (ended_)
+            return false;
+        if (buffer_.empty())
+            buffer_.resize(kBufferSize);
+        ssize_t got;
+        do {
+            got = ::getdents64(fd_, buffer_.data(), buffer_.size());
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            error_ = got < 0 ? errno : 0;
+            ended_ = true;
+            return false;
+        }
+        filled_ = static_cast<std::size_t>(got);
+        position_ = 0;
+        return true;
+    }
+
+    static constexpr std::size_t kBufferSize = 32 * 1024;
+    int fd_ = -1;
+    bool owned_ = false;
+    bool ended_ = false;
+    std::vector<char> buffer_;
+    std::size_t filled_ = 0;
+    std::size_t position_ = 0;
     int error_ = 0;
 };
 
@@ -73,7 +97,7 @@ enum class EntryType { RegularFile, Directory, Other };
 // trusted for plain files and directories; links and unknown types are
 // looked up with fstatat, which only inspects the entry (a FIFO is never
 // opened), and a broken or looping link is "other".
-EntryType typeOf(int directoryFd, const dirent& entry)
+EntryType typeOf(int directoryFd, const dirent64& entry)
 {
     switch (entry.d_type) {
     case DT_REG:
@@ -101,7 +125,7 @@ EntryType typeOf(int directoryFd, const dirent& entry)
 // Names holding a CR or a 0x1A byte are left out as well: a path with one
 // cannot be a line of the work files (the reading rules end a line there),
 // so a hit in such a file would hand over the path of another file.
-std::optional<std::string> listableName(const dirent& entry)
+std::optional<std::string> listableName(const dirent64& entry)
 {
     if (entry.d_name[0] == '.')
         return std::nullopt;
@@ -115,7 +139,7 @@ std::optional<std::string> listableName(const dirent& entry)
 // pattern of the mask that matches it, when it is a regular file (or a link
 // to one); the mask is tried first: it is cheap and spares the look-up of
 // most entries that a narrow mask leaves out.
-void listFile(const DosMask& mask, int directoryFd, const dirent& entry, const std::string& name,
+void listFile(const DosMask& mask, int directoryFd, const dirent64& entry, const std::string& name,
               FileListing& listing)
 {
     const int copies = mask.countMatches(name);
@@ -169,7 +193,7 @@ void sortNames(std::vector<ShortString>& names)
 // Whether a walk enters the entry of `directoryFd`: one look-up, links not
 // followed, finds a real directory on the walk's file system `device` (a
 // mount point below reports another).
-bool isWalkedSubdirectory(int directoryFd, const dirent& entry, dev_t device)
+bool isWalkedSubdirectory(int directoryFd, const dirent64& entry, dev_t device)
 {
     if (entry.d_type != DT_DIR && entry.d_type != DT_UNKNOWN)
         return false;
@@ -178,17 +202,18 @@ bool isWalkedSubdirectory(int directoryFd, const dirent& entry, dev_t device)
            && status.st_dev == device;
 }
 
-// The subdirectories a walk enters below `directory` and, when a mask is
-// given, its file listing, both from one pass over the directory.
-std::optional<WalkedDirectory> readWalked(std::string_view directory, dev_t device, const DosMask* mask)
+// The subdirectories a walk enters below the directory held open as
+// `directoryFd` and, when a mask is given, its file listing, both from one
+// pass over the directory.
+std::optional<WalkedDirectory> readWalked(int directoryFd, dev_t device, const DosMask* mask)
 {
-    DirectoryReader reader(directory);
+    DirectoryReader reader(directoryFd);
     // Listing alone is not enough: the files of a directory that cannot be
     // searched are listed but cannot be opened.
     if (!reader.isOpen() || ::faccessat(reader.fd(), ".", X_OK, AT_EACCESS) != 0)
         return std::nullopt;
     WalkedDirectory walked;
-    while (const dirent* entry = reader.next()) {
+    while (const dirent64* entry = reader.next()) {
         auto name = listableName(*entry);
         if (!name)
             continue;
@@ -210,7 +235,7 @@ FileListing listFiles(std::string_view directory, std::string_view mask)
     const DosMask dosMask(mask);
     FileListing listing;
     DirectoryReader reader(directory);
-    while (const dirent* entry = reader.next()) {
+    while (const dirent64* entry = reader.next()) {
         if (const auto name = listableName(*entry))
             listFile(dosMask, reader.fd(), *entry, *name, listing);
     }
@@ -228,7 +253,7 @@ std::vector<std::string> readSubdirectoryNames(std::string_view directory)
 {
     std::vector<std::string> names;
     DirectoryReader reader(directory);
-    while (const dirent* entry = reader.next()) {
+    while (const dirent64* entry = reader.next()) {
         auto name = listableName(*entry);
         if (name && typeOf(reader.fd(), *entry) == EntryType::Directory)
             names.push_back(std::move(*name));
@@ -246,18 +271,18 @@ std::optional<dev_t> deviceOf(std::string_view directory)
     return status.st_dev;
 }
 
-std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(std::string_view directory, dev_t device)
+std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(const OpenDirectory& directory, dev_t device)
 {
-    std::optional<WalkedDirectory> walked = readWalked(directory, device, nullptr);
+    std::optional<WalkedDirectory> walked = readWalked(directory.fd(), device, nullptr);
     if (!walked)
         return std::nullopt;
     return std::move(walked->subdirectories);
 }
 
-std::optional<WalkedDirectory> readWalkedDirectory(std::string_view directory, std::string_view mask, dev_t device)
+std::optional<WalkedDirectory> readWalkedDirectory(const OpenDirectory& directory, std::string_view mask, dev_t device)
 {
     const DosMask dosMask(mask);
-    return readWalked(directory, device, &dosMask);
+    return readWalked(directory.fd(), device, &dosMask);
 }
 
 } // namespace merivand

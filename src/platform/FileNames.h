@@ -11,6 +11,8 @@
 
 namespace merivand {
 
+class OpenDirectory;
+
 // What one reading of a directory for a file list gave.
 struct FileListing {
     std::vector<ShortString> names;
@@ -40,11 +42,11 @@ std::vector<std::string> readSubdirectoryNames(std::string_view directory);
 // looked at.
 std::optional<dev_t> deviceOf(std::string_view directory);
 
-// The subdirectory names of `directory` that a walk of the tree enters:
-// real directories on the file system `device`, sorted as above; links to
-// directories, hidden names and names without a form in the code page left
-// out.  Nothing when the directory cannot be listed or searched.
-std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(std::string_view directory, dev_t device);
+// The subdirectory names of the open `directory` that a walk of the tree
+// enters: real directories on the file system `device`, sorted as above;
+// links to directories, hidden names and names without a form in the code
+// page left out.  Nothing when the directory cannot be listed or searched.
+std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(const OpenDirectory& directory, dev_t device);
 
 // What one reading of a directory that a walk enters gave.
 struct WalkedDirectory {
@@ -52,10 +54,11 @@ struct WalkedDirectory {
     std::vector<std::string> subdirectories; // as readWalkedSubdirectoryNames gives them
 };
 
-// The file listing of `directory` for `mask` and the subdirectory names a
-// walk on the file system `device` enters below it, read in one pass: each
-// exactly as listFiles and readWalkedSubdirectoryNames give it.  Nothing
-// when the directory cannot be listed or searched.
-std::optional<WalkedDirectory> readWalkedDirectory(std::string_view directory, std::string_view mask, dev_t device);
+// The file listing of the open `directory` for `mask` and the
+// subdirectory names a walk on the file system `device` enters below it,
+// read in one pass through the open directory: each exactly as listFiles
+// and readWalkedSubdirectoryNames give it.  Nothing when the directory
+// cannot be listed or searched.
+std::optional<WalkedDirectory> readWalkedDirectory(const OpenDirectory& directory, std::string_view mask, dev_t device);
 
 } // namespace merivand

@@ -6,13 +6,27 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 namespace merivand {
 
+// Where a file is opened: `name` relative to the open directory
+// `directoryFd`, or the whole path with AT_FDCWD; `hostPath` is the whole
+// path either way, for the error.
+struct HostFile::Place {
+    int directoryFd;
+    const char* name;
+    const std::string& hostPath;
+};
+
 namespace {
+
+// The mode of every file the program writes: what it holds (hit lines of
+// the searched files) is for the user alone.
+constexpr mode_t kUsersAlone = 0600;
 
 // The regular files that are open for writing, one writer each.  Only the
 // GUI thread opens files, so nothing is locked.
@@ -69,20 +83,21 @@ void makeBlocking(int fd, const std::string& hostPath)
     }
 }
 
-// Opens `hostPath` with `flags` and checks the kind of file it names.  The
-// kind is checked once before the open, so that opening never touches a
-// device or FIFO that is refused, and once after it on the open descriptor,
-// in case the name was replaced in between.  O_NONBLOCK keeps the open from
-// waiting on a FIFO in that window.
-int openChecked(const std::string& hostPath, int flags, bool (*acceptable)(mode_t), struct stat& after)
+// Opens the file at `place` with `flags` and checks the kind of file it
+// names.  The kind is checked once before the open, so that opening never
+// touches a device or FIFO that is refused, and once after it on the open
+// descriptor, in case the name was replaced in between.  O_NONBLOCK keeps
+// the open from waiting on a FIFO in that window.
+int openChecked(const HostFile::Place& place, int flags, bool (*acceptable)(mode_t), struct stat& after)
 {
+    const std::string& hostPath = place.hostPath;
     struct stat before {};
-    if (::stat(hostPath.c_str(), &before) == 0 && !acceptable(before.st_mode))
+    if (::fstatat(place.directoryFd, place.name, &before, 0) == 0 && !acceptable(before.st_mode))
         throw EInOutError(io::kAccessDenied);
 
     int fd;
     do {
-        fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        fd = ::openat(place.directoryFd, place.name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kUsersAlone);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throwInOutError(errno, hostPath);
@@ -102,6 +117,32 @@ int openChecked(const std::string& hostPath, int flags, bool (*acceptable)(mode_
     if (!S_ISREG(after.st_mode))
         makeBlocking(fd, hostPath);
     return fd;
+}
+
+// openChecked for writing, with a link in the file's place refused as
+// "access denied" and its target untouched.
+int openRefusingLinks(const HostFile::Place& place, int flags, struct stat& after)
+{
+    try {
+        return openChecked(place, flags, isWritable, after);
+    } catch (const EInOutError&) {
+        struct stat link {};
+        if (::fstatat(place.directoryFd, place.name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+            throw EInOutError(io::kAccessDenied);
+        throw;
+    }
+}
+
+// An exclusive lock on the open file for as long as it stays open; false
+// when another open of it holds one.  A file system without locks gives
+// no lock and no refusal.
+bool lockForWriting(int fd)
+{
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
 }
 
 } // namespace
@@ -146,10 +187,22 @@ void HostFile::release() noexcept
 
 HostFile HostFile::openForReading(std::string_view programPath)
 {
-    std::string hostPath = hostPathOf(programPath);
+    const std::string hostPath = hostPathOf(programPath);
+    return openForReadingAt({AT_FDCWD, hostPath.c_str(), hostPath});
+}
+
+HostFile HostFile::openForReadingIn(int directoryFd, std::string_view name, std::string_view programPath)
+{
+    const std::string hostPath = hostPathOf(programPath);
+    const std::string hostName = hostPathOf(name);
+    return openForReadingAt({directoryFd, hostName.c_str(), hostPath});
+}
+
+HostFile HostFile::openForReadingAt(const Place& place)
+{
     struct stat st {};
-    int fd = openChecked(hostPath, O_RDONLY, isReadable, st);
-    HostFile file(fd, std::move(hostPath));
+    int fd = openChecked(place, O_RDONLY, isReadable, st);
+    HostFile file(fd, place.hostPath);
     file.identity_ = identityOf(st);
     // Taken from the check of the open descriptor, which is the file at its
     // open; it saves each searched file two more calls of the host.
@@ -162,8 +215,10 @@ HostFile HostFile::createForWriting(std::string_view programPath)
 {
     std::string hostPath = hostPathOf(programPath);
     struct stat st {};
-    // Not O_TRUNC: a file that is refused must keep its bytes.
-    int fd = openChecked(hostPath, O_WRONLY | O_CREAT, isWritable, st);
+    // Not O_TRUNC: a file that is refused must keep its bytes.  Not through
+    // a link: one in the place of a work file would have another file
+    // overwritten.  What it holds is the user's alone.
+    int fd = openRefusingLinks({AT_FDCWD, hostPath.c_str(), hostPath}, O_WRONLY | O_CREAT | O_NOFOLLOW, st);
     HostFile file(fd, std::move(hostPath));
     file.identity_ = identityOf(st);
     if (S_ISREG(st.st_mode)) {
@@ -174,6 +229,12 @@ HostFile HostFile::createForWriting(std::string_view programPath)
         if (!writers().insert(file.identity_).second)
             throw EInOutError(io::kAccessDenied);
         file.writer_ = file.identity_;
+        // So is a writer in another process, which holds its lock until it
+        // closes the file.
+        if (!lockForWriting(file.fd_))
+            throw EFileInUse(programPath);
+        if ((st.st_mode & 07777) != kUsersAlone)
+            ::fchmod(file.fd_, kUsersAlone); // a file of another user's that we may write keeps its mode
         int result;
         do {
             result = ::ftruncate(file.fd_, 0);

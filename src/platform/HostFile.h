@@ -31,10 +31,18 @@ public:
     // Opens an existing file read-only.  A directory, FIFO, socket or device
     // is refused with "access denied" (5) rather than read or waited on.
     static HostFile openForReading(std::string_view programPath);
+    // The same for the file `name` (program bytes) of the directory held
+    // open as `directoryFd`, opened relative to it; `programPath` is its
+    // whole path, for the error and the error code.
+    static HostFile openForReadingIn(int directoryFd, std::string_view name, std::string_view programPath);
     // Creates the file, or truncates an existing one, for writing.  A regular
     // file that another HostFile of the process holds open for writing is
     // refused with "access denied" (5) and left untouched; so are
-    // directories, FIFOs, sockets and block devices.
+    // directories, FIFOs, sockets, block devices and a symbolic link in the
+    // file's place (its target untouched), and, with EFileInUse, a file that
+    // another process holds locked.  A regular file written is mode 0600
+    // whatever the umask (an existing one is made so) and stays locked
+    // (flock, exclusive) until it is closed.
     static HostFile createForWriting(std::string_view programPath);
 
     bool isOpen() const { return fd_ >= 0; }
@@ -67,7 +75,10 @@ public:
     // The device and inode of the file, as opened.
     FileIdentity identity() const { return identity_; }
 
+    struct Place; // where a file is opened
+
 private:
+    static HostFile openForReadingAt(const Place& place);
     explicit HostFile(int fd, std::string hostPath) : fd_(fd), hostPath_(std::move(hostPath)) {}
     void release() noexcept;
 

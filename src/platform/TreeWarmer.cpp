@@ -1,6 +1,7 @@
 #include "platform/TreeWarmer.h"
 
 #include "platform/FileNames.h"
+#include "platform/OpenDirectory.h"
 #include "platform/PathParts.h"
 
 #include <system_error>
@@ -13,7 +14,7 @@ TreeWarmer::TreeWarmer(const std::string& top, unsigned threads)
     if (!device)
         return;
     device_ = *device;
-    waiting_.push_back(top);
+    waiting_.push_back({top, nullptr, {}});
     // Reading ahead only saves time: a thread that cannot be had leaves the
     // walk to find the directories itself.
     try {
@@ -48,7 +49,7 @@ void TreeWarmer::work()
         changed_.wait(lock, [&] { return stopped_ || !waiting_.empty() || reading_ == 0; });
         if (stopped_ || waiting_.empty())
             return; // stopped, or nothing left to read and nobody to find more
-        std::string directory = std::move(waiting_.back());
+        Waiting directory = std::move(waiting_.back());
         waiting_.pop_back();
         ++reading_;
         lock.unlock();
@@ -59,16 +60,22 @@ void TreeWarmer::work()
     }
 }
 
-void TreeWarmer::read(const std::string& directory)
+void TreeWarmer::read(const Waiting& directory)
 {
+    const std::shared_ptr<const OpenDirectory> open =
+        directory.parent ? directory.parent->openSubdirectory(directory.name) : OpenDirectory::open(directory.path);
     // The very listing the walk makes, so that what it finds in the cache is
     // what it asks for.
-    std::optional<std::vector<std::string>> subdirectories = readWalkedSubdirectoryNames(directory, device_);
+    std::optional<std::vector<std::string>> subdirectories;
+    if (open)
+        subdirectories = readWalkedSubdirectoryNames(*open, device_);
     if (!subdirectories)
         return;
-    std::vector<std::string> found;
-    for (const std::string& name : *subdirectories)
-        found.push_back(joinDirectoryAndName(directory, name));
+    std::vector<Waiting> found;
+    for (std::string& name : *subdirectories) {
+        std::string path = joinDirectoryAndName(directory.path, name);
+        found.push_back({std::move(path), open, std::move(name)});
+    }
     std::lock_guard lock(mutex_);
     // The walk goes depth first: the first found is read next.
     for (auto name = found.rbegin(); name != found.rend() && waiting_.size() < kMostWaiting; ++name)

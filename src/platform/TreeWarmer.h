@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace merivand {
+
+class OpenDirectory;
 
 // Reads the directories of a tree into the host's cache on a few threads of
 // its own while a walk lists them one after the other.  On a cold disk each
@@ -19,6 +22,8 @@ namespace merivand {
 // directories the walk enters (no hidden ones, no links, none on another
 // file system) and passes over any it cannot read.  It holds at most
 // kMostWaiting directories to read; below those it reads nothing ahead.
+// As the walk does, it opens each directory below the top relative to its
+// parent's open directory without following a link.
 class TreeWarmer {
 public:
     static constexpr std::size_t kMostWaiting = 4096;
@@ -35,12 +40,19 @@ private:
     // Stops reading ahead and waits for the threads.
     void stop();
     void work();
+    // A directory to read: its path, and its parent held open with its
+    // name there (none for the top, which is opened by its path).
+    struct Waiting {
+        std::string path;
+        std::shared_ptr<const OpenDirectory> parent;
+        std::string name;
+    };
     // Reads one directory and puts its subdirectories on `waiting_`.
-    void read(const std::string& directory);
+    void read(const Waiting& directory);
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::string> waiting_; // program-byte paths, the next to read last
+    std::vector<Waiting> waiting_; // the next to read last
     std::size_t reading_ = 0;          // directories being read
     bool stopped_ = false;
     dev_t device_ = 0;

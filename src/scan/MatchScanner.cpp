@@ -5,7 +5,6 @@
 #include "scan/WholeWord.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 namespace merivand {
@@ -81,9 +80,8 @@ std::size_t MatchScanner::afterLineEnd(const File& file, std::size_t at) const
 }
 
 // The first line end in [from, end), or end.
-std::size_t MatchScanner::lineEndFrom(const File& file, std::size_t from, std::size_t end) const
+std::size_t MatchScanner::lineEndFrom(File& file, std::size_t from, std::size_t end) const
 {
-    File& cache = const_cast<File&>(file);
     auto next = [&](std::size_t& cached, char byte) {
         if (cached == File::kUnknown || cached < from || cached > end) {
             const char* found = findByte(file.bytes() + from, file.bytes() + end, byte);
@@ -91,8 +89,8 @@ std::size_t MatchScanner::lineEndFrom(const File& file, std::size_t from, std::s
         }
         return cached;
     };
-    const std::size_t cr = next(cache.nextCr, kCarriageReturn);
-    return rules_.anyLineEnd ? std::min(cr, next(cache.nextLf, kLineFeed)) : cr;
+    const std::size_t cr = next(file.nextCr, kCarriageReturn);
+    return rules_.anyLineEnd ? std::min(cr, next(file.nextLf, kLineFeed)) : cr;
 }
 
 // The end of the last line in [pos, fill) whose line end is known whole (a

@@ -42,9 +42,9 @@ public:
         std::size_t blockSize = LineReader::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest);
 
     // Lines matched between two questions of the sink's mayRead (asked
-    // before each read as well): a line's match may take a good part of a
-    // second (PatternMatcher.h), so a stop does not wait for the thousands
-    // of lines of a block.
+    // before each read as well): a line's match may take up to about a
+    // tenth of a second (PatternMatcher.h), so a stop does not wait for the
+    // thousands of lines of a block.
     static constexpr std::int64_t kLinesPerQuestion = 16;
 
     // Scans one file from its first byte to its end or its first 0x1A,
@@ -60,7 +60,7 @@ private:
     bool searchCandidates(File& file, std::size_t end) const;
     bool testLine(File& file, std::size_t start, std::size_t end) const;
     bool takeLongLine(File& file) const;
-    std::size_t lineEndFrom(const File& file, std::size_t from, std::size_t end) const;
+    std::size_t lineEndFrom(File& file, std::size_t from, std::size_t end) const;
     std::size_t afterLineEnd(const File& file, std::size_t at) const;
     std::string_view hitLine(std::string_view line, MatchSpan match) const;
     const char* lastLineEnd(const char* from, const char* to) const;

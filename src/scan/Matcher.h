@@ -8,8 +8,8 @@ class LineReader;
 
 // What a scan looks for in a file's bytes, at one place for every kind of
 // matcher: the literal finder (NeedleFinder), a check that wraps another
-// (CharacterBoundary), a matcher made per file for the file's own encoding,
-// a pattern matcher.
+// (CharacterBoundary, WordBoundary), a matcher made per file for the file's
+// own encoding.  (A pattern is matched line by line: MatchScanner.h.)
 //
 // A matcher meets each file first in startFile(), with the file's first
 // block read: a matcher made per file (each file in its own encoding, the
@@ -20,8 +20,8 @@ class LineReader;
 // counts the line ends it passes on the way, so that lines are worked out
 // only where a candidate turns up.  matchAt() then decides at a candidate,
 // with the reader at hand: the bytes around it, where its line begins
-// (LineReader::lineStart), character boundaries.  A matcher that needs its
-// line whole (a pattern's ^, $ and word boundaries) reads it there.
+// (LineReader::lineStart), character boundaries, the characters either
+// side.
 class Matcher {
 public:
     static constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);

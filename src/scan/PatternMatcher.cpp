@@ -5,7 +5,6 @@
 #include <oniguruma.h>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <vector>
 

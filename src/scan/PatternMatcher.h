@@ -34,7 +34,8 @@ private:
 };
 
 // The search string as a regular expression, in the syntax of Perl and grep
-// -E: classes, repetition, anchors ^ and $ at the ends of the line,
+// -E: classes, repetition, anchors ^ and $ at the ends of the line (of the
+// part the scan hands over: without WholeLine, its first 255 bytes),
 // alternation, groups, \b, \w and the rest of Perl's escapes.  `.` and a
 // class match one whole character of the encoding, `.` any character of the
 // line (a line the program's own rules cut at CR may hold an LF).  In

@@ -2,7 +2,9 @@
 
 #include "platform/CharacterBytes.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace merivand {
 

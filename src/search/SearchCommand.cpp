@@ -84,7 +84,7 @@ SearchRules rulesOfThisRun(const ProgramState& state)
 
 } // namespace
 
-std::string skippedText(std::size_t directories, std::size_t files)
+std::string skippedText(std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles)
 {
     std::string text = programText("読み込めない");
     if (directories > 0)
@@ -93,7 +93,12 @@ std::string skippedText(std::size_t directories, std::size_t files)
         text += programText("と");
     if (files > 0)
         text += programText("ファイル ") + std::to_string(files) + programText(" 個");
-    return text + programText("は検索しませんでした");
+    text += programText("は検索しませんでした");
+    for (const std::string& path : firstFiles)
+        text += "\n" + path;
+    if (!firstFiles.empty() && firstFiles.size() < files)
+        text += "\n...";
+    return text;
 }
 
 void runSearchCommand(Tfrm_QUARVEL& window)
@@ -102,6 +107,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     Edit1Text edit1(*window.edit1());
     std::size_t skippedDirectories = 0;
     std::size_t skippedFiles = 0;
+    std::vector<std::string> firstSkipped;
     SearchRunInputs inputs{
         .comboText = window.searchText(),
         .caseSensitive = window.matchCase(),
@@ -111,9 +117,10 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         .threads = defaultSearchThreads(),
         .rules = window.chosenRules(rulesOfThisRun(state)),
         .reportSkipped =
-            [&](std::size_t directories, std::size_t files) {
+            [&](std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles) {
                 skippedDirectories = directories;
                 skippedFiles = files;
+                firstSkipped = firstFiles;
             },
     };
 
@@ -132,7 +139,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     // The person learns of what was left out before the hits of the rest
     // are listed.
     if (skippedDirectories > 0 || skippedFiles > 0)
-        MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles));
+        MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles, firstSkipped));
     WindowReferences& windows = window.session().windows();
     openModal(windows.frm_STREDIT, state, windows);
 }

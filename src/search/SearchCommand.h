@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace merivand {
 
@@ -11,9 +12,10 @@ class Tfrm_QUARVEL;
 // then the result list, shown modally.
 void runSearchCommand(Tfrm_QUARVEL& window);
 
-// The note of what a run passed over below the chosen directory, for
-// instance "読み込めないサブフォルダー 2 個とファイル 3 個は検索しませんでした"
-// (program bytes).
-std::string skippedText(std::size_t directories, std::size_t files);
+// The note of what a run passed over in the tree, for instance
+// "読み込めないサブフォルダー 2 個とファイル 3 個は検索しませんでした"
+// (program bytes), then the paths of the first files passed over, one a
+// line, and "..." on a line of its own when there were more.
+std::string skippedText(std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles);
 
 } // namespace merivand

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
+#include "platform/ProcessLimits.h"
 #include "platform/TreeWarmer.h"
 #include "scan/LineScanner.h"
 #include "scan/MatchScanner.h"
@@ -182,7 +183,7 @@ bool scanFileInTurn(RunScope& run, RunScanner& scanner, std::size_t index, const
     // Edit1 takes each path, and the file is opened by the path read back.
     run.inputs.setEdit1(fullPath);
     const std::string path = run.inputs.edit1();
-    std::optional<HostFile> file = openSearchedFile(path, index, run.files);
+    std::optional<HostFile> file = openSearchedFile(path, index, run.files.place(), run.files);
     SearchProgress& progress = run.watch.progress;
     progress.file = path;
     progress.bytesRead = 0;
@@ -204,12 +205,21 @@ bool scanFileInTurn(RunScope& run, RunScanner& scanner, std::size_t index, const
 bool scanFilesInTurn(RunScope& run)
 {
     RunScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules);
-    for (std::size_t index = 0; const std::optional<std::string> fullPath = run.files.next(); ++index) {
+    // Between the walk's directories too: a tree of many empty ones is
+    // walked for a long time without a file.
+    const auto walkOn = [&] { return !run.watch.stopRequested(); };
+    for (std::size_t index = 0; const std::optional<std::string> fullPath = run.files.next(walkOn); ++index) {
         if (run.watch.stopRequested() || !scanFileInTurn(run, scanner, index, *fullPath))
             return false;
     }
-    return true;
+    return !run.files.stopped();
 }
+
+// Each file in flight may hold its directory open (SearchedPlace): the
+// window leaves this many of the process's open files to everything else
+// (the files being read, the walk's levels, the read-ahead).
+constexpr std::size_t kOpenFilesKeptFree = 256;
+constexpr std::size_t kFilesInFlightPerThread = 1024;
 
 // The same scan with the files scanned on `inputs.threads` threads: the
 // calling thread names the files (through the file list and Edit1, as the
@@ -223,9 +233,10 @@ public:
     // so fewer refills search 100,000 such files in half the time of 64 per
     // thread (measured with bench/compare); a file in flight holds little
     // more than its name, and the hits they hold are bounded apart from it.
-    static constexpr std::size_t kWindowPerThread = 1024;
+    static constexpr std::size_t kWindowPerThread = kFilesInFlightPerThread;
 
     explicit ThreadedRun(RunScope& run);
+    static std::size_t windowFor(unsigned threads);
 
     OrderedScan::Result run();
     std::optional<std::string> admit(std::size_t index);
@@ -245,13 +256,23 @@ private:
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
     std::vector<std::atomic<std::uint64_t>> bytesRead_;
+    // Where each file in flight is opened, likewise.
+    std::vector<SearchedPlace> places_;
 };
 
 ThreadedRun::ThreadedRun(RunScope& run)
-    : run_(run), threads_(run.inputs.threads), window_(kWindowPerThread * std::size_t{threads_}), bytesRead_(window_)
+    : run_(run), threads_(run.inputs.threads), window_(windowFor(threads_)), bytesRead_(window_),
+      places_(window_)
 {
     for (unsigned i = 0; i < threads_; ++i)
         scanners_.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
+}
+
+std::size_t ThreadedRun::windowFor(unsigned threads)
+{
+    const std::size_t limit = openFileLimit();
+    const std::size_t room = limit > kOpenFilesKeptFree ? limit - kOpenFilesKeptFree : 0;
+    return std::clamp(room, 4 * std::size_t{threads}, kWindowPerThread * std::size_t{threads});
 }
 
 OrderedScan::Result ThreadedRun::run()
@@ -267,10 +288,11 @@ OrderedScan::Result ThreadedRun::run()
 
 std::optional<std::string> ThreadedRun::admit(std::size_t index)
 {
-    const std::optional<std::string> fullPath = run_.files.next();
+    const std::optional<std::string> fullPath = run_.files.next([this] { return !run_.watch.stopRequested(); });
     if (!fullPath)
         return std::nullopt;
     bytesRead_[index % window_] = 0;
+    places_[index % window_] = run_.files.place();
     run_.inputs.setEdit1(*fullPath);
     return run_.inputs.edit1();
 }
@@ -287,7 +309,8 @@ std::optional<std::string> ThreadedRun::admit(std::size_t index)
 // file.
 void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, HitSink& sink)
 {
-    std::optional<HostFile> file = openSearchedFile(admitted.name, admitted.index, run_.files);
+    std::optional<HostFile> file =
+        openSearchedFile(admitted.name, admitted.index, places_[admitted.index % window_], run_.files);
     if (!file)
         return;
     if (!isOneOf(run_.workFiles, *file))
@@ -331,10 +354,17 @@ bool scanFilesOnThreads(RunScope& run)
         run.files.returnTo(result.files, threaded.headPath);
         return false;
     }
-    return true;
+    // Stopped in the walk: every file admitted was done, and Edit1 is on the
+    // last, as the one-thread run leaves it.
+    return !run.files.stopped();
 }
 
 } // namespace
+
+std::size_t openFilesOfARun(unsigned threads)
+{
+    return kFilesInFlightPerThread * std::size_t{threads} + kOpenFilesKeptFree;
+}
 
 unsigned defaultSearchThreads()
 {
@@ -383,7 +413,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.dataFile.close();
     state.jointFile.close();
     if ((files.skippedDirectories() > 0 || files.skippedFiles() > 0) && inputs.reportSkipped)
-        inputs.reportSkipped(files.skippedDirectories(), files.skippedFiles());
+        inputs.reportSkipped(files.skippedDirectories(), files.skippedFiles(), files.firstSkippedFiles());
     return completed ? SearchRunResult::Completed : SearchRunResult::Stopped;
 }
 

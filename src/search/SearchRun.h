@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace merivand {
 
@@ -30,13 +31,21 @@ struct SearchRunInputs {
     // caller as the run starts); all off by default.
     SearchRules rules{};
     // Told once, after the work files are closed, how many subdirectories
-    // and how many files below the chosen directory could not be read and
-    // were passed over (only when there were any).
-    std::function<void(std::size_t directories, std::size_t files)> reportSkipped{};
+    // and how many files of the tree could not be read (or had vanished)
+    // and were passed over, with the paths of the first few of those files
+    // (only when there were any).
+    std::function<void(std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles)>
+        reportSkipped{};
 };
 
 // The threads a run on this machine scans with: one per processor, at most 16.
 unsigned defaultSearchThreads();
+
+// The open files a run on `threads` threads may hold at once: with
+// Subfolders, the directory of each file in flight.  A run under a lower
+// limit keeps fewer files in flight.  A program raises its limit and grows
+// its descriptor table to this at its start (platform/ProcessLimits.h).
+std::size_t openFilesOfARun(unsigned threads);
 
 enum class SearchRunResult {
     EmptySearchString, // nothing touched; the caller shows the warning box
@@ -65,12 +74,16 @@ enum class SearchRunResult {
 // With rules.subfolders, the files of each subdirectory follow, depth
 // first (platform/DirectoryWalk.h), each listed as the file list lists
 // its own directory, with the file list's mask.  Every file goes through
-// Edit1 like those of the list.  A subdirectory, or a file below the
-// chosen directory, that may not be read, or whose path is longer than the
-// host opens by name, is passed over and counted (reportSkipped); a file of
-// the chosen directory itself that cannot be opened ends the run as without
-// the rule.  The run's rules become the rules of the list
-// (ProgramState::listRules) once the work files are truncated.
+// Edit1 like those of the list; each directory below is opened relative to
+// its parent's open directory and each file relative to its directory's
+// (the chosen directory's own files relative to it), so no path below the
+// chosen directory is resolved again from the root.  A subdirectory or a
+// file of the tree (the chosen directory's own files included) that may
+// not be read, that vanished since it was listed, or whose path is longer
+// than the host opens by name, is passed over and counted (reportSkipped).
+// A stop is also asked for between directories of the walk.  The run's
+// rules become the rules of the list (ProgramState::listRules) once the
+// work files are truncated.
 //
 // A listed file that is DataFile or JointFile (same device and inode) is
 // not scanned, so a run over the directory holding them always ends.

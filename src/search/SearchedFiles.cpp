@@ -4,12 +4,12 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/OpenDirectory.h"
 #include "platform/PathParts.h"
 #include "search/SearchProgress.h"
 #include "search/SearchRun.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -20,9 +20,13 @@ SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, Searc
 {
     progress_.filesListed = static_cast<std::int64_t>(entries_);
     progress_.walksDirectories = inputs.rules.subfolders;
+    // The walk holds the chosen directory open from the start, so that its
+    // own files are opened relative to it too.
+    if (inputs.rules.subfolders)
+        walk_.emplace(inputs.fileList.directory(), inputs.fileList.mask());
 }
 
-std::optional<std::string> SearchedFiles::next()
+std::optional<std::string> SearchedFiles::next(const std::function<bool()>& goOn)
 {
     FileList& list = inputs_.fileList;
     if (inList_) {
@@ -31,26 +35,32 @@ std::optional<std::string> SearchedFiles::next()
             list.select(listTurns_);
         }
         if (list.selectedIndex() == listTurns_) {
-            ++listTurns_;
-            return list.selectedFullPath();
+            const auto entry = static_cast<std::size_t>(listTurns_++);
+            place_ = {walk_ ? walk_->top() : nullptr, list.names()[entry], list.selectedFullPath()};
+            return place_.path;
         }
         inList_ = false;
-        if (inputs_.rules.subfolders)
-            walk_.emplace(list.directory(), list.mask());
     }
     if (!walk_)
         return std::nullopt;
-    while (nextName_ == names_.size()) {
+    for (std::size_t walked = 0; nextName_ == names_.size(); ++walked) {
+        if (walked > 0 && walked % kDirectoriesBetweenQuestions == 0 && goOn && !goOn()) {
+            stopped_ = true;
+            return std::nullopt;
+        }
         std::optional<DirectoryWalk::Directory> directory = walk_->next();
         if (!directory)
             return std::nullopt;
         ++progress_.directories;
         directory_ = std::move(directory->path);
+        place_.directory = std::move(directory->open);
         names_ = std::move(directory->fileNames);
         nextName_ = 0;
         progress_.filesListed += static_cast<std::int64_t>(names_.size());
     }
-    return joinDirectoryAndName(directory_, names_[nextName_++].view());
+    place_.name = names_[nextName_++];
+    place_.path = joinDirectoryAndName(directory_, place_.name.view());
+    return place_.path;
 }
 
 void SearchedFiles::returnTo(std::size_t index, const std::string& path)
@@ -64,28 +74,62 @@ void SearchedFiles::returnTo(std::size_t index, const std::string& path)
         inputs_.setEdit1(path);
 }
 
+std::vector<std::string> SearchedFiles::firstSkippedFiles() const
+{
+    std::lock_guard lock(skippedMutex_);
+    std::vector<std::string> paths;
+    for (const auto& [index, path] : firstSkipped_)
+        paths.push_back(path);
+    return paths;
+}
+
+void SearchedFiles::skipFile(std::size_t index, std::string_view path)
+{
+    ++skippedFiles_;
+    std::lock_guard lock(skippedMutex_);
+    // Files fail on several threads in any order; the note names the first
+    // in the run's order, as the one-thread run meets them.
+    const auto later = std::find_if(firstSkipped_.begin(), firstSkipped_.end(),
+                                    [&](const auto& skipped) { return skipped.first > index; });
+    if (later == firstSkipped_.end() && firstSkipped_.size() == kFilesNamed)
+        return;
+    firstSkipped_.insert(later, {index, std::string(path)});
+    if (firstSkipped_.size() > kFilesNamed)
+        firstSkipped_.pop_back();
+}
+
 namespace {
 
-// Whether the host refuses to open `path` by its name for its length
-// (PATH_MAX, 4,096 bytes with the final NUL).
-bool isTooLongForTheHost(std::string_view path)
+// What passes a file over in a walk of the tree: it may not be read, it
+// (or its directory) vanished since it was listed, or its path is too long
+// for the host to open by name.
+bool passesOver(const EInOutError& error)
 {
-    const std::optional<std::string> host = toHostName(path);
-    return host && host->size() >= PATH_MAX;
+    const int code = error.code();
+    return code == io::kAccessDenied || code == io::kFileNotFound || code == io::kPathNotFound;
+}
+
+// A path too long for the host is opened by its name all the same, and
+// refused: no program that opens a hit by its path could open the file.
+HostFile openInPlace(std::string_view path, const SearchedPlace& place)
+{
+    if (!place.directory || path != place.path || isTooLongForTheHost(path))
+        return HostFile::openForReading(path);
+    WalkSeam::reached(place.path);
+    return HostFile::openForReadingIn(place.directory->fd(), place.name.view(), path);
 }
 
 } // namespace
 
-std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, SearchedFiles& files)
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, const SearchedPlace& place,
+                                         SearchedFiles& files)
 {
     try {
-        return HostFile::openForReading(path);
+        return openInPlace(path, place);
     } catch (const EInOutError& error) {
-        const bool mayNotBeRead = error.code() == io::kAccessDenied
-                                  || (error.code() == io::kPathNotFound && isTooLongForTheHost(path));
-        if (!files.isWalked(index) || !mayNotBeRead)
+        if (!files.walksTree() || !passesOver(error))
             throw;
-        files.skipFile();
+        files.skipFile(index, path);
         return std::nullopt;
     }
 }

@@ -6,16 +6,31 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <functional>
 #include <vector>
 
 namespace merivand {
 
+class OpenDirectory;
 struct ProgramState;
 struct SearchProgress;
 struct SearchRunInputs;
+
+// Where a file of the run is opened: with Subfolders, the directory it was
+// listed in, held open, and its name there (so that what another user
+// swaps in the tree meanwhile is never followed out of it); else nothing
+// but its full path.
+struct SearchedPlace {
+    std::shared_ptr<const OpenDirectory> directory;
+    ShortString name;
+    std::string path;
+};
 
 // The files a run searches, in turn: the file list's entries in list order,
 // each selected in the list as its turn comes with the file index following
@@ -23,25 +38,42 @@ struct SearchRunInputs;
 // counts the directories walked and the files listed as they are reached.
 class SearchedFiles {
 public:
+    // The files named in the closing note of a run that passed files over.
+    static constexpr std::size_t kFilesNamed = 5;
+
     SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress);
 
+    // Directories walked without a file between two questions to `goOn`.
+    static constexpr std::size_t kDirectoriesBetweenQuestions = 64;
+
     // The next file's full path; nothing once every file has had its turn.
-    std::optional<std::string> next();
+    // While the walk finds directories without a file, it asks `goOn`
+    // whether to go on every kDirectoriesBetweenQuestions of them (false
+    // gives nothing), so that a tree of empty directories shows progress
+    // and can be stopped.
+    std::optional<std::string> next(const std::function<bool()>& goOn = {});
+    // Whether next() gave nothing because `goOn` said no.
+    bool stopped() const { return stopped_; }
+    // Where the file next() gave last is opened.
+    const SearchedPlace& place() const { return place_; }
 
     // Puts Edit1, the selection and the file index back on file `index` of
     // the run, whose path Edit1 gave back as `path`: where the one-after-
     // the-other run leaves them when it ends on that file.
     void returnTo(std::size_t index, const std::string& path);
 
-    // Whether file `index` of the run lies below the chosen directory.
-    bool isWalked(std::size_t index) const { return index >= entries_; }
+    // Whether the run walks the tree below the chosen directory: then a
+    // file that cannot be read is passed over, wherever it lies.
+    bool walksTree() const { return walk_.has_value(); }
 
     // Subdirectories walked so far that could not be read.
     std::size_t skippedDirectories() const { return walk_ ? walk_->skipped() : 0; }
-    // Files below the chosen directory passed over so far because they could
-    // not be read.  Counted from any thread.
+    // Files passed over so far because they could not be read or had
+    // vanished.  Counted from any thread.
     std::size_t skippedFiles() const { return skippedFiles_; }
-    void skipFile() { ++skippedFiles_; }
+    // The first kFilesNamed of them in the run's order, by their paths.
+    std::vector<std::string> firstSkippedFiles() const;
+    void skipFile(std::size_t index, std::string_view path);
 
 private:
     ProgramState& state_;
@@ -49,21 +81,28 @@ private:
     SearchProgress& progress_;
     const std::size_t entries_; // the file list's entries
     bool inList_ = true;
+    bool stopped_ = false;
     int listTurns_ = 0; // entries whose turn has come; counted in an int, so that a
                         // directory of more than 32,767 files is searched to its end
     std::optional<DirectoryWalk> walk_;
+    SearchedPlace place_;
     std::string directory_;          // the walked directory whose files come now
     std::vector<ShortString> names_; // its files
     std::size_t nextName_ = 0;
     std::atomic<std::size_t> skippedFiles_ = 0;
+    mutable std::mutex skippedMutex_;
+    std::vector<std::pair<std::size_t, std::string>> firstSkipped_; // by index, at most kFilesNamed
 };
 
-// Opens file `index` of the run for reading.  A file below the chosen
-// directory that may not be read, or whose path is too long for the host
-// to open by name, is passed over and counted, as a subdirectory that may
-// not be read is: a search of a tree meets such files wherever other users
-// keep theirs, and deep down.  In the chosen directory itself, and for any
-// other failure, the error ends the run.
-std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, SearchedFiles& files);
+// Opens file `index` of the run, whose path Edit1 gave back as `path`, for
+// reading: relative to the directory of its place when it has one and the
+// path is still the place's, else by the path.  With Subfolders, a file
+// that may not be read, that vanished since its listing, or whose path is
+// too long for the host to open by name, is passed over and counted, as a
+// subdirectory that may not be read is: a search of a tree meets such
+// files wherever other users keep theirs, and deep down.  Without the
+// rule, and for any other failure, the error ends the run.
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, const SearchedPlace& place,
+                                         SearchedFiles& files);
 
 } // namespace merivand

@@ -37,6 +37,18 @@ TEST(CommandLine, ReadsTheSettingsFileHelpAndVersion)
     }
 }
 
+// --error TEXT asks for the error box with TEXT, whatever follows it.
+TEST(CommandLine, ErrorTakesTheTextToShow)
+{
+    for (const Arguments& arguments : {Arguments{"--error", "no settings: Not a directory"},
+                                       Arguments{"--error", "no settings: Not a directory", "--bogus"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const CommandLine line = parseCommandLine(arguments);
+        EXPECT_EQ(line.action, Action::ShowError);
+        EXPECT_EQ(line.fault, "no settings: Not a directory");
+    }
+}
+
 TEST(CommandLine, NamesWhatIsWrong)
 {
     struct Case {
@@ -52,6 +64,8 @@ TEST(CommandLine, NamesWhatIsWrong)
         {{"-"}, "unknown option -"},
         {{"file.txt"}, "unexpected argument file.txt"},
         {{"--settings", "a", "b"}, "unexpected argument b"},
+        {{"--error"}, "--error needs a TEXT"},
+        {{"--error", ""}, "--error needs a TEXT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

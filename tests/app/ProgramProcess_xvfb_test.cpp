@@ -38,7 +38,15 @@ TEST_P(ProgramProcess, OpensItsWindowAndASecondStartEndsAtOnce)
     // title is appended to it.
     EXPECT_EQ(windowProperty(x, *window, "_NET_WM_NAME"), "_NET_WM_NAME = \"" + test::kMainWindowTitle + "\"\n");
 
-    ChildProcess second({program}, env, tmp.path());
+    // The second start sees another environment (no runtime directory,
+    // another temp directory and home): the lock is where the first took it.
+    test::Environment elsewhere;
+    for (const auto& entry : env) {
+        if (entry.first != "XDG_RUNTIME_DIR")
+            elsewhere.push_back(entry);
+    }
+    elsewhere.insert(elsewhere.end(), {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", docs}, {"HOME", docs}});
+    ChildProcess second({program}, elsewhere, tmp.path());
     EXPECT_EQ(second.waitForExit(60s), std::optional<int>(0));
     // The first runs on, still with its one window, and the second showed none.
     EXPECT_TRUE(first.running());
@@ -95,10 +103,8 @@ TEST_P(ProgramProcess, HelpAndVersionNeedNeitherTheLockNorADisplay)
 {
     const test::Environment noDisplay = {
         {"XDG_RUNTIME_DIR", tmp.file("runtime")}, {"DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}};
-    // The lock this process takes lies where the program looks for it; the
-    // variable is put back when the test ends.
-    const test::ScopedEnvironment runtime({{"XDG_RUNTIME_DIR", tmp.file("runtime")}});
-    SingleInstance running(SingleInstance::lockPathFor(program));
+    // The lock this process takes lies where the program looks for it.
+    SingleInstance running(SingleInstance::lockPathsFor(program));
     ASSERT_TRUE(running.isFirst());
 
     const test::CommandResult version = test::runCommand({program, "--version"}, noDisplay);

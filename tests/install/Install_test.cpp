@@ -52,6 +52,29 @@ TEST_F(Install, PutsTheProgramAndItsFilesUnderThePrefix)
     EXPECT_EQ(version.output, "Merivand " MERIVAND_VERSION_TEXT "\n");
 }
 
+// The package's copyright file, in the machine-readable format: the
+// shipped file itself.
+TEST_F(Install, HoldsTheCopyrightFileInTheMachineReadableFormat)
+{
+    const std::string text = test::readFile(tree.file("share/doc/merivand/copyright"));
+    EXPECT_EQ(text, test::readFile(std::string(MERIVAND_SOURCE_DIR) + "/install/copyright"));
+    EXPECT_EQ(text.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    for (const char* field : {"\nUpstream-Name: Merivand\n", "\nFiles: *\n", "\nCopyright: ", "\nLicense: "}) {
+        SCOPED_TRACE(field);
+        EXPECT_NE(text.find(field), std::string::npos);
+    }
+}
+
+// What the install takes is built with the program itself: the build that
+// scripts/run.sh makes (the program's target alone) leaves nothing for the
+// install to miss.
+TEST(InstallAfterTheProgramsBuild, TheProgramsTargetDrawsTheIcons)
+{
+    const test::CommandResult inputs = test::runCommand({"ninja", "-C", MERIVAND_BUILD_DIR, "-t", "inputs", "merivand"});
+    ASSERT_EQ(inputs.status, 0) << inputs.output;
+    EXPECT_NE(inputs.output.find("\ninstall/merivand-icon-files\n"), std::string::npos) << inputs.output;
+}
+
 TEST_F(Install, TheDesktopEntryIsValidAndStartsTheLauncher)
 {
     const std::string entry = tree.file("share/applications/merivand.desktop");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -111,6 +112,42 @@ TEST_F(InstalledLauncher, AnExistingUserSettingsFileIsUsedAndKept)
 
     EXPECT_EQ(startAndExit(), chosen);
     EXPECT_EQ(test::readFile(settings), mine);
+}
+
+// A first start that cannot make the settings file (a config folder that
+// cannot be made, the example gone) shows why in the error box, as a
+// person started from the menu sees it, and ends with 1 once it is closed;
+// no main window comes.
+TEST_F(InstalledLauncher, AFailedFirstStartIsShownInTheErrorBox)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* said; // in what the box is asked to show
+    };
+    const std::string example = tree.file("share/merivand/merivand.INI");
+    const Case cases[] = {
+        {"config folder cannot be made", [&] { test::writeFile(config, "a file in the folder's place"); },
+         "Not a directory"},
+        {"example missing", [&] { std::filesystem::rename(example, example + ".away"); }, "merivand.INI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        test::ChildProcess launcher({tree.file("bin/merivand")}, env, "/");
+        const std::optional<std::string> box = test::waitForWindow(x.display(), "Merivand");
+        ASSERT_TRUE(box.has_value()) << "no error box";
+        EXPECT_TRUE(test::findWindows(x.display(), test::kMainWindowTitle).empty());
+        const std::string command = test::readFile("/proc/" + std::to_string(launcher.pid()) + "/cmdline");
+        EXPECT_NE(command.find(std::string("--error") + '\0'), std::string::npos);
+        EXPECT_NE(command.find(c.said), std::string::npos) << command;
+        test::typeKeys(x.display(), *box, {"Return"});
+        EXPECT_EQ(launcher.waitForExit(60s), std::optional<int>(1));
+        EXPECT_FALSE(test::fileExists(settings));
+        std::filesystem::remove_all(config);
+        if (test::fileExists(example + ".away"))
+            std::filesystem::rename(example + ".away", example);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/FileNames.h"
+#include "platform/OpenDirectory.h"
 
 #include "platform/KeepWorkingDirectory.h"
 #include "support/SpecialFiles.h"
@@ -231,6 +232,20 @@ TEST(FileList, AnUnreadableDirectoryListsNothingAndNotesWhy)
         EXPECT_EQ(listing.names.empty(), c.readError != 0);
         EXPECT_EQ(listing.readError, c.readError);
     }
+}
+
+// The walk's readings of `directory`, opened as the walk opens it; nothing
+// when it cannot be opened.
+std::optional<WalkedDirectory> readWalkedDirectory(const std::string& directory, const char* mask, dev_t device)
+{
+    const auto open = OpenDirectory::open(directory);
+    return open ? merivand::readWalkedDirectory(*open, mask, device) : std::nullopt;
+}
+
+std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(const std::string& directory, dev_t device)
+{
+    const auto open = OpenDirectory::open(directory);
+    return open ? merivand::readWalkedSubdirectoryNames(*open, device) : std::nullopt;
 }
 
 // One reading for a walk gives the file listing listFiles gives and the

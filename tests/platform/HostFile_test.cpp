@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -176,15 +178,84 @@ TEST(HostFile, TwoPiecesAreWrittenAsTheyWouldBeInTurn)
     }
 }
 
-TEST(HostFile, CreatedFileTakesTheUmask)
+// What the program writes holds lines of the searched files: a file it
+// creates is the user's alone whatever the umask, and an existing one it
+// writes is made so.
+TEST(HostFile, AWrittenFileIsTheUsersAloneWhateverTheUmask)
+{
+    struct Case {
+        mode_t umask;
+        int existingMode; // -1: no file yet
+    };
+    const Case cases[] = {{0, -1}, {022, -1}, {027, -1}, {0277, -1}, {022, 0644}, {022, 0666}, {0, 0400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.existingMode));
+        TempDir dir;
+        if (c.existingMode >= 0) {
+            writeFile(dir.file("f"), "old");
+            ASSERT_EQ(::chmod(dir.file("f").c_str(), static_cast<mode_t>(c.existingMode)), 0);
+        }
+        const mode_t previous = ::umask(c.umask);
+        HostFile file = HostFile::createForWriting(dir.file("f"));
+        ::umask(previous);
+        file.write("new", 3);
+        file.close();
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file("f").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(readFile(dir.file("f")), "new");
+    }
+}
+
+// A link in the place of a file to write is refused with "access denied",
+// whatever it points to, and what it points to keeps its bytes and mode.
+TEST(HostFile, ALinkInThePlaceOfAFileToWriteIsRefused)
 {
     TempDir dir;
-    mode_t previous = ::umask(027);
-    HostFile::createForWriting(dir.file("f")).close();
-    ::umask(previous);
+    writeFile(dir.file("target"), "precious");
+    ASSERT_EQ(::chmod(dir.file("target").c_str(), 0644), 0);
+    const struct {
+        const char* name;
+        std::string target;
+    } cases[] = {
+        {"to a file", dir.file("target")},
+        {"to a missing file", dir.file("missing")},
+        {"to a device", "/dev/null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = dir.file(std::string("link ") + c.name);
+        ASSERT_EQ(::symlink(c.target.c_str(), link.c_str()), 0);
+        EXPECT_EQ(test::inOutCodeOf([&] { HostFile::createForWriting(link); }), io::kAccessDenied);
+    }
+    EXPECT_EQ(readFile(dir.file("target")), "precious");
     struct stat st {};
-    ASSERT_EQ(::stat(dir.file("f").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(::stat(dir.file("target").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_FALSE(test::fileExists(dir.file("missing")));
+}
+
+// Another open of a file being written (as by another copy of the
+// program) is refused with the message that another search writes it,
+// and the file keeps every byte; once the writer closes it, it is free.
+TEST(HostFile, AFileAnotherProgramWritesIsRefusedUntouched)
+{
+    TempDir dir;
+    writeFile(dir.file("f"), "being written");
+    const int other = ::open(dir.file("f").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    try {
+        HostFile::createForWriting(dir.file("f"));
+        ADD_FAILURE() << "not refused";
+    } catch (const EFileInUse& error) {
+        EXPECT_EQ(error.code(), io::kAccessDenied);
+        EXPECT_NE(toDisplayUtf8(error.message()).find("ほかの検索が作業ファイル " + dir.file("f")), std::string::npos);
+    }
+    EXPECT_EQ(readFile(dir.file("f")), "being written");
+    ::close(other);
+    HostFile::createForWriting(dir.file("f")).close();
+    EXPECT_EQ(readFile(dir.file("f")), "");
 }
 
 TEST(HostFile, ReadsInBlocksToTheEnd)

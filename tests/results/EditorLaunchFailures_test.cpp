@@ -86,6 +86,34 @@ TEST_F(EditorLaunchFailure, ReadOnlyMacroFileIsLeftUntouched)
     EXPECT_EQ(readFile(macroPath()), "old");
 }
 
+// The macro file is the user's alone, whatever the umask and whatever mode
+// it had; one that is a link is refused with "access denied" before the
+// start, and what it points to is left as it was.
+TEST_F(EditorLaunchFailure, TheMacroFileIsTheUsersAloneAndNeverALink)
+{
+    writeProfile({{"MacroLines", "1"}, {"MacroOutStr[1]", "goto %LineNo%"}});
+    state.recordBuffer = "/f.txt,7";
+    for (const int existing : {-1, 0644}) {
+        SCOPED_TRACE(existing);
+        if (existing >= 0)
+            chmod(macroPath().c_str(), static_cast<mode_t>(existing));
+        const mode_t previous = ::umask(0);
+        EXPECT_EQ(launchFailureCode(state), 0);
+        ::umask(previous);
+        struct stat st {};
+        ASSERT_EQ(::lstat(macroPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+
+    starts.clear();
+    writeFile(dir.file("precious"), "keep me");
+    ASSERT_EQ(::unlink(macroPath().c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("precious").c_str(), macroPath().c_str()), 0);
+    EXPECT_EQ(launchFailureCode(state), io::kAccessDenied);
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(readFile(dir.file("precious")), "keep me");
+}
+
 TEST_F(EditorLaunchFailure, AFailedStartIsNotReported)
 {
     // No seam here: the real start of a program that does not exist.

@@ -3,6 +3,7 @@
 #include "GrepOracle.h"
 #include "ScanHits.h"
 
+#include "platform/CharacterBytes.h"
 #include "platform/CodePage.h"
 #include "scan/LineScanner.h"
 #include "scan/MatchScanner.h"
@@ -12,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <glob.h>
 #include <regex.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,54 @@ TEST(PatternMatcher, DotMatchesOneWholeCharacterInShiftJisAndUtf8)
         EXPECT_EQ(lineNumbersOf(file, k.fa + "[^x]" + k.ru, false, rules), (std::vector<std::int64_t>{3}));
         EXPECT_EQ(lineNumbersOf(file, k.fa + ".{2}" + k.ru, false, rules), (std::vector<std::int64_t>{4}));
     }
+}
+
+// The numbers of the LF lines of `file` in which `matcher` finds a match,
+// through the line-by-line scan.
+std::set<std::int64_t> matchingLines(const std::string& file, const LineMatcher& matcher, bool utf8)
+{
+    const SearchRules rules{.anyLineEnd = true, .utf8 = utf8, .regex = true};
+    MatchScanner scanner(matcher, "", false, rules);
+    std::set<std::int64_t> numbers;
+    for (const test::Hit& hit : hitsOf(scanner, file))
+        numbers.insert(hit.number);
+    return numbers;
+}
+
+// Vim's Japanese tutor, the same text in three encodings: ファ.ル compiled
+// for each finds the same lines, those where ファ, one character and ル
+// stand in the UTF-8 text.
+TEST(PatternMatcher, FindsTheSameLinesOfVimsTutorInEachEncoding)
+{
+    glob_t found{};
+    const bool there = ::glob("/usr/share/vim/vim*/tutor/tutor.ja.utf-8", 0, nullptr, &found) == 0;
+    const std::string dir = there ? std::string(found.gl_pathv[0]).substr(0, std::string(found.gl_pathv[0]).rfind('/')) : "";
+    globfree(&found);
+    if (!there)
+        GTEST_SKIP() << "vim-runtime's tutor is not installed";
+    const std::string utf8 = test::readFile(dir + "/tutor.ja.utf-8");
+
+    std::set<std::int64_t> expected;
+    std::int64_t number = 1;
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        if (utf8[at] == '\n')
+            ++number;
+        if (utf8.compare(at, 6, kUtf8.fa) != 0 || at + 6 >= utf8.size())
+            continue;
+        const std::size_t middle = wellFormedUtf8Length(std::string_view(utf8).substr(at + 6));
+        if (middle > 0 && utf8.compare(at + 6 + middle, 3, kUtf8.ru) == 0)
+            expected.insert(number);
+    }
+    ASSERT_GT(expected.size(), 10u);
+
+    EXPECT_EQ(matchingLines(utf8, PatternMatcher(kUtf8.fa + "." + kUtf8.ru, true, false, TextEncoding::Utf8), true),
+        expected);
+    EXPECT_EQ(matchingLines(test::readFile(dir + "/tutor.ja.sjis"),
+                  PatternMatcher(kShiftJis.fa + "." + kShiftJis.ru, true, false, TextEncoding::ShiftJis), false),
+        expected);
+    EXPECT_EQ(matchingLines(test::readFile(dir + "/tutor.ja.euc"),
+                  PatternMatcher("\xA5\xD5\xA5\xA1.\xA5\xEB", true, false, TextEncoding::EucJp), false),
+        expected);
 }
 
 TEST(PatternMatcher, FoldsAsciiLettersOnlyInCaseInsensitiveMode)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -24,8 +25,9 @@ struct Outcome {
     std::string err;
 };
 
-// Runs search-bench with `arguments`, its output in files of `dir`.
-Outcome runBench(const TempDir& dir, const std::vector<std::string>& arguments)
+// Runs the program `all[0]` with its arguments, its output in files of
+// `dir`.
+Outcome runProgram(const TempDir& dir, std::vector<std::string> all)
 {
     const std::string outPath = dir.file("stdout");
     const std::string errPath = dir.file("stderr");
@@ -33,8 +35,6 @@ Outcome runBench(const TempDir& dir, const std::vector<std::string>& arguments)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all{SEARCH_BENCH_PATH};
-    all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : all)
         argv.push_back(a.data());
@@ -50,6 +50,14 @@ Outcome runBench(const TempDir& dir, const std::vector<std::string>& arguments)
     outcome.out = readFile(outPath);
     outcome.err = readFile(errPath);
     return outcome;
+}
+
+// Runs search-bench with `arguments`, its output in files of `dir`.
+Outcome runBench(const TempDir& dir, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all{SEARCH_BENCH_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return runProgram(dir, all);
 }
 
 // The tool runs the program's own search run: the two files get exactly
@@ -109,6 +117,119 @@ TEST(SearchBench, ADeviceAsDataEndsWithHitsUncounted)
         EXPECT_EQ(outcome.out.rfind("hits - files 1 seconds ", 0), 0u) << outcome.out;
         EXPECT_EQ(outcome.err, "");
     }
+}
+
+// The lines of a trace of search-bench's calls of the host that name a
+// path below `top` (the calls on `top` itself left aside).
+std::vector<std::string> callsByPathBelow(const std::string& trace, const std::string& top)
+{
+    std::vector<std::string> calls;
+    std::size_t start = 0;
+    for (std::size_t end; (end = trace.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = trace.substr(start, end - start);
+        if (line.find("\"" + top + "/") != std::string::npos)
+            calls.push_back(line);
+    }
+    return calls;
+}
+
+// The run as the program makes it, traced by strace: with Subfolders no
+// subdirectory or file below the chosen directory is opened (or looked at)
+// by its path from the root, on one thread and on several; every one is
+// opened relative to its directory.  Without the rule the chosen
+// directory's files are opened by their paths, which shows what the trace
+// would catch.
+TEST(SearchBench, ATraceOfASubfoldersRunNamesNoPathBelowTheChosenDirectory)
+{
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    for (const char* d : {"", "/a", "/a/deep", "/b"})
+        ::mkdir((docs + d).c_str(), 0700);
+    for (const char* f : {"/top.txt", "/a/one.txt", "/a/deep/two.txt", "/b/three.txt"})
+        writeFile(docs + f, "find\r\n");
+    const std::string trace = dir.file("trace");
+    struct {
+        std::vector<std::string> mode;
+        bool byPath;
+    } cases[] = {
+        {{"--subfolders", "--threads", "1"}, false},
+        {{"--subfolders", "--threads", "8"}, false},
+        {{"--threads", "1"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode[0] + " " + c.mode.back());
+        // The leak check of a sanitized build cannot run under a tracer.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string noLeakCheck =
+            "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + (sanitizer ? ":" : "") + "detect_leaks=0";
+        std::vector<std::string> all{"/usr/bin/strace", "-f", "-qq", "-e", "trace=%file", "-E", noLeakCheck, "-o", trace,
+            SEARCH_BENCH_PATH, docs, "find", "--data", dir.file("data.txt"), "--joint", dir.file("joint.txt")};
+        all.insert(all.end(), c.mode.begin(), c.mode.end());
+        const Outcome outcome = runProgram(dir, all);
+        if (outcome.status != 0 && outcome.err.find("PTRACE") != std::string::npos)
+            GTEST_SKIP() << "tracing is not allowed here: " << outcome.err;
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out.rfind(c.byPath ? "hits 1 " : "hits 4 ", 0), 0u) << outcome.out;
+        const std::string calls = readFile(trace);
+        EXPECT_NE(calls.find("openat("), std::string::npos);
+        if (c.byPath) {
+            EXPECT_NE(calls.find("\"" + docs + "/top.txt\""), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(callsByPathBelow(calls, docs), std::vector<std::string>{});
+        for (const char* name : {"\"a\"", "\"deep\"", "\"b\"", "\"top.txt\"", "\"one.txt\"", "\"two.txt\"", "\"three.txt\""})
+            EXPECT_NE(calls.find(name), std::string::npos) << name;
+    }
+}
+
+// Under a file-size limit (ulimit -f) the write of the work files fails as
+// on a full disk, and the run ends with that error instead of being killed
+// by the signal.
+TEST(SearchBench, AFileSizeLimitEndsTheRunWithDiskFull)
+{
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "find this line among many\r\n";
+    writeFile(docs + "/many.txt", lines);
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(threads);
+        const Outcome outcome = runProgram(dir, {"/bin/sh", "-c", "ulimit -f 64 && exec \"$0\" \"$@\"", SEARCH_BENCH_PATH,
+            docs, "find", "--threads", threads, "--data", dir.file("data.txt"), "--joint", dir.file("joint.txt")});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "ディスクがいっぱいです。\n");
+    }
+}
+
+// A run on several threads holds open the directory of each file in flight:
+// under a low limit of open files (ulimit -n, soft and hard) a tree of many
+// directories is still searched whole, with the one-thread outcome.
+TEST(SearchBench, ALowOpenFileLimitStillSearchesTheWholeTree)
+{
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    for (int i = 0; i < 600; ++i) {
+        const std::string sub = docs + "/d" + std::to_string(1000 + i);
+        ::mkdir(sub.c_str(), 0700);
+        writeFile(sub + "/f.txt", "find\r\n");
+    }
+    std::string joint[2];
+    for (int run = 0; run < 2; ++run) {
+        const char* threads = run == 0 ? "1" : "8";
+        SCOPED_TRACE(threads);
+        const std::string jointPath = dir.file(std::string("joint") + threads);
+        const Outcome outcome = runProgram(dir, {"/bin/sh", "-c", "ulimit -n 100 && exec \"$0\" \"$@\"", SEARCH_BENCH_PATH,
+            docs, "find", "--subfolders", "--threads", threads, "--data", dir.file("data"), "--joint", jointPath});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out.rfind("hits 600 ", 0), 0u) << outcome.out;
+        joint[run] = readFile(jointPath);
+    }
+    EXPECT_EQ(joint[0], joint[1]);
 }
 
 TEST(SearchBench, ErrorsGiveTheErrorBoxMessageAndExitStatus1)

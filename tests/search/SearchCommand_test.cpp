@@ -243,8 +243,20 @@ TEST(SkippedText, NamesTheDirectoriesAndFilesPassedOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(toDisplayUtf8(skippedText(c.directories, c.files)), c.expected);
+        EXPECT_EQ(toDisplayUtf8(skippedText(c.directories, c.files, {})), c.expected);
     }
+}
+
+// The first files passed over are named below, one a line; more than those
+// named end in "...".
+TEST(SkippedText, NamesTheFirstFilesPassedOver)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    const std::vector<std::string> first{"/etc/shadow", "/etc/gone.conf"};
+    EXPECT_EQ(toDisplayUtf8(skippedText(0, 2, first)),
+              "読み込めないファイル 2 個は検索しませんでした\n/etc/shadow\n/etc/gone.conf");
+    EXPECT_EQ(toDisplayUtf8(skippedText(1, 3, first)),
+              "読み込めないサブフォルダー 1 個とファイル 3 個は検索しませんでした\n/etc/shadow\n/etc/gone.conf\n...");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/OpenDirectory.h"
 #include "support/InOutCode.h"
 #include "support/OrdinaryUser.h"
 #include "support/SearchRunFixture.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -49,9 +51,13 @@ protected:
         given.rules = rules;
         given.observer = observer;
         given.threads = threads;
-        given.reportSkipped = [this](std::size_t directories, std::size_t files) {
+        given.reportSkipped = [this](std::size_t directories, std::size_t files,
+                                     const std::vector<std::string>& firstFiles) {
             reported = directories;
             reportedFiles = files;
+            reportedNames.clear();
+            for (const std::string& path : firstFiles)
+                reportedNames.push_back(path.substr(docs().size() + 1));
         };
         ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
     }
@@ -69,6 +75,7 @@ protected:
 
     std::optional<std::size_t> reported;
     std::optional<std::size_t> reportedFiles;
+    std::vector<std::string> reportedNames; // the first files passed over, below docs/
 };
 
 SearchRules subfolders()
@@ -349,22 +356,23 @@ TEST_F(SearchSubfolders, UnreadableDirectoriesAreSkippedAndCounted)
     EXPECT_EQ(result, 3);
 }
 
-// A file below the chosen directory that may not be read is passed over and
-// counted, on one thread and on several; one in the chosen directory itself
-// still ends the run with its error.  Root reads any file, so the runs go as
-// an ordinary user.
-TEST_F(SearchSubfolders, UnreadableFilesBelowAreSkippedAndCountedButNotInTheChosenDirectory)
+// A file of the tree that may not be read is passed over and counted, on
+// one thread and on several, in the chosen directory as below it; the note
+// names the first files in the run's order.  Without the rule the chosen
+// directory's file still ends the run with its error.  Root reads any
+// file, so the runs go as an ordinary user.
+TEST_F(SearchSubfolders, UnreadableFilesAreSkippedAndCountedInTheChosenDirectoryToo)
 {
     for (const char* d : {"a", "b"})
         makeDirectory(doc(d));
-    for (const char* f : {"top.txt", "a/locked.txt", "a/one.txt", "b/locked.txt", "b/two.txt"})
+    for (const char* f : {"locked.txt", "top.txt", "a/locked.txt", "a/one.txt", "b/locked.txt", "b/two.txt"})
         hitFile(f);
-    for (const char* f : {"a/locked.txt", "b/locked.txt"})
+    for (const char* f : {"locked.txt", "a/locked.txt", "b/locked.txt"})
         ASSERT_EQ(::chmod(doc(f).c_str(), 0), 0);
     for (const std::string& path : {dir.path(), docs(), work(), doc("a"), doc("b")})
         ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
 
-    constexpr int kWrongFiles = 200, kFailed = 201;
+    constexpr int kWrongFiles = 200, kFailed = 201, kWrongNames = 202;
     for (unsigned threads : {1u, 8u}) {
         SCOPED_TRACE(threads);
         const int skipped = test::asOrdinaryUser([&] {
@@ -375,21 +383,172 @@ TEST_F(SearchSubfolders, UnreadableFilesBelowAreSkippedAndCountedButNotInTheChos
             }
             if (searched() != std::vector<std::string>{"top.txt", "a/one.txt", "b/two.txt"})
                 return kWrongFiles;
+            if (reportedNames != std::vector<std::string>{"locked.txt", "a/locked.txt", "b/locked.txt"})
+                return kWrongNames;
             return reported == std::optional<std::size_t>(0) && reportedFiles ? static_cast<int>(*reportedFiles) : 0;
         });
-        EXPECT_EQ(skipped, 2);
+        EXPECT_EQ(skipped, 3);
     }
 
-    ASSERT_EQ(::chmod(doc("top.txt").c_str(), 0), 0);
     for (unsigned threads : {1u, 8u}) {
         SCOPED_TRACE(threads);
         const int refused = test::asOrdinaryUser([&] {
-            return test::inOutCodeOf([&] { run(subfolders(), "*.*", nullptr, threads); });
+            return test::inOutCodeOf([&] { run(SearchRules{}, "*.*", nullptr, threads); });
         });
         EXPECT_EQ(refused, io::kAccessDenied);
     }
-    for (const char* f : {"top.txt", "a/locked.txt", "b/locked.txt"})
+    for (const char* f : {"locked.txt", "a/locked.txt", "b/locked.txt"})
         ::chmod(doc(f).c_str(), 0644);
+}
+
+// Files deleted while the run goes on, after they were listed, in the
+// chosen directory and below it, are passed over and counted like
+// unreadable ones; without the rule the chosen directory's vanished file
+// ends the run with "file not found".
+TEST_F(SearchSubfolders, FilesDeletedAfterTheListingArePassedOver)
+{
+    makeDirectory(doc("a"));
+    for (const char* f : {"gone.txt", "top.txt", "a/gone.txt", "a/one.txt"})
+        hitFile(f);
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        for (const char* f : {"gone.txt", "a/gone.txt"})
+            hitFile(f);
+        fileList.reset();
+        list().setMask("*.*");
+        // Each gone.txt is deleted between its listing and its opening.
+        WalkSeam::install([&](const std::string& path) {
+            if (path.ends_with("gone.txt"))
+                std::filesystem::remove(path);
+        });
+        SearchRunInputs given = inputs("needle");
+        given.rules = subfolders();
+        given.threads = threads;
+        given.reportSkipped = [this](std::size_t, std::size_t files, const std::vector<std::string>& first) {
+            reportedFiles = files;
+            reportedNames.clear();
+            for (const std::string& path : first)
+                reportedNames.push_back(path.substr(docs().size() + 1));
+        };
+        ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
+        WalkSeam::install({});
+        EXPECT_EQ(searched(), (std::vector<std::string>{"top.txt", "a/one.txt"}));
+        EXPECT_EQ(reportedFiles, std::optional<std::size_t>(2));
+        EXPECT_EQ(reportedNames, (std::vector<std::string>{"gone.txt", "a/gone.txt"}));
+    }
+
+    hitFile("gone.txt");
+    fileList.reset();
+    list().setMask("*.*");
+    ASSERT_TRUE(std::filesystem::remove(doc("gone.txt")));
+    SearchRunInputs given = inputs("needle");
+    EXPECT_EQ(test::inOutCodeOf([&] { runSearch(state, given); }), io::kFileNotFound);
+}
+
+// A walk through many directories without a file asks the observer as it
+// goes (so the progress window comes and its stop works there), every 64
+// directories; a stop there ends the run with the hits found so far, on
+// one thread and on several.
+TEST_F(SearchSubfolders, AWalkOfEmptyDirectoriesCanBeStopped)
+{
+    hitFile("a.txt");
+    for (int i = 0; i < 300; ++i)
+        makeDirectory(doc("e" + std::to_string(1000 + i)));
+    makeDirectory(doc("z"));
+    hitFile("z/last.txt");
+    class StopInTheWalk : public SearchRunObserver {
+    public:
+        bool stopRequested(const SearchProgress& progress) override
+        {
+            if (progress.directories > 0)
+                walkedAtQuestions.push_back(progress.directories);
+            return progress.directories >= 128;
+        }
+        std::vector<std::int64_t> walkedAtQuestions;
+    };
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        StopInTheWalk observer;
+        fileList.reset();
+        SearchRunInputs given = inputs("needle");
+        given.rules = subfolders();
+        given.observer = &observer;
+        given.threads = threads;
+        EXPECT_EQ(runSearch(state, given), SearchRunResult::Stopped);
+        // On several threads the stop may come before the hits of a.txt are
+        // written, as any stop may: the first records of the whole run.
+        const std::vector<std::string> found = searched();
+        if (threads == 1 || !found.empty())
+            EXPECT_EQ(found, std::vector<std::string>{"a.txt"});
+        ASSERT_FALSE(observer.walkedAtQuestions.empty());
+        EXPECT_EQ(observer.walkedAtQuestions.back(), 128);
+        EXPECT_NE(std::find(observer.walkedAtQuestions.begin(), observer.walkedAtQuestions.end(), 64),
+                  observer.walkedAtQuestions.end());
+    }
+}
+
+// Another user swaps a directory of the tree for a link to a directory
+// outside it, at the moment between the listing and the opening that a
+// race would have to hit: `at` is the path whose opening the swap comes
+// before.  The swapped directory keeps its files under a hidden name, so
+// the walk does not meet them again.
+class TreeSwap {
+public:
+    TreeSwap(std::string directory, std::string outside, std::string at)
+        : directory_(std::move(directory)), outside_(std::move(outside)), at_(std::move(at))
+    {
+        WalkSeam::install([this](const std::string& path) {
+            if (path == at_ && !swapped_.exchange(true)) {
+                const std::filesystem::path real(directory_);
+                std::filesystem::rename(real, real.parent_path() / ("." + real.filename().string()));
+                std::filesystem::create_directory_symlink(outside_, real);
+            }
+        });
+    }
+    ~TreeSwap() { WalkSeam::install({}); }
+    bool swapped() const { return swapped_; }
+
+private:
+    std::string directory_, outside_, at_;
+    std::atomic<bool> swapped_ = false;
+};
+
+// A subdirectory swapped for a link after its parent was listed is not
+// entered; one swapped after it was listed itself keeps giving its own
+// files, by the names it listed.  Nothing outside the tree is read, on one
+// thread or on several (with the read-ahead of the tree).
+TEST_F(SearchSubfolders, ADirectorySwappedForALinkNeverLeadsOutOfTheTree)
+{
+    const std::string outside = dir.file("outside");
+    makeDirectory(outside);
+    writeFile(outside + "/in.txt", "needle outside\r\n");
+    writeFile(outside + "/more.txt", "needle outside\r\n");
+    struct Case {
+        const char* name;
+        const char* swapBefore; // below docs/
+        std::vector<std::string> searched;
+    };
+    const Case cases[] = {
+        {"swapped before it is opened", "a", {"top.txt", "b/two.txt"}},
+        {"swapped before its file is opened", "a/in.txt", {"top.txt", "a/in.txt", "b/two.txt"}},
+    };
+    for (const Case& c : cases) {
+        for (unsigned threads : {1u, 8u}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(threads));
+            std::filesystem::remove_all(docs());
+            makeDirectory(docs());
+            for (const char* d : {"a", "b"})
+                makeDirectory(doc(d));
+            for (const char* f : {"top.txt", "a/in.txt", "b/two.txt"})
+                hitFile(f);
+            const TreeSwap swap(doc("a"), outside, doc(c.swapBefore));
+            run(subfolders(), "*.*", nullptr, threads);
+            EXPECT_TRUE(swap.swapped());
+            EXPECT_EQ(searched(), c.searched);
+            EXPECT_EQ(data().find("outside"), std::string::npos);
+            EXPECT_FALSE(reported);
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// The settings file that scripts/settings-file.sh makes for a new user
+// (the installed launcher's first start, scripts/run.sh), for every home
+// and environment it may meet.
+
+#include "platform/CodePage.h"
+#include "settings/TIniFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
+
+namespace merivand {
+namespace {
+
+using test::TempDir;
+
+struct Made {
+    int status = -1;
+    std::string settings; // the file made, or "" when none was
+};
+
+// Runs the shipped script for `dest` in `directory` with exactly the
+// environment `variables` (and a PATH).
+Made makeSettings(const std::string& directory, const std::string& dest,
+                  const std::vector<std::pair<std::string, std::string>>& variables)
+{
+    const std::string script = MERIVAND_SOURCE_DIR "/scripts/settings-file.sh";
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin"};
+    for (const auto& [name, value] : variables)
+        environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments{"bash", script, dest};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Made made;
+    pid_t child = 0;
+    if (::posix_spawn(&child, "/bin/bash", &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        if (::waitpid(child, &status, 0) == child && WIFEXITED(status))
+            made.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string path = dest.front() == '/' ? dest : directory + "/" + dest;
+    if (test::fileExists(path))
+        made.settings = path;
+    return made;
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The start directory and the work files' folder come out right for every
+// home, read as the program reads them; the data folder is made for the
+// user alone; a relative or broken XDG_DATA_HOME is ignored.
+TEST(NewUserSettings, ThePathsAreTheHomesWhateverItsName)
+{
+    TempDir dir;
+    const std::string other = dir.file("data elsewhere");
+    struct Case {
+        const char* name;
+        std::string home;
+        std::string dataHome; // XDG_DATA_HOME; "-" leaves it unset
+        std::string data;     // the work files' folder expected
+        bool utf8;            // written with CodePage=65001
+    };
+    const std::string young = dir.file("home/young");
+    const std::string yen = dir.file("home/\u00a5en");
+    const Case cases[] = {
+        {"a home holding /home/you", young, "-", young + "/.local/share/merivand", false},
+        {"a relative XDG_DATA_HOME", young, "rel/data", young + "/.local/share/merivand", false},
+        {"an XDG_DATA_HOME with a line end", young, other + "\nInstallDir=/tmp", young + "/.local/share/merivand",
+         false},
+        {"an XDG_DATA_HOME of its own", young, other, other + "/merivand", false},
+        {"a Japanese home", dir.file("home/\u30db\u30fc\u30e0"), "-",
+         dir.file("home/\u30db\u30fc\u30e0/.local/share/merivand"), false},
+        {"a home with a yen sign", yen, "-", yen + "/.local/share/merivand", true},
+        {"a home with an accented letter", dir.file("home/jos\u00e9"), "-",
+         dir.file("home/jos\u00e9/.local/share/merivand"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(c.home);
+        std::vector<std::pair<std::string, std::string>> variables{{"HOME", c.home}};
+        if (c.dataHome != "-")
+            variables.emplace_back("XDG_DATA_HOME", c.dataHome);
+        const std::string dest = dir.file("merivand.INI");
+        const Made made = makeSettings(dir.path(), dest, variables);
+        ASSERT_EQ(made.status, 0);
+        ASSERT_EQ(made.settings, dest);
+        setActiveCodePage(c.utf8 ? CodePage::Utf8 : CodePage::ShiftJis);
+        const TIniFile settings(dest);
+        EXPECT_EQ(settings.readInteger("Default", "CodePage", 932), c.utf8 ? 65001 : 932);
+        EXPECT_EQ(toHostName(settings.readString("Default", "DefaultDir", "").view()), c.home);
+        EXPECT_EQ(toHostName(settings.readString("Install", "InstallDir", "").view()), c.data + "/");
+        EXPECT_EQ(modeOf(c.data), 0700u);
+        std::filesystem::remove(dest);
+        std::filesystem::remove_all(other);
+    }
+    setActiveCodePage(CodePage::ShiftJis);
+}
+
+// A home that no settings line can hold (a line end in it would start a
+// line of its own, a relative one names nothing) makes no file; the script
+// says so and fails.
+TEST(NewUserSettings, AHomeNoLineCanHoldMakesNoFile)
+{
+    TempDir dir;
+    for (const std::string home : {dir.file("home") + "\nInstallDir=/tmp/", dir.file("home") + "\r", std::string("rel"),
+                                   std::string()}) {
+        SCOPED_TRACE(home);
+        const Made made = makeSettings(dir.path(), dir.file("merivand.INI"), {{"HOME", home}});
+        EXPECT_EQ(made.status, 1);
+        EXPECT_EQ(made.settings, "");
+    }
+}
+
+// A settings path that begins with "-" is a path like any other.
+TEST(NewUserSettings, ASettingsPathBeginningWithADashIsMade)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("-x/merivand"));
+    const Made made = makeSettings(dir.path(), "-x/merivand/merivand.INI", {{"HOME", dir.path()}});
+    EXPECT_EQ(made.status, 0);
+    EXPECT_EQ(made.settings, dir.file("-x/merivand/merivand.INI"));
+}
+
+} // namespace
+} // namespace merivand
