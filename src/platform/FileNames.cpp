@@ -10,9 +10,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace merivand {
 

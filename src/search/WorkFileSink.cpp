@@ -33,7 +33,8 @@ void WorkFileSink::write(const OrderedScan::Hits& hits)
     // Where the line and the location of hit `hit` begin.
     const auto start = [&](std::size_t hit) { return hit == 0 ? End{0, 0} : hits.ends[hit - 1]; };
     const auto putLines = [&](std::size_t first, std::size_t end) {
-        state_.dataFile.writeLines(std::string_view(hits.lines).substr(start(first).line, start(end).line - start(first).line));
+        state_.dataFile.writeLines(
+            std::string_view(hits.lines).substr(start(first).line, start(end).line - start(first).line));
     };
     const auto putLocations = [&](std::size_t first, std::size_t end) {
         state_.jointFile.writeLines(
