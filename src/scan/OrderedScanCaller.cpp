@@ -46,8 +46,14 @@ void Caller::fillWindow(std::size_t done)
             listEnded = true;
             break;
         }
-        auto slot = std::make_shared<Slot>();
-        slot->file = {admitted_++, std::move(*name)};
+        std::shared_ptr<Slot> slot;
+        if (retired_.empty()) {
+            slot = std::make_shared<Slot>();
+        } else {
+            slot = std::move(retired_.back());
+            retired_.pop_back();
+        }
+        slot->renew({admitted_++, std::move(*name)});
         added.push_back(std::move(slot));
         if (admission_.sendsBatch(added.size(), [] { return Admission::Clock::now(); },
                 [&] { return workers_.wantWork(); }))
@@ -117,6 +123,10 @@ bool Caller::handOverHead(OrderedScan::Delivery& delivery, std::exception_ptr& f
     shared_.slots.pop_front();
     if (!shared_.slots.empty())
         shared_.slots.front()->wakeForRoom();
+    // Its worker let go of it before it told of the file's end, under the
+    // mutex, so the slot is this thread's alone now.
+    if (slot.use_count() == 1 && retired_.size() < options_.window)
+        retired_.push_back(std::move(slot));
     return true;
 }
 

@@ -41,6 +41,10 @@ private:
     Admission admission_;
     std::size_t admitted_ = 0;
     std::vector<OrderedScan::Hits> handedOver_; // the head's hits handed over last
+    // Slots of files handed over whole, no longer held by a worker, for
+    // files to come (at most a window's worth): a slot made and freed for
+    // each of 100,000 small files cost this thread a tenth of its time.
+    std::vector<std::shared_ptr<Slot>> retired_;
 };
 
 } // namespace merivand::ordered

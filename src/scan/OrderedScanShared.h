@@ -46,6 +46,19 @@ struct Slot {
     // taken: read without the mutex by the calling thread spinning for it.
     std::atomic<bool> newsPosted{false};
 
+    // Takes `next` in as a file just admitted, the slot handed over whole
+    // before (its `found` taken, no worker waiting on it).
+    void renew(OrderedScan::File&& next)
+    {
+        file = std::move(next);
+        head = false;
+        finished = false;
+        failure = nullptr;
+        found.clear();
+        held = 0;
+        waitsForRoom = false;
+        newsPosted = false;
+    }
     // Wakes its worker if it waits for room.
     void wakeForRoom()
     {
