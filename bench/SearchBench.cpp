@@ -1,6 +1,7 @@
 // search-bench DIR STRING [--case] [--any-line-end] [--whole-line]
-//              [--whole-characters] [--subfolders] [--regex] [--whole-word]
-//              [--utf8] [--threads N] --data FILE --joint FILE
+//              [--whole-characters] [--subfolders] [--detect-encoding]
+//              [--skip-binary] [--regex] [--whole-word] [--utf8] [--threads N]
+//              --data FILE --joint FILE
 //
 // Runs the program's search run over DIR, listed as the file list lists it
 // (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
@@ -63,6 +64,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.rules.wholeLine = true;
         } else if (argument == "--whole-characters") {
             arguments.rules.wholeCharacters = true;
+        } else if (argument == "--detect-encoding") {
+            arguments.rules.detectEncoding = true;
+        } else if (argument == "--skip-binary") {
+            arguments.rules.skipBinary = true;
         } else if (argument == "--subfolders") {
             arguments.rules.subfolders = true;
         } else if (argument == "--regex") {
@@ -180,7 +185,8 @@ int main(int argc, char** argv)
     std::optional<merivand::Arguments> arguments = merivand::parseArguments(argc, argv);
     if (!arguments) {
         std::cerr << "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters]"
-                     " [--subfolders] [--regex] [--whole-word] [--utf8] [--threads N] --data FILE --joint FILE\n";
+                     " [--subfolders] [--detect-encoding] [--skip-binary] [--regex] [--whole-word] [--utf8]"
+                     " [--threads N] --data FILE --joint FILE\n";
         return 2;
     }
     merivand::failWritesPastTheFileSizeLimit();

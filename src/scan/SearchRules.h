@@ -24,6 +24,14 @@ struct SearchRules {
     // Characters are UTF-8, else Shift JIS: where a piece of a long line is
     // cut, and where the whole-character test finds boundaries.
     bool utf8 = false;
+    // Each file is read in its own encoding (a byte-order mark, else UTF-8,
+    // Shift JIS or EUC-JP by its bytes); hit lines are written in the
+    // program's code page, and the viewer shows a file in UTF-8, Shift JIS
+    // or EUC-JP converted from its encoding.
+    bool detectEncoding = false;
+    // A file whose first 64 KiB hold a NUL and that is not UTF-16 is passed
+    // over as binary.
+    bool skipBinary = false;
     // The search string is a regular expression (PatternMatcher.h); its
     // lines are scanned by MatchScanner.
     bool regex = false;

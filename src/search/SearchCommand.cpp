@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace merivand {
 
 namespace {
@@ -82,6 +84,14 @@ SearchRules rulesOfThisRun(const ProgramState& state)
     return state.settings ? readSearchRules(*state.settings) : SearchRules{};
 }
 
+// Whether the run wrote no hit line: its DataFile is empty.
+bool wroteNoHits(const ProgramState& state)
+{
+    const std::optional<std::string> host = toHostName(state.paths.dataFile.view());
+    struct stat status {};
+    return host && ::stat(host->c_str(), &status) == 0 && status.st_size == 0;
+}
+
 } // namespace
 
 std::string skippedText(std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles)
@@ -101,12 +111,18 @@ std::string skippedText(std::size_t directories, std::size_t files, const std::v
     return text;
 }
 
+std::string binaryText(std::size_t files)
+{
+    return programText("バイナリファイル ") + std::to_string(files) + programText(" 個は検索しませんでした");
+}
+
 void runSearchCommand(Tfrm_QUARVEL& window)
 {
     ProgramState& state = window.session().state();
     Edit1Text edit1(*window.edit1());
     std::size_t skippedDirectories = 0;
     std::size_t skippedFiles = 0;
+    std::size_t binaryFiles = 0;
     std::vector<std::string> firstSkipped;
     SearchRunInputs inputs{
         .comboText = window.searchText(),
@@ -122,6 +138,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
                 skippedFiles = files;
                 firstSkipped = firstFiles;
             },
+        .reportBinary = [&](std::size_t files) { binaryFiles = files; },
     };
 
     bool closed = false;
@@ -134,12 +151,25 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         MessageBoxes::current().showWarning(programText("検索文字を指定して下さい"));
         return;
     }
-    if (result == SearchRunResult::Stopped)
+    const bool desktop = state.start.desktop;
+    state.listRun = {window.session().fileList().directory(), inputs.comboText, inputs.caseSensitive,
+                     result == SearchRunResult::Stopped};
+    // With the desktop behaviour a stopped run's list comes at once, its
+    // caption saying it was stopped.
+    if (result == SearchRunResult::Stopped && !desktop)
         MessageBoxes::current().showNote(programText("検索を中止しました。中止までに見つかった行を表示します。"));
     // The person learns of what was left out before the hits of the rest
     // are listed.
     if (skippedDirectories > 0 || skippedFiles > 0)
         MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles, firstSkipped));
+    if (binaryFiles > 0)
+        MessageBoxes::current().showNote(binaryText(binaryFiles));
+    if (desktop && wroteNoHits(state)) {
+        MessageBoxes::current().showNote(programText(result == SearchRunResult::Stopped
+                                                         ? "中止までに見つかった行はありません"
+                                                         : "見つかりませんでした"));
+        return;
+    }
     WindowReferences& windows = window.session().windows();
     openModal(windows.frm_STREDIT, state, windows);
 }

@@ -18,4 +18,8 @@ void runSearchCommand(Tfrm_QUARVEL& window);
 // line, and "..." on a line of its own when there were more.
 std::string skippedText(std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles);
 
+// The note of the files a run passed over as binary: "バイナリファイル 4 個は
+// 検索しませんでした" (program bytes).
+std::string binaryText(std::size_t files);
+
 } // namespace merivand

@@ -8,8 +8,7 @@
 #include "platform/HostFile.h"
 #include "platform/ProcessLimits.h"
 #include "platform/TreeWarmer.h"
-#include "scan/LineScanner.h"
-#include "scan/MatchScanner.h"
+#include "scan/FileScanner.h"
 #include "scan/OrderedScan.h"
 #include "scan/PatternSearch.h"
 #include "search/SearchSource.h"
@@ -57,37 +56,12 @@ private:
     SearchRunObserver* observer_;
 };
 
-// The scanner this run's rules call for: a pattern is matched line by line,
-// anything else by the line scanner with the matcher the rules pick.
-class RunScanner {
-public:
-    RunScanner(std::string_view searchString, bool caseSensitive, const SearchRules& rules)
-    {
-        if (rules.regex) {
-            pattern_.emplace(searchString, caseSensitive, rules);
-            byLine_.emplace(pattern_->matcher(), pattern_->prefilter(), pattern_->foldsPrefilter(), rules);
-        } else {
-            scanner_.emplace(searchString, caseSensitive, rules);
-        }
-    }
-
-    bool scan(const LineReader::ReadBlock& read, HitSink& sink)
-    {
-        return byLine_ ? byLine_->scan(read, sink) : scanner_->scan(read, sink);
-    }
-
-private:
-    std::optional<LineScanner> scanner_;
-    std::optional<PatternSearch> pattern_;
-    std::optional<MatchScanner> byLine_;
-};
-
 // Hands the bytes of one file, `path`, to the scanner, counting the bytes
-// read in `bytesRead`; false when the sink stopped the scan.  The first read
-// asks for no more than `firstRead` bytes.
+// read in `bytesRead`.  The first read asks for no more than `firstRead`
+// bytes.
 template <typename Count>
-bool scanBytes(RunScanner& scanner, HostFile& file, std::string_view path, HitSink& sink, Count& bytesRead,
-    std::size_t firstRead = SIZE_MAX)
+FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
+    Count& bytesRead, std::size_t firstRead = SIZE_MAX)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -124,6 +98,14 @@ struct RunScope {
     Watch& watch;
     SearchedFiles& files;
     WorkFileSink& sink;
+    // Files passed over as binary; counted on the scanning threads.
+    std::atomic<std::size_t> binaryFiles{0};
+
+    void count(FileScanner::Outcome outcome)
+    {
+        if (outcome == FileScanner::Outcome::Binary)
+            ++binaryFiles;
+    }
 };
 
 // A run abandoned by an error leaves DataFile and JointFile open, holding on
@@ -178,7 +160,7 @@ private:
 
 // Scans file `index` of the run on the calling thread; false when the
 // observer stopped the run in it (the file is closed on the way out).
-bool scanFileInTurn(RunScope& run, RunScanner& scanner, std::size_t index, const std::string& fullPath)
+bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, const std::string& fullPath)
 {
     // Edit1 takes each path, and the file is opened by the path read back.
     run.inputs.setEdit1(fullPath);
@@ -189,8 +171,10 @@ bool scanFileInTurn(RunScope& run, RunScanner& scanner, std::size_t index, const
     progress.bytesRead = 0;
     if (file && !isOneOf(run.workFiles, *file)) {
         HitsInTurn hits(run, path);
-        if (!scanBytes(scanner, *file, path, hits, progress.bytesRead))
+        const FileScanner::Outcome outcome = scanBytes(scanner, *file, path, hits, progress.bytesRead);
+        if (outcome == FileScanner::Outcome::Stopped)
             return false;
+        run.count(outcome);
         hits.writeFound();
     }
     if (file)
@@ -204,7 +188,7 @@ bool scanFileInTurn(RunScope& run, RunScanner& scanner, std::size_t index, const
 // hits; false when the observer stopped the run.
 bool scanFilesInTurn(RunScope& run)
 {
-    RunScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules);
+    FileScanner scanner(run.searchString.view(), run.inputs.caseSensitive, run.rules);
     // Between the walk's directories too: a tree of many empty ones is
     // walked for a long time without a file.
     const auto walkOn = [&] { return !run.watch.stopRequested(); };
@@ -252,7 +236,7 @@ private:
     RunScope& run_;
     const unsigned threads_;
     const std::size_t window_;
-    std::deque<RunScanner> scanners_; // one per worker
+    std::deque<FileScanner> scanners_; // one per worker
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
     std::vector<std::atomic<std::uint64_t>> bytesRead_;
@@ -314,7 +298,8 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
     if (!file)
         return;
     if (!isOneOf(run_.workFiles, *file))
-        scanBytes(scanners_[worker], *file, admitted.name, sink, bytesRead_[admitted.index % window_], kFirstRead);
+        run_.count(
+            scanBytes(scanners_[worker], *file, admitted.name, sink, bytesRead_[admitted.index % window_], kFirstRead));
     file->close();
 }
 
@@ -414,6 +399,8 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.jointFile.close();
     if ((files.skippedDirectories() > 0 || files.skippedFiles() > 0) && inputs.reportSkipped)
         inputs.reportSkipped(files.skippedDirectories(), files.skippedFiles(), files.firstSkippedFiles());
+    if (run.binaryFiles > 0 && inputs.reportBinary)
+        inputs.reportBinary(run.binaryFiles);
     return completed ? SearchRunResult::Completed : SearchRunResult::Stopped;
 }
 

@@ -36,6 +36,9 @@ struct SearchRunInputs {
     // (only when there were any).
     std::function<void(std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles)>
         reportSkipped{};
+    // Told once, after the work files are closed, how many files were passed
+    // over as binary (rules.skipBinary; only when there were any).
+    std::function<void(std::size_t files)> reportBinary{};
 };
 
 // The threads a run on this machine scans with: one per processor, at most 16.
@@ -84,6 +87,11 @@ enum class SearchRunResult {
 // A stop is also asked for between directories of the walk.  The run's
 // rules become the rules of the list (ProgramState::listRules) once the
 // work files are truncated.
+//
+// With rules.detectEncoding each file is read in its own encoding and its
+// hit lines are written in the program's code page; with rules.skipBinary
+// a file that looks binary is passed over and counted (reportBinary).  See
+// scan/FileScanner.h.
 //
 // A listed file that is DataFile or JointFile (same device and inode) is
 // not scanned, so a run over the directory holding them always ends.

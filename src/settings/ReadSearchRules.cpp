@@ -11,6 +11,8 @@ SearchRules readSearchRules(const TIniFile& settings)
         .wholeLine = settings.readBool("Search", "WholeLine", false),
         .wholeCharacters = settings.readBool("Search", "WholeCharacters", false),
         .subfolders = settings.readBool("Search", "Subfolders", false),
+        .detectEncoding = settings.readBool("Search", "DetectEncoding", false),
+        .skipBinary = settings.readBool("Search", "SkipBinary", false),
         .regex = settings.readBool("Search", "Regex", false),
         .wholeWord = settings.readBool("Search", "WholeWord", false),
     };

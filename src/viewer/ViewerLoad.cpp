@@ -4,6 +4,7 @@
 #include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/ListControl.h"
+#include "viewer/DecodedLines.h"
 #include "viewer/FileLines.h"
 #include "workfiles/HitLocation.h"
 
@@ -60,7 +61,12 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
     if (!state.viewFile.empty()) {
         const std::shared_ptr<FileLines> lines = readFileLines(state.viewFile, state.listRules, hitEntry, shown);
         state.viewerLines = lines;
-        list.showLines(lines);
+        const FileEncoding encoding =
+            state.listRules.detectEncoding ? encodingOfFile(state.viewFile) : FileEncoding::AsIs;
+        if (isShownConverted(encoding))
+            list.showLines(std::make_shared<DecodedLines>(lines, encoding));
+        else
+            list.showLines(lines);
     }
 
     list.select(hitEntry);

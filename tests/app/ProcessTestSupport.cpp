@@ -294,10 +294,11 @@ bool waitUntilGone(const std::string& display, const std::string& name, std::chr
     return waitUntil([&] { return findWindows(display, name).empty(); }, limit, std::chrono::milliseconds(100));
 }
 
-void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys)
+void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys,
+    int delayMs)
 {
     runCommand({"xdotool", "windowfocus", "--sync", window}, {{"DISPLAY", display}}, std::chrono::seconds(10));
-    std::vector<std::string> argv{"xdotool", "key", "--delay", "50"};
+    std::vector<std::string> argv{"xdotool", "key", "--delay", std::to_string(delayMs)};
     argv.insert(argv.end(), keys.begin(), keys.end());
     runCommand(argv, {{"DISPLAY", display}});
 }
@@ -309,6 +310,15 @@ void searchFromMainWindow(const std::string& display, const std::string& mainWin
         keys.emplace_back(1, c);
     keys.insert(keys.end(), {"Tab", "Tab", "space"});
     typeKeys(display, mainWindow, keys);
+}
+
+std::vector<std::string> desktopSearchKeys(const std::string& text)
+{
+    std::vector<std::string> keys(4, "shift+Tab");
+    for (char c : text)
+        keys.emplace_back(1, c);
+    keys.emplace_back("Return");
+    return keys;
 }
 
 std::optional<WindowFrame> readWindowFrame(const std::string& display, const std::string& window)

@@ -121,13 +121,23 @@ bool waitUntilGone(const std::string& display, const std::string& name,
 
 // Gives the window the keyboard focus and types the keys (xdotool names:
 // "Tab", "Return", "space").
-void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys);
+// Keys of characters the keyboard map lacks (Unicode keysyms, "U30D5") are
+// each mapped to a spare key for the moment they are typed; a program slow
+// to take a key in (a sanitizer build) may read it by the next mapping
+// when they follow each other fast, so those are typed `delayMs` apart.
+void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys,
+    int delayMs = 50);
 
 // Types `text` (plain ASCII letters) into ComboBox1 of the main window and
 // presses Execute, all by keys: the window opens with the focus on
 // Btn_Exec, two steps back in the tab order is ComboBox1, two on from there
 // Btn_Exec again.
 void searchFromMainWindow(const std::string& display, const std::string& mainWindow, const std::string& text);
+
+// The keys that search for `text` (plain ASCII letters) from the main
+// window with [View] Desktop on: from Btn_Exec four steps back (past the
+// three check boxes) is ComboBox1, where Return searches.
+std::vector<std::string> desktopSearchKeys(const std::string& text);
 
 // The visible windows of the program, its pop-up menus among them.
 std::size_t programWindowCount(const std::string& display);

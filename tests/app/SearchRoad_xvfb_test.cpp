@@ -151,6 +151,40 @@ TEST_P(SearchRoad, SearchATreeOfLinuxFilesAndViewADeepHitOnItsLine)
     EXPECT_TRUE(merivand->running());
 }
 
+// Japanese typed with real keys (each character a key of its own keysym,
+// as a keyboard layout or an input method sends it) finds its lines in a
+// UTF-8 and an EUC-JP file with DetectEncoding on; the hit lines reach the
+// result list in Shift JIS, and the viewer opens the EUC-JP file on its hit.
+TEST_P(SearchRoad, TypedJapaneseFindsHitsInUtf8AndEucJpFiles)
+{
+    writeFile(docs + "/A.TXT", "first\n\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB in UTF-8\n");
+    writeFile(docs + "/B.TXT", "one\ntwo\nEUC-JP \xA4\xCE\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\n");
+    writeFile(tmp.file("merivand.INI"),
+              test::searchSettings(docs, work, "[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\n"
+                                               "Subfolders=1\r\nDetectEncoding=1\r\nSkipBinary=1\r\n"));
+
+    merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
+    const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
+    ASSERT_TRUE(mainWindow) << "no main window";
+    // ファイル: two steps back to ComboBox1, the four characters (keys the
+    // keyboard map lacks, typed apart: ProcessTestSupport.h), on to Execute.
+    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab"});
+    test::typeKeys(x.display(), *mainWindow, {"U30D5", "U30A1", "U30A4", "U30EB"}, 400);
+    test::typeKeys(x.display(), *mainWindow, {"Tab", "Tab", "space"});
+
+    const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
+    ASSERT_TRUE(resultList) << "no result list";
+    const std::string file = "\x83\x74\x83\x40\x83\x43\x83\x8B"; // ファイル in Shift JIS
+    EXPECT_EQ(readFile(work + "/DATA.TXT"), file + " in UTF-8\r\nEUC-JP \x82\xCC" + file + "\r\n");
+    EXPECT_EQ(readFile(work + "/JOINT.TXT"), docs + "/A.TXT,2\r\n" + docs + "/B.TXT,3\r\n");
+    test::typeKeys(x.display(), *resultList, {"Tab", "Tab", "Down", "shift+Tab", "shift+Tab", "space"});
+
+    const auto viewer = test::waitForWindow(x.display(), test::literalPattern(docs + "/B.TXT"));
+    ASSERT_TRUE(viewer) << "no viewer titled with the EUC-JP file's path";
+    EXPECT_EQ(readFile(work + "/POINTER.TXT"), docs + "/B.TXT,3\r\n");
+    EXPECT_TRUE(merivand->running());
+}
+
 // A file whose path is about 300 bytes, below folders of 120 bytes: its
 // hit is listed, handed over and shown by the viewer on its line, the
 // viewer titled with the whole path.

@@ -93,6 +93,34 @@ TEST(SearchBench, WritesTheHitsAsTheRunWritesTheWorkFiles)
     }
 }
 
+TEST(SearchBench, DetectEncodingAndSkipBinaryAreTheRunsKeys)
+{
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    writeFile(docs + "/a.bin", std::string("\0\0find\r\n", 8));
+    writeFile(docs + "/b.txt", std::string("\xFF\xFE" "f\0i\0n\0d\0\r\0\n\0", 14)); // UTF-16 LE
+    const std::string binaryHit = docs + "/a.bin,1\r\n";
+    const std::string utf16Hit = docs + "/b.txt,1\r\n";
+    struct {
+        std::vector<std::string> mode;
+        std::string joint;
+    } cases[] = {
+        {{}, binaryHit},
+        {{"--detect-encoding"}, binaryHit + utf16Hit},
+        {{"--skip-binary"}, ""},
+        {{"--detect-encoding", "--skip-binary"}, utf16Hit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.joint);
+        std::vector<std::string> arguments{docs, "find", "--data", dir.file("data.txt"), "--joint", dir.file("joint.txt")};
+        arguments.insert(arguments.end(), c.mode.begin(), c.mode.end());
+        Outcome outcome = runBench(dir, arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(readFile(dir.file("joint.txt")), c.joint);
+    }
+}
+
 // A device as DATA keeps nothing to count back: /dev/full reads zeros
 // without end, and /dev/null reads nothing whatever was written.  The hits
 // are not counted then, and the tool ends.
@@ -253,7 +281,7 @@ TEST(SearchBench, ErrorsGiveTheErrorBoxMessageAndExitStatus1)
             "作業ファイルの DataFile と JointFile が同じファイルです。設定ファイルの [Install] InstallDir と "
             "[UseFile] DataFile, JointFile, PointerFile を確認して下さい。\n"},
         {"empty string", {docs, "", "--data", data, "--joint", joint}, 1, "検索文字を指定して下さい\n"},
-        {"no output files", {docs, "find"}, 2, "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters] [--subfolders] [--regex] [--whole-word] [--utf8] [--threads N] --data FILE --joint FILE\n"},
+        {"no output files", {docs, "find"}, 2, "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters] [--subfolders] [--detect-encoding] [--skip-binary] [--regex] [--whole-word] [--utf8] [--threads N] --data FILE --joint FILE\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -184,6 +184,28 @@ TEST_F(SearchCommand, SearchRulesAreReadAtEveryClick)
     EXPECT_EQ(state.listRules, SearchRules{});
 }
 
+// With SkipBinary the files passed over as binary are told before the list
+// (in a subdirectory, made after the window listed its own).
+TEST_F(SearchCommand, BinaryFilesPassedOverAreTold)
+{
+    makeDirectory(docs + "/sub");
+    const std::string binary("\0\x01" "find\r\n", 8);
+    test::writeFile(docs + "/sub/D.BIN", binary);
+    writeSettings(settings() + "[Search]\r\nSubfolders=1\r\nSkipBinary=1\r\n");
+    window->setSearchText("find");
+    Entries listed;
+    test::WhenShown<Tfrm_STREDIT> list(
+        [&](Tfrm_STREDIT& w) { listed = test::entries(*test::child<LineList>(w, "LstBox_FindStr")); });
+    clickExec();
+    EXPECT_EQ(listed, (Entries{"two find", "Four FIND", "find me"}));
+    EXPECT_EQ(boxes.notes, Entries{"バイナリファイル 1 個は検索しませんでした"});
+
+    writeSettings(settings() + "[Search]\r\nSubfolders=1\r\n");
+    clickExec();
+    EXPECT_EQ(workFile("DATA.TXT"), "two find\r\nFour FIND\r\nfind me\r\n" + binary);
+    EXPECT_EQ(boxes.notes.size(), 1u);
+}
+
 TEST_F(SearchCommand, EmptySearchStringWarnsAndTouchesNoWorkFile)
 {
     test::writeFile(work + "/DATA.TXT", "previous hit\r\n");

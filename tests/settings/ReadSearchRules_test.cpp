@@ -36,6 +36,8 @@ TEST(ReadSearchRules, EachKeyIsABooleanReadThatDefaultsToOff)
         {"[Search]\r\nWholeLine=-1\r\n", {.wholeLine = true}},
         {"[search]\r\nwholecharacters=0x1\r\n", {.wholeCharacters = true}},
         {"[Search]\r\nSubfolders=$1\r\n", {.subfolders = true}},
+        {"[Search]\r\nDetectEncoding=1\r\n", {.detectEncoding = true}},
+        {"[Search]\r\nSkipBinary=1\r\n", {.skipBinary = true}},
         {"[Search]\r\nRegex=1\r\n", {.regex = true}},
         {"[Search]\r\nWholeWord=1\r\n", {.wholeWord = true}},
         {"[Search]\r\nRegex=1\r\nWholeWord=1\r\nregex=0\r\n", {.regex = true, .wholeWord = true}},
@@ -57,7 +59,7 @@ TEST(ReadSearchRules, TheExampleSettingsFileHasEveryRuleOff)
 {
     const std::string example = test::readFile(kSourceDir + "/examples/merivand.INI");
     for (const char* key : {"\nAnyLineEnd=0\n", "\nWholeLine=0\n", "\nWholeCharacters=0\n", "\nSubfolders=0\n",
-             "\nRegex=0\n", "\nWholeWord=0\n"})
+             "\nDetectEncoding=0\n", "\nSkipBinary=0\n", "\nRegex=0\n", "\nWholeWord=0\n"})
         EXPECT_NE(example.find(key), std::string::npos) << key;
     EXPECT_EQ(readSearchRules(TIniFile(kSourceDir + "/examples/merivand.INI")), SearchRules{});
 }
@@ -80,7 +82,9 @@ TEST(ReadSearchRules, TheNewUsersSettingsFileHasEveryRuleOn)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-    EXPECT_EQ(readSearchRules(TIniFile(settings)), (SearchRules{true, true, true, true}));
+    EXPECT_EQ(readSearchRules(TIniFile(settings)), (SearchRules{.anyLineEnd = true, .wholeLine = true,
+                                                       .wholeCharacters = true, .subfolders = true,
+                                                       .detectEncoding = true, .skipBinary = true}));
 }
 
 } // namespace

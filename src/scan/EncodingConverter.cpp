@@ -1,0 +1,143 @@
+#include "scan/EncodingConverter.h"
+
+#include "platform/CharacterBytes.h"
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace merivand {
+
+namespace {
+
+iconv_t descriptorOf(void* descriptor)
+{
+    return static_cast<iconv_t>(descriptor);
+}
+
+const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+
+} // namespace
+
+EncodingConverter::EncodingConverter(FileEncoding from, FileEncoding to)
+    : from_(from), descriptor_(::iconv_open(iconvName(to), iconvName(from)))
+{
+}
+
+EncodingConverter::~EncodingConverter()
+{
+    if (descriptorOf(descriptor_) != kNoDescriptor)
+        ::iconv_close(descriptorOf(descriptor_));
+}
+
+std::size_t EncodingConverter::characterLength(std::string_view bytes) const
+{
+    if (bytes.empty())
+        return 1;
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const auto next = static_cast<unsigned char>(bytes.size() > 1 ? bytes[1] : 0);
+    std::size_t length = 1;
+    switch (from_) {
+    case FileEncoding::Utf8:
+        length = utf8CharacterLength(bytes);
+        break;
+    case FileEncoding::ShiftJis:
+        length = isShiftJisLeadByte(lead) && next >= 0x40 && next != 0x7F && next <= 0xFC ? 2 : 1;
+        break;
+    case FileEncoding::EucJp:
+        // A lead takes the bytes after it only where they can follow it.
+        length = next < 0xA1 || next == 0xFF ? 1 : lead == 0x8F ? 3 : lead >= 0x80 ? 2 : 1;
+        break;
+    case FileEncoding::Utf16Le:
+    case FileEncoding::Utf16Be: {
+        // A high surrogate takes the unit after it along.
+        const unsigned char high = from_ == FileEncoding::Utf16Le ? next : lead;
+        length = high >= 0xD8 && high <= 0xDB ? 4 : 2;
+        break;
+    }
+    case FileEncoding::AsIs:
+        break;
+    }
+    return std::min(length, bytes.size());
+}
+
+EncodingConverter::Stop EncodingConverter::step(const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize)
+{
+    if (descriptorOf(descriptor_) == kNoDescriptor) {
+        // Cannot happen with glibc's converters; the text then converts to nothing.
+        in += inSize;
+        inSize = 0;
+        return Stop::Done;
+    }
+    char* from = const_cast<char*>(in);
+    const std::size_t result = ::iconv(descriptorOf(descriptor_), &from, &inSize, &out, &outSize);
+    const int error = errno;
+    in = from;
+    if (result != static_cast<std::size_t>(-1))
+        return Stop::Done;
+    if (error == E2BIG)
+        return Stop::OutputFull;
+    return error == EINVAL ? Stop::Cut : Stop::Invalid;
+}
+
+void EncodingConverter::convertStream(const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize,
+    std::string_view replacement, bool last)
+{
+    while (inSize > 0) {
+        const Stop stop = step(in, inSize, out, outSize);
+        if (stop == Stop::Done || stop == Stop::OutputFull || (stop == Stop::Cut && !last))
+            return;
+        if (outSize < replacement.size())
+            return;
+        std::memcpy(out, replacement.data(), replacement.size());
+        out += replacement.size();
+        outSize -= replacement.size();
+        const std::size_t skip = stop == Stop::Cut ? inSize : characterLength(std::string_view(in, inSize));
+        in += skip;
+        inSize -= skip;
+        ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
+std::string EncodingConverter::convert(std::string_view text, std::string_view replacement)
+{
+    std::string converted;
+    const char* in = text.data();
+    std::size_t inSize = text.size();
+    char block[1024];
+    ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);
+    while (inSize > 0) {
+        char* out = block;
+        std::size_t outSize = sizeof block;
+        convertStream(in, inSize, out, outSize, replacement, true);
+        converted.append(block, static_cast<std::size_t>(out - block));
+    }
+    return converted;
+}
+
+std::optional<std::string> EncodingConverter::convertExactly(std::string_view text)
+{
+    std::string converted;
+    const char* in = text.data();
+    std::size_t inSize = text.size();
+    char block[1024];
+    ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);
+    while (inSize > 0) {
+        char* out = block;
+        std::size_t outSize = sizeof block;
+        const Stop stop = step(in, inSize, out, outSize);
+        converted.append(block, static_cast<std::size_t>(out - block));
+        if (stop == Stop::Invalid || stop == Stop::Cut)
+            return std::nullopt;
+    }
+    return converted;
+}
+
+FileEncoding programEncoding()
+{
+    return activeCodePage() == CodePage::Utf8 ? FileEncoding::Utf8 : FileEncoding::ShiftJis;
+}
+
+} // namespace merivand

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "scan/FileEncoding.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace merivand {
+
+// Converts text from one encoding into another through an iconv
+// descriptor of its own: one converter serves one thread.
+class EncodingConverter {
+public:
+    EncodingConverter(FileEncoding from, FileEncoding to);
+    ~EncodingConverter();
+    EncodingConverter(const EncodingConverter&) = delete;
+    EncodingConverter& operator=(const EncodingConverter&) = delete;
+
+    // `text` converted; a character with no form in the target, and bytes
+    // that begin no character of the source, become `replacement`.
+    std::string convert(std::string_view text, std::string_view replacement);
+    // `text` converted, or nothing when any of it does not convert.
+    std::optional<std::string> convertExactly(std::string_view text);
+
+    // Converts the start of [in, in + inSize) into [out, out + outSize) and
+    // moves both on, as iconv does; at bytes that do not convert it puts out
+    // `replacement` (when it fits) and passes over one character.  Stops
+    // when the output is full or the input ends, also in the middle of a
+    // character (unless `last`, when the cut character is replaced too).
+    void convertStream(const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize,
+        std::string_view replacement, bool last);
+
+    // The bytes of the source character that begins `bytes` (at least 1).
+    std::size_t characterLength(std::string_view bytes) const;
+
+private:
+    enum class Stop { Done, OutputFull, Invalid, Cut };
+    Stop step(const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize);
+
+    FileEncoding from_;
+    void* descriptor_;
+};
+
+// The program's code page as a file encoding.
+FileEncoding programEncoding();
+
+} // namespace merivand

@@ -1,0 +1,156 @@
+#include "scan/FileScanner.h"
+
+#include "scan/LineReader.h"
+#include "scan/MatchScanner.h"
+#include "scan/PatternSearch.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace merivand {
+
+namespace {
+
+std::size_t streamSlot(FileEncoding encoding)
+{
+    return encoding == FileEncoding::EucJp ? 0 : encoding == FileEncoding::Utf16Le ? 1 : 2;
+}
+
+// Hands each hit on with its line converted to the program's code page.
+class ConvertingSink : public HitSink {
+public:
+    ConvertingSink(HitSink& sink, EncodingConverter& toProgram) : sink_(sink), toProgram_(toProgram) {}
+
+    bool hit(std::string_view line, std::int64_t lineNumber) override
+    {
+        return sink_.hit(toProgram_.convert(line, "?"), lineNumber);
+    }
+    bool mayRead() override { return sink_.mayRead(); }
+
+private:
+    HitSink& sink_;
+    EncodingConverter& toProgram_;
+};
+
+} // namespace
+
+// The scanner of one search string under the rules: a pattern is matched
+// line by line, anything else by the line scanner with the matcher the
+// rules pick.  None when the string has no form in the encoding searched:
+// such a file has no hit.
+class FileScanner::Scanner {
+public:
+    Scanner(const std::optional<std::string>& searchString, bool caseSensitive, const SearchRules& rules,
+        std::size_t blockSize)
+    {
+        if (!searchString)
+            return;
+        if (rules.regex) {
+            pattern_.emplace(*searchString, caseSensitive, rules);
+            byLine_.emplace(pattern_->matcher(), pattern_->prefilter(), pattern_->foldsPrefilter(), rules, blockSize);
+        } else {
+            scanner_.emplace(*searchString, caseSensitive, rules, blockSize);
+        }
+    }
+
+    bool scan(const ReadBlock& read, HitSink& sink)
+    {
+        if (byLine_)
+            return byLine_->scan(read, sink);
+        return scanner_ ? scanner_->scan(read, sink) : true;
+    }
+
+private:
+    std::optional<LineScanner> scanner_;
+    std::optional<PatternSearch> pattern_;
+    std::optional<MatchScanner> byLine_;
+};
+
+FileScanner::FileScanner(
+    std::string_view searchString, bool caseSensitive, const SearchRules& rules, std::size_t blockSize)
+    : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(blockSize),
+      own_(std::make_unique<Scanner>(std::string(searchString), caseSensitive, rules, blockSize))
+{
+}
+
+FileScanner::~FileScanner() = default;
+
+// The scanner for bytes in `searched`: UTF-8 or Shift JIS (the program's
+// own code page for anything else).
+FileScanner::Scanner& FileScanner::scannerFor(FileEncoding searched)
+{
+    if (searched == FileEncoding::AsIs || searched == programEncoding())
+        return *own_;
+    if (!other_) {
+        SearchRules rules = rules_;
+        rules.utf8 = searched == FileEncoding::Utf8;
+        other_ = std::make_unique<Scanner>(EncodingConverter(programEncoding(), searched).convertExactly(searchString_),
+            caseSensitive_, rules, blockSize_);
+        toProgram_.emplace(searched, programEncoding());
+    }
+    return *other_;
+}
+
+FileScanner::Outcome FileScanner::scanIn(FileEncoding searched, const ReadBlock& read, HitSink& sink)
+{
+    Scanner& scanner = scannerFor(searched);
+    bool completed = false;
+    if (&scanner == own_.get()) {
+        completed = scanner.scan(read, sink);
+    } else {
+        ConvertingSink converting(sink, *toProgram_);
+        completed = scanner.scan(read, converting);
+    }
+    return completed ? Outcome::Scanned : Outcome::Stopped;
+}
+
+// Reads the start of the file that detection looks at, asking the sink
+// before each read.
+FileScanner::Outcome FileScanner::readStart(const ReadBlock& read, HitSink& sink)
+{
+    start_.resize(kDetectionBytes);
+    startSize_ = 0;
+    while (startSize_ < start_.size()) {
+        if (!sink.mayRead())
+            return Outcome::Stopped;
+        const std::size_t got = read(start_.data() + startSize_, start_.size() - startSize_);
+        if (got == 0)
+            break;
+        startSize_ += got;
+    }
+    return Outcome::Scanned;
+}
+
+FileScanner::Outcome FileScanner::scan(const ReadBlock& read, HitSink& sink)
+{
+    if (!rules_.detectEncoding && !rules_.skipBinary)
+        return own_->scan(read, sink) ? Outcome::Scanned : Outcome::Stopped;
+    if (readStart(read, sink) == Outcome::Stopped)
+        return Outcome::Stopped;
+    const std::string_view start(start_.data(), startSize_);
+    const bool wholeFile = startSize_ < start_.size();
+    if (rules_.skipBinary && looksBinary(start))
+        return Outcome::Binary;
+    const Detection detection = rules_.detectEncoding ? detectEncoding(start, wholeFile) : Detection{};
+
+    // The start read again from the buffer, the mark left out, then the rest.
+    std::size_t replayed = detection.byteOrderMark;
+    const ReadBlock again = [&](char* into, std::size_t size) -> std::size_t {
+        if (replayed < startSize_) {
+            const std::size_t n = std::min(size, startSize_ - replayed);
+            std::memcpy(into, start_.data() + replayed, n);
+            replayed += n;
+            return n;
+        }
+        return wholeFile ? 0 : read(into, size);
+    };
+    if (!isReadAsUtf8(detection.encoding))
+        return scanIn(detection.encoding, again, sink);
+    std::unique_ptr<Utf8Stream>& stream = streams_[streamSlot(detection.encoding)];
+    if (!stream)
+        stream = std::make_unique<Utf8Stream>(detection.encoding);
+    stream->start(again);
+    return scanIn(FileEncoding::Utf8, [&](char* into, std::size_t size) { return stream->read(into, size); }, sink);
+}
+
+} // namespace merivand

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "scan/EncodingConverter.h"
+#include "scan/FileEncoding.h"
+#include "scan/HitSink.h"
+#include "scan/LineScanner.h"
+#include "scan/SearchRules.h"
+#include "scan/Utf8Stream.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace merivand {
+
+// The scan of one file after another for a search run: the scanner the
+// run's rules call for (a pattern is matched line by line, anything else by
+// the line scanner with the matcher the rules pick), and with
+// detectEncoding and skipBinary each file's own encoding.
+//
+// With detectEncoding the start of each file decides its encoding
+// (detectEncoding()), and the file is scanned with a matcher for the search
+// string or pattern (in the program's code page) re-encoded into that encoding; each
+// hit line is handed on converted to the program's code page (a character
+// with no form there becomes "?").  A file in UTF-8 or Shift JIS is
+// searched in its own bytes, its characters those of its encoding; one in
+// EUC-JP or UTF-16 through a conversion to UTF-8 (Utf8Stream), whose lines
+// are the file's own.  A file of ASCII alone, or in an encoding that could
+// not be told, is searched as it is.  A byte-order mark is not part of the
+// first line.  Where the search string has no form in a file's encoding,
+// the file has no hit.
+//
+// Without either rule a file is scanned exactly as by that scanner alone.
+// A pattern's PatternWorkExceeded leaves scan() as it comes.
+class FileScanner {
+public:
+    using ReadBlock = LineScanner::ReadBlock;
+    enum class Outcome { Scanned, Binary, Stopped };
+
+    FileScanner(std::string_view searchString, bool caseSensitive, const SearchRules& rules,
+        std::size_t blockSize = LineScanner::kDefaultBlockSize);
+    ~FileScanner();
+
+    // Scans one file, asking `sink` before each read; Binary when it was
+    // passed over as binary, Stopped when the sink stopped the scan.
+    Outcome scan(const ReadBlock& read, HitSink& sink);
+
+private:
+    class Scanner;
+    Scanner& scannerFor(FileEncoding searched);
+    Outcome scanIn(FileEncoding searched, const ReadBlock& read, HitSink& sink);
+    Outcome readStart(const ReadBlock& read, HitSink& sink);
+
+    std::string searchString_;
+    bool caseSensitive_;
+    SearchRules rules_;
+    std::size_t blockSize_;
+    std::unique_ptr<Scanner> own_;   // the search string as typed
+    std::unique_ptr<Scanner> other_; // in the other of UTF-8 and Shift JIS, made on first use
+    std::optional<EncodingConverter> toProgram_; // from that other encoding
+    std::array<std::unique_ptr<Utf8Stream>, 3> streams_; // EUC-JP, UTF-16 LE, UTF-16 BE
+    std::vector<char> start_;             // the start of the file being scanned
+    std::size_t startSize_ = 0;
+};
+
+} // namespace merivand

@@ -1,0 +1,66 @@
+#include "scan/Utf8Stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace merivand {
+
+namespace {
+
+constexpr std::size_t kInputSize = 64 * 1024;
+// Each character of the sources becomes at most 4 bytes of UTF-8 for 2.
+constexpr std::size_t kOutputSize = 2 * kInputSize + 16;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+
+} // namespace
+
+Utf8Stream::Utf8Stream(FileEncoding from)
+    : converter_(from, FileEncoding::Utf8), input_(kInputSize), output_(kOutputSize)
+{
+}
+
+void Utf8Stream::start(const ReadBlock& read)
+{
+    read_ = &read;
+    begin_ = end_ = 0;
+    outBegin_ = outEnd_ = 0;
+    atEnd_ = false;
+    converter_.convert({}, {}); // back to the initial state
+}
+
+// Reads more of the file behind the bytes not yet converted; false at its end.
+bool Utf8Stream::fill()
+{
+    if (atEnd_)
+        return false;
+    std::memmove(input_.data(), input_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    const std::size_t got = (*read_)(input_.data() + end_, input_.size() - end_);
+    end_ += got;
+    atEnd_ = got == 0;
+    return got > 0;
+}
+
+std::size_t Utf8Stream::read(char* into, std::size_t size)
+{
+    while (outBegin_ == outEnd_) {
+        const bool more = fill();
+        if (!more && begin_ == end_)
+            return 0;
+        const char* in = input_.data() + begin_;
+        std::size_t inSize = end_ - begin_;
+        char* out = output_.data();
+        std::size_t outSize = output_.size();
+        converter_.convertStream(in, inSize, out, outSize, kReplacement, !more);
+        begin_ = static_cast<std::size_t>(in - input_.data());
+        outBegin_ = 0;
+        outEnd_ = static_cast<std::size_t>(out - output_.data());
+    }
+    const std::size_t n = std::min(size, outEnd_ - outBegin_);
+    std::memcpy(into, output_.data() + outBegin_, n);
+    outBegin_ += n;
+    return n;
+}
+
+} // namespace merivand

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "scan/EncodingConverter.h"
+#include "scan/FileEncoding.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace merivand {
+
+// The bytes of a file in one encoding, read as UTF-8: a scan reads a file
+// in EUC-JP or UTF-16 through it and searches it as UTF-8.  Every character
+// converts to one character, so the line ends, a 0x1A and the ASCII letters
+// of the file (in UTF-16 its code units) are those of the stream; bytes
+// that begin no character become U+FFFD.
+class Utf8Stream {
+public:
+    using ReadBlock = std::function<std::size_t(char* into, std::size_t size)>;
+
+    explicit Utf8Stream(FileEncoding from);
+
+    // Starts on the next file, read through `read`.
+    void start(const ReadBlock& read);
+    // Up to `size` bytes of UTF-8 into `into`; 0 at the end of the file.
+    std::size_t read(char* into, std::size_t size);
+
+private:
+    bool fill();
+
+    EncodingConverter converter_;
+    const ReadBlock* read_ = nullptr;
+    std::vector<char> input_;
+    std::size_t begin_ = 0; // input_[begin_, end_) is read and not yet converted
+    std::size_t end_ = 0;
+    bool atEnd_ = false;    // the file has no more bytes
+    std::vector<char> output_;
+    std::size_t outBegin_ = 0; // output_[outBegin_, outEnd_) is converted and not yet taken
+    std::size_t outEnd_ = 0;
+};
+
+} // namespace merivand

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/LineSource.h"
+#include "scan/EncodingConverter.h"
+#include "scan/FileEncoding.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace merivand {
+
+// The encoding a search run with DetectEncoding found for the file at
+// `path`: its first 64 KiB, read again and judged by the same rules
+// (detectEncoding()).  Fails as a text channel's open fails.
+FileEncoding encodingOfFile(const std::string& path);
+
+// Whether the viewer shows the lines of a file in `encoding` converted:
+// UTF-8, Shift JIS and EUC-JP that are not the program's code page.  Their
+// line ends and 0x1A are the bytes of the code page, so the lines found in
+// the file's bytes are the file's own.
+bool isShownConverted(FileEncoding encoding);
+
+// The lines of another source, each converted from `encoding` into the
+// program's code page as it is read (a character without a form there
+// becomes "?"; a piece of a long line cut inside a character too).  Lengths
+// and counts are the source's.
+class DecodedLines : public LineSource {
+public:
+    DecodedLines(std::shared_ptr<const LineSource> lines, FileEncoding encoding);
+
+    std::int64_t lineCount() const override { return lines_->lineCount(); }
+    bool lineEnded(std::int64_t line) const override { return lines_->lineEnded(line); }
+    bool complete() const override { return lines_->complete(); }
+    void rethrowFailure() const override { lines_->rethrowFailure(); }
+    std::int64_t longestLine() const override { return lines_->longestLine(); }
+    std::uint64_t lineLength(std::int64_t line) const override { return lines_->lineLength(line); }
+    std::string lineBytes(std::int64_t line, std::uint64_t from, std::size_t count) const override;
+
+private:
+    std::shared_ptr<const LineSource> lines_;
+    mutable std::mutex mutex_; // the converter serves one thread at a time
+    mutable EncodingConverter toProgram_;
+};
+
+} // namespace merivand

@@ -1,0 +1,123 @@
+#include "scan/FileEncoding.h"
+
+#include "support/DebianSamples.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace merivand {
+namespace {
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+const char* nameOf(FileEncoding encoding)
+{
+    const char* names[] = {"AsIs", "UTF-8", "Shift JIS", "EUC-JP", "UTF-16 LE", "UTF-16 BE"};
+    return names[static_cast<int>(encoding)];
+}
+
+// The same tutor in three encodings, as the scan sees it: its first block.
+TEST(DetectEncoding, TellsTheThreeEncodingsOfVimsJapaneseTutor)
+{
+    const struct {
+        const char* file;
+        FileEncoding expected;
+    } cases[] = {
+        {"euc", FileEncoding::EucJp},
+        {"sjis", FileEncoding::ShiftJis},
+        {"utf-8", FileEncoding::Utf8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = test::readFile(test::vimTutor(c.file));
+        ASSERT_GT(bytes.size(), 1000u);
+        EXPECT_STREQ(nameOf(detectEncoding(bytes, true).encoding), nameOf(c.expected));
+        // Any cut of it, as the start of a longer file, says the same.
+        for (std::size_t size : {std::size_t{200}, std::size_t{1001}, std::size_t{4096}, bytes.size() / 2})
+            EXPECT_STREQ(nameOf(detectEncoding(bytes.substr(0, size), false).encoding), nameOf(c.expected)) << size;
+    }
+}
+
+TEST(DetectEncoding, DecidesByMarkThenByTheBytes)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool wholeFile;
+        FileEncoding expected;
+        std::size_t mark;
+    } cases[] = {
+        {"empty", "", true, FileEncoding::AsIs, 0},
+        {"ASCII alone", "int main() {}\r\n", true, FileEncoding::AsIs, 0},
+        {"UTF-8 mark", "\xEF\xBB\xBFx", true, FileEncoding::Utf8, 3},
+        {"UTF-16 LE mark", std::string("\xFF\xFEx\0", 4), true, FileEncoding::Utf16Le, 2},
+        {"UTF-16 BE mark", std::string("\xFE\xFF\0x", 4), true, FileEncoding::Utf16Be, 2},
+        // A mark decides even where the bytes after it would say otherwise.
+        {"UTF-8 mark before Shift JIS", "\xEF\xBB\xBF\x83\x74", true, FileEncoding::Utf8, 3},
+        {"UTF-8", "a \xE2\x80\x9CLicense\xE2\x80\x9D", true, FileEncoding::Utf8, 0},
+        {"Shift JIS", "\x83\x74\x83\x40\x83\x43\x83\x8B", true, FileEncoding::ShiftJis, 0},
+        {"EUC-JP", "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB", true, FileEncoding::EucJp, 0},
+        {"EUC-JP half-width katakana", "\x8E\xB1\x8E\xB2", true, FileEncoding::EucJp, 0},
+        // Cut by the end of the block: still valid as the start of a file.
+        {"UTF-8 cut at the block's end", "\xE3\x83\x95\xE3\x82", false, FileEncoding::Utf8, 0},
+        {"Shift JIS cut at the block's end", "\x83\x74\x83", false, FileEncoding::ShiftJis, 0},
+        // ... but not as a whole file: a UTF-8 sequence cut short is none.
+        {"UTF-8 cut at the file's end", "\xE3\x83\x95\xE3\x82", true, FileEncoding::AsIs, 0},
+        // Valid in Shift JIS and in EUC-JP: 出版社 in EUC-JP reads as
+        // half-width katakana ｽﾐﾈﾇｼﾒ, a word of no language.
+        {"EUC-JP kanji, valid as Shift JIS", "\xBD\xD0\xC8\xC7\xBC\xD2", true, FileEncoding::EucJp, 0},
+        // ﾃﾞｰﾀﾍﾞｰｽ in Shift JIS reads as four kanji in EUC-JP; its voiced
+        // sound marks after ﾃ and ﾍ tell it.
+        {"Shift JIS half-width katakana, valid as EUC-JP", "\xC3\xDE\xB0\xC0\xCD\xDE\xB0\xBD", true,
+            FileEncoding::ShiftJis, 0},
+        // CP932 defines nothing after the lead 0x85; EUC-JP nothing at 0x85.
+        {"valid in none", "abc \x85\x40 \x80", true, FileEncoding::AsIs, 0},
+        // Past 1,024 characters from 0x80 on an encoding still valid is
+        // taken; before them a byte that it does not allow rules it out
+        // (here the bytes then read as Shift JIS, which the 0xFF after its
+        // first 1,024 characters does not rule out).
+        {"UTF-8 broken after 1,024 characters", repeated("\xE3\x83\x95", 1024) + "\xFF", true, FileEncoding::Utf8, 0},
+        {"UTF-8 broken after 1,023 characters", repeated("\xE3\x83\x95", 1023) + "\xFF", true,
+            FileEncoding::ShiftJis, 0},
+        {"Shift JIS broken after 1,024 characters", repeated("\x83\x74", 1024) + "\x80", true,
+            FileEncoding::ShiftJis, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Detection detection = detectEncoding(c.bytes, c.wholeFile);
+        EXPECT_STREQ(nameOf(detection.encoding), nameOf(c.expected));
+        EXPECT_EQ(detection.byteOrderMark, c.mark);
+    }
+}
+
+TEST(LooksBinary, ANulInTheStartOfAFileThatIsNotUtf16)
+{
+    const struct {
+        const char* name;
+        std::string start;
+        bool binary;
+    } cases[] = {
+        {"text", "hello\r\n", false},
+        {"empty", "", false},
+        {"a NUL", std::string("ELF\0\x01", 5), true},
+        {"a NUL after UTF-8 text", std::string("\xE3\x83\x95\0", 4), true},
+        {"UTF-16 LE with its mark", std::string("\xFF\xFEh\0i\0", 6), false},
+        {"UTF-16 BE with its mark", std::string("\xFE\xFF\0h\0i", 6), false},
+        {"UTF-16 LE without a mark", std::string("h\0i\0", 4), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(looksBinary(c.start), c.binary);
+    }
+}
+
+} // namespace
+} // namespace merivand
