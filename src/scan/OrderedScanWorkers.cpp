@@ -14,7 +14,9 @@ namespace merivand::ordered {
 
 namespace {
 
-// A worker publishes what it found once this much has come together.
+// A worker publishes what it found once this much has come together: a few
+// times a work file's buffer, so that most buffers the hits fill go out from
+// the hits' own bytes (TextChannel) rather than copied first.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 
 // Takes the mutex of `lock`, spinning a little before sleeping on it.  A
