@@ -95,8 +95,7 @@ int main(int argc, char* argv[])
         merivand::ProgramState state;
         merivand::Tfrm_QUARVEL window(state, settings, "/proc/self/mounts");
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return 1;
+        const bool exposed = QTest::qWaitForWindowExposed(&window);
         auto* box = window.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
         QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
         QTest::keyClicks(box->lineEdit(), searchString);
@@ -105,7 +104,7 @@ int main(int argc, char* argv[])
         FirstPaint list;
         const auto start = Clock::now();
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Btn_Exec")), Qt::LeftButton);
-        if (list.painted) {
+        if (exposed && list.painted) {
             std::printf("entries %d seconds %.3f\n", list.entries,
                 std::chrono::duration<double>(*list.painted - start).count());
         } else {
