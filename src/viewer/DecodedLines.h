@@ -10,6 +10,13 @@
 
 namespace merivand {
 
+class HostFile;
+
+// What a search run with DetectEncoding found of `file` (open for
+// reading): its first 64 KiB, read again and judged by the same rules
+// (detectEncoding()).  A failing read ends what is judged.
+Detection detectEncodingOf(const HostFile& file);
+
 // The encoding a search run with DetectEncoding found for the file at
 // `path`: its first 64 KiB, read again and judged by the same rules
 // (detectEncoding()).  Fails as a text channel's open fails.
