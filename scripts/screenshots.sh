@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the main window, the About box, the result list
-# of a search and the viewer on a private X server (Xvfb) and writes them to
+# of a search and the viewer, then the result list and the viewer with
+# [View] Desktop on, on a private X server (Xvfb) and writes them to
 # docs/screenshots/.  Needs xvfb, xdotool
 # and imagemagick's import.  Usage: scripts/screenshots.sh [build directory]
 set -euo pipefail
@@ -30,6 +31,8 @@ sjis() { iconv -f UTF-8 -t CP932; }
 printf 'テスト\r\n' | sjis > "$work/資料/メモ.TXT"
 printf '定例会議 議事録\r\n\r\n1. 前回の課題\r\n   ERROR 表示の文言を見直す (済)\r\n2. 今回の決定事項\r\n   ログの ERROR 行を毎朝確認する\r\n   次回は金曜日\r\n' \
   | sjis > "$work/資料/会議.TXT"
+printf '/* 処理の結果 */\r\n#define\tRESULT_OK\t\t0\r\n#define\tRESULT_ERROR\t\t1\t/* ERROR */\r\n#define\tRESULT_ERROR_TIMEOUT\t2\t/* ERROR: 時間切れ */\r\n' \
+  | sjis > "$work/資料/sources/result.h"
 printf '夜間処理ログ\r\n02:00 開始\r\n02:14 ERROR 接続がタイムアウトしました\r\n02:15 再試行\r\n02:16 完了\r\n' \
   | sjis > "$work/資料/処理.LOG"
 cp "$program" "$work/merivand"
@@ -88,4 +91,35 @@ viewer=$(window ".*/会議\\.TXT")
 [ -n "$viewer" ] || { echo "the viewer did not appear" >&2; exit 1; }
 sleep 0.5
 import -window "$viewer" "$out/viewer.png"
-echo "wrote $out/main-window.png $out/about-box.png $out/result-list.png $out/viewer.png"
+
+# The same search with [View] Desktop on (and the subfolders searched): the
+# program starts anew on its own settings file; four steps back from
+# Btn_Exec, past the three check boxes, is the search box, where Return
+# searches.
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+printf '[Default]\r\nDefaultDir=%s\r\n[Install]\r\nInstallDir=%s/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n[View]\r\nDesktop=1\r\n' \
+  "$work/資料" "$work/work" | sjis > "$work/desktop.INI"
+XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb \
+  "$work/merivand" --settings "$work/desktop.INI" &
+app_pid=$!
+main=$(window "検索ディレクトリ指定")
+[ -n "$main" ] || { echo "the main window did not appear with Desktop on" >&2; exit 1; }
+sleep 0.5
+xdotool windowfocus --sync "$main"
+xdotool key --delay 50 shift+Tab shift+Tab shift+Tab shift+Tab E R R O R Return
+results=$(window "検索文字列リスト — .*")
+[ -n "$results" ] || { echo "the result list did not appear with Desktop on" >&2; exit 1; }
+sleep 0.5
+import -window "$results" "$out/result-list-desktop.png"
+
+# The fourth hit, in a header: the viewer with its line numbers, the hit in
+# the middle and ERROR marked.
+xdotool windowfocus --sync "$results"
+xdotool key Tab Tab Down Down Down shift+Tab shift+Tab space
+viewer=$(window ".*/result\\.h")
+[ -n "$viewer" ] || { echo "the viewer did not appear with Desktop on" >&2; exit 1; }
+sleep 0.5
+import -window "$viewer" "$out/viewer-desktop.png"
+echo "wrote $out/main-window.png $out/about-box.png $out/result-list.png $out/viewer.png" \
+  "$out/result-list-desktop.png $out/viewer-desktop.png"

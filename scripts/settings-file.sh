@@ -14,7 +14,8 @@
 # with a message.  The external editor stays off (EditorUse=0).  The
 # [Search] rules for text made on Linux are all turned on (LF line ends,
 # whole lines, whole characters, subfolders, each file in its own
-# encoding, binary files passed over): what a person on Linux expects.
+# encoding, binary files passed over), and so is [View] Desktop: what a
+# person on Linux expects.
 set -euo pipefail
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   echo "usage: $0 SETTINGS-FILE [EXAMPLE]" >&2
@@ -79,6 +80,7 @@ sed -e "/^;/!s|/home/you/.local/share/merivand|\x01|g" \
     -e "/^;/!s|\x01|$(replacement "$data_bytes")|g" \
     -e 's|^EditorUse=.*|EditorUse=0|' \
     -e 's/^\(AnyLineEnd\|WholeLine\|WholeCharacters\|Subfolders\|DetectEncoding\|SkipBinary\)=.*/\1=1/' \
+    -e 's/^Desktop=.*/Desktop=1/' \
     "${code_page[@]}" "$example" > "$tmp"
 chmod 644 -- "$tmp"
 # Links rather than renames, so that a file that appeared meanwhile stays.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ struct CommandLine {
     Action action = Action::Run;
     // --settings FILE (or --settings=FILE): the settings file, as given.
     std::optional<std::string> settingsFile;
+    // DIR: the directory the search window opens in, as given.
+    std::optional<std::string> directory;
     // For Fault: what was wrong, one line.  For ShowError: the text of
     // --error TEXT, to be shown in the error box (how the installed
     // launcher reports a first start that failed, when no terminal may be
@@ -20,11 +23,16 @@ struct CommandLine {
     std::string fault;
 };
 
+// Whether `path` (host encoding) names a directory, links followed.
+bool isHostDirectory(const std::string& path);
+
 // Reads the arguments after the program's name.  --help and --version win
-// over everything after them, --error TEXT over what follows it; an unknown
-// option, a second --settings, a missing or empty FILE and any other
-// argument are faults.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// over everything after them, --error TEXT over what follows it; one
+// argument that `isDirectory` accepts is the directory to open in; an
+// unknown option, a second --settings, a missing or empty FILE, a second
+// directory and any other argument are faults.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             const std::function<bool(const std::string&)>& isDirectory = isHostDirectory);
 
 // The text of --help and of --version, each ending in a line end.
 std::string helpText(const std::string& programName);

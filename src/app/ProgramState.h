@@ -2,6 +2,7 @@
 
 #include "platform/ShortString.h"
 #include "scan/SearchRules.h"
+#include "settings/StartSettings.h"
 #include "settings/TIniFile.h"
 #include "workfiles/TextChannel.h"
 #include "workfiles/WorkFilePaths.h"
@@ -19,6 +20,8 @@ class FileLines;
 // windows.  Every field starts empty or zero, as at program start; a test
 // builds a fresh one.
 struct ProgramState {
+    StartSettings start; // read once before the main window is made
+
     std::string settingsFileName;
     std::optional<TIniFile> settings; // set by the creation sequence, freed by exit
 
@@ -30,6 +33,15 @@ struct ProgramState {
     // The text rules of the search run that wrote DataFile and JointFile:
     // the viewer reads the hit's file by them.
     SearchRules listRules;
+    // What else of that run the result list and the viewer show with
+    // [View] Desktop on: the directory searched (program bytes), the search
+    // string and its case rule, and whether the run was stopped.
+    struct ListedRun {
+        std::string directory;
+        ShortString searchString;
+        bool matchCase = false;
+        bool stopped = false;
+    } listRun;
 
     std::int16_t fileIndex = 0;  // search run and history walk
     std::int16_t lineNo = 0;     // last hit location parsed (viewer, editor launch)

@@ -8,8 +8,10 @@
 #include "app/TextLocale.h"
 #include "platform/CodePage.h"
 #include "platform/ProcessLimits.h"
+#include "search/SearchHistoryFile.h"
 #include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
+#include "settings/StartSettings.h"
 #include "widgets/ApplicationTitle.h"
 #include "widgets/Fonts.h"
 #include "widgets/MessageBoxes.h"
@@ -24,9 +26,9 @@
 
 namespace {
 
-// The settings file given on the command line, made absolute: the program
-// changes its current directory with every directory it shows, and the
-// editor keys are read from the file at every hit opening.
+// The settings file or directory given on the command line, made absolute:
+// the program changes its current directory with every directory it shows,
+// and the editor keys are read from the file at every hit opening.
 std::string absoluteHostPath(const std::string& path)
 {
     std::error_code error;
@@ -105,6 +107,11 @@ int main(int argc, char* argv[])
 
     // 3, 4. The main window; its creation sequence runs as it is made.
     ProgramState state;
+    state.start = readStartSettings(hostSettings);
+    if (state.start.desktop)
+        state.start.historyFile = searchHistoryPath();
+    if (commandLine.directory)
+        state.start.directory = absoluteHostPath(*commandLine.directory);
     Tfrm_QUARVEL frm_QUARVEL(state, hostSettings);
 
     // 5, 6. Show it, run the event loop until the window closes, end with 0.

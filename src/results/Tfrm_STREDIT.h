@@ -30,9 +30,15 @@ public slots:
     // The display command (Btn_Edit and a double click on the list).
     void Btn_EditClick();
     void Btn_ExitClick();
+    // Ctrl+C in the list: the selected hit on the clipboard as grep -n
+    // prints it, path:line:text.
+    void copySelectedHit();
 
 private:
     void FormCreate();
+    // With the desktop behaviour: the file and line columns, and the counts
+    // in the caption.
+    void showColumnsAndCounts();
 
     std::unique_ptr<Ui::Tfrm_STREDIT> ui_;
     ProgramState& state_;

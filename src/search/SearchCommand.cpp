@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace merivand {
 
 namespace {
@@ -82,6 +84,14 @@ SearchRules rulesOfThisRun(const ProgramState& state)
     return state.settings ? readSearchRules(*state.settings) : SearchRules{};
 }
 
+// Whether the run wrote no hit line: its DataFile is empty.
+bool wroteNoHits(const ProgramState& state)
+{
+    const std::optional<std::string> host = toHostName(state.paths.dataFile.view());
+    struct stat status {};
+    return host && ::stat(host->c_str(), &status) == 0 && status.st_size == 0;
+}
+
 } // namespace
 
 std::string skippedText(std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles)
@@ -141,7 +151,12 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         MessageBoxes::current().showWarning(programText("検索文字を指定して下さい"));
         return;
     }
-    if (result == SearchRunResult::Stopped)
+    const bool desktop = state.start.desktop;
+    state.listRun = {window.session().fileList().directory(), inputs.comboText, inputs.caseSensitive,
+                     result == SearchRunResult::Stopped};
+    // With the desktop behaviour a stopped run's list comes at once, its
+    // caption saying it was stopped.
+    if (result == SearchRunResult::Stopped && !desktop)
         MessageBoxes::current().showNote(programText("検索を中止しました。中止までに見つかった行を表示します。"));
     // The person learns of what was left out before the hits of the rest
     // are listed.
@@ -149,6 +164,12 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles, firstSkipped));
     if (binaryFiles > 0)
         MessageBoxes::current().showNote(binaryText(binaryFiles));
+    if (desktop && wroteNoHits(state)) {
+        MessageBoxes::current().showNote(programText(result == SearchRunResult::Stopped
+                                                         ? "中止までに見つかった行はありません"
+                                                         : "見つかりませんでした"));
+        return;
+    }
     WindowReferences& windows = window.session().windows();
     openModal(windows.frm_STREDIT, state, windows);
 }

@@ -3,6 +3,8 @@
 #include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "search/ProgressWatch.h"
+#include "search/SearchHistoryFile.h"
+#include "search/StartDirectory.h"
 #include "settings/TIniFile.h"
 #include "workfiles/WorkFilePaths.h"
 
@@ -36,11 +38,35 @@ void SearchSession::openSettings()
 bool SearchSession::restoreStartDirectory()
 {
     const ShortString defaultDir = state_.settings->readString("Default", "DefaultDir", "Error");
-    if (defaultDir == std::string_view("Error"))
+    std::string start;
+    if (state_.start.directory)
+        start = startDirectoryText(defaultDir.view(), programPathBytes(*state_.start.directory));
+    else if (defaultDir == std::string_view("Error"))
         return false;
-    directoryList_.setDirectory(defaultDir.view());
-    fileList_.applyPath(defaultDir.view());
+    else
+        start = defaultDir.bytes();
+    directoryList_.setDirectory(start);
+    fileList_.applyPath(start);
     return true;
+}
+
+void SearchSession::setMask(const std::string& mask)
+{
+    if (mask == fileList_.mask())
+        return;
+    fileList_.setMask(mask);
+    fileList_.select(0);
+}
+
+std::vector<std::string> SearchSession::keptSearchStrings() const
+{
+    return state_.start.desktop ? readSearchHistory(state_.start.historyFile) : std::vector<std::string>{};
+}
+
+void SearchSession::keepSearchStrings(const std::vector<std::string>& entries) const
+{
+    if (state_.start.desktop)
+        writeSearchHistory(state_.start.historyFile, entries);
 }
 
 void SearchSession::selectFirstFile()

@@ -43,8 +43,10 @@ public:
     // The creation sequence's steps, in the order the window takes them.
     // 1, 2: the settings object on the settings file.
     void openSettings();
-    // 3, 4: the start directory, when DefaultDir names one: true if it did
-    // (the drive box then follows the directory list).
+    // 3, 4: the start directory, when the command line or DefaultDir names
+    // one: true if it did (the drive box then follows the directory list).
+    // A directory named on the command line takes DefaultDir's place,
+    // keeping the mask DefaultDir ends in.
     bool restoreStartDirectory();
     // 5: the file index, and the hidden file list on its first entry.
     void selectFirstFile();
@@ -69,6 +71,16 @@ public:
     // counting them; true when none holds `text`, which then becomes the
     // last entry.  `entries` are the history's bytes, in the box's order.
     bool walkHistory(const std::vector<ShortString>& entries, const ShortString& text);
+
+    // The file list's mask becomes `mask` (the file-name box), its names
+    // read anew with the first selected; the same mask changes nothing.
+    void setMask(const std::string& mask);
+
+    // With the desktop behaviour, the search strings kept from the last
+    // start, oldest first, and the history to keep for the next (nothing
+    // without it).
+    std::vector<std::string> keptSearchStrings() const;
+    void keepSearchStrings(const std::vector<std::string>& entries) const;
 
     // Why the focus last came into the search-string box.  Entered by Tab
     // or Shift+Tab, the box selects its whole text, as edit boxes do.

@@ -13,6 +13,7 @@
 #include "widgets/FileListBox.h"
 #include "widgets/FocusedButton.h"
 #include "widgets/Fonts.h"
+#include "widgets/GrowWithWindow.h"
 #include "widgets/Guard.h"
 #include "widgets/ModalWindow.h"
 #include "widgets/OuterFrame.h"
@@ -35,12 +36,6 @@ namespace {
 constexpr int kBytesRole = Qt::UserRole;
 constexpr int kFontPixels = 16;
 constexpr int kLabelGap = 8;
-
-// [View] Desktop, read as the window is created.
-bool desktopViewIsOn(const TIniFile& settings)
-{
-    return settings.readBool("View", "Desktop", false);
-}
 
 bool isSelfOrInside(const QWidget* widget, const QWidget* container)
 {
@@ -86,6 +81,51 @@ Tfrm_QUARVEL::Tfrm_QUARVEL(ProgramState& state, std::string hostSettingsFile, co
     ui_->Btn_Exec->setFocus(Qt::OtherFocusReason);
 
     guarded([this] { FormCreate(); });
+    if (session_.state().start.desktop)
+        setUpDesktop();
+}
+
+void Tfrm_QUARVEL::setUpDesktop()
+{
+    QComboBox& masks = *ui_->CmbBox_FileName;
+    masks.setCompleter(nullptr);
+    masks.addItem(displayText(session_.fileList().mask()));
+    masks.setCurrentIndex(0);
+    ui_->Lbl_FileName->show();
+    masks.show();
+    connectGuarded(masks.lineEdit(), &QLineEdit::editingFinished, this, &Tfrm_QUARVEL::applyFileNameBox);
+    connectGuarded(&masks, &QComboBox::activated, this, &Tfrm_QUARVEL::applyFileNameBox);
+
+    followContainerSize(*ui_->centralwidget,
+                        {{ui_->DirLstBox, Follow{.height = true}}, {ui_->DrvCmbBox, Follow{.bottom = true}}});
+    loadSearchHistory();
+}
+
+void Tfrm_QUARVEL::applyFileNameBox()
+{
+    QComboBox& masks = *ui_->CmbBox_FileName;
+    const QString shown = masks.currentText().trimmed();
+    const std::string mask = shown.isEmpty() ? std::string("*.*") : programBytes(shown);
+    if (masks.findText(displayText(mask), Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        masks.addItem(displayText(mask));
+    masks.setEditText(displayText(mask));
+    session_.setMask(mask);
+}
+
+void Tfrm_QUARVEL::loadSearchHistory()
+{
+    for (const std::string& s : session_.keptSearchStrings())
+        ui_->ComboBox1->addItem(displayText(s), QByteArray(s.data(), static_cast<int>(s.size())));
+    ui_->ComboBox1->setCurrentIndex(-1);
+    setSearchText(ShortString());
+}
+
+void Tfrm_QUARVEL::saveSearchHistory() const
+{
+    std::vector<std::string> strings;
+    for (int i = 0; i < ui_->ComboBox1->count(); ++i)
+        strings.push_back(comboEntry(i).bytes());
+    session_.keepSearchStrings(strings);
 }
 
 Tfrm_QUARVEL::~Tfrm_QUARVEL()
@@ -132,6 +172,18 @@ bool Tfrm_QUARVEL::eventFilter(QObject* watched, QEvent* event)
     // announced, so the reason is known when the history walk runs.
     if (watched == ui_->ComboBox1 && event->type() == QEvent::FocusIn)
         session_.noteSearchBoxFocus(static_cast<QFocusEvent*>(event)->reason());
+    // With the desktop behaviour Return in the box searches.  The key
+    // reaches the box once, whether the box or its line edit had it first.
+    if (watched == ui_->ComboBox1 && session_.state().start.desktop && event->type() == QEvent::KeyPress &&
+        isPlainEnter(*static_cast<QKeyEvent*>(event))) {
+        guarded([this] {
+            // The string searched joins the history as it does when the box
+            // is entered next.
+            ComboBox1Change();
+            Btn_ExecClick();
+        });
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -193,7 +245,7 @@ void Tfrm_QUARVEL::FormCreate()
 // box, start as the [Search] keys have them.
 void Tfrm_QUARVEL::showPatternBoxes(const TIniFile& settings)
 {
-    patternBoxes_ = desktopViewIsOn(settings);
+    patternBoxes_ = session_.state().start.desktop;
     if (!patternBoxes_)
         return;
     const SearchRules keys = readSearchRules(settings);
@@ -225,12 +277,15 @@ void Tfrm_QUARVEL::ComboBox1Change()
     std::vector<ShortString> entries;
     for (int index = 0; index < box.count(); ++index)
         entries.push_back(comboEntry(index));
-    if (session_.walkHistory(entries, s))
+    const bool added = session_.walkHistory(entries, s);
+    if (added)
         box.addItem(displayText(s.view()), QByteArray(s.data(), static_cast<int>(s.size())));
     // The walk leaves no entry selected (the first entry of an empty box
     // becomes its selection on its own).
     box.setCurrentIndex(-1);
     setSearchText(s);
+    if (added)
+        saveSearchHistory();
 }
 
 ShortString Tfrm_QUARVEL::comboEntry(int index) const

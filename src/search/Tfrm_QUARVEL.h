@@ -77,6 +77,13 @@ private:
     bool entersComboBox1(QWidget* from, QWidget* to) const;
     // The bytes an entry of ComboBox1 stands for.
     ShortString comboEntry(int index) const;
+    // [View] Desktop: Return in ComboBox1 searches, the file-name box, the
+    // history kept across starts, the directory list growing with the window.
+    void setUpDesktop();
+    void loadSearchHistory();
+    void saveSearchHistory() const;
+    // The file-name box's text becomes the file list's mask.
+    void applyFileNameBox();
 
     SearchSession session_;
     std::unique_ptr<Ui::Tfrm_QUARVEL> ui_;

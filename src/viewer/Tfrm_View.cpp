@@ -4,6 +4,7 @@
 #include "app/ProgramState.h"
 #include "ui_Tfrm_View.h"
 #include "viewer/ViewerLoad.h"
+#include "widgets/DesktopWindow.h"
 #include "widgets/Fonts.h"
 #include "widgets/Guard.h"
 #include "widgets/LineList.h"
@@ -23,6 +24,12 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
     ui_->LstBox_ViewFile->setFocus();
 
     connectGuarded(ui_->Button1, &QPushButton::clicked, this, &Tfrm_View::Button1Click);
+    if (state_.start.desktop) {
+        LineList& list = *ui_->LstBox_ViewFile;
+        showAsDesktopWindow(*this, list, {{ui_->Button1, Follow{.right = true, .bottom = true}}});
+        list.setLineNumbers(true);
+        list.setMarkedText(displayText(state_.listRun.searchString.view()), state_.listRun.matchCase);
+    }
 
     guarded([this] { FormCreate(); });
 }
@@ -33,6 +40,16 @@ void Tfrm_View::FormCreate()
 {
     loadViewer(state_, *ui_->LstBox_ViewFile,
                [this](const std::string& caption) { setWindowTitle(literalWindowTitle(displayText(caption))); });
+    if (state_.start.desktop)
+        centreHitLine();
+}
+
+void Tfrm_View::centreHitLine()
+{
+    LineList& list = *ui_->LstBox_ViewFile;
+    const QModelIndex hit = list.model()->index(list.selectedIndex(), 0);
+    if (hit.isValid())
+        list.scrollTo(hit, QAbstractItemView::PositionAtCenter);
 }
 
 void Tfrm_View::Button1Click()

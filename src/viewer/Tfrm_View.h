@@ -35,6 +35,9 @@ protected:
 
 private:
     void FormCreate();
+    // With the desktop behaviour the hit line stands in the middle of the
+    // view, not at its edge.
+    void centreHitLine();
 
     std::unique_ptr<Ui::Tfrm_View> ui_;
     ProgramState& state_;

@@ -10,9 +10,10 @@ QString displayText(std::string_view programBytes)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QString listRowText(std::string_view programBytes)
+namespace {
+
+void markControls(QString& row)
 {
-    QString row = displayText(programBytes);
     for (QChar& c : row) {
         const char16_t code = c.unicode();
         if (code < 0x20)
@@ -22,7 +23,75 @@ QString listRowText(std::string_view programBytes)
         else if ((code >= 0x80 && code < 0xA0) || code == 0x2028 || code == 0x2029)
             c = QChar(char16_t(0x2424));
     }
+}
+
+} // namespace
+
+QString listRowText(std::string_view programBytes)
+{
+    QString row = displayText(programBytes);
+    markControls(row);
     return row;
+}
+
+int displayColumns(QChar c)
+{
+    const char16_t u = c.unicode();
+    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF && u != 0x303F) ||
+                      (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
+                      (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6);
+    return wide ? 2 : 1;
+}
+
+int displayColumns(const QString& text)
+{
+    int columns = 0;
+    for (QChar c : text)
+        columns += displayColumns(c);
+    return columns;
+}
+
+QString tabbedRowText(std::string_view programBytes, int tabWidth)
+{
+    const QString text = displayText(programBytes);
+    QString row;
+    row.reserve(text.size());
+    int column = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\t')) {
+            const int spaces = tabWidth - column % tabWidth;
+            row.append(QString(spaces, QLatin1Char(' ')));
+            column += spaces;
+        } else {
+            row.append(c);
+            column += displayColumns(c);
+        }
+    }
+    markControls(row);
+    return row;
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> markedRanges(const QString& row, const QString& needle, bool matchCase)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    if (needle.isEmpty())
+        return ranges;
+    const auto fold = [matchCase](QChar c) {
+        const char16_t u = c.unicode();
+        return !matchCase && u >= 'a' && u <= 'z' ? char16_t(u - 'a' + 'A') : u;
+    };
+    for (qsizetype at = 0; at + needle.size() <= row.size();) {
+        qsizetype i = 0;
+        while (i < needle.size() && fold(row[at + i]) == fold(needle[i]))
+            ++i;
+        if (i == needle.size()) {
+            ranges.emplace_back(at, needle.size());
+            at += needle.size();
+        } else {
+            ++at;
+        }
+    }
+    return ranges;
 }
 
 QString literalWindowTitle(QString title)

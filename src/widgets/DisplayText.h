@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace merivand {
 
@@ -19,6 +21,23 @@ std::string programBytes(const QString& shown);
 // row and no byte is hidden.  C0 controls and DEL become their control
 // pictures (U+2400 to U+241F, U+2421), the others the newline symbol U+2424.
 QString listRowText(std::string_view programBytes);
+
+// The columns a character takes in a row of a fixed-width font: 2 for the
+// wide and full-width characters of East Asian scripts, 1 for the others.
+int displayColumns(QChar c);
+// The columns of a whole text.
+int displayColumns(const QString& text);
+
+// An entry as a row with tab stops: every TAB becomes the spaces that reach
+// the next multiple of `tabWidth` columns (counted by displayColumns from
+// the entry's start); every other control character stays a mark, as in
+// listRowText.
+QString tabbedRowText(std::string_view programBytes, int tabWidth = 8);
+
+// Where `needle` occurs in `row`, as (first character, length) pairs, left
+// to right and not overlapping; without `matchCase` ASCII letters match
+// either case, as the search run compares them.  None for an empty needle.
+std::vector<std::pair<qsizetype, qsizetype>> markedRanges(const QString& row, const QString& needle, bool matchCase);
 
 // A window title that is shown as it stands.  Qt takes "[*]" in a title for
 // its place of the "modified" mark and removes it; a doubled "[*][*]" it

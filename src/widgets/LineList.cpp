@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -66,6 +68,7 @@ private:
             initStyleOption(&opt, index);
             const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+            markOccurrences(painter, opt);
             list_->rowDrawn(index.row(), opt.text);
             return;
         }
@@ -74,6 +77,22 @@ private:
         else // a short entry among rows laid out in steps
             paintWide(painter, option, index, WideRow(index.data().toString(), QFontMetricsF(option.font)));
     }
+
+private:
+    // A translucent band over each occurrence of the list's marked text.
+    void markOccurrences(QPainter* painter, const QStyleOptionViewItem& opt) const
+    {
+        if (list_->markedText().isEmpty())
+            return;
+        const QFontMetrics metrics(opt.font);
+        const int textLeft = opt.rect.left() + list_->textMargin();
+        for (const auto& [first, length] : markedRanges(opt.text, list_->markedText(), list_->marksMatchCase())) {
+            const int left = textLeft + metrics.horizontalAdvance(opt.text.left(first));
+            const int width = metrics.horizontalAdvance(opt.text.mid(first, length));
+            painter->fillRect(QRect(left, opt.rect.top(), width, opt.rect.height()), kMarkColour);
+        }
+    }
+    static inline const QColor kMarkColour{255, 200, 0, 110};
 
     // Draws the part of `row` in view and tells the list the row's width.
     void paintWide(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -153,6 +172,38 @@ Seam<const int>& capacitySeam()
     static Seam<const int> seam(realCapacity());
     return seam;
 }
+
+// The line numbers beside a list's rows, right-aligned, one per row in view.
+class LineNumberMargin : public QWidget {
+public:
+    explicit LineNumberMargin(LineList* list) : QWidget(list), list_(list) {}
+
+    int neededWidth() const
+    {
+        const int digits = static_cast<int>(QString::number(std::max(list_->count(), 1)).size());
+        return fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 2 * kPadding;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        const QModelIndex top = list_->indexAt(QPoint(0, 0));
+        for (int row = top.isValid() ? top.row() : 0; row < list_->model()->rowCount(); ++row) {
+            const QRect rowRect = list_->visualRect(list_->model()->index(row, 0));
+            if (rowRect.top() >= height())
+                break;
+            painter.drawText(QRect(0, rowRect.top(), width() - kPadding, rowRect.height()),
+                             Qt::AlignRight | Qt::AlignVCenter, QString::number(row + 1));
+        }
+    }
+
+private:
+    static constexpr int kPadding = 4;
+    LineList* list_;
+};
 
 } // namespace
 
@@ -317,7 +368,7 @@ qint64 LineList::rowWidth() const
             rowWidth_ = std::max(rowWidth_, static_cast<qint64>(std::ceil(advance)) + rowMargins());
         } else if (longest >= 0) {
             const std::shared_ptr<const WideRow> wide = wideRow(longest);
-            rowWidth_ = std::max(rowWidth_, wide ? wideRowWidth(*wide) : textWidth(listRowText(model_->entry(longest))));
+            rowWidth_ = std::max(rowWidth_, wide ? wideRowWidth(*wide) : textWidth(model_->rowText(longest)));
         }
     }
     return rowWidth_;
@@ -391,7 +442,7 @@ std::shared_ptr<const WideRow> LineList::wideRow(int index) const
     const std::string_view bytes = model_->entry(index);
     if (const auto kept = wideRows_.find(index); kept != wideRows_.end())
         return kept->second;
-    auto row = std::make_shared<const WideRow>(listRowText(bytes), QFontMetricsF(font()));
+    auto row = std::make_shared<const WideRow>(model_->rowText(index), QFontMetricsF(font()));
     const qint64 characters = row->text().size();
     if (wideCharacters_ + characters > kWideCharactersKept) {
         wideRows_.clear();
@@ -426,6 +477,13 @@ void LineList::changeEvent(QEvent* event)
 
 void LineList::keyPressEvent(QKeyEvent* event)
 {
+    // The copy keys go to whoever takes them; without, the view copies the
+    // current row's text as it always did.
+    if (event->matches(QKeySequence::Copy) && isSignalConnected(QMetaMethod::fromSignal(&LineList::copyRequested))) {
+        emit copyRequested();
+        event->accept();
+        return;
+    }
     // Left and Right scroll the entries sideways, as far as the widest one
     // reaches; the selection stays.
     if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
@@ -670,6 +728,8 @@ void LineList::updateGeometries()
 
 void LineList::scrollContentsBy(int dx, int dy)
 {
+    if (lineNumberMargin_ && dy != 0)
+        lineNumberMargin_->update();
     // In steps of many pixels the rows move further than the bar: redrawn,
     // not shifted.
     // The vertical bar counts rows; a jump of more than a page is redrawn.
@@ -678,6 +738,68 @@ void LineList::scrollContentsBy(int dx, int dy)
         return;
     }
     viewport()->scroll(dx, dy * entryHeight_);
+}
+
+void LineList::setTabStops(bool on)
+{
+    model_->setTabStops(on);
+    forgetRowWidth();
+    scheduleDelayedItemsLayout();
+}
+
+void LineList::setRowColumns(std::shared_ptr<const LineListModel::RowColumns> columns)
+{
+    model_->setRowColumns(std::move(columns));
+    forgetRowWidth();
+    scheduleDelayedItemsLayout();
+}
+
+void LineList::setMarkedText(const QString& text, bool matchCase)
+{
+    markedText_ = text;
+    marksMatchCase_ = matchCase;
+    viewport()->update();
+}
+
+void LineList::setLineNumbers(bool on)
+{
+    if (on == lineNumbers())
+        return;
+    if (on) {
+        lineNumberMargin_ = new LineNumberMargin(this);
+        marginFollowsRows_ = {connect(model_, &QAbstractItemModel::rowsInserted, this, &LineList::rowsChanged),
+                              connect(model_, &QAbstractItemModel::modelReset, this, &LineList::rowsChanged)};
+        lineNumberMargin_->show();
+    } else {
+        for (const QMetaObject::Connection& connection : marginFollowsRows_)
+            disconnect(connection);
+        delete lineNumberMargin_;
+        lineNumberMargin_ = nullptr;
+    }
+    rowsChanged();
+}
+
+void LineList::rowsChanged()
+{
+    const int width = lineNumberMargin_ ? static_cast<LineNumberMargin*>(lineNumberMargin_)->neededWidth() : 0;
+    setViewportMargins(width, 0, 0, 0);
+    placeLineNumberMargin();
+}
+
+void LineList::placeLineNumberMargin()
+{
+    if (!lineNumberMargin_)
+        return;
+    const QRect view = viewport()->geometry();
+    lineNumberMargin_->setGeometry(view.left() - viewportMargins().left(), view.top(), viewportMargins().left(),
+                                   view.height());
+    lineNumberMargin_->update();
+}
+
+void LineList::resizeEvent(QResizeEvent* event)
+{
+    QAbstractItemView::resizeEvent(event);
+    placeLineNumberMargin();
 }
 
 void LineList::showPendingEntries()

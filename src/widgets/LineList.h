@@ -2,10 +2,12 @@
 
 #include "platform/ListControl.h"
 #include "platform/Seam.h"
+#include "widgets/LineListModel.h"
 
 #include <QAbstractItemView>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +17,6 @@
 
 namespace merivand {
 
-class LineListModel;
 class WideRow;
 
 // The list box of long byte lines: a view over a model of
@@ -108,6 +109,23 @@ public:
     // Memory ran out while a row was drawn: shown once, after the paint.
     void reportPaintFailure();
 
+    // Ways of showing the rows; all off, an entry shows as stored, every
+    // control byte a mark.  Tab stops every 8 columns instead of TAB marks.
+    void setTabStops(bool on);
+    // Columns before the entries' texts (null: none).
+    void setRowColumns(std::shared_ptr<const LineListModel::RowColumns> columns);
+    // The entries numbered (the first 1) in a margin left of the rows,
+    // which stays while the rows scroll sideways.
+    void setLineNumbers(bool on);
+    bool lineNumbers() const { return lineNumberMargin_ != nullptr; }
+    QWidget* lineNumberMargin() const { return lineNumberMargin_; }
+    // Every occurrence of `text` in a row drawn is marked (ASCII letters in
+    // either case without `matchCase`); empty: nothing is.
+    void setMarkedText(const QString& text, bool matchCase);
+    const QString& markedText() const { return markedText_; }
+    bool marksMatchCase() const { return marksMatchCase_; }
+    LineListModel* lineModel() const { return model_; }
+
     // Shows at once the entries added so far (they show anyway once the
     // current handler has returned to the event loop).
     void showPendingEntries();
@@ -124,6 +142,9 @@ signals:
     // A double click anywhere in the list (the first click of it has
     // already selected the entry under the pointer, if any).
     void listDoubleClicked();
+    // The copy keys (Ctrl+C) were pressed in the list; while nothing is
+    // connected, the keys copy the current row's text instead.
+    void copyRequested();
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -144,6 +165,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The one selected entry stays selected: Ctrl+click and Ctrl+Space
     // select the entry as a plain click or Space does, never deselect it.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -159,6 +181,8 @@ private:
     double pixelsPerStep() const;
     void forgetRowWidth();
     bool scrollsInSteps() const { return rowWidth() > kScrollLimit; }
+    void placeLineNumberMargin();
+    void rowsChanged();
     // Rows wholly in view (at least one), and the range of rows in view.
     int rowsInView() const;
     int topRow() const;
@@ -177,6 +201,11 @@ private:
     // The short rows whose drawn text has been measured, by entry index.
     static constexpr std::size_t kMeasuredRowsKept = 1 << 16;
     std::unordered_set<int> measuredRows_;
+    QWidget* lineNumberMargin_ = nullptr;
+    // The margin's width follows the number of rows.
+    std::array<QMetaObject::Connection, 2> marginFollowsRows_;
+    QString markedText_;
+    bool marksMatchCase_ = false;
     // While a source's lines come: the timer that takes them, and the entry
     // to select once its line has come (-1 for none).
     QTimer* linesTimer_;

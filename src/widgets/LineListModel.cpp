@@ -72,6 +72,9 @@ void LineListModel::clear()
     entries_.shrink_to_fit();
     longest_ = -1;
     announced_ = 0;
+    columns_.reset(); // the columns belong to the entries
+    fileColumns_ = 0;
+    lineColumns_ = 0;
     source_.reset();
     sourceLines_ = 0;
     openEntry_ = -1;
@@ -199,11 +202,71 @@ int LineListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : announced_;
 }
 
+void LineListModel::rowsRedrawn()
+{
+    if (announced_ > 0)
+        emit dataChanged(index(0, 0), index(announced_ - 1, 0));
+}
+
+void LineListModel::setTabStops(bool on)
+{
+    tabStops_ = on;
+    rowsRedrawn();
+}
+
+void LineListModel::setRowColumns(std::shared_ptr<const RowColumns> columns)
+{
+    columns_ = std::move(columns);
+    fileColumns_ = 0;
+    lineColumns_ = 0;
+    if (columns_) {
+        for (const QString& file : columns_->files)
+            fileColumns_ = std::max(fileColumns_, displayColumns(file));
+        for (const RowColumns::Row& row : columns_->rows)
+            lineColumns_ = std::max(lineColumns_, static_cast<int>(QString::number(row.line).size()));
+    }
+    rowsRedrawn();
+}
+
+QString LineListModel::entryRowText(int index) const
+{
+    return tabStops_ ? tabbedRowText(entry(index)) : listRowText(entry(index));
+}
+
+QString LineListModel::rowText(int index) const
+{
+    if (!columns_)
+        return entryRowText(index);
+    // The file left-aligned, the line number right-aligned, two spaces
+    // after each: in a fixed-width font every column starts at one place.
+    QString file, line;
+    if (static_cast<std::size_t>(index) < columns_->rows.size()) {
+        const RowColumns::Row& row = columns_->rows[static_cast<std::size_t>(index)];
+        file = columns_->files.at(row.file);
+        line = QString::number(row.line);
+    }
+    return file + QString(fileColumns_ - displayColumns(file) + 2, QLatin1Char(' ')) +
+           QString(lineColumns_ - line.size(), QLatin1Char(' ')) + line + QStringLiteral("  ") + entryRowText(index);
+}
+
 QVariant LineListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= announced_)
+    if (!index.isValid() || index.row() >= announced_)
         return {};
-    return listRowText(entry(index.row()));
+    const std::size_t row = static_cast<std::size_t>(index.row());
+    const bool hasColumns = columns_ && row < columns_->rows.size();
+    switch (role) {
+    case Qt::DisplayRole:
+        return rowText(index.row());
+    case TextRole:
+        return entryRowText(index.row());
+    case FileRole:
+        return hasColumns ? QVariant(columns_->files.at(columns_->rows[row].file)) : QVariant();
+    case LineRole:
+        return hasColumns ? QVariant(static_cast<qlonglong>(columns_->rows[row].line)) : QVariant();
+    default:
+        return {};
+    }
 }
 
 } // namespace merivand

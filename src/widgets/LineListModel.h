@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QString>
 
 #include <climits>
 #include <cstdint>
@@ -31,6 +32,19 @@ class LineListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
+    // What a row shows before its entry's text, each in a column of its
+    // own: a file and a line number (the result list's hits).
+    struct RowColumns {
+        struct Row {
+            std::uint32_t file = 0; // index into files
+            std::int64_t line = 0;
+        };
+        std::vector<QString> files;
+        std::vector<Row> rows; // one per entry; an entry past them shows none
+    };
+    // The roles of a row's parts beside its whole text (Qt::DisplayRole).
+    enum Role { FileRole = Qt::UserRole + 1, LineRole, TextRole };
+
     // Large enough for millions of lines.
     static constexpr int kDefaultCapacity = 16'777'216;
     // Lines of a source cost no memory here: as many as rows can be counted.
@@ -76,6 +90,16 @@ public:
     // is none: the list measures it for its width.
     int longestEntry() const;
 
+    // Rows with tab stops every 8 columns instead of a mark for each TAB.
+    void setTabStops(bool on);
+    bool tabStops() const { return tabStops_; }
+    // Shows `columns` before the entries' texts (null: none).
+    void setRowColumns(std::shared_ptr<const RowColumns> columns);
+    // The whole row of an entry as drawn: its columns, then its text.
+    QString rowText(int index) const;
+    // The text part of it alone.
+    QString entryRowText(int index) const;
+
     // Tells the view of the entries appended since the last announcement.
     void announcePending();
 
@@ -91,6 +115,8 @@ private:
     static constexpr std::size_t kChunkSize = 1 << 20;
 
     char* reserve(std::size_t length);
+    // The rows show other text now: the same rows, the selection kept.
+    void rowsRedrawn();
     void forgetRowRead(int index);
 
     std::vector<std::unique_ptr<char[]>> chunks_;
@@ -101,6 +127,10 @@ private:
     int announced_ = 0;             // entries the view knows of: rowCount()
     bool announcementQueued_ = false;
     int capacity_ = kDefaultCapacity;
+    bool tabStops_ = false;
+    std::shared_ptr<const RowColumns> columns_;
+    int fileColumns_ = 0; // the widest file and line number, in columns
+    int lineColumns_ = 0;
 
     // The lines of a source, listed after the entries held.
     std::shared_ptr<const LineSource> source_;

@@ -76,11 +76,45 @@ TEST(CommandLine, NamesWhatIsWrong)
     }
 }
 
+TEST(CommandLine, TakesOneDirectoryToOpenIn)
+{
+    const auto isDirectory = [](const std::string& path) { return path == "/docs" || path == "rel dir"; };
+    struct Case {
+        Arguments arguments;
+        Action action;
+        std::optional<std::string> directory;
+        std::optional<std::string> settingsFile;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {{"/docs"}, Action::Run, "/docs", std::nullopt, ""},
+        {{"rel dir", "--settings", "/x/my.INI"}, Action::Run, "rel dir", "/x/my.INI", ""},
+        {{"--settings=/x/my.INI", "/docs"}, Action::Run, "/docs", "/x/my.INI", ""},
+        // Anything that is not a directory, and a second directory, are
+        // still refused.
+        {{"/docs", "rel dir"}, Action::Fault, std::nullopt, std::nullopt, "unexpected argument rel dir"},
+        {{"/docs/a.txt"}, Action::Fault, std::nullopt, std::nullopt, "unexpected argument /docs/a.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CommandLine line = parseCommandLine(c.arguments, isDirectory);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.directory, c.directory);
+        EXPECT_EQ(line.settingsFile, c.settingsFile);
+        EXPECT_EQ(line.fault, c.fault);
+    }
+    // The host's own test: directories, links to them, nothing else.
+    EXPECT_TRUE(isHostDirectory("/usr/include"));
+    EXPECT_FALSE(isHostDirectory("/usr/include/stdio.h"));
+    EXPECT_FALSE(isHostDirectory(""));
+    EXPECT_FALSE(isHostDirectory("/nonexistent"));
+}
+
 TEST(CommandLine, HelpNamesEveryOptionAndVersionTheNumber)
 {
     const std::string help = helpText("merivand");
     EXPECT_EQ(help.rfind("Usage: merivand [--settings FILE]\n", 0), 0u) << help;
-    for (const char* option : {"--settings FILE", "--help", "--version"})
+    for (const char* option : {"DIR", "--settings FILE", "--help", "--version"})
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
     EXPECT_EQ(versionText(), "Merivand " MERIVAND_TEST_VERSION "\n");
 }

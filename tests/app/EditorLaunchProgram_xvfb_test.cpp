@@ -159,8 +159,13 @@ TEST_P(EditorLaunchProgram, AHitAtA300BytePathOpensInTheShippedGVimProfileOnItsL
     env.emplace_back("MERIVAND_LANDED", landed);
     env.emplace_back("VIMINIT", "au VimEnter * call writefile([line('.'), v:errmsg, expand('%:p')],"
                                 " $MERIVAND_LANDED . '.tmp') | call rename($MERIVAND_LANDED . '.tmp', $MERIVAND_LANDED) | qa!");
-    ASSERT_NO_FATAL_FAILURE(startAndSearchFor("zebra"));
-    const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
+    // The user's settings have [View] Desktop on: Return in the search box
+    // searches, and the caption counts.
+    merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
+    const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
+    ASSERT_TRUE(mainWindow) << "no main window";
+    test::typeKeys(x.display(), *mainWindow, test::desktopSearchKeys("zebra"));
+    const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト — 1 行 / 1 ファイル");
     ASSERT_TRUE(resultList) << "no result list";
     EXPECT_EQ(readFile(home + "/.local/share/merivand/JOINT.TXT"), file + ",155\r\n");
     test::typeKeys(x.display(), *resultList, {"space"});

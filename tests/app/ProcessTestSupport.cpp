@@ -312,6 +312,46 @@ void searchFromMainWindow(const std::string& display, const std::string& mainWin
     typeKeys(display, mainWindow, keys);
 }
 
+bool showsErrorMessage(const std::string& display, const std::string& box, const std::string& program,
+                       const Environment& env, const std::string& message)
+{
+    ChildProcess reference({program, "--error", message}, env);
+    std::string referenceBox;
+    const auto shown = [&] {
+        for (const std::string& id : findWindows(display, "^Merivand$"))
+            referenceBox = id == box ? referenceBox : id;
+        return !referenceBox.empty();
+    };
+    if (!waitUntil(shown, std::chrono::seconds(60), std::chrono::milliseconds(100)))
+        return false;
+    // Into the corner away from the box, which is centred: a window covered
+    // by another has no pixels of its own to compare.
+    runCommand({"xdotool", "windowmove", "--sync", referenceBox, "0", "0"}, {{"DISPLAY", display}},
+               std::chrono::seconds(10));
+    const auto alike = [&] {
+        const std::optional<WindowImage> shownImage = grabWindow(display, box);
+        const std::optional<WindowImage> referenceImage = grabWindow(display, referenceBox);
+        return shownImage && referenceImage && shownImage->width == referenceImage->width &&
+               shownImage->height == referenceImage->height && shownImage->pixels == referenceImage->pixels;
+    };
+    return waitUntil(alike, std::chrono::seconds(30), std::chrono::milliseconds(100));
+}
+
+void clickAt(const std::string& display, const std::string& window, int x, int y)
+{
+    runCommand({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
+               {{"DISPLAY", display}});
+}
+
+std::vector<std::string> desktopSearchKeys(const std::string& text)
+{
+    std::vector<std::string> keys(4, "shift+Tab");
+    for (char c : text)
+        keys.emplace_back(1, c);
+    keys.emplace_back("Return");
+    return keys;
+}
+
 std::optional<WindowFrame> readWindowFrame(const std::string& display, const std::string& window)
 {
     const Environment on{{"DISPLAY", display}};

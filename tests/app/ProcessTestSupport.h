@@ -134,6 +134,20 @@ void typeKeys(const std::string& display, const std::string& window, const std::
 // Btn_Exec again.
 void searchFromMainWindow(const std::string& display, const std::string& mainWindow, const std::string& text);
 
+// Whether the error box `box` shows `message` (UTF-8, without the closing
+// "。"): its client area is drawn pixel for pixel as the box of
+// `program --error message`, started with `env` beside it, out of its way.
+bool showsErrorMessage(const std::string& display, const std::string& box, const std::string& program,
+                       const Environment& env, const std::string& message);
+
+// A click of the left mouse button at `x`, `y` of `window`'s client area.
+void clickAt(const std::string& display, const std::string& window, int x, int y);
+
+// The keys that search for `text` (plain ASCII letters) from the main
+// window with [View] Desktop on: from Btn_Exec four steps back (past the
+// three check boxes) is ComboBox1, where Return searches.
+std::vector<std::string> desktopSearchKeys(const std::string& text);
+
 // The visible windows of the program, its pop-up menus among them.
 std::size_t programWindowCount(const std::string& display);
 

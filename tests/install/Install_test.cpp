@@ -42,7 +42,8 @@ TEST_F(Install, PutsTheProgramAndItsFilesUnderThePrefix)
     EXPECT_EQ(test::readFile(tree.file("share/merivand/merivand.INI")), example);
     EXPECT_EQ(test::readFile(tree.file("share/doc/merivand/merivand.INI")), example);
     EXPECT_EQ(test::readFile(tree.file("share/doc/merivand/README.md")), test::readFile(source + "/README.md"));
-    for (const char* shot : {"main-window.png", "about-box.png", "result-list.png", "viewer.png"}) {
+    for (const char* shot : {"main-window.png", "about-box.png", "result-list.png", "viewer.png",
+                             "result-list-desktop.png", "viewer-desktop.png"}) {
         SCOPED_TRACE(shot);
         EXPECT_FALSE(QImage(QString::fromStdString(tree.file("share/doc/merivand/docs/screenshots/") + shot)).isNull());
     }
@@ -83,8 +84,10 @@ TEST_F(Install, TheDesktopEntryIsValidAndStartsTheLauncher)
     EXPECT_EQ(check.output, "");
 
     const std::string text = test::readFile(entry);
-    for (const char* line : {"Name=Merivand", "Comment=", "Comment[ja]=", "GenericName[ja]=", "Exec=merivand",
-                             "Icon=merivand", "Terminal=false", "Categories=Utility;TextTools;"}) {
+    // "%f": a file manager's "Open with" on a folder hands the folder over.
+    for (const char* line : {"Name=Merivand", "Comment=", "Comment[ja]=", "GenericName[ja]=", "Exec=merivand %f\n",
+                             "MimeType=inode/directory;\n", "Icon=merivand", "Terminal=false",
+                             "Categories=Utility;TextTools;"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(text.find(std::string("\n") + line), std::string::npos);
     }

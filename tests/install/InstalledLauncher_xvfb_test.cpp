@@ -49,9 +49,11 @@ protected:
 
     // Starts bin/merivand from another directory, waits for the main
     // window, notes the directory it opened in, and exits by keyboard.
-    std::string startAndExit()
+    std::string startAndExit(const std::vector<std::string>& arguments = {})
     {
-        test::ChildProcess launcher({tree.file("bin/merivand")}, env, "/");
+        std::vector<std::string> argv{tree.file("bin/merivand")};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        test::ChildProcess launcher(argv, env, "/");
         const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
         if (!window)
             return "(no main window)";
@@ -100,6 +102,22 @@ TEST_F(InstalledLauncher, FirstStartOpensInAHomeWhateverItsName)
         EXPECT_EQ(test::readFile(settings).find("\nCodePage=65001\n") != std::string::npos,
                   std::string_view(name) == "josé");
     }
+}
+
+// "Open with" on a folder: the launcher is given the folder alone, and the
+// program opens there, with the user's settings file (made on this first
+// start) and its desktop behaviour on.
+TEST_F(InstalledLauncher, AFolderArgumentOpensThereWithTheUsersSettings)
+{
+    const std::string folder = tree.scratch("a folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    EXPECT_EQ(startAndExit({folder}), folder);
+    ASSERT_TRUE(test::fileExists(settings));
+    EXPECT_NE(test::readFile(settings).find("\nDesktop=1\n"), std::string::npos);
+
+    // Anything else is still the program's to refuse, with the usage text.
+    const test::CommandResult refused = test::runCommand({tree.file("bin/merivand"), folder + "/none"}, env);
+    EXPECT_EQ(refused.status, 2);
 }
 
 TEST_F(InstalledLauncher, AnExistingUserSettingsFileIsUsedAndKept)

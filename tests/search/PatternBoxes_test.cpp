@@ -1,6 +1,7 @@
 #include "search/SearchCommand.h"
 
 #include "results/Tfrm_STREDIT.h"
+#include "settings/StartSettings.h"
 #include "support/FindChild.h"
 #include "support/SearchWindowFixture.h"
 #include "support/WhenShown.h"
@@ -22,6 +23,9 @@ protected:
     {
         test::writeFile(docs + "/A.TXT", "find\r\nfond\r\nfinder\r\nf.nd\r\n");
         writeSettings(settings(more));
+        // [View] Desktop is read before the window is made, as the program
+        // reads it.
+        state.start = readStartSettings(settingsFile);
         open();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -215,6 +215,24 @@ TEST_F(SearchProgress, EscTheStopButtonAndTheCloseBoxEachStopALongRun)
     }
 }
 
+// With the desktop behaviour a stopped run lists its hits at once, without
+// the note, and the list's caption says it was stopped.
+TEST_F(SearchProgress, WithTheDesktopBehaviourAStoppedRunListsItsHitsAtOnce)
+{
+    state.start.desktop = true;
+    ProgressFollower follower([](Tfrm_Progress& w) { QTest::keyClick(&w, Qt::Key_Escape); });
+    QString caption;
+    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) { caption = w.windowTitle(); });
+    clickExec();
+    EXPECT_EQ(follower.windows, 1);
+    EXPECT_TRUE(boxes.notes.empty());
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_TRUE(caption.endsWith(QString::fromUtf8("（中止）"))) << caption.toStdString();
+    EXPECT_TRUE(caption.startsWith(QString::fromUtf8("検索文字列リスト — "))) << caption.toStdString();
+    expectWholeRecordsOfAStoppedRun();
+}
+
 // Counts the activations of one window.
 class Activations : public QObject {
 public:

@@ -11,9 +11,13 @@
 
 namespace merivand::test {
 
-TempDir::TempDir()
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string())
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "merivand-test-XXXXXX").string();
+}
+
+TempDir::TempDir(const std::string& parent)
+{
+    std::string pattern = (std::filesystem::path(parent) / "merivand-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;

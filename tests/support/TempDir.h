@@ -12,6 +12,8 @@ namespace merivand::test {
 class TempDir {
 public:
     TempDir();
+    // The same in `parent` instead.
+    explicit TempDir(const std::string& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace merivand {
+
+// The search strings kept from one start to the next with [View] Desktop
+// on: one file of the user's own, the strings as program bytes, one a line
+// (LF), oldest first.
+constexpr std::size_t kKeptSearchStrings = 100;
+
+// ${XDG_STATE_HOME:-~/.local/state}/merivand/history (host encoding); a
+// relative XDG_STATE_HOME is ignored, as the base directory rules say, and
+// without HOME the user's home comes from the user database.  Empty when no
+// home is known.
+std::string searchHistoryPath();
+
+// The strings of the file at `path`, the last kKeptSearchStrings of them;
+// none when it cannot be read or is not the user's own regular file.
+std::vector<std::string> readSearchHistory(const std::string& path);
+
+// Replaces the file at `path` with the last kKeptSearchStrings of
+// `strings`, leaving out the empty string (which the history gains when the
+// box is first entered) and any string holding a line end or a NUL byte.
+// Its folder is made for the user alone (0700), the file readable by the
+// user alone (0600), written beside it and renamed over the old one, so
+// that a reader never sees half a file.  False when it could not be written.
+bool writeSearchHistory(const std::string& path, const std::vector<std::string>& strings);
+
+} // namespace merivand
