@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,16 +54,13 @@ int showStartError(int argc, char* argv[], const std::string& hostText)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// --help, --version, --error and a faulty command line end here, before
+// the single-instance lock is taken or anything is shown; the exit status
+// they end with, or nothing when the program is to run.
+std::optional<int> endWithoutRunning(const merivand::CommandLine& commandLine, int argc, char* argv[])
 {
     using namespace merivand;
-
-    // --help, --version and a faulty command line end here, before the
-    // single-instance lock is taken or anything is shown.
     const std::string programName = std::filesystem::path(argc > 0 ? argv[0] : "merivand").filename();
-    const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     switch (commandLine.action) {
     case CommandLine::Action::Help:
         std::fputs(helpText(programName).c_str(), stdout);
@@ -79,6 +77,18 @@ int main(int argc, char* argv[])
     case CommandLine::Action::Run:
         break;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    using namespace merivand;
+
+    const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (const std::optional<int> status = endWithoutRunning(commandLine, argc, argv))
+        return *status;
 
     failWritesPastTheFileSizeLimit();
     raiseOpenFileLimit();

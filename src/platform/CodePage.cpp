@@ -39,6 +39,15 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
+    // Whether `input` is ASCII, without 0 bytes, that converts to itself.
+    bool keepsAscii(std::string_view input) const
+    {
+        return keepsAscii_ && std::all_of(input.begin(), input.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 1 && byte <= 0x7F;
+        });
+    }
+
     // Converts `input`.  At a sequence that does not convert, `badLength`
     // tells how many input bytes to skip, and `replacement` is put out in
     // their place (OnInvalid::Replace) or the result is nothing (Fail).
@@ -49,10 +58,7 @@ public:
         // Most names and texts are ASCII, which both code pages hold byte
         // for byte; those need not wait on the one converter every thread
         // shares (the search run names each file through it).
-        if (keepsAscii_ && std::all_of(input.begin(), input.end(), [](char c) {
-                const auto byte = static_cast<unsigned char>(c);
-                return byte >= 1 && byte <= 0x7F;
-            }))
+        if (keepsAscii(input))
             return std::string(input);
         return convertEach(input, onInvalid, replacement, badLength);
     }
@@ -205,6 +211,10 @@ std::optional<std::string> fromHostName(std::string_view hostName)
     if (hostName.find('\0') != std::string_view::npos)
         return std::nullopt;
     if (activeCodePage() == CodePage::Utf8)
+        return std::string(hostName);
+    // An ASCII name, the most common, converts to itself both ways: it needs
+    // no round trip (a listing asks this of every name).
+    if (utf8ToShiftJis().keepsAscii(hostName) && shiftJisToUtf8().keepsAscii(hostName))
         return std::string(hostName);
     auto bytes = utf8ToShiftJis().convert(hostName, OnInvalid::Fail, {}, badUtf8Length);
     if (!bytes)

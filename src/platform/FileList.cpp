@@ -38,6 +38,7 @@ void FileList::reread()
 {
     FileListing listing = listFiles(directory_, mask_);
     names_ = std::move(listing.names);
+    pathPrefix_ = joinDirectoryAndName(directory_, "");
     readError_ = listing.readError;
     selected_ = names_.empty() ? -1 : 0;
     if (onChange)
@@ -57,7 +58,12 @@ std::string FileList::selectedFullPath() const
 {
     if (selected_ < 0)
         return {};
-    return joinDirectoryAndName(directory_, names_[static_cast<std::size_t>(selected_)].view());
+    const std::string_view name = names_[static_cast<std::size_t>(selected_)].view();
+    std::string path;
+    path.reserve(pathPrefix_.size() + name.size());
+    path += pathPrefix_;
+    path += name;
+    return path;
 }
 
 void FileList::applyPath(std::string_view text)

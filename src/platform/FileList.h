@@ -83,6 +83,7 @@ public:
 private:
     friend class DirectoryList; // keeps the link of both sides
     std::string directory_;
+    std::string pathPrefix_; // a full path of the directory's files up to the name
     std::string mask_ = "*.*";
     std::vector<ShortString> names_;
     int readError_ = 0;

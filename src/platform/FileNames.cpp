@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace merivand {
 
@@ -147,10 +149,45 @@ void listFile(const DosMask& mask, int directoryFd, const dirent64& entry, const
         listing.names.emplace_back(name);
 }
 
+// The first eight bytes of `key` as a number that orders as they do, 0s
+// filling in for a shorter key (a name holds no 0 byte).
+std::uint64_t headOf(std::string_view key)
+{
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return head;
+}
+
+// Sorted by keys formed once (nameKey), most told apart by their first
+// eight bytes alone, then moved into order: names compared and moved at
+// every step of the sort cost a 100,000-file listing more than reading the
+// directory.
 void sortNames(std::vector<ShortString>& names)
 {
-    std::sort(names.begin(), names.end(),
-              [](const ShortString& a, const ShortString& b) { return nameLess(a.view(), b.view()); });
+    struct Entry {
+        std::uint64_t head; // of its key
+        std::size_t place;  // in names
+    };
+    std::vector<std::string> keys;
+    std::vector<Entry> order;
+    keys.reserve(names.size());
+    order.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        keys.push_back(nameKey(names[i].view()));
+        order.push_back({headOf(keys.back()), i});
+    }
+    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const int byKey = keys[a.place].compare(keys[b.place]);
+        return byKey != 0 ? byKey < 0 : names[a.place].view() < names[b.place].view();
+    });
+    std::vector<ShortString> sorted;
+    sorted.reserve(names.size());
+    for (const Entry& entry : order)
+        sorted.push_back(std::move(names[entry.place]));
+    names = std::move(sorted);
 }
 
 // Whether a walk enters the entry of `directoryFd`: one look-up, links not

@@ -8,6 +8,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace merivand {
@@ -274,6 +275,31 @@ void HostFile::write(const char* bytes, std::size_t size)
         bytes += put;
         size -= static_cast<std::size_t>(put);
     }
+}
+
+void HostFile::write(std::string_view first, std::string_view second)
+{
+    if (fd_ < 0)
+        throw EInOutError(io::kFileNotOpen);
+    while (!first.empty()) {
+        iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+            {const_cast<char*>(second.data()), second.size()}};
+        ssize_t put = ::writev(fd_, parts, 2);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            throwInOutError(errno, hostPath_);
+        if (put == 0)
+            throw EInOutError(io::kDiskFull);
+        const auto done = static_cast<std::size_t>(put);
+        if (done < first.size()) {
+            first.remove_prefix(done);
+        } else {
+            second.remove_prefix(done - first.size());
+            first = {};
+        }
+    }
+    write(second.data(), second.size());
 }
 
 void HostFile::close()

@@ -61,6 +61,9 @@ public:
     std::size_t read(char* buffer, std::size_t size);
     // Writes all bytes; a short write raises "disk full" (101).
     void write(const char* bytes, std::size_t size);
+    // Writes the bytes of `first`, then those of `second`, as one write of
+    // the host where it takes them all: the same as the two writes in turn.
+    void write(std::string_view first, std::string_view second);
     // Closes the file; a failure raises after the descriptor is released.
     void close();
 

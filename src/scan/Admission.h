@@ -46,7 +46,9 @@ public:
             batchStarted_ = now();
             return false;
         }
-        return now() - batchStarted_ >= kBatchWaitsAtMost && workWanted();
+        // A free worker is asked for first: while every worker is busy, the
+        // clock is not read for each file admitted.
+        return workWanted() && now() - batchStarted_ >= kBatchWaitsAtMost;
     }
 
 private:

@@ -141,8 +141,15 @@ bool LineReader::atEnd()
 
 std::string LineReader::readLine()
 {
-    const std::size_t keepMax = rules_.wholeLine ? std::string::npos : kLineMax;
     std::string line;
+    readLine(line);
+    return line;
+}
+
+void LineReader::readLine(std::string& line)
+{
+    const std::size_t keepMax = rules_.wholeLine ? std::string::npos : kLineMax;
+    line.clear();
     while (fetch()) {
         const char* begin = bytes_ + tested_;
         const char* end = bytes_ + fill_;
@@ -166,7 +173,6 @@ std::string LineReader::readLine()
         break;
     }
     lineStart_ = scanned_ = base_ + tested_;
-    return line;
 }
 
 // --- Block by block.

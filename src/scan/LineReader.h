@@ -67,6 +67,8 @@ public:
     // The next line by the rules: its first 255 bytes, or all of them with
     // wholeLine, without its line end.
     std::string readLine();
+    // The same into `line`, whose memory is kept for the next.
+    void readLine(std::string& line);
 
     // --- Block by block.  Offsets named `at` are indices into bytes().
 

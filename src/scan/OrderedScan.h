@@ -69,6 +69,8 @@ public:
             locations.clear();
             ends.clear();
         }
+        // The bytes they hold.
+        std::size_t size() const { return lines.size() + locations.size() + ends.size() * sizeof(End); }
         // The memory they take, room to grow included: that is what the
         // bound on the hits held counts.
         std::size_t bytes() const

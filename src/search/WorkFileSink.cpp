@@ -4,6 +4,9 @@
 #include "search/SearchProgress.h"
 #include "workfiles/HitLocation.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace merivand {
 
 void WorkFileSink::formHit(
@@ -16,28 +19,54 @@ void WorkFileSink::formHit(
     hits.endHit();
 }
 
-// The hits that fit into both work files' buffers go in at once; a hit that
-// fills a buffer is written line, then location.
+// The hits are written in steps, each up to the first hit whose line or
+// location fills its file's buffer, so that every buffer goes out when
+// writing each hit's line, then its location, in turn would send it, with
+// the other file holding what it would hold then: the other file takes its
+// part of the hits before that one, the filled file its part up to and with
+// it (the buffer goes out from the hits' own bytes), then the other file
+// that hit's part.  Hits that fill no buffer go in at the end.
 void WorkFileSink::write(const OrderedScan::Hits& hits)
 {
-    const std::string_view lines = hits.lines;
-    const std::string_view locations = hits.locations;
-    OrderedScan::Hits::End from{0, 0};
-    std::size_t next = 0;
-    while (next < hits.count()) {
-        const std::size_t dataRoom = state_.dataFile.roomInBuffer();
-        const std::size_t jointRoom = state_.jointFile.roomInBuffer();
-        std::size_t end = next;
-        while (end < hits.count() && hits.ends[end].line - from.line < dataRoom
-            && hits.ends[end].location - from.location < jointRoom)
-            ++end;
-        if (end == next)
-            ++end;
-        const OrderedScan::Hits::End to = hits.ends[end - 1];
-        state_.dataFile.writeLines(lines.substr(from.line, to.line - from.line));
-        state_.jointFile.writeLines(locations.substr(from.location, to.location - from.location));
+    using End = OrderedScan::Hits::End;
+    const std::size_t count = hits.count();
+    // Where the line and the location of hit `hit` begin.
+    const auto start = [&](std::size_t hit) { return hit == 0 ? End{0, 0} : hits.ends[hit - 1]; };
+    const auto putLines = [&](std::size_t first, std::size_t end) {
+        state_.dataFile.writeLines(
+            std::string_view(hits.lines).substr(start(first).line, start(end).line - start(first).line));
+    };
+    const auto putLocations = [&](std::size_t first, std::size_t end) {
+        state_.jointFile.writeLines(
+            std::string_view(hits.locations).substr(start(first).location, start(end).location - start(first).location));
+    };
+    for (std::size_t next = 0; next < count;) {
+        const End from = start(next);
+        // The first hit from `next` whose part fills the buffer of `room`
+        // bytes; the ends grow hit by hit, so it is found by halving.
+        const auto firstFilling = [&](std::size_t End::*part, std::size_t room) {
+            const auto fits = [&](const End& to) { return to.*part - from.*part < room; };
+            return static_cast<std::size_t>(
+                std::partition_point(hits.ends.begin() + static_cast<std::ptrdiff_t>(next), hits.ends.end(), fits)
+                - hits.ends.begin());
+        };
+        const std::size_t dataFull = firstFilling(&End::line, state_.dataFile.roomInBuffer());
+        const std::size_t jointFull = firstFilling(&End::location, state_.jointFile.roomInBuffer());
+        std::size_t end = count;
+        if (dataFull == count && jointFull == count) {
+            putLines(next, count);
+            putLocations(next, count);
+        } else if (dataFull <= jointFull) {
+            end = dataFull + 1;
+            putLocations(next, dataFull);
+            putLines(next, end);
+            putLocations(dataFull, end);
+        } else {
+            end = jointFull + 1;
+            putLines(next, end);
+            putLocations(next, end);
+        }
         progress_.hits += static_cast<std::int64_t>(end - next);
-        from = to;
         next = end;
     }
 }

@@ -136,6 +136,13 @@ ShortString TextChannel::readLine()
     return ShortString(readLine(SearchRules{}));
 }
 
+void TextChannel::readLine(std::string& line)
+{
+    requireReading();
+    buffers_->reader.setRules(SearchRules{});
+    buffers_->reader.readLine(line);
+}
+
 std::string TextChannel::readWholeLine()
 {
     SearchRules whole;
@@ -168,18 +175,24 @@ void TextChannel::writeLines(std::string_view lines)
     put(lines);
 }
 
-// Collects bytes in the buffer; a full buffer goes to the file at once.
+// Collects bytes in the buffer; a full buffer goes to the file at once.  A
+// buffer that `bytes` fill goes out from where the bytes lie, after the
+// bytes pending, in one write: the file is written in the same pieces as
+// through the buffer, and most of a run's many hits are never copied.
 void TextChannel::put(std::string_view bytes)
 {
     Buffers& b = *buffers_;
-    while (!bytes.empty()) {
-        std::size_t n = std::min(bytes.size(), b.output.size() - b.pending);
-        std::memcpy(b.output.data() + b.pending, bytes.data(), n);
-        b.pending += n;
-        bytes.remove_prefix(n);
-        if (b.pending == b.output.size())
-            writePending();
+    while (b.pending + bytes.size() >= b.output.size()) {
+        const std::string_view fill = bytes.substr(0, b.output.size() - b.pending);
+        bytes.remove_prefix(fill.size());
+        const std::string_view pending(b.output.data(), b.pending);
+        // Written out even when the write fails, as writeOut has it.
+        b.pending = 0;
+        file_.write(pending, fill);
     }
+    if (!bytes.empty())
+        std::memcpy(b.output.data() + b.pending, bytes.data(), bytes.size());
+    b.pending += bytes.size();
 }
 
 void TextChannel::writePending()

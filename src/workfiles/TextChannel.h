@@ -50,6 +50,9 @@ public:
     // ends it too (CR LF stays one line end); with wholeLine every byte of it
     // is kept, otherwise its first 255.  0x1A ends the file as always.
     std::string readLine(const SearchRules& rules);
+    // readLine() into `line`, whose memory is kept for the next: the way to
+    // read many lines.
+    void readLine(std::string& line);
     // A line with every byte of it kept: a hit location, however long.
     std::string readWholeLine();
     void writeLine(std::string_view text);

@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 #include "platform/DirectoryList.h"
 #include "platform/DriveList.h"
+#include "platform/DosMask.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/FileNames.h"
@@ -133,6 +134,21 @@ TEST(FileList, SortsIgnoringCaseWithTiesByBytes)
     for (const char* name : {"b", "A", "a", "B", "a1", "A0", "_z", "0"})
         dir.touch(name);
     EXPECT_EQ(namesOf(readFileNames(dir.path, "*.*")), (Names{"0", "A", "a", "A0", "a1", "B", "b", "_z"}));
+}
+
+// Names that share their first eight bytes, or differ in them only in
+// letter case, or are shorter than eight, come in the order of nameLess.
+TEST(FileList, ManyNamesSortAsNameLessOrdersThem)
+{
+    test::TempDir dir;
+    Names names;
+    for (const char* start : {"abcdefgh", "ABCDEFGH", "abcdefg", "AbCdEfGh", "abc", "ABC", "report2026-"})
+        for (const char* end : {"", "1", "a", "A", "_", "10.txt", "9.TXT"})
+            names.push_back(std::string(start) + end);
+    for (const std::string& name : names)
+        test::writeFile(dir.file(name), "");
+    std::sort(names.begin(), names.end(), nameLess);
+    EXPECT_EQ(namesOf(readFileNames(dir.path(), "*.*")), names);
 }
 
 TEST(FileList, NamesThatCannotBeAWorkFileLineAreLeftOut)

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
-#include <sys/file.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +133,49 @@ TEST(HostFile, CreateTruncatesAndWrites)
     file.close();
     EXPECT_EQ(readFile(path), "new");
     EXPECT_FALSE(file.isOpen());
+}
+
+// Two pieces written as one write: the file holds what two writes in turn
+// leave, also where its size limit stops them (SIGXFSZ ignored, as the
+// program has it), in the first piece, at its end or in the second.
+TEST(HostFile, TwoPiecesAreWrittenAsTheyWouldBeInTurn)
+{
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string second;
+        rlim_t limit;
+    };
+    const std::string block(5000, 'a');
+    const Case cases[] = {
+        {"both whole", "pending ", block, 1 << 20},
+        {"no first piece", "", block, 1 << 20},
+        {"no second piece", block, "", 1 << 20},
+        {"stopped in the first", block, "second", 1000},
+        {"stopped at the end of the first", block, "second", 5000},
+        {"stopped in the second", "first ", block, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("out");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fileSize{c.limit, c.limit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            HostFile file = HostFile::createForWriting(path);
+            const int code = inOutCodeOf([&] { file.write(c.first, c.second); });
+            file.close();
+            ::_exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string whole = c.first + c.second;
+        EXPECT_EQ(WEXITSTATUS(status), whole.size() > c.limit ? 101 : 0);
+        EXPECT_EQ(readFile(path), whole.substr(0, c.limit));
+    }
 }
 
 // What the program writes holds lines of the searched files: a file it

@@ -53,6 +53,37 @@ TEST(ResultListLoad, RecordBufferHoldsTheLastLineLoaded)
     EXPECT_EQ(f.state.recordBuffer, ShortString("last"));
 }
 
+// The record buffer ends on the last line read, whether the load ended at
+// the end of the file or at a line the list refused; a load that read no
+// line leaves it as it was.
+TEST(ResultListLoad, RecordBufferEndsOnTheLastLineRead)
+{
+    struct Case {
+        const char* name;
+        std::string dataFile;
+        int listTakes; // entries the list takes before it refuses one
+        const char* recordBuffer;
+    };
+    const Case cases[] = {
+        {"the whole file, a long line first", std::string(300, 'y') + "\r\nz\r\n", 10, "z"},
+        {"an empty last line", "a\r\n\r\n", 10, ""},
+        {"no line", "", 10, "before"},
+        {"a refused line", "one\r\ntwo\r\nthree\r\nfour\r\n", 2, "three"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkFileFixture f;
+        f.writeData(c.dataFile);
+        f.state.recordBuffer = "before";
+        RecordingList list(c.listTakes);
+        try {
+            loadResultList(f.state, list);
+        } catch (const EOutOfResources&) {
+        }
+        EXPECT_EQ(f.state.recordBuffer, c.recordBuffer);
+    }
+}
+
 TEST(ResultListLoad, MissingDataFileLeavesAnEmptyListWithNothingSelected)
 {
     WorkFileFixture f;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "scan/OrderedScan.h"
+#include "scan/OrderedScanShared.h"
+
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace merivand::ordered {
+
+// The worker threads, started as files come that no waiting worker is free
+// for, up to the thread count: a list of a few small files is not scanned
+// by more threads than it needs.  Each takes up the earliest file not yet
+// started, scans it and hands its hits to its slot.  Gives the scan up and
+// waits for every worker to end, however run() ends.
+class Workers {
+public:
+    Workers(Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
+        const OrderedScan::FormHit& formHit);
+    ~Workers();
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    // Has `files` files just admitted taken up, `waiting` workers waiting
+    // for work when they were: wakes one of those (which wakes the next, as
+    // long as files are left), and starts new workers for the files no
+    // worker is free for.
+    void takeUp(std::size_t files, std::size_t waiting);
+
+    // Whether a file handed over now would be taken up at once: a worker
+    // waits for one, or another may still be started.
+    bool wantWork() const
+    {
+        return threads_.size() < options_.threads || shared_.waitingForWork.load(std::memory_order_relaxed) > 0;
+    }
+
+private:
+    Shared& shared_;
+    const OrderedScan::Options& options_;
+    const OrderedScan::ScanFile& scanFile_;
+    const OrderedScan::FormHit& formHit_;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace merivand::ordered
