@@ -26,8 +26,8 @@ struct SearchRules {
     bool utf8 = false;
     // Each file is read in its own encoding (a byte-order mark, else UTF-8,
     // Shift JIS or EUC-JP by its bytes); hit lines are written in the
-    // program's code page, and the viewer shows a file in UTF-8, Shift JIS
-    // or EUC-JP converted from its encoding.
+    // program's code page, and the viewer shows a file's lines as the run
+    // read them, converted from its encoding.
     bool detectEncoding = false;
     // A file whose first 64 KiB hold a NUL and that is not UTF-16 is passed
     // over as binary.

@@ -2,23 +2,31 @@
 
 #include "platform/HostFile.h"
 
+#include <cerrno>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace merivand {
 
-FileEncoding encodingOfFile(const std::string& path)
+Detection detectEncodingOf(const HostFile& file)
 {
-    HostFile file = HostFile::openForReading(path);
     std::string start(kDetectionBytes, '\0');
     std::size_t got = 0;
     while (got < start.size()) {
-        const std::size_t n = file.read(start.data() + got, start.size() - got);
-        if (n == 0)
+        const ssize_t n = ::pread(file.fd(), start.data() + got, start.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             break;
-        got += n;
+        got += static_cast<std::size_t>(n);
     }
-    file.close();
-    return detectEncoding(std::string_view(start.data(), got), got < start.size()).encoding;
+    return detectEncoding(std::string_view(start.data(), got), got < start.size());
+}
+
+FileEncoding encodingOfFile(const std::string& path)
+{
+    return detectEncodingOf(HostFile::openForReading(path)).encoding;
 }
 
 bool isShownConverted(FileEncoding encoding)

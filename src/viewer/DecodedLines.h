@@ -10,15 +10,23 @@
 
 namespace merivand {
 
+class HostFile;
+
+// What a search run with DetectEncoding found of `file` (open for
+// reading): its first 64 KiB, read again and judged by the same rules
+// (detectEncoding()).  A failing read ends what is judged.
+Detection detectEncodingOf(const HostFile& file);
+
 // The encoding a search run with DetectEncoding found for the file at
 // `path`: its first 64 KiB, read again and judged by the same rules
 // (detectEncoding()).  Fails as a text channel's open fails.
 FileEncoding encodingOfFile(const std::string& path);
 
-// Whether the viewer shows the lines of a file in `encoding` converted:
+// Whether the viewer shows lines whose bytes are in `encoding` converted:
 // UTF-8, Shift JIS and EUC-JP that are not the program's code page.  Their
 // line ends and 0x1A are the bytes of the code page, so the lines found in
-// the file's bytes are the file's own.
+// their bytes are the file's own.  The lines of a UTF-16 file are never in
+// UTF-16: they are found in its UTF-8 form (FileLines::lineEncoding()).
 bool isShownConverted(FileEncoding encoding);
 
 // The lines of another source, each converted from `encoding` into the

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "scan/TextRules.h"
+#include "viewer/DecodedLines.h"
 #include "viewer/ViewerLoad.h"
 
 #include <algorithm>
@@ -37,17 +38,20 @@ const char* nextOf(const char*& kept, char c, const char* p, const char* end)
 // A line is counted when its line end has been read (the LF of a CR LF
 // included), or at the end of the file when it holds any byte.
 struct FileLines::Found {
-    Found(const SearchRules& r, const Tuning& t, std::uint64_t k) : rules(r), tuning(t), keepMax(k) {}
+    Found(const SearchRules& r, const Tuning& t, std::uint64_t k, std::uint64_t first)
+        : rules(r), tuning(t), keepMax(k), lineStart(first), lastCheckpoint{0, first}
+    {
+    }
 
     const SearchRules& rules;
     const Tuning& tuning;
     std::uint64_t keepMax;
 
     std::int64_t line = 0;           // lines counted
-    std::uint64_t lineStart = 0;     // where the line being read starts
+    std::uint64_t lineStart;         // where the line being read starts
     std::optional<std::uint64_t> nul; // its first 0x00 byte, if among the bytes kept
     bool afterCarriageReturn = false; // its start waits for the byte after a CR
-    Checkpoint lastCheckpoint{0, 0};
+    Checkpoint lastCheckpoint;
     std::int64_t longest = -1;
     std::uint64_t longestLength = 0;
     std::vector<Checkpoint> checkpoints; // found in this block, not yet published
@@ -140,7 +144,16 @@ struct FileLines::Found {
 FileLines::FileLines(HostFile file, const SearchRules& rules, Tuning tuning)
     : file_(std::move(file)), version_(versionOf(file_)), rules_(rules), tuning_(tuning), limit_(file_.readLimit())
 {
-    checkpoints_.push_back({0, 0});
+    if (rules_.detectEncoding) {
+        const Detection detection = detectEncodingOf(file_);
+        encoding_ = detection.encoding;
+        first_ = detection.byteOrderMark;
+        if (encoding_ == FileEncoding::Utf16Le || encoding_ == FileEncoding::Utf16Be) {
+            text_ = std::make_unique<Utf8Text>(file_.fd(), encoding_, first_, limit_);
+            first_ = 0;
+        }
+    }
+    checkpoints_.push_back({0, first_});
 }
 
 FileLines::~FileLines()
@@ -214,15 +227,10 @@ std::exception_ptr FileLines::outOfMemory() noexcept
 void FileLines::findAll()
 {
     std::vector<char> block(tuning_.blockSize);
-    Found found{rules_, tuning_, keepMax()};
-    std::uint64_t read = 0;
+    Found found{rules_, tuning_, keepMax(), first_};
+    std::uint64_t read = first_;
     for (bool more = true; more && !stop_;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), limit_ - read));
-        const ssize_t got = want == 0 ? 0 : ::pread(file_.fd(), block.data(), want, static_cast<off_t>(read));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw inOutErrorForErrno(errno, "");
+        const std::size_t got = readNext(block.data(), block.size(), read);
         if (got == 0) {
             found.endFile(read);
             more = false;
@@ -231,6 +239,23 @@ void FileLines::findAll()
             read += static_cast<std::uint64_t>(got);
         }
         publish(found, read, !more);
+    }
+}
+
+// The finder's next block, the bytes from `offset` on (those read so far):
+// 0 at the end; a failing read raises.
+std::size_t FileLines::readNext(char* into, std::size_t size, std::uint64_t offset)
+{
+    if (text_)
+        return text_->readNext(into, size);
+    for (;;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, limit_ - offset));
+        const ssize_t got = want == 0 ? 0 : ::pread(file_.fd(), into, want, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw inOutErrorForErrno(errno, "");
+        return static_cast<std::size_t>(got);
     }
 }
 
@@ -385,6 +410,8 @@ std::string FileLines::keptBytes(std::uint64_t start, std::uint64_t from, std::s
 // end: a line read again is drawn, never reported.
 std::size_t FileLines::readAt(char* into, std::size_t size, std::uint64_t offset) const
 {
+    if (text_)
+        return text_->readAt(into, size, offset);
     std::size_t done = 0;
     while (done < size && offset + done < limit_) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, limit_ - offset - done));

@@ -2,7 +2,9 @@
 
 #include "platform/HostFile.h"
 #include "platform/LineSource.h"
+#include "scan/FileEncoding.h"
 #include "scan/SearchRules.h"
+#include "viewer/Utf8Text.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -11,6 +13,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +39,13 @@ namespace merivand {
 // that shrinks or changes while it is read, or afterwards, gives the bytes
 // it holds when they are read: a line read past the new end is shorter or
 // empty; nothing fails.
+//
+// With the rules' detectEncoding the lines are those of the file's own
+// encoding, as the search run found it (detectEncoding() on its first
+// 64 KiB), its byte-order mark left out: a file in UTF-16 is cut in its
+// UTF-8 form (Utf8Text), as the run reads it, so that its line ends are
+// code units and its 255 bytes those of that form; its lines' bytes are
+// that form's.  The lines of the other encodings are their own bytes.
 class FileLines : public LineSource {
 public:
     struct Tuning {
@@ -61,6 +71,10 @@ public:
     // unchanged since (the same file, length and modification time), and
     // `rules` the rules they are cut by: its lines are these.
     bool readsAs(const HostFile& file, const SearchRules& rules) const;
+
+    // The encoding of the lines' bytes: the file's as the search run
+    // found it (AsIs without detectEncoding), UTF-8 for a file in UTF-16.
+    FileEncoding lineEncoding() const { return text_ ? FileEncoding::Utf8 : encoding_; }
 
     std::int64_t lineCount() const override;
     bool lineEnded(std::int64_t line) const override;
@@ -96,6 +110,7 @@ private:
     std::optional<std::uint64_t> startAfter(const Checkpoint& from, std::int64_t line) const;
     std::string keptBytes(std::uint64_t start, std::uint64_t from, std::size_t count) const;
     std::size_t readAt(char* into, std::size_t size, std::uint64_t offset) const;
+    std::size_t readNext(char* into, std::size_t size, std::uint64_t offset);
     std::uint64_t keepMax() const;
     std::size_t shortLineMax() const;
 
@@ -115,6 +130,9 @@ private:
     const SearchRules rules_;
     const Tuning tuning_;
     const std::uint64_t limit_;
+    FileEncoding encoding_ = FileEncoding::AsIs;
+    std::uint64_t first_ = 0; // where the first line starts: past a byte-order mark
+    std::unique_ptr<Utf8Text> text_; // for a file in UTF-16: the text its lines are found in
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -61,8 +61,7 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
     if (!state.viewFile.empty()) {
         const std::shared_ptr<FileLines> lines = readFileLines(state.viewFile, state.listRules, hitEntry, shown);
         state.viewerLines = lines;
-        const FileEncoding encoding =
-            state.listRules.detectEncoding ? encodingOfFile(state.viewFile) : FileEncoding::AsIs;
+        const FileEncoding encoding = lines->lineEncoding();
         if (isShownConverted(encoding))
             list.showLines(std::make_shared<DecodedLines>(lines, encoding));
         else

@@ -19,9 +19,9 @@ struct SearchRules;
 // parses a non-empty line as a hit location (ViewFile first, then LineNo
 // from the text after the last comma, then the caption); closes the
 // PointerFile; lists every line of ViewFile, read by the text rules of the
-// run that made the list (with DetectEncoding, when the file is in UTF-8,
-// Shift JIS or EUC-JP, shown converted from its encoding into the
-// program's code page: DecodedLines); selects the hit line.  A failure
+// run that made the list (with DetectEncoding in the file's encoding as
+// the run found it, shown converted into the program's code page:
+// FileLines, DecodedLines); selects the hit line.  A failure
 // ends the run at its step.
 //
 // The file is not held: its lines are found by readFileLines() and listed

@@ -1,8 +1,10 @@
 // Japanese typed into the search box finds its lines in files of other
 // encodings than the program's: the tutor of vim-runtime in UTF-8 and in
-// EUC-JP, searched with DetectEncoding on; the result list shows the lines
-// readably and the viewer opens each file on its hit line.
+// EUC-JP (and in UTF-16 LE and BE), searched with DetectEncoding on; the
+// result list shows the lines readably and the viewer opens each file on
+// its hit line.
 #include "platform/CodePage.h"
+#include "scan/EncodingConverter.h"
 #include "widgets/LineList.h"
 #include "results/Tfrm_STREDIT.h"
 #include "support/DebianSamples.h"
@@ -18,6 +20,7 @@
 #include <QTest>
 
 #include <sstream>
+#include <tuple>
 
 namespace merivand {
 namespace {
@@ -46,13 +49,35 @@ protected:
         utf8Text = test::readFile(test::vimTutor("utf-8"));
         test::writeFile(docs + "/a-tutor.utf-8", utf8Text);
         test::writeFile(docs + "/b-tutor.euc", test::readFile(test::vimTutor("euc")));
+        if (withUtf16)
+            for (const auto& [name, encoding, mark] : {std::tuple{"/c-tutor.utf16le", FileEncoding::Utf16Le, "\xFF\xFE"},
+                     std::tuple{"/d-tutor.utf16be", FileEncoding::Utf16Be, "\xFE\xFF"}})
+                test::writeFile(docs + name, mark + *EncodingConverter(FileEncoding::Utf8, encoding).convertExactly(utf8Text));
         writeSettings(settings("[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nDetectEncoding=1\r\n"
                                "SkipBinary=1\r\n"));
         open();
         ASSERT_TRUE(showAndActivate());
     }
 
+    // Types `needle` into the search box as the key events an input
+    // method's keys give, each its character as text (keyClicks knows
+    // ASCII keys only).
+    void typeIn(const std::string& needle)
+    {
+        QLineEdit& line = *test::child<QComboBox>(*window, "ComboBox1")->lineEdit();
+        QTest::mouseClick(&line, Qt::LeftButton);
+        for (const QChar character : QString::fromUtf8(needle.c_str()))
+            QTest::sendKeyEvent(QTest::Click, &line, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        ASSERT_EQ(window->searchText().bytes(), programText(needle));
+    }
+
     std::string utf8Text;
+    bool withUtf16 = false; // the tutor in UTF-16 LE and BE too
+};
+
+class EncodedSearchUtf16 : public EncodedSearch {
+protected:
+    EncodedSearchUtf16() { withUtf16 = true; }
 };
 
 TEST_F(EncodedSearch, TypedJapaneseFindsItsLinesInUtf8AndEucJpAndTheViewerShowsThem)
@@ -61,13 +86,7 @@ TEST_F(EncodedSearch, TypedJapaneseFindsItsLinesInUtf8AndEucJpAndTheViewerShowsT
     const auto expected = linesHolding(utf8Text, needle);
     ASSERT_GE(expected.size(), 3u);
 
-    QLineEdit& line = *test::child<QComboBox>(*window, "ComboBox1")->lineEdit();
-    QTest::mouseClick(&line, Qt::LeftButton);
-    // Each character as the key event that an input method's key gives,
-    // its text the character (keyClicks knows ASCII keys only).
-    for (const QChar character : QString::fromUtf8(needle.c_str()))
-        QTest::sendKeyEvent(QTest::Click, &line, Qt::Key_unknown, QString(character), Qt::NoModifier);
-    ASSERT_EQ(window->searchText().bytes(), programText(needle));
+    ASSERT_NO_FATAL_FAILURE(typeIn(needle));
 
     Entries listed;
     // For each file's first hit: the viewer's caption, selected entry and its text.
@@ -107,6 +126,49 @@ TEST_F(EncodedSearch, TypedJapaneseFindsItsLinesInUtf8AndEucJpAndTheViewerShowsT
         EXPECT_EQ(viewed[f].caption, docs + files[f]);
         EXPECT_EQ(viewed[f].selected, expected[0].second - 1);
         EXPECT_EQ(toDisplayUtf8(viewed[f].text), expected[0].first);
+    }
+}
+
+// The tutor in UTF-16 LE and BE, with byte-order marks: the last hit of
+// each follows characters holding a byte 0A (上 among them), which the
+// viewer takes for no line end, and opens on the run's line, readably.
+TEST_F(EncodedSearchUtf16, TheViewerOpensAUtf16FileOnTheRunsLine)
+{
+    const std::string needle = "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"; // ファイル
+    const auto expected = linesHolding(utf8Text, needle);
+    ASSERT_GE(expected.size(), 3u);
+    ASSERT_NE(utf8Text.substr(0, utf8Text.find(expected.back().first)).find("\xE4\xB8\x8A"), std::string::npos); // 上
+    ASSERT_NO_FATAL_FAILURE(typeIn(needle));
+
+    Entries listed;
+    std::vector<std::pair<int, std::string>> viewed; // the entry selected and its text
+    test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        const LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
+        viewed.emplace_back(list.selectedIndex(),
+            std::string(list.selectedIndex() >= 0 ? list.entryText(list.selectedIndex()) : ""));
+        QTest::mouseClick(test::child<QPushButton>(v, "Button1"), Qt::LeftButton);
+    });
+    test::WhenShown<Tfrm_STREDIT> results([&](Tfrm_STREDIT& w) {
+        listed = test::entries(*test::child<LineList>(w, "LstBox_FindStr"));
+        // The last hit of the UTF-16 files, shown with the display button.
+        for (int index : {3 * static_cast<int>(expected.size()) - 1, 4 * static_cast<int>(expected.size()) - 1}) {
+            test::child<LineList>(w, "LstBox_FindStr")->select(index);
+            QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
+        }
+        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
+    });
+    clickExec();
+
+    ASSERT_EQ(results.shown, 1);
+    ASSERT_EQ(listed.size(), 4 * expected.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(toDisplayUtf8(listed[i]), expected[i % expected.size()].first);
+    }
+    ASSERT_EQ(viewer.shown, 2);
+    for (const auto& [selected, text] : viewed) {
+        EXPECT_EQ(selected, expected.back().second - 1);
+        EXPECT_EQ(toDisplayUtf8(text), expected.back().first);
     }
 }
 

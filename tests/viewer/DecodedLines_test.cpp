@@ -91,5 +91,14 @@ TEST(DecodedLines, WhatHasNoFormBecomesAQuestionMark)
     EXPECT_EQ(shownLines(dir.file("a.txt")), (Lines{"caf?", "\x83\x74"}));
 }
 
+// The byte-order mark is no part of the first line, as in the search run.
+TEST(DecodedLines, TheByteOrderMarkIsNoPartOfTheFirstLine)
+{
+    const CodePageScope shiftJis(CodePage::ShiftJis);
+    test::TempDir dir;
+    test::writeFile(dir.file("a.txt"), "\xEF\xBB\xBF\xE3\x83\x95\r\nx\r\n");
+    EXPECT_EQ(shownLines(dir.file("a.txt")), (Lines{"\x83\x74", "x"}));
+}
+
 } // namespace
 } // namespace merivand
