@@ -24,25 +24,32 @@ void minimise(const std::string& display, const std::string& window)
 }
 
 // The visible window of the program other than `mainWindow` (the warning
-// box, whose title is empty), once there is one.
-std::optional<std::string> otherWindow(const std::string& display, const std::string& mainWindow,
-                                       std::chrono::milliseconds limit = 60s)
+// box, whose title is empty), if there is one now.
+std::optional<std::string> otherWindowNow(const std::string& display, const std::string& mainWindow)
+{
+    const test::CommandResult found =
+        test::runCommand({"xdotool", "search", "--onlyvisible", "--classname", "merivand"}, {{"DISPLAY", display}});
+    std::istringstream lines(found.output);
+    for (std::string id; std::getline(lines, id);) {
+        if (!id.empty() && id != mainWindow)
+            return id;
+    }
+    return std::nullopt;
+}
+
+// That window, once there is one.
+std::optional<std::string> otherWindow(const std::string& display, const std::string& mainWindow)
 {
     std::optional<std::string> other;
-    const auto appeared = [&] {
-        const test::CommandResult found =
-            test::runCommand({"xdotool", "search", "--onlyvisible", "--classname", "merivand"}, {{"DISPLAY", display}});
-        std::istringstream lines(found.output);
-        for (std::string id; std::getline(lines, id);) {
-            if (!id.empty() && id != mainWindow) {
-                other = id;
-                return true;
-            }
-        }
-        return false;
-    };
-    test::waitUntil(appeared, limit, 50ms);
+    test::waitUntil([&] { return (other = otherWindowNow(display, mainWindow)).has_value(); }, 60s, 50ms);
     return other;
+}
+
+// Waits until the program shows no window but `mainWindow`; false when
+// another is still there after the limit.
+bool onlyMainWindowLeft(const std::string& display, const std::string& mainWindow)
+{
+    return test::waitUntil([&] { return !otherWindowNow(display, mainWindow); }, 60s, 50ms);
 }
 
 // Run under the window manager only: minimising a window is its doing.
@@ -62,7 +69,7 @@ TEST_P(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
         const auto about = test::waitForWindow(x.display(), test::kAboutBoxTitle);
         ASSERT_TRUE(about) << "no About box";
         minimise(x.display(), *about);
-        const auto back = test::waitForWindow(x.display(), test::kAboutBoxTitle, 10s);
+        const auto back = test::waitForWindow(x.display(), test::kAboutBoxTitle);
         ASSERT_TRUE(back) << "the About box stays minimised";
         test::typeKeys(x.display(), *back, {"Return"});
         EXPECT_TRUE(test::waitUntilGone(x.display(), test::kAboutBoxTitle));
@@ -75,14 +82,14 @@ TEST_P(NoMinimise, AboutBoxAndMessageBoxComeBackWhenMinimised)
         const auto box = otherWindow(x.display(), *mainWindow);
         ASSERT_TRUE(box) << "no warning box";
         minimise(x.display(), *box);
-        const auto back = otherWindow(x.display(), *mainWindow, 10s);
+        const auto back = otherWindow(x.display(), *mainWindow);
         ASSERT_EQ(back, box) << "the message box stays minimised";
         test::typeKeys(x.display(), *back, {"Return"});
-        EXPECT_FALSE(otherWindow(x.display(), *mainWindow, 10s)) << "the message box stays";
+        EXPECT_TRUE(onlyMainWindowLeft(x.display(), *mainWindow)) << "the message box stays";
     }
     // The main window answers again: the About box opens once more.
     test::chooseFirstHelpCommand(x.display(), *mainWindow);
-    EXPECT_TRUE(test::waitForWindow(x.display(), test::kAboutBoxTitle, 20s));
+    EXPECT_TRUE(test::waitForWindow(x.display(), test::kAboutBoxTitle));
     EXPECT_TRUE(merivand->running());
 }
 

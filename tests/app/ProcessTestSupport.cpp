@@ -2,11 +2,13 @@
 
 #include "support/WaitUntil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -294,13 +296,64 @@ bool waitUntilGone(const std::string& display, const std::string& name, std::chr
     return waitUntil([&] { return findWindows(display, name).empty(); }, limit, std::chrono::milliseconds(100));
 }
 
-void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys,
-    int delayMs)
+void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys)
 {
     runCommand({"xdotool", "windowfocus", "--sync", window}, {{"DISPLAY", display}}, std::chrono::seconds(10));
-    std::vector<std::string> argv{"xdotool", "key", "--delay", std::to_string(delayMs)};
+    std::vector<std::string> argv{"xdotool", "key", "--delay", "50"};
     argv.insert(argv.end(), keys.begin(), keys.end());
     runCommand(argv, {{"DISPLAY", display}});
+}
+
+namespace {
+
+// The keysym of a key named by its code point ("U30D5"), or nothing.
+std::optional<xcb_keysym_t> unicodeKeysym(const std::string& key)
+{
+    if (key.size() < 5 || key.size() > 7 || key[0] != 'U'
+        || key.find_first_not_of("0123456789ABCDEFabcdef", 1) != std::string::npos)
+        return std::nullopt;
+    return 0x01000000u | static_cast<xcb_keysym_t>(std::stoul(key.substr(1), nullptr, 16));
+}
+
+// Binds `keysyms` to the keys of the map that hold no keysym, one each.
+bool bindToFreeKeys(xcb_connection_t* connection, const std::vector<xcb_keysym_t>& keysyms)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
+    if (map == nullptr)
+        return false;
+    const int perKey = map->keysyms_per_keycode;
+    const xcb_keysym_t* held = xcb_get_keyboard_mapping_keysyms(map);
+    std::size_t next = 0;
+    for (int k = 0; k < count && next < keysyms.size(); ++k) {
+        if (std::any_of(held + k * perKey, held + (k + 1) * perKey, [](xcb_keysym_t s) { return s != 0; }))
+            continue;
+        const std::vector<xcb_keysym_t> row(static_cast<std::size_t>(perKey), keysyms[next++]);
+        const auto keycode = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+        std::free(xcb_request_check(connection, xcb_change_keyboard_mapping_checked(connection, 1, keycode,
+                                                    static_cast<std::uint8_t>(perKey), row.data())));
+    }
+    std::free(map);
+    return next == keysyms.size();
+}
+
+} // namespace
+
+bool bindKeys(const std::string& display, const std::vector<std::string>& keys)
+{
+    std::vector<xcb_keysym_t> keysyms;
+    for (const std::string& key : keys) {
+        const std::optional<xcb_keysym_t> keysym = unicodeKeysym(key);
+        if (!keysym)
+            return false;
+        keysyms.push_back(*keysym);
+    }
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const bool bound = xcb_connection_has_error(connection) == 0 && bindToFreeKeys(connection, keysyms);
+    xcb_disconnect(connection);
+    return bound;
 }
 
 void searchFromMainWindow(const std::string& display, const std::string& mainWindow, const std::string& text)

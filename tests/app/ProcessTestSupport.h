@@ -121,12 +121,16 @@ bool waitUntilGone(const std::string& display, const std::string& name,
 
 // Gives the window the keyboard focus and types the keys (xdotool names:
 // "Tab", "Return", "space").
-// Keys of characters the keyboard map lacks (Unicode keysyms, "U30D5") are
-// each mapped to a spare key for the moment they are typed; a program slow
-// to take a key in (a sanitizer build) may read it by the next mapping
-// when they follow each other fast, so those are typed `delayMs` apart.
-void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys,
-    int delayMs = 50);
+void typeKeys(const std::string& display, const std::string& window, const std::vector<std::string>& keys);
+
+// Binds each of `keys`, characters the keyboard map lacks named by their
+// code point ("U30D5"), to a key of the map of `display` that holds nothing;
+// false when one is not such a name or no free key is left.  Without it
+// xdotool maps a spare key to each such character for the moment it types
+// it, and a program slow to take a key in (a sanitizer build under load)
+// reads the key by the next mapping: bound before the program starts, the
+// map never changes while it reads keys.
+bool bindKeys(const std::string& display, const std::vector<std::string>& keys);
 
 // Types `text` (plain ASCII letters) into ComboBox1 of the main window and
 // presses Execute, all by keys: the window opens with the focus on

@@ -163,14 +163,18 @@ TEST_P(SearchRoad, TypedJapaneseFindsHitsInUtf8AndEucJpFiles)
               test::searchSettings(docs, work, "[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\n"
                                                "Subfolders=1\r\nDetectEncoding=1\r\nSkipBinary=1\r\n"));
 
+    // ファイル: four characters the keyboard map lacks, bound to keys of
+    // their own before the program starts (ProcessTestSupport.h).
+    const std::vector<std::string> japanese{"U30D5", "U30A1", "U30A4", "U30EB"};
+    ASSERT_TRUE(test::bindKeys(x.display(), japanese));
     merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
     const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
     ASSERT_TRUE(mainWindow) << "no main window";
-    // ファイル: two steps back to ComboBox1, the four characters (keys the
-    // keyboard map lacks, typed apart: ProcessTestSupport.h), on to Execute.
-    test::typeKeys(x.display(), *mainWindow, {"shift+Tab", "shift+Tab"});
-    test::typeKeys(x.display(), *mainWindow, {"U30D5", "U30A1", "U30A4", "U30EB"}, 400);
-    test::typeKeys(x.display(), *mainWindow, {"Tab", "Tab", "space"});
+    // Two steps back to ComboBox1, the four characters, on to Execute.
+    std::vector<std::string> keys{"shift+Tab", "shift+Tab"};
+    keys.insert(keys.end(), japanese.begin(), japanese.end());
+    keys.insert(keys.end(), {"Tab", "Tab", "space"});
+    test::typeKeys(x.display(), *mainWindow, keys);
 
     const auto resultList = test::waitForWindow(x.display(), test::kResultListTitle);
     ASSERT_TRUE(resultList) << "no result list";

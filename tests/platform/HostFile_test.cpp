@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -195,15 +196,22 @@ TEST(HostFile, AWrittenFileIsTheUsersAloneWhateverTheUmask)
             writeFile(dir.file("f"), "old");
             ASSERT_EQ(::chmod(dir.file("f").c_str(), static_cast<mode_t>(c.existingMode)), 0);
         }
+        // Root writes a file without the write bit all the same; an
+        // ordinary user is refused it, and it keeps its bytes and mode.
+        const bool writable = c.existingMode < 0 || (c.existingMode & 0200) != 0 || ::geteuid() == 0;
         const mode_t previous = ::umask(c.umask);
-        HostFile file = HostFile::createForWriting(dir.file("f"));
+        std::optional<HostFile> file;
+        const int code = inOutCodeOf([&] { file.emplace(HostFile::createForWriting(dir.file("f"))); });
         ::umask(previous);
-        file.write("new", 3);
-        file.close();
+        ASSERT_EQ(code, writable ? 0 : io::kAccessDenied);
+        if (file) {
+            file->write("new", 3);
+            file->close();
+        }
         struct stat st {};
         ASSERT_EQ(::stat(dir.file("f").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0600u);
-        EXPECT_EQ(readFile(dir.file("f")), "new");
+        EXPECT_EQ(st.st_mode & 07777, writable ? 0600u : static_cast<unsigned>(c.existingMode));
+        EXPECT_EQ(readFile(dir.file("f")), writable ? "new" : "old");
     }
 }
 

@@ -76,14 +76,25 @@ struct Shown {
     std::string file;
 };
 
-// Follows the progress windows: keeps what each update shows, and once the
-// hit count has grown (or after many updates, so that a broken count fails
-// instead of running on) does `act` on the window.
+// Whether the hit count shown has grown since the first update.
+inline bool hitsHaveGrown(const Shown& first, const Shown& now)
+{
+    return now.hits > first.hits;
+}
+
+// Follows the progress windows: keeps what each update shows, and once
+// `ready` says so of the first update and the last, by default once the hit
+// count has grown (or after many updates, so that a broken count fails
+// instead of running on), does `act` on the window.
 class ProgressFollower : public QObject {
 public:
     using Action = std::function<void(Tfrm_Progress&)>;
+    using Ready = std::function<bool(const Shown& first, const Shown& now)>;
 
-    explicit ProgressFollower(Action act) : act_(std::move(act)) { qApp->installEventFilter(this); }
+    explicit ProgressFollower(Action act, Ready ready = hitsHaveGrown) : act_(std::move(act)), ready_(std::move(ready))
+    {
+        qApp->installEventFilter(this);
+    }
     ~ProgressFollower() override { qApp->removeEventFilter(this); }
 
     std::vector<Shown> updates;
@@ -109,14 +120,14 @@ private:
         updates.push_back({test::child<QLabel>(window, "Lbl_Searched")->text().toLongLong(), test::child<QLabel>(window, "Lbl_Listed")->text().toLongLong(),
                            test::child<QLabel>(window, "Lbl_Hits")->text().toLongLong(), test::child<QLabel>(window, "Lbl_Read")->text().toStdString(),
                            test::child<QLabel>(window, "Lbl_File")->text().toStdString()});
-        const bool grown = updates.back().hits > updates.front().hits;
-        if (!acted_ && (grown || updates.size() > 100)) {
+        if (!acted_ && (ready_(updates.front(), updates.back()) || updates.size() > 100)) {
             acted_ = true;
             act_(window);
         }
     }
 
     Action act_;
+    Ready ready_;
     bool acted_ = false;
 };
 
@@ -186,7 +197,12 @@ TEST_F(SearchProgress, EscTheStopButtonAndTheCloseBoxEachStopALongRun)
         SCOPED_TRACE(way.how);
         boxes.notes.clear();
         device.restart();
-        ProgressFollower follower(way.stop);
+        // The amount read is shown in the largest unit reached: from a GiB
+        // on, the endless file is read for many hits before its tenth
+        // digit moves, so the stop waits for that too.
+        ProgressFollower follower(way.stop, [](const Shown& first, const Shown& now) {
+            return hitsHaveGrown(first, now) && now.read != first.read;
+        });
         Lines listed;
         test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
             listed = test::entries(*test::child<LineList>(w, "LstBox_FindStr"));
