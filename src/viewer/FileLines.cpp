@@ -277,7 +277,9 @@ void FileLines::publish(Found& found, std::uint64_t read, bool done)
 void FileLines::waitUntil(const std::function<bool(std::int64_t lines, std::uint64_t bytes)>& enough) const
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return complete_ || enough(lineCount_, bytesRead_); });
+    // `enough` is asked first, so that it sees the lines at least once even
+    // when they were complete before the wait began.
+    changed_.wait(lock, [&] { return enough(lineCount_, bytesRead_) || complete_; });
 }
 
 std::int64_t FileLines::lineCount() const

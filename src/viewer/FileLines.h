@@ -65,7 +65,8 @@ public:
     // Starts finding the lines on a thread of its own.
     void start();
     // Waits until the lines are complete, or until `enough` says of the
-    // lines found and the bytes read so far that they are enough.
+    // lines found and the bytes read so far that they are enough; `enough`
+    // is asked at least once.
     void waitUntil(const std::function<bool(std::int64_t lines, std::uint64_t bytes)>& enough) const;
     // Whether `file` (just opened) is the file these lines are found in,
     // unchanged since (the same file, length and modification time), and
