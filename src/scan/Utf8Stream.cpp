@@ -5,17 +5,8 @@
 
 namespace merivand {
 
-namespace {
-
-constexpr std::size_t kInputSize = 64 * 1024;
-// Each character of the sources becomes at most 4 bytes of UTF-8 for 2.
-constexpr std::size_t kOutputSize = 2 * kInputSize + 16;
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
-
-} // namespace
-
 Utf8Stream::Utf8Stream(FileEncoding from)
-    : converter_(from, FileEncoding::Utf8), input_(kInputSize), output_(kOutputSize)
+    : converter_(from, FileEncoding::Utf8), input_(kUtf8InputSize), output_(kUtf8OutputSize)
 {
 }
 
@@ -52,7 +43,7 @@ std::size_t Utf8Stream::read(char* into, std::size_t size)
         std::size_t inSize = end_ - begin_;
         char* out = output_.data();
         std::size_t outSize = output_.size();
-        converter_.convertStream(in, inSize, out, outSize, kReplacement, !more);
+        converter_.convertStream(in, inSize, out, outSize, kUtf8Replacement, !more);
         begin_ = static_cast<std::size_t>(in - input_.data());
         outBegin_ = 0;
         outEnd_ = static_cast<std::size_t>(out - output_.data());

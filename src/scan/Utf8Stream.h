@@ -5,9 +5,18 @@
 
 #include <cstddef>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace merivand {
+
+// How a file's bytes become UTF-8, shared by the run and the viewer so that
+// both cut the same lines: the block read at a time, the room its UTF-8
+// takes (each character of the sources becomes at most 4 bytes of UTF-8
+// for 2), and what stands for bytes that do not convert (U+FFFD).
+inline constexpr std::size_t kUtf8InputSize = 64 * 1024;
+inline constexpr std::size_t kUtf8OutputSize = 2 * kUtf8InputSize + 16;
+inline constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
 
 // The bytes of a file in one encoding, read as UTF-8: a scan reads a file
 // in EUC-JP or UTF-16 through it and searches it as UTF-8.  Every character

@@ -1,6 +1,7 @@
 #include "viewer/Utf8Text.h"
 
 #include "platform/Errors.h"
+#include "scan/Utf8Stream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,17 +11,8 @@
 
 namespace merivand {
 
-namespace {
-
-constexpr std::size_t kInputSize = 64 * 1024;
-// Each character of UTF-16 becomes at most 4 bytes of UTF-8 for 2.
-constexpr std::size_t kOutputSize = 2 * kInputSize + 16;
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
-
-} // namespace
-
 Utf8Text::Decoder::Decoder(int fd, FileEncoding encoding, std::uint64_t limit)
-    : fd_(fd), limit_(limit), converter_(encoding, FileEncoding::Utf8), input_(kInputSize), output_(kOutputSize)
+    : fd_(fd), limit_(limit), converter_(encoding, FileEncoding::Utf8), input_(kUtf8InputSize), output_(kUtf8OutputSize)
 {
 }
 
@@ -75,7 +67,7 @@ std::string_view Utf8Text::Decoder::next(bool reportFailure)
         std::size_t inSize = end_ - begin_;
         char* out = output_.data();
         std::size_t outSize = output_.size();
-        converter_.convertStream(in, inSize, out, outSize, kReplacement, !more);
+        converter_.convertStream(in, inSize, out, outSize, kUtf8Replacement, !more);
         begin_ = static_cast<std::size_t>(in - input_.data());
         const auto size = static_cast<std::size_t>(out - output_.data());
         textAt_ += size;
