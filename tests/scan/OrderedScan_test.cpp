@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -145,6 +147,77 @@ TEST(OrderedScan, HandsOverWhatTheScanInTurnGives)
                         + std::to_string(window) + ", held " + std::to_string(held));
                     ASSERT_EQ(scanned(files, {threads, window, held}), expected);
                 }
+    }
+}
+
+// What scanning the files one after the other gives when the run is
+// stopped as it comes to file `stopAt`: the hits of the files before it.
+Delivered inTurnStoppedAt(const std::vector<FakeFile>& files, std::size_t stopAt)
+{
+    Delivered result = inTurn(std::vector<FakeFile>(files.begin(), files.begin() + std::min(stopAt, files.size())));
+    if (result.error.empty() && stopAt < files.size())
+        result.files = stopAt;
+    return result;
+}
+
+// Long random lists of tiny files, most of them without a hit, some with a
+// few hits or many, some failing, and a stop at a random file: the run
+// hands over what the one-after-the-other scan gives up to the failure or
+// the stop, whatever the threads, the window and the room for held hits.
+// The files take random short whiles, so that the workers finish them in
+// every order.
+TEST(OrderedScan, ManyTinyFilesWithStopsAndFailuresGiveWhatTheScanInTurnGives)
+{
+    std::mt19937 random(2718);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    for (int round = 0; round < 60; ++round) {
+        std::vector<FakeFile> files(pick(3000));
+        std::vector<unsigned> spins(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::size_t hits = pick(10) != 0 ? 0 : pick(8) != 0 ? 1 + pick(3) : pick(400);
+            for (std::size_t k = 0; k < hits; ++k)
+                files[i].hits.push_back(std::string(1 + pick(30), static_cast<char>('a' + pick(26))));
+            files[i].fails = pick(1500) == 0;
+            spins[i] = static_cast<unsigned>(pick(4) == 0 ? pick(2000) : 0);
+        }
+        const std::size_t stopAt = pick(3) == 0 ? pick(files.size() + 1) : SIZE_MAX;
+        const Delivered expected = inTurnStoppedAt(files, stopAt);
+        const unsigned threads = static_cast<unsigned>(1 + pick(8));
+        const std::size_t window = pick(3) == 0 ? 1 + pick(8) : pick(200);
+        const std::size_t held = std::size_t{1} << pick(20);
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(files.size()) + " files, stop at "
+            + std::to_string(stopAt) + ", threads " + std::to_string(threads) + ", window " + std::to_string(window)
+            + ", held " + std::to_string(held));
+
+        Delivered result;
+        auto scanFile = [&](unsigned, const OrderedScan::File& file, HitSink& sink) {
+            const FakeFile& fake = files[file.index];
+            for (std::atomic<unsigned> spun{0}; spun.fetch_add(1, std::memory_order_relaxed) < spins[file.index];) {
+            }
+            for (std::size_t k = 0; k < fake.hits.size(); ++k) {
+                if (k % 50 == 0 && !sink.mayRead())
+                    return;
+                if (!sink.hit(fake.hits[k], static_cast<std::int64_t>(k + 1)))
+                    return;
+            }
+            if (fake.fails)
+                throw std::runtime_error("file " + std::to_string(file.index));
+        };
+        Delivery delivery([&](const OrderedScan::File& head) { return head.index < stopAt; },
+            [&](const OrderedScan::File&, const OrderedScan::Hits& hits) {
+                for (std::string& hit : hitsOf(hits))
+                    result.hits.push_back(std::move(hit));
+            });
+        try {
+            const OrderedScan::Result run = OrderedScan({threads, window, held})
+                                                .run([&](std::size_t index) { return nameOf(index, files.size()); },
+                                                    scanFile, formHit, delivery);
+            result.files = run.files;
+            EXPECT_EQ(run.outcome == OrderedScan::Outcome::Stopped, stopAt < files.size() && expected.error.empty());
+        } catch (const std::runtime_error& error) {
+            result.error = error.what();
+        }
+        ASSERT_EQ(result, expected);
     }
 }
 
