@@ -85,10 +85,7 @@ bool Caller::takeHeadNews(Slot& slot)
     shared_.held -= slot.held;
     slot.held = 0;
     // The room made lets the head's worker go on, and the earliest other
-    // that waits, which wakes the next while room is left.  Its worker
-    // waits for room of its own from now on, not for the room all files
-    // share.
-    shared_.head = slot.file.index;
+    // that waits, which wakes the next while room is left.
     shared_.wakeForRoom(slot.file.index);
     shared_.wakeNextWaitingForRoom(options_.heldBytes);
     return ended;
@@ -103,7 +100,9 @@ bool Caller::handOverHead(std::size_t head, OrderedScan::Delivery& delivery, std
         return false;
     if (slot.endedQuietly())
         return true;
-    slot.head.store(true, std::memory_order_relaxed);
+    // A worker that waits for room as one of the others is woken as the
+    // head once its news, posted before it waited, is taken.
+    shared_.head.store(head, std::memory_order_relaxed);
     for (;;) {
         if (awaitNews(slot)) {
             if (slot.endedQuietly())

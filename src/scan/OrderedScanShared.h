@@ -38,7 +38,6 @@ inline void spinPause()
 // neighbouring files do not write to each other's.
 struct alignas(64) Slot {
     OrderedScan::File file; // set by the calling thread before its worker takes it up
-    std::atomic<bool> head{false}; // the calling thread awaits its hits
     // Hits or a failure posted and not yet taken; changed under the mutex.
     std::atomic<bool> newsPosted{false};
     // Its worker has done with it: every hit and a failure posted.  The last
@@ -59,7 +58,6 @@ struct alignas(64) Slot {
     void renew(OrderedScan::File&& next)
     {
         file = std::move(next);
-        head.store(false, std::memory_order_relaxed);
         newsPosted.store(false, std::memory_order_relaxed);
         ended.store(false, std::memory_order_relaxed);
         failure = nullptr;
@@ -142,10 +140,13 @@ struct Shared {
     alignas(64) std::atomic<std::size_t> waitingForWork{0}; // workers waiting on workToDo; changed under the mutex
     std::atomic<std::size_t> awaited{kNoFile}; // the head the calling thread sleeps for; changed under the mutex
     std::atomic<bool> givenUp{false};
+    // The last head the calling thread waited for: its worker hands its hits
+    // over between reads, and waits for room of its own.  Behind the head
+    // while the calling thread steps over files that ended without news.
+    std::atomic<std::size_t> head{0};
 
     // Under the mutex:
-    alignas(64) std::size_t head = 0;        // the head as the workers' room goes: their hits wait for it
-    std::size_t held = 0;                    // bytes held by every slot
+    alignas(64) std::size_t held = 0;        // bytes held by every slot
     std::vector<std::size_t> roomAwaited;    // files whose worker waits for room, not woken since
     std::vector<OrderedScan::Hits> spare;    // handed over, emptied, for new hits
     std::size_t spareAtMost = 0;
@@ -182,7 +183,7 @@ struct Shared {
     // Wakes one worker waiting for room, by the wake policy.
     void wakeNextWaitingForRoom(std::size_t heldBytes)
     {
-        if (auto index = fileToWakeForRoom(head, held, heldBytes, roomAwaited))
+        if (auto index = fileToWakeForRoom(head.load(std::memory_order_relaxed), held, heldBytes, roomAwaited))
             wakeForRoom(*index);
     }
     // Posts news of `slot` (under the mutex), and wakes the calling thread

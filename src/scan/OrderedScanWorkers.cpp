@@ -39,7 +39,7 @@ public:
     // written while it is still being read.
     bool mayRead() override
     {
-        if (slot_.head.load(std::memory_order_relaxed) && hits_.count() > 0 && !publish())
+        if (hits_.count() > 0 && isHead() && !publish())
             return false;
         return !shared_.givenUp.load(std::memory_order_relaxed);
     }
@@ -51,6 +51,7 @@ public:
     bool fail(std::exception_ptr failure);
 
 private:
+    bool isHead() const { return shared_.head.load(std::memory_order_relaxed) == slot_.file.index; }
     bool publish();
     void waitForRoom(std::unique_lock<std::mutex>& lock);
 
@@ -108,7 +109,7 @@ void WorkerSink::waitForRoom(std::unique_lock<std::mutex>& lock)
 {
     auto roomFound = [&] {
         return shared_.givenUp.load(std::memory_order_relaxed)
-            || (slot_.file.index == shared_.head ? slot_.held < options_.heldBytes : shared_.held < options_.heldBytes);
+            || (isHead() ? slot_.held < options_.heldBytes : shared_.held < options_.heldBytes);
     };
     if (roomFound())
         return;
