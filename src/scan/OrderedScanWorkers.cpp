@@ -97,9 +97,8 @@ bool WorkerSink::fail(std::exception_ptr failure)
     slot_.failure = std::move(failure);
     // Posted before the end, so that the calling thread that sees the end
     // sees the news with it.
-    slot_.newsPosted.store(true, std::memory_order_relaxed);
-    slot_.ended.store(true, std::memory_order_release);
     shared_.tellNews(slot_);
+    slot_.ended.store(true, std::memory_order_release);
     return true;
 }
 
