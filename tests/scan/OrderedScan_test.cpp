@@ -160,64 +160,148 @@ Delivered inTurnStoppedAt(const std::vector<FakeFile>& files, std::size_t stopAt
     return result;
 }
 
-// Long random lists of tiny files, most of them without a hit, some with a
-// few hits or many, some failing, and a stop at a random file: the run
-// hands over what the one-after-the-other scan gives up to the failure or
-// the stop, whatever the threads, the window and the room for held hits.
-// The files take random short whiles, so that the workers finish them in
-// every order.
+// A long random list of tiny files, most of them without a hit, some with a
+// few hits or many, a few failing, each taking a random short while to scan
+// (spins), so that the workers finish them in every order.
+struct TinyFiles {
+    std::vector<FakeFile> files;
+    std::vector<unsigned> spins;
+};
+
+TinyFiles randomTinyFiles(std::mt19937& random)
+{
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    TinyFiles list;
+    list.files.resize(pick(3000));
+    for (FakeFile& file : list.files) {
+        const std::size_t hits = pick(10) != 0 ? 0 : pick(8) != 0 ? 1 + pick(3) : pick(400);
+        for (std::size_t k = 0; k < hits; ++k)
+            file.hits.push_back(std::string(1 + pick(30), static_cast<char>('a' + pick(26))));
+        file.fails = pick(1500) == 0;
+        list.spins.push_back(static_cast<unsigned>(pick(4) == 0 ? pick(2000) : 0));
+    }
+    return list;
+}
+
+// Random threads, window (down to one file) and room for held hits (down
+// to one byte).
+OrderedScan::Options randomOptions(std::mt19937& random)
+{
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const unsigned threads = static_cast<unsigned>(1 + pick(8));
+    const std::size_t window = pick(3) == 0 ? 1 + pick(8) : pick(200);
+    return {threads, window, std::size_t{1} << pick(20)};
+}
+
+std::string describe(const TinyFiles& list, OrderedScan::Options options)
+{
+    return std::to_string(list.files.size()) + " files, threads " + std::to_string(options.threads) + ", window "
+        + std::to_string(options.window) + ", held " + std::to_string(options.heldBytes);
+}
+
+// Runs the scan over `list`, `goOn` asked as the delivery's goOn; the
+// outcome in `outcome` when run() returns.
+template <typename GoOn>
+Delivered scannedTiny(const TinyFiles& list, OrderedScan::Options options, GoOn goOn, OrderedScan::Outcome& outcome)
+{
+    Delivered result;
+    auto scanFile = [&](unsigned, const OrderedScan::File& file, HitSink& sink) {
+        const FakeFile& fake = list.files[file.index];
+        for (std::atomic<unsigned> spun{0}; spun.fetch_add(1, std::memory_order_relaxed) < list.spins[file.index];) {
+        }
+        for (std::size_t k = 0; k < fake.hits.size(); ++k) {
+            if (k % 50 == 0 && !sink.mayRead())
+                return;
+            if (!sink.hit(fake.hits[k], static_cast<std::int64_t>(k + 1)))
+                return;
+        }
+        if (fake.fails)
+            throw std::runtime_error("file " + std::to_string(file.index));
+    };
+    Delivery delivery(goOn, [&](const OrderedScan::File&, const OrderedScan::Hits& hits) {
+        for (std::string& hit : hitsOf(hits))
+            result.hits.push_back(std::move(hit));
+    });
+    try {
+        const OrderedScan::Result run = OrderedScan(options).run(
+            [&](std::size_t index) { return nameOf(index, list.files.size()); }, scanFile, formHit, delivery);
+        result.files = run.files;
+        outcome = run.outcome;
+    } catch (const std::runtime_error& error) {
+        result.error = error.what();
+    }
+    return result;
+}
+
+// Long lists of tiny files, some failing, and a stop as the run comes to a
+// random file: the run hands over what the one-after-the-other scan gives
+// up to the failure or the stop.
 TEST(OrderedScan, ManyTinyFilesWithStopsAndFailuresGiveWhatTheScanInTurnGives)
 {
     std::mt19937 random(2718);
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
     for (int round = 0; round < 60; ++round) {
-        std::vector<FakeFile> files(pick(3000));
-        std::vector<unsigned> spins(files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const std::size_t hits = pick(10) != 0 ? 0 : pick(8) != 0 ? 1 + pick(3) : pick(400);
-            for (std::size_t k = 0; k < hits; ++k)
-                files[i].hits.push_back(std::string(1 + pick(30), static_cast<char>('a' + pick(26))));
-            files[i].fails = pick(1500) == 0;
-            spins[i] = static_cast<unsigned>(pick(4) == 0 ? pick(2000) : 0);
+        const TinyFiles list = randomTinyFiles(random);
+        const OrderedScan::Options options = randomOptions(random);
+        const std::size_t stopAt =
+            random() % 3 == 0 ? std::uniform_int_distribution<std::size_t>(0, list.files.size())(random) : SIZE_MAX;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + describe(list, options) + ", stop at " + std::to_string(stopAt));
+        const Delivered expected = inTurnStoppedAt(list.files, stopAt);
+        OrderedScan::Outcome outcome{};
+        const auto goOn = [&](const OrderedScan::File& head) { return head.index < stopAt; };
+        ASSERT_EQ(scannedTiny(list, options, goOn, outcome), expected);
+        if (expected.error.empty()) {
+            EXPECT_EQ(outcome == OrderedScan::Outcome::Stopped, stopAt < list.files.size());
         }
-        const std::size_t stopAt = pick(3) == 0 ? pick(files.size() + 1) : SIZE_MAX;
-        const Delivered expected = inTurnStoppedAt(files, stopAt);
-        const unsigned threads = static_cast<unsigned>(1 + pick(8));
-        const std::size_t window = pick(3) == 0 ? 1 + pick(8) : pick(200);
-        const std::size_t held = std::size_t{1} << pick(20);
-        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(files.size()) + " files, stop at "
-            + std::to_string(stopAt) + ", threads " + std::to_string(threads) + ", window " + std::to_string(window)
-            + ", held " + std::to_string(held));
+    }
+}
 
-        Delivered result;
-        auto scanFile = [&](unsigned, const OrderedScan::File& file, HitSink& sink) {
-            const FakeFile& fake = files[file.index];
-            for (std::atomic<unsigned> spun{0}; spun.fetch_add(1, std::memory_order_relaxed) < spins[file.index];) {
+// A stop inside a file, at its first, second or third question: the run
+// hands over the hits of the files before it and the start of that file's
+// (all of them, and the stop comes at the next file, if the file was done
+// before the question), as the one-after-the-other scan stopped there does.
+TEST(OrderedScan, AStopInsideAFileHandsOverTheStartOfItsHits)
+{
+    std::mt19937 random(1618);
+    for (int round = 0; round < 40; ++round) {
+        const TinyFiles list = randomTinyFiles(random);
+        if (list.files.empty())
+            continue;
+        const OrderedScan::Options options = randomOptions(random);
+        // Mostly a file with many hits, asked many times.
+        std::size_t stopAt = random() % list.files.size();
+        for (std::size_t i = stopAt; i < list.files.size(); ++i)
+            if (list.files[i].hits.size() > 50) {
+                stopAt = i;
+                break;
             }
-            for (std::size_t k = 0; k < fake.hits.size(); ++k) {
-                if (k % 50 == 0 && !sink.mayRead())
-                    return;
-                if (!sink.hit(fake.hits[k], static_cast<std::int64_t>(k + 1)))
-                    return;
-            }
-            if (fake.fails)
-                throw std::runtime_error("file " + std::to_string(file.index));
+        const int stopAtQuestion = 2 + static_cast<int>(random() % 3);
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + describe(list, options) + ", stop at "
+            + std::to_string(stopAt) + " question " + std::to_string(stopAtQuestion));
+        int asked = 0;
+        const auto goOn = [&](const OrderedScan::File& head) {
+            return head.index < stopAt || (head.index == stopAt && ++asked < stopAtQuestion);
         };
-        Delivery delivery([&](const OrderedScan::File& head) { return head.index < stopAt; },
-            [&](const OrderedScan::File&, const OrderedScan::Hits& hits) {
-                for (std::string& hit : hitsOf(hits))
-                    result.hits.push_back(std::move(hit));
-            });
-        try {
-            const OrderedScan::Result run = OrderedScan({threads, window, held})
-                                                .run([&](std::size_t index) { return nameOf(index, files.size()); },
-                                                    scanFile, formHit, delivery);
-            result.files = run.files;
-            EXPECT_EQ(run.outcome == OrderedScan::Outcome::Stopped, stopAt < files.size() && expected.error.empty());
-        } catch (const std::runtime_error& error) {
-            result.error = error.what();
+        OrderedScan::Outcome outcome{};
+        const Delivered result = scannedTiny(list, options, goOn, outcome);
+
+        const Delivered before = inTurnStoppedAt(list.files, stopAt);
+        const Delivered through = inTurnStoppedAt(list.files, stopAt + 1);
+        if (!before.error.empty()) {
+            ASSERT_EQ(result, before);
+            continue;
         }
-        ASSERT_EQ(result, expected);
+        if (!result.error.empty()) { // the file failed before the stop came
+            ASSERT_EQ(result, through);
+            continue;
+        }
+        EXPECT_EQ(outcome, OrderedScan::Outcome::Stopped);
+        ASSERT_GE(result.hits.size(), before.hits.size());
+        ASSERT_LE(result.hits.size(), through.hits.size());
+        EXPECT_TRUE(std::equal(result.hits.begin(), result.hits.end(), through.hits.begin()));
+        if (result.files == stopAt + 1)
+            EXPECT_EQ(result.hits, through.hits);
+        else
+            EXPECT_EQ(result.files, stopAt);
     }
 }
 
