@@ -320,6 +320,43 @@ TEST(OrderedScan, FilesInFlightStayWithinTheWindow)
     }
 }
 
+// The hits formed and not yet handed over stay within the room for held
+// hits, give or take a chunk of each worker's (those it forms, and the one
+// it publishes as the room runs out), however slowly they are taken.
+TEST(OrderedScan, HeldHitsStayWithinTheirRoom)
+{
+    constexpr std::size_t kRoom = 256 << 10;
+    constexpr std::size_t kChunk = 256 << 10; // a worker's chunk of hits
+    constexpr unsigned kThreads = 4;
+    const std::string line(60, 'h');
+    std::atomic<std::size_t> formedBytes{0};
+    std::size_t deliveredBytes = 0;
+    std::size_t mostHeld = 0;
+    auto scanFile = [&](unsigned, const OrderedScan::File&, HitSink& sink) {
+        for (std::int64_t k = 1; k <= 8000; ++k)
+            if ((k % 100 == 0 && !sink.mayRead()) || !sink.hit(line, k))
+                return;
+    };
+    auto form = [&](const OrderedScan::File& file, std::string_view text, std::int64_t lineNumber, OrderedScan::Hits& hits) {
+        const std::size_t before = hits.size();
+        formHit(file, text, lineNumber, hits);
+        formedBytes += hits.size() - before;
+    };
+    Delivery delivery(neverStop, [&](const OrderedScan::File&, const OrderedScan::Hits& hits) {
+        deliveredBytes += hits.size();
+        mostHeld = std::max(mostHeld, formedBytes.load() - deliveredBytes);
+        // Taken slowly: the workers would run far ahead without the room.
+        for (std::atomic<std::size_t> spun{0}; spun.fetch_add(1, std::memory_order_relaxed) < hits.count() * 50;) {
+        }
+    });
+    const OrderedScan::Result result = OrderedScan({kThreads, 0, kRoom}).run(
+        [](std::size_t index) { return nameOf(index, 24); }, scanFile, form, delivery);
+    EXPECT_EQ(result.files, 24u);
+    EXPECT_EQ(deliveredBytes, formedBytes.load());
+    EXPECT_GT(formedBytes.load(), 4 * (kRoom + 2 * kThreads * kChunk));
+    EXPECT_LE(mostHeld, kRoom + 2 * kThreads * kChunk) << "formed " << formedBytes.load();
+}
+
 // A list of a few files is scanned by no more workers than it has files:
 // the workers beyond are never started (worker numbers count the started).
 TEST(OrderedScan, AShortListStartsNoMoreWorkersThanItHasFiles)
