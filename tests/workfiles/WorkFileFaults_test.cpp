@@ -260,7 +260,8 @@ TEST_F(WorkFileFaults, DataFileThatCannotBeOpenedAfterTheJointFileWasTruncated)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         usePaths(c.dataPath, work() + "/JOINT.TXT", work() + "/POINTER.TXT");
-        writeFile(work() + "/JOINT.TXT", "/old/file,7\r\n");
+        // Large enough that the host takes a while to cut it off.
+        writeFile(work() + "/JOINT.TXT", "/old/file,7\r\n" + std::string(8 << 20, 'o'));
         const std::optional<EInOutError> error = runError("needle");
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code(), c.code);
