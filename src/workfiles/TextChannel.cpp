@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "scan/LineReader.h"
+#include "workfiles/FileEmptying.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -94,7 +95,7 @@ void TextChannel::openForWriting(Blocks blocks, Emptying emptying)
         file_ = HostFile::createForWriting(path_);
     } else {
         file_ = HostFile::createKeepingBytes(path_);
-        const auto truncate = [this] { file_.truncate(); };
+        const auto truncate = [this, &emptying = FileEmptying::current()] { emptying.empty(file_); };
         try {
             b.emptying = std::async(std::launch::async, truncate);
         } catch (const std::system_error&) {

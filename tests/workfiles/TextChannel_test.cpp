@@ -4,9 +4,11 @@
 #include "platform/Errors.h"
 #include "support/InOutCode.h"
 #include "support/TempDir.h"
+#include "workfiles/FileEmptying.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <random>
@@ -613,6 +615,39 @@ TEST(TextChannel, AFileEmptiedMeanwhileNeverHoldsOldBytesAfterNewOnes)
         EXPECT_EQ(st.st_mode & 07777, 0600u);
         channel.bind(path);
     }
+}
+
+// An emptying that fails (as on a failing disk) is raised at every write,
+// writeWholeBuffers, flush and close after it, and the file is never
+// written: it keeps its old bytes, with nothing new in front of them.
+TEST(TextChannel, AFailedEmptyingIsRaisedAtEveryWriteAndNothingIsWritten)
+{
+    struct Failing final : FileEmptying {
+        void empty(const HostFile&) override { throwInOutError(EIO, "out"); }
+    } failing;
+    const ScopedFileEmptying scope(failing);
+    const int code = inOutErrorForErrno(EIO, "out").code();
+    TempDir dir;
+    const std::string path = dir.file("out");
+    const std::string old(1000, 'o');
+    writeFile(path, old);
+    TextChannel channel;
+    channel.bind(path);
+    channel.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
+    EXPECT_EQ(inOutCodeOf([&] { channel.writeWholeBuffers(); }), code);
+    channel.writeLine("short"); // waits in the buffer
+    EXPECT_EQ(inOutCodeOf([&] { channel.flush(); }), code);
+    EXPECT_EQ(inOutCodeOf([&] { channel.writeLine(std::string(TextChannel::kLargeBlockSize, 'n')); }), code);
+    EXPECT_EQ(inOutCodeOf([&] { channel.writeWholeBuffers(); }), code);
+    EXPECT_EQ(inOutCodeOf([&] { channel.close(); }), code);
+    EXPECT_EQ(channel.state(), TextChannel::State::Closed);
+    EXPECT_EQ(readFile(path), old);
+
+    // Reopened the usual way, the channel empties and writes the file again.
+    channel.openForWriting(TextChannel::Blocks::Large);
+    channel.writeLine("new");
+    channel.close();
+    EXPECT_EQ(readFile(path), "new\r\n");
 }
 
 // Refused, a file that would have been emptied meanwhile keeps every byte:
