@@ -95,7 +95,7 @@ void TextChannel::openForWriting(Blocks blocks, Emptying emptying)
         file_ = HostFile::createForWriting(path_);
     } else {
         file_ = HostFile::createKeepingBytes(path_);
-        const auto truncate = [this, &emptying = FileEmptying::current()] { emptying.empty(file_); };
+        const auto truncate = [this, &cutOff = FileEmptying::current()] { cutOff.empty(file_); };
         try {
             b.emptying = std::async(std::launch::async, truncate);
         } catch (const std::system_error&) {
