@@ -126,10 +126,14 @@ DosMask::DosMask(std::string_view mask)
     // An empty mask lists every file, as "*.*" does.
     if (patterns_.empty())
         patterns_.emplace_back("*.*");
+    matchesEveryName_ = std::all_of(patterns_.begin(), patterns_.end(),
+        [](const std::string& pattern) { return pattern == "*" || pattern == "*.*"; });
 }
 
 int DosMask::countMatches(std::string_view name) const
 {
+    if (matchesEveryName_ && !name.empty())
+        return static_cast<int>(patterns_.size());
     return static_cast<int>(std::count_if(patterns_.begin(), patterns_.end(),
         [name](const std::string& pattern) { return matchesDosPattern(pattern, name); }));
 }

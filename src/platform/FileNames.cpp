@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -120,6 +122,34 @@ EntryType typeOf(int directoryFd, const dirent64& entry)
     return EntryType::Other;
 }
 
+// Whether `name` is ASCII without a CR or a 0x1A byte, looked at eight
+// bytes at a time (the last eight may overlap the ones before): most
+// names are.
+bool isPlainAscii(std::string_view name)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t tops = 0x8080808080808080u;
+    const auto isPlain = [](std::uint64_t word) {
+        const auto holds = [word](unsigned char byte) {
+            const std::uint64_t zeroWhereEqual = word ^ (byte * ones);
+            return ((zeroWhereEqual - ones) & ~zeroWhereEqual & tops) != 0;
+        };
+        return (word & tops) == 0 && !holds('\r') && !holds(0x1A);
+    };
+    std::uint64_t word = 0;
+    if (name.size() < sizeof word) {
+        std::memcpy(&word, name.data(), name.size()); // 0s after, none of the bytes looked for
+        return isPlain(word);
+    }
+    for (std::size_t at = 0; at + sizeof word < name.size(); at += sizeof word) {
+        std::memcpy(&word, name.data() + at, sizeof word);
+        if (!isPlain(word))
+            return false;
+    }
+    std::memcpy(&word, name.data() + name.size() - sizeof word, sizeof word);
+    return isPlain(word);
+}
+
 // The program forms of the names one reading of a directory lists.
 class ListableNames {
 public:
@@ -138,22 +168,13 @@ public:
         const char* host = entry.d_name;
         if (host[0] == '.')
             return std::nullopt;
-        // One pass over the name finds its end, the bytes that leave it out
-        // and whether it is ASCII, the form most names have.
-        unsigned char bytesOr = 0;
-        bool endsALine = false;
-        std::size_t size = 0;
-        for (; host[size] != '\0'; ++size) {
-            const auto byte = static_cast<unsigned char>(host[size]);
-            bytesOr |= byte;
-            endsALine |= byte == '\r' || byte == 0x1A;
-        }
-        if (asciiKept_ && bytesOr < 0x80) {
-            if (endsALine || size > ShortString::kMax)
+        const std::string_view name(host, std::strlen(host));
+        if (asciiKept_ && isPlainAscii(name)) {
+            if (name.size() > ShortString::kMax)
                 return std::nullopt;
-            return std::string_view(host, size);
+            return name;
         }
-        auto converted = fromHostName(std::string_view(host, size));
+        auto converted = fromHostName(name);
         if (!converted || converted->size() > ShortString::kMax || converted->find_first_of("\r\x1A") != std::string::npos)
             return std::nullopt;
         converted_ = std::move(*converted);

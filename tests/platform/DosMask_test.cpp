@@ -93,6 +93,26 @@ TEST(DosMask, CountsEveryPatternThatMatches)
     EXPECT_EQ(DosMask("*.c").countMatches("a.h"), 0);
 }
 
+// The masks every name matches count each pattern for every name but the
+// empty one, which only "*" matches.
+TEST(DosMask, MasksOfEveryNameCountEachPattern)
+{
+    struct Case {
+        const char* mask;
+        const char* name;
+        int count;
+    };
+    const Case cases[] = {
+        {"*.*", "a.txt", 1},       {"*.*", "README", 1},   {"*.*", "", 0},
+        {"*", "", 1},              {"*;*.*", "a", 2},      {"*;*.*", "", 1},
+        {"*.*;*.*;*", "x.y", 3},   {"", "a", 1},           {"*.*;*.c", "a.h", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " / " + c.name);
+        EXPECT_EQ(DosMask(c.mask).countMatches(c.name), c.count);
+    }
+}
+
 TEST(DosMask, NamesSortIgnoringAsciiCaseWithTiesByBytes)
 {
     std::vector<std::string> names = {"b", "A", "a", "B", "ab", "Aa", "_x", "1", "a.txt", "A.TXT"};

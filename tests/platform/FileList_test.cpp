@@ -195,6 +195,30 @@ TEST(FileList, NamesThatCannotBeAWorkFileLineAreLeftOut)
     EXPECT_TRUE(readSubdirectoryNames(dir.path).empty());
 }
 
+// A CR or a 0x1A anywhere leaves a name out, at whatever place it has
+// among the eight-byte words of a name of any length; the same names
+// without it are listed.
+TEST(FileList, ALineEndAnywhereInANameLeavesItOut)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    test::TempDir dir;
+    Names listed;
+    for (const std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 24u}) {
+        const std::string plain(length, 'x');
+        listed.push_back(plain);
+        for (std::size_t at = 0; at < length; ++at)
+            for (const char lineEnd : {'\r', '\x1A'}) {
+                std::string name = plain;
+                name[at] = lineEnd;
+                test::writeFile(dir.file(name), "");
+            }
+    }
+    for (const std::string& name : listed)
+        test::writeFile(dir.file(name), "");
+    test::writeFile(dir.file("\xE6\x97\xA5\r"), ""); // 日 and a CR
+    EXPECT_EQ(namesOf(readFileNames(dir.path(), "*.*")), listed);
+}
+
 // A directory of exactly `length` bytes inside `base`, made of components
 // short enough for any file system.
 std::string directoryOfLength(const std::string& base, std::size_t length)
