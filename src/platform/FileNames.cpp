@@ -198,6 +198,21 @@ private:
     std::string converted_;
 };
 
+// Makes room in `names` for the names of the directory held open as
+// `directoryFd`, judged by its size: on the usual file systems it grows
+// with the names, by 20 to 40 bytes each on ext4 and tmpfs.  A large
+// directory's names then need not be moved as they come; room never
+// filled is memory never touched.
+void reserveForNames(int directoryFd, SortedNames& names)
+{
+    constexpr off_t kLargestJudged = 16 << 20;
+    struct stat status {};
+    if (::fstat(directoryFd, &status) != 0 || status.st_size <= 0)
+        return;
+    const auto size = static_cast<std::size_t>(std::min(status.st_size, kLargestJudged));
+    names.reserve(size / 20, size / 2);
+}
+
 // Adds the entry of `directoryFd` listed as `name` to `names`, once per
 // pattern of the mask that matches it, when it is a regular file (or a link
 // to one); the mask is tried first: it is cheap and spares the look-up of
@@ -235,6 +250,8 @@ std::optional<WalkedDirectory> readWalked(int directoryFd, dev_t device, const D
     WalkedDirectory walked;
     ListableNames listable;
     SortedNames files;
+    if (mask)
+        reserveForNames(reader.fd(), files);
     while (const dirent64* entry = reader.next()) {
         const auto name = listable.of(*entry);
         if (!name)
@@ -258,6 +275,7 @@ FileListing listFiles(std::string_view directory, std::string_view mask)
     DirectoryReader reader(directory);
     ListableNames listable;
     SortedNames names;
+    reserveForNames(reader.fd(), names);
     while (const dirent64* entry = reader.next()) {
         if (const auto name = listable.of(*entry))
             listFile(dosMask, reader.fd(), *entry, *name, names);

@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kHeadBytes = 16;
 // Below this many names a sort by comparisons is the quicker.
 constexpr std::size_t kFewNames = 256;
+constexpr std::size_t kManyNames = 1 << 16;
 constexpr std::size_t kFetchAhead = 16;
 
 // Eight bytes as a number that orders as they do, their ASCII lower-case
@@ -40,6 +41,12 @@ unsigned char foldAscii(unsigned char byte)
 }
 
 } // namespace
+
+void SortedNames::reserve(std::size_t names, std::size_t bytes)
+{
+    entries_.reserve(names);
+    bytes_.reserve(bytes);
+}
 
 void SortedNames::add(std::string_view name, int copies)
 {
@@ -79,30 +86,34 @@ bool SortedNames::less(const Entry& a, const Entry& b) const
     return x < y;
 }
 
-// Byte `at` of the entry's head.
-unsigned SortedNames::headByte(const Entry& entry, std::size_t at)
+// Digit `at` of a head, `Bits` bits wide, the first the highest.
+template <unsigned Bits>
+unsigned digitOf(const std::uint64_t (&head)[2], unsigned at)
 {
-    return static_cast<unsigned>(entry.head[at / 8] >> (56 - 8 * (at % 8))) & 0xFFu;
+    const unsigned bit = at * Bits;
+    return static_cast<unsigned>(head[bit / 64] >> (64 - Bits - bit % 64)) & ((1u << Bits) - 1);
 }
 
-// A stable sort by each byte of the heads, the last first, leaves the
-// entries in the order of their heads; a byte all heads share needs no
+// A stable sort by each digit of the heads, the last first, leaves the
+// entries in the order of their heads; a digit all heads share needs no
 // pass.  Unlike a sort by comparisons it does not stumble over the many
 // names that differ only in a byte or two (text1.txt, text2.txt, ...).
+template <unsigned Bits>
 void SortedNames::sortByHeads()
 {
+    std::vector<std::uint32_t> count(std::size_t{1} << Bits);
     std::vector<Entry> sorted(entries_.size());
-    for (std::size_t at = kHeadBytes; at-- > 0;) {
-        if (headByte(varying_, at) == 0)
+    for (unsigned at = 8 * kHeadBytes / Bits; at-- > 0;) {
+        if (digitOf<Bits>(varying_.head, at) == 0)
             continue;
-        std::array<std::uint32_t, 256> count{};
+        std::fill(count.begin(), count.end(), 0);
         for (const Entry& entry : entries_)
-            ++count[headByte(entry, at)];
+            ++count[digitOf<Bits>(entry.head, at)];
         std::uint32_t place = 0;
         for (std::uint32_t& c : count)
             place += std::exchange(c, place);
         for (const Entry& entry : entries_)
-            sorted[count[headByte(entry, at)]++] = entry;
+            sorted[count[digitOf<Bits>(entry.head, at)]++] = entry;
         entries_.swap(sorted);
     }
 }
@@ -114,7 +125,12 @@ void SortedNames::sort()
         std::sort(entries_.begin(), entries_.end(), less);
         return;
     }
-    sortByHeads();
+    // Digits of two bytes halve the passes where their many counts are
+    // few beside the names.
+    if (entries_.size() < kManyNames)
+        sortByHeads<8>();
+    else
+        sortByHeads<16>();
     // Names with equal heads, told apart by what follows or by letter case.
     const auto sameHead = [](const Entry& a, const Entry& b) { return a.head[0] == b.head[0] && a.head[1] == b.head[1]; };
     for (auto run = entries_.begin(); run != entries_.end();) {

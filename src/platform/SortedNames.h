@@ -17,6 +17,8 @@ namespace merivand {
 // name becomes a text only once, in its place in the order.
 class SortedNames {
 public:
+    // Room for `names` names of `bytes` bytes in all, ahead of adding them.
+    void reserve(std::size_t names, std::size_t bytes);
     // Adds `name` (at most ShortString::kMax bytes) `copies` times.
     void add(std::string_view name, int copies = 1);
     // The names added, sorted ignoring ASCII case with ties by bytes; the
@@ -29,8 +31,8 @@ private:
         std::uint64_t at : 56;  // where its bytes start in bytes_
         std::uint64_t size : 8; // how many there are
     };
-    static unsigned headByte(const Entry& entry, std::size_t at);
     bool less(const Entry& a, const Entry& b) const;
+    template <unsigned Bits>
     void sortByHeads();
     void sort();
     std::string_view nameOf(const Entry& entry) const { return {bytes_.data() + entry.at, entry.size}; }

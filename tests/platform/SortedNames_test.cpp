@@ -97,7 +97,7 @@ Names randomNames(std::size_t count, unsigned seed)
 
 TEST(SortedNames, RandomNamesSortAsNameLessOrdersThem)
 {
-    for (const std::size_t count : {2u, 50u, 255u, 256u, 3000u, 20000u}) {
+    for (const std::size_t count : {2u, 50u, 255u, 256u, 3000u, 20000u, 70000u}) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(testing::Message() << count << " names, seed " << seed);
             const Names names = randomNames(count, seed);
