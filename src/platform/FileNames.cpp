@@ -175,7 +175,8 @@ public:
             return name;
         }
         auto converted = fromHostName(name);
-        if (!converted || converted->size() > ShortString::kMax || converted->find_first_of("\r\x1A") != std::string::npos)
+        if (!converted || converted->size() > ShortString::kMax
+            || converted->find_first_of("\r\x1A") != std::string::npos)
             return std::nullopt;
         converted_ = std::move(*converted);
         return converted_;

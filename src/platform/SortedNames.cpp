@@ -1,7 +1,8 @@
 #include "platform/SortedNames.h"
 
+#include "platform/DosMask.h"
+
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -13,7 +14,10 @@ namespace {
 constexpr std::size_t kHeadBytes = 16;
 // Below this many names a sort by comparisons is the quicker.
 constexpr std::size_t kFewNames = 256;
+// From this many names on, the 65,536 counts of a pass by two bytes are
+// few beside them.
 constexpr std::size_t kManyNames = 1 << 16;
+// How many names ahead a name's bytes are fetched as the texts are made.
 constexpr std::size_t kFetchAhead = 16;
 
 // Eight bytes as a number that orders as they do, their ASCII lower-case
@@ -33,11 +37,6 @@ std::uint64_t foldedHead(const unsigned char* bytes)
     if constexpr (std::endian::native == std::endian::little)
         word = __builtin_bswap64(word);
     return word;
-}
-
-unsigned char foldAscii(unsigned char byte)
-{
-    return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
 }
 
 } // namespace
@@ -70,20 +69,7 @@ bool SortedNames::less(const Entry& a, const Entry& b) const
         return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1])
         return a.head[1] < b.head[1];
-    const std::string_view x = nameOf(a);
-    const std::string_view y = nameOf(b);
-    // Equal heads: the names agree folded up to the shorter's end or to
-    // byte 16, whichever comes first.
-    const std::size_t common = std::min(x.size(), y.size());
-    for (std::size_t i = kHeadBytes; i < common; ++i) {
-        const auto p = foldAscii(static_cast<unsigned char>(x[i]));
-        const auto q = foldAscii(static_cast<unsigned char>(y[i]));
-        if (p != q)
-            return p < q;
-    }
-    if (x.size() != y.size())
-        return x.size() < y.size();
-    return x < y;
+    return nameLess(nameOf(a), nameOf(b));
 }
 
 // Digit `at` of a head, `Bits` bits wide, the first the highest.
@@ -125,14 +111,14 @@ void SortedNames::sort()
         std::sort(entries_.begin(), entries_.end(), less);
         return;
     }
-    // Digits of two bytes halve the passes where their many counts are
-    // few beside the names.
     if (entries_.size() < kManyNames)
         sortByHeads<8>();
     else
         sortByHeads<16>();
     // Names with equal heads, told apart by what follows or by letter case.
-    const auto sameHead = [](const Entry& a, const Entry& b) { return a.head[0] == b.head[0] && a.head[1] == b.head[1]; };
+    const auto sameHead = [](const Entry& a, const Entry& b) {
+        return a.head[0] == b.head[0] && a.head[1] == b.head[1];
+    };
     for (auto run = entries_.begin(); run != entries_.end();) {
         auto end = run + 1;
         while (end != entries_.end() && sameHead(*run, *end))

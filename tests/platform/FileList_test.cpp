@@ -167,7 +167,8 @@ TEST(FileList, AManyNamedDirectorySortsAsNameLessOrdersThem)
     }
     for (const std::string& name : names)
         test::writeFile(dir.file(name), "");
-    for (const char* japanese : {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x97\xA5\xE6\x9C\xAC" "A.txt"}) // 日本.txt, 日本A.txt
+    // 日本.txt and 日本A.txt, named in UTF-8 on the host
+    for (const char* japanese : {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x97\xA5\xE6\x9C\xAC" "A.txt"})
         test::writeFile(dir.file(japanese), "");
     names.push_back("\x93\xFA\x96\x7B.txt");
     names.push_back("\x93\xFA\x96\x7B" "A.txt");
