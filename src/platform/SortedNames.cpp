@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -49,6 +50,7 @@ void SortedNames::reserve(std::size_t names, std::size_t bytes)
 
 void SortedNames::add(std::string_view name, int copies)
 {
+    assert(name.size() <= ShortString::kMax); // its size has eight bits
     // A name holds no 0 byte: the 0s after a short one order it before
     // every longer name it starts.
     unsigned char head[kHeadBytes] = {};
