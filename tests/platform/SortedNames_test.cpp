@@ -74,7 +74,7 @@ TEST(SortedNames, OrderIgnoresAsciiCaseThenLengthThenBytes)
 }
 
 // Random names built to collide: few letters in both cases, high bytes,
-// shared starts of up to twenty bytes, every length up to thirty.
+// shared starts of up to twenty bytes, every length up to 33.
 Names randomNames(std::size_t count, unsigned seed)
 {
     std::mt19937 random(seed);
