@@ -25,6 +25,9 @@ public:
 
 private:
     std::vector<std::string> patterns_;
+    // Whether every pattern is one that every name but "" matches: the
+    // usual masks, asked of every name of a listing, need not be tried.
+    bool matchesEveryName_ = false;
 };
 
 // True when one pattern matches the name.
