@@ -191,12 +191,4 @@ bool nameLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
-std::string nameKey(std::string_view name)
-{
-    std::string key(name);
-    for (char& byte : key)
-        byte = static_cast<char>(foldAscii(static_cast<unsigned char>(byte)));
-    return key;
-}
-
 } // namespace merivand

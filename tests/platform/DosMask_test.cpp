@@ -173,22 +173,27 @@ TEST(DosMask, NameOrderIsStrict)
     }
 }
 
-// The keys a sort of many names compares give nameLess's order: the keys
-// first, the bytes where the keys are equal.  A Shift JIS second byte that
-// is an ASCII letter is folded in both alike.
-TEST(DosMask, NameKeysOrderAsNameLess)
+// nameLess is the order of the names with their ASCII letters upper-cased,
+// the bytes where those are equal.  A Shift JIS second byte that is an
+// ASCII letter is folded in both alike.
+TEST(DosMask, NameLessOrdersByTheUpperCasedNamesThenTheBytes)
 {
+    const auto upperCased = [](std::string name) {
+        for (char& byte : name)
+            if (byte >= 'a' && byte <= 'z')
+                byte = static_cast<char>(byte - 'a' + 'A');
+        return name;
+    };
     const std::string names[] = {"", "a", "A", "ab", "AB", "aB", "b", "_x", "a.txt", "A.TXT", "\x83" "a", "\x83" "A",
         "text9.txt", "TEXT10.txt", "z", "{", "\xff"};
     for (const std::string& x : names) {
         for (const std::string& y : names) {
             SCOPED_TRACE(x + " / " + y);
-            const std::string kx = nameKey(x);
-            const std::string ky = nameKey(y);
+            const std::string kx = upperCased(x);
+            const std::string ky = upperCased(y);
             EXPECT_EQ(kx < ky || (kx == ky && x < y), nameLess(x, y));
         }
     }
-    EXPECT_EQ(nameKey("a.Txt\x83" "a"), "A.TXT\x83" "A");
 }
 
 } // namespace
