@@ -213,6 +213,13 @@ HostFile HostFile::openForReadingAt(const Place& place)
 
 HostFile HostFile::createForWriting(std::string_view programPath)
 {
+    HostFile file = createKeepingBytes(programPath);
+    file.truncate();
+    return file;
+}
+
+HostFile HostFile::createKeepingBytes(std::string_view programPath)
+{
     std::string hostPath = hostPathOf(programPath);
     struct stat st {};
     // Not O_TRUNC: a file that is refused must keep its bytes.  Not through
@@ -235,14 +242,22 @@ HostFile HostFile::createForWriting(std::string_view programPath)
             throw EFileInUse(programPath);
         if ((st.st_mode & 07777) != kUsersAlone)
             ::fchmod(file.fd_, kUsersAlone); // a file of another user's that we may write keeps its mode
-        int result;
-        do {
-            result = ::ftruncate(file.fd_, 0);
-        } while (result != 0 && errno == EINTR);
-        if (result != 0)
-            throwInOutError(errno, file.hostPath_);
     }
     return file;
+}
+
+// Only a regular file has a writer entry: a character device is written as
+// it is.
+void HostFile::truncate() const
+{
+    if (!writer_)
+        return;
+    int result;
+    do {
+        result = ::ftruncate(fd_, 0);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        throwInOutError(errno, hostPath_);
 }
 
 std::size_t HostFile::read(char* buffer, std::size_t size)

@@ -44,6 +44,14 @@ public:
     // whatever the umask (an existing one is made so) and stays locked
     // (flock, exclusive) until it is closed.
     static HostFile createForWriting(std::string_view programPath);
+    // createForWriting with the truncation left to truncate(): refused,
+    // locked and made 0600 alike, but holding its bytes until then.
+    static HostFile createKeepingBytes(std::string_view programPath);
+    // Cuts a regular file opened by createKeepingBytes to length 0 (any
+    // other kind of file is left as it is); a failure raises with the
+    // file's path.  It only reads this HostFile, so another thread may run
+    // it while the owner leaves the file alone.
+    void truncate() const;
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }

@@ -375,8 +375,16 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.jointFile.bind(state.paths.jointFile.view());
     state.dataFile.bind(state.paths.dataFile.view());
     state.pointerFile.bind(state.paths.pointerFile.view());
-    state.jointFile.openForWriting(TextChannel::Blocks::Large);
-    state.dataFile.openForWriting(TextChannel::Blocks::Large);
+    // Both are emptied on threads of their own while the run starts; the
+    // first write to each waits for it.  When DataFile cannot be opened,
+    // JointFile is left empty (or its own failure, which came first, is the
+    // one reported).
+    state.jointFile.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
+    try {
+        state.dataFile.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
+    } catch (...) {
+        abandonRun(state);
+    }
     state.listRules = inputs.rules;
 
     // DataFile and JointFile are open now; a listed file that is one of them
