@@ -20,10 +20,11 @@ SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, Searc
 {
     progress_.filesListed = static_cast<std::int64_t>(entries_);
     progress_.walksDirectories = inputs.rules.subfolders;
-    // The walk holds the chosen directory open from the start, so that its
-    // own files are opened relative to it too.
+    // The chosen directory is held open from the start (by the walk, with
+    // Subfolders), so that its own files are opened relative to it too.
     if (inputs.rules.subfolders)
         walk_.emplace(inputs.fileList.directory(), inputs.fileList.mask());
+    chosen_ = walk_ ? walk_->top() : OpenDirectory::open(inputs.fileList.directory());
 }
 
 std::optional<std::string> SearchedFiles::next(const std::function<bool()>& goOn)
@@ -36,7 +37,7 @@ std::optional<std::string> SearchedFiles::next(const std::function<bool()>& goOn
         }
         if (list.selectedIndex() == listTurns_) {
             const auto entry = static_cast<std::size_t>(listTurns_++);
-            place_ = {walk_ ? walk_->top() : nullptr, list.names()[entry], list.selectedFullPath()};
+            place_ = {chosen_, list.names()[entry], list.selectedFullPath()};
             return place_.path;
         }
         inList_ = false;

@@ -22,10 +22,10 @@ struct ProgramState;
 struct SearchProgress;
 struct SearchRunInputs;
 
-// Where a file of the run is opened: with Subfolders, the directory it was
-// listed in, held open, and its name there (so that what another user
-// swaps in the tree meanwhile is never followed out of it); else nothing
-// but its full path.
+// Where a file of the run is opened: the directory it was listed in, held
+// open, and its name there (so that what another user swaps in the tree
+// meanwhile is never followed out of it), and its full path; no directory
+// when the chosen one could not be opened at the run's start.
 struct SearchedPlace {
     std::shared_ptr<const OpenDirectory> directory;
     ShortString name;
@@ -85,6 +85,7 @@ private:
     int listTurns_ = 0; // entries whose turn has come; counted in an int, so that a
                         // directory of more than 32,767 files is searched to its end
     std::optional<DirectoryWalk> walk_;
+    std::shared_ptr<const OpenDirectory> chosen_; // held open for the run
     SearchedPlace place_;
     std::string directory_;          // the walked directory whose files come now
     std::vector<ShortString> names_; // its files
