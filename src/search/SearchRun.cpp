@@ -6,6 +6,8 @@
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
+#include "platform/OpenDirectory.h"
+#include "platform/OwnDescriptors.h"
 #include "platform/ProcessLimits.h"
 #include "platform/TreeWarmer.h"
 #include "scan/FileScanner.h"
@@ -242,11 +244,17 @@ private:
     std::vector<std::atomic<std::uint64_t>> bytesRead_;
     // Where each file in flight is opened, likewise.
     std::vector<SearchedPlace> places_;
+    // The directory every file of the run lies in, open before the workers
+    // start (none with Subfolders, whose directories the walk opens later):
+    // each worker then opens the files in a descriptor table of its own.
+    const OpenDirectory* const onlyDirectory_;
+    std::vector<char> started_; // by worker: whether it has scanned a file
 };
 
 ThreadedRun::ThreadedRun(RunScope& run)
     : run_(run), threads_(run.inputs.threads), window_(windowFor(threads_)), bytesRead_(window_),
-      places_(window_)
+      places_(window_), onlyDirectory_(run.files.walksTree() ? nullptr : run.files.chosenDirectory()),
+      started_(threads_)
 {
     for (unsigned i = 0; i < threads_; ++i)
         scanners_.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
@@ -293,6 +301,11 @@ std::optional<std::string> ThreadedRun::admit(std::size_t index)
 // file.
 void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, HitSink& sink)
 {
+    if (!started_[worker]) {
+        started_[worker] = true;
+        if (onlyDirectory_)
+            takeOwnDescriptors(onlyDirectory_->fd());
+    }
     std::optional<HostFile> file =
         openSearchedFile(admitted.name, admitted.index, places_[admitted.index % window_], run_.files);
     if (!file)

@@ -62,6 +62,10 @@ public:
     // the-other run leaves them when it ends on that file.
     void returnTo(std::size_t index, const std::string& path);
 
+    // The chosen directory, held open for the run; nullptr when it could
+    // not be opened.
+    const OpenDirectory* chosenDirectory() const { return chosen_.get(); }
+
     // Whether the run walks the tree below the chosen directory: then a
     // file that cannot be read is passed over, wherever it lies.
     bool walksTree() const { return walk_.has_value(); }
