@@ -167,7 +167,7 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
     // Edit1 takes each path, and the file is opened by the path read back.
     run.inputs.setEdit1(fullPath);
     const std::string path = run.inputs.edit1();
-    std::optional<HostFile> file = openSearchedFile(path, index, run.files.place(), run.files);
+    std::optional<HostFile> file = openSearchedFile(path, index, run.files.directoryFor(path).get(), run.files);
     SearchProgress& progress = run.watch.progress;
     progress.file = path;
     progress.bytesRead = 0;
@@ -194,14 +194,14 @@ bool scanFilesInTurn(RunScope& run)
     // Between the walk's directories too: a tree of many empty ones is
     // walked for a long time without a file.
     const auto walkOn = [&] { return !run.watch.stopRequested(); };
-    for (std::size_t index = 0; const std::optional<std::string> fullPath = run.files.next(walkOn); ++index) {
+    for (std::size_t index = 0; const std::string* fullPath = run.files.next(walkOn); ++index) {
         if (run.watch.stopRequested() || !scanFileInTurn(run, scanner, index, *fullPath))
             return false;
     }
     return !run.files.stopped();
 }
 
-// Each file in flight may hold its directory open (SearchedPlace): the
+// Each file in flight may hold its directory open: the
 // window leaves this many of the process's open files to everything else
 // (the files being read, the walk's levels, the read-ahead).
 constexpr std::size_t kOpenFilesKeptFree = 256;
@@ -242,8 +242,8 @@ private:
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
     std::vector<std::atomic<std::uint64_t>> bytesRead_;
-    // Where each file in flight is opened, likewise.
-    std::vector<SearchedPlace> places_;
+    // The directory each file in flight is opened in, likewise.
+    std::vector<std::shared_ptr<const OpenDirectory>> directories_;
     // The directory every file of the run lies in, open before the workers
     // start (none with Subfolders, whose directories the walk opens later):
     // each worker then opens the files in a descriptor table of its own.
@@ -253,7 +253,7 @@ private:
 
 ThreadedRun::ThreadedRun(RunScope& run)
     : run_(run), threads_(run.inputs.threads), window_(windowFor(threads_)), bytesRead_(window_),
-      places_(window_), onlyDirectory_(run.files.walksTree() ? nullptr : run.files.chosenDirectory()),
+      directories_(window_), onlyDirectory_(run.files.walksTree() ? nullptr : run.files.chosenDirectory()),
       started_(threads_)
 {
     for (unsigned i = 0; i < threads_; ++i)
@@ -280,13 +280,14 @@ OrderedScan::Result ThreadedRun::run()
 
 std::optional<std::string> ThreadedRun::admit(std::size_t index)
 {
-    const std::optional<std::string> fullPath = run_.files.next([this] { return !run_.watch.stopRequested(); });
+    const std::string* fullPath = run_.files.next([this] { return !run_.watch.stopRequested(); });
     if (!fullPath)
         return std::nullopt;
     bytesRead_[index % window_] = 0;
-    places_[index % window_] = run_.files.place();
     run_.inputs.setEdit1(*fullPath);
-    return run_.inputs.edit1();
+    std::string path = run_.inputs.edit1();
+    directories_[index % window_] = run_.files.directoryFor(path);
+    return path;
 }
 
 // No read-ahead hint: the files in flight are read on the other threads
@@ -307,7 +308,7 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
             takeOwnDescriptors(onlyDirectory_->fd());
     }
     std::optional<HostFile> file =
-        openSearchedFile(admitted.name, admitted.index, places_[admitted.index % window_], run_.files);
+        openSearchedFile(admitted.name, admitted.index, directories_[admitted.index % window_].get(), run_.files);
     if (!file)
         return;
     if (!isOneOf(run_.workFiles, *file))
