@@ -1,8 +1,13 @@
 #include "platform/OwnDescriptors.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
 #if defined(__linux__)
 #include <linux/close_range.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -10,24 +15,67 @@ namespace merivand {
 
 #if defined(__linux__)
 
-bool takeOwnDescriptors(int kept)
+bool takeOwnDescriptors(std::initializer_list<int> kept)
 {
-    constexpr unsigned kFirstAfterStandard = 3;
-    if (kept < static_cast<int>(kFirstAfterStandard) || ::unshare(CLONE_FILES) != 0)
+    constexpr int kFirstAfterStandard = 3;
+    std::vector<int> keep;
+    for (int fd : kept) {
+        if (fd < kFirstAfterStandard)
+            return false;
+        keep.push_back(fd);
+    }
+    if (keep.empty() || ::unshare(CLONE_FILES) != 0)
         return false;
+    std::sort(keep.begin(), keep.end());
     // The copies of everything else are closed in this table only.
-    const auto keptFd = static_cast<unsigned>(kept);
-    if (keptFd > kFirstAfterStandard)
-        ::close_range(kFirstAfterStandard, keptFd - 1, 0);
-    ::close_range(keptFd + 1, ~0u, 0);
+    unsigned first = kFirstAfterStandard;
+    for (int fd : keep) {
+        if (static_cast<unsigned>(fd) > first)
+            ::close_range(first, static_cast<unsigned>(fd) - 1, 0);
+        first = static_cast<unsigned>(fd) + 1;
+    }
+    ::close_range(first, ~0u, 0);
     return true;
+}
+
+// Called by their numbers: the library's header of them is not C++'s.
+int openProcessDescriptor()
+{
+    if (::gettid() != ::getpid())
+        return -1;
+    return static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0u));
+}
+
+int copyProcessDescriptor(int process, int fd)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_getfd, process, fd, 0u));
+}
+
+void closeOwnDescriptor(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
 }
 
 #else
 
-bool takeOwnDescriptors(int)
+void closeOwnDescriptor(int) {}
+
+bool takeOwnDescriptors(std::initializer_list<int>)
 {
     return false;
+}
+
+int openProcessDescriptor()
+{
+    errno = ENOSYS;
+    return -1;
+}
+
+int copyProcessDescriptor(int, int)
+{
+    errno = ENOSYS;
+    return -1;
 }
 
 #endif

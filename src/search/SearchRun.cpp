@@ -7,7 +7,6 @@
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
 #include "platform/OpenDirectory.h"
-#include "platform/OwnDescriptors.h"
 #include "platform/ProcessLimits.h"
 #include "platform/TreeWarmer.h"
 #include "scan/FileScanner.h"
@@ -16,6 +15,7 @@
 #include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
 #include "search/WorkFileSink.h"
+#include "search/WorkerDirectories.h"
 #include "workfiles/WorkFileCheck.h"
 
 #include <algorithm>
@@ -167,7 +167,8 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
     // Edit1 takes each path, and the file is opened by the path read back.
     run.inputs.setEdit1(fullPath);
     const std::string path = run.inputs.edit1();
-    std::optional<HostFile> file = openSearchedFile(path, index, run.files.directoryFor(path).get(), run.files);
+    const OpenDirectory* directory = run.files.directoryFor(path).get();
+    std::optional<HostFile> file = openSearchedFile(path, index, directory ? directory->fd() : -1, run.files);
     SearchProgress& progress = run.watch.progress;
     progress.file = path;
     progress.bytesRead = 0;
@@ -242,19 +243,23 @@ private:
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
     std::vector<std::atomic<std::uint64_t>> bytesRead_;
-    // The directory each file in flight is opened in, likewise.
+    // The directory each file in flight is opened in, likewise, and its
+    // number in the run.
     std::vector<std::shared_ptr<const OpenDirectory>> directories_;
-    // The directory every file of the run lies in, open before the workers
-    // start (none with Subfolders, whose directories the walk opens later):
-    // each worker then opens the files in a descriptor table of its own.
-    const OpenDirectory* const onlyDirectory_;
-    std::vector<char> started_; // by worker: whether it has scanned a file
+    std::vector<std::size_t> directoryNumbers_;
+    // Where the workers reach them; the workers have ended before it goes.
+    WorkerDirectories workerDirectories_;
+
+    // The directory of file `slot` in flight, in worker `worker`'s table.
+    int directoryOf(unsigned worker, std::size_t slot)
+    {
+        return workerDirectories_.descriptorOf(worker, directories_[slot].get(), directoryNumbers_[slot]);
+    }
 };
 
 ThreadedRun::ThreadedRun(RunScope& run)
     : run_(run), threads_(run.inputs.threads), window_(windowFor(threads_)), bytesRead_(window_),
-      directories_(window_), onlyDirectory_(run.files.walksTree() ? nullptr : run.files.chosenDirectory()),
-      started_(threads_)
+      directories_(window_), directoryNumbers_(window_), workerDirectories_(threads_, run.files.walksTree())
 {
     for (unsigned i = 0; i < threads_; ++i)
         scanners_.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
@@ -287,6 +292,7 @@ std::optional<std::string> ThreadedRun::admit(std::size_t index)
     run_.inputs.setEdit1(*fullPath);
     std::string path = run_.inputs.edit1();
     directories_[index % window_] = run_.files.directoryFor(path);
+    directoryNumbers_[index % window_] = run_.files.directoryNumber();
     return path;
 }
 
@@ -302,13 +308,8 @@ std::optional<std::string> ThreadedRun::admit(std::size_t index)
 // file.
 void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, HitSink& sink)
 {
-    if (!started_[worker]) {
-        started_[worker] = true;
-        if (onlyDirectory_)
-            takeOwnDescriptors(onlyDirectory_->fd());
-    }
     std::optional<HostFile> file =
-        openSearchedFile(admitted.name, admitted.index, directories_[admitted.index % window_].get(), run_.files);
+        openSearchedFile(admitted.name, admitted.index, directoryOf(worker, admitted.index % window_), run_.files);
     if (!file)
         return;
     if (!isOneOf(run_.workFiles, *file))

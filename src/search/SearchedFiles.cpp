@@ -54,6 +54,7 @@ const std::string* SearchedFiles::next(const std::function<bool()>& goOn)
         if (!directory)
             return nullptr;
         ++progress_.directories;
+        ++directoryNumber_;
         directoryPath_ = std::move(directory->path);
         directory_ = std::move(directory->open);
         names_ = std::move(directory->fileNames);
@@ -126,21 +127,21 @@ std::string_view nameIn(std::string_view path)
 
 // A path too long for the host is opened by its name all the same, and
 // refused: no program that opens a hit by its path could open the file.
-HostFile openInPlace(std::string_view path, const OpenDirectory* directory)
+HostFile openInPlace(std::string_view path, int directoryFd)
 {
-    if (!directory || isTooLongForTheHost(path))
+    if (directoryFd < 0 || isTooLongForTheHost(path))
         return HostFile::openForReading(path);
     WalkSeam::reached(path);
-    return HostFile::openForReadingIn(directory->fd(), nameIn(path), path);
+    return HostFile::openForReadingIn(directoryFd, nameIn(path), path);
 }
 
 } // namespace
 
-std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, const OpenDirectory* directory,
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
                                          SearchedFiles& files)
 {
     try {
-        return openInPlace(path, directory);
+        return openInPlace(path, directoryFd);
     } catch (const EInOutError& error) {
         if (!files.walksTree() || !passesOver(error))
             throw;

@@ -50,6 +50,9 @@ public:
     // of it.  None (the file is opened by `path`) when `path` is another,
     // or the chosen directory could not be opened at the run's start.
     const std::shared_ptr<const OpenDirectory>& directoryFor(std::string_view path) const;
+    // The number of that directory in the run: 0 for the chosen one, then
+    // the walk's in turn.
+    std::size_t directoryNumber() const { return directoryNumber_; }
 
     // Puts Edit1, the selection and the file index back on file `index` of
     // the run, whose path Edit1 gave back as `path`: where the one-after-
@@ -86,6 +89,7 @@ private:
     std::shared_ptr<const OpenDirectory> chosen_; // held open for the run
     std::shared_ptr<const OpenDirectory> directory_; // where the file next() gave last lies
     std::string path_;                               // and its path
+    std::size_t directoryNumber_ = 0;
     std::string directoryPath_;      // the walked directory whose files come now
     std::vector<ShortString> names_; // its files
     std::size_t nextName_ = 0;
@@ -95,14 +99,14 @@ private:
 };
 
 // Opens file `index` of the run, whose path Edit1 gave back as `path`, for
-// reading: by its name in `directory` when there is one (directoryFor), else
-// by the path.  With Subfolders, a file that may not be read, that vanished
+// reading: by its name in the directory open as `directoryFd` when there is
+// one (directoryFor; -1: none), else by the path.  With Subfolders, a file that may not be read, that vanished
 // since its listing, or whose path is too long for the host to open by
 // name, is passed over and counted, as a subdirectory that may not be read
 // is: a search of a tree meets such files wherever other users keep
 // theirs, and deep down.  Without the rule, and for any other failure, the
 // error ends the run.
-std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, const OpenDirectory* directory,
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
                                          SearchedFiles& files);
 
 } // namespace merivand

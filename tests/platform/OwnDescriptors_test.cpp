@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -48,7 +50,7 @@ TEST(OwnDescriptors, AThreadKeepsTheDirectoryItNamesAndNothingElse)
     bool openedThereIsOpen = false;
     int openedThere = -1;
     std::thread([&] {
-        taken = takeOwnDescriptors(directory);
+        taken = takeOwnDescriptors({directory});
         keptOpen = isOpen(directory);
         standardOpen = isOpen(0) && isOpen(1) && isOpen(2);
         othersOpen = isOpen(locked);
@@ -72,11 +74,54 @@ TEST(OwnDescriptors, AThreadKeepsTheDirectoryItNamesAndNothingElse)
     ::close(directory);
 }
 
+// A directory the first thread opens after a thread took a table of its
+// own is not in that table, and is copied into it through the process's
+// descriptor: the copy opens the directory's files.  Only the first thread
+// opens that descriptor.
+TEST(OwnDescriptors, AThreadCopiesADirectoryTheFirstThreadOpenedLater)
+{
+    TempDir dir;
+    test::writeFile(dir.file("a.txt"), "a");
+    const int process = openProcessDescriptor();
+    ASSERT_GE(process, 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool taken = false, opened = false;
+    int directory = -1;
+    bool copiedOpens = false, uncopiedOpens = true;
+    int onOtherThread = 0;
+    std::thread thread([&] {
+        onOtherThread = openProcessDescriptor();
+        std::unique_lock lock(mutex);
+        taken = takeOwnDescriptors({process});
+        changed.notify_all();
+        changed.wait(lock, [&] { return opened; });
+        uncopiedOpens = isOpenOn(directory, dir.path());
+        const int copy = copyProcessDescriptor(process, directory);
+        const int file = ::openat(copy, "a.txt", O_RDONLY | O_CLOEXEC);
+        copiedOpens = isOpenOn(file, dir.file("a.txt"));
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return taken; });
+        directory = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        opened = true;
+        changed.notify_all();
+    }
+    thread.join();
+    EXPECT_EQ(onOtherThread, -1);
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(uncopiedOpens);
+    EXPECT_TRUE(copiedOpens);
+    closeOwnDescriptor(directory);
+    closeOwnDescriptor(process);
+}
+
 // Nothing to keep (no directory) keeps the shared table.
 TEST(OwnDescriptors, NoDirectoryKeepsTheSharedTable)
 {
     bool taken = true;
-    std::thread([&] { taken = takeOwnDescriptors(-1); }).join();
+    std::thread([&] { taken = takeOwnDescriptors({-1}); }).join();
     EXPECT_FALSE(taken);
 }
 
