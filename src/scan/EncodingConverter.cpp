@@ -19,6 +19,27 @@ iconv_t descriptorOf(void* descriptor)
 
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
+// `text` converted a block at a time by `convertBlock`, which converts the
+// start of what is left into the block it is given and says whether the
+// text converts so far; nothing once it says no.
+template <typename ConvertBlock>
+std::optional<std::string> convertInBlocks(std::string_view text, ConvertBlock convertBlock)
+{
+    std::string converted;
+    const char* in = text.data();
+    std::size_t inSize = text.size();
+    char block[1024];
+    while (inSize > 0) {
+        char* out = block;
+        std::size_t outSize = sizeof block;
+        const bool converts = convertBlock(in, inSize, out, outSize);
+        converted.append(block, static_cast<std::size_t>(out - block));
+        if (!converts)
+            return std::nullopt;
+    }
+    return converted;
+}
+
 } // namespace
 
 EncodingConverter::EncodingConverter(FileEncoding from, FileEncoding to)
@@ -103,36 +124,20 @@ void EncodingConverter::convertStream(const char*& in, std::size_t& inSize, char
 
 std::string EncodingConverter::convert(std::string_view text, std::string_view replacement)
 {
-    std::string converted;
-    const char* in = text.data();
-    std::size_t inSize = text.size();
-    char block[1024];
     ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);
-    while (inSize > 0) {
-        char* out = block;
-        std::size_t outSize = sizeof block;
+    return *convertInBlocks(text, [&](const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize) {
         convertStream(in, inSize, out, outSize, replacement, true);
-        converted.append(block, static_cast<std::size_t>(out - block));
-    }
-    return converted;
+        return true;
+    });
 }
 
 std::optional<std::string> EncodingConverter::convertExactly(std::string_view text)
 {
-    std::string converted;
-    const char* in = text.data();
-    std::size_t inSize = text.size();
-    char block[1024];
     ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);
-    while (inSize > 0) {
-        char* out = block;
-        std::size_t outSize = sizeof block;
+    return convertInBlocks(text, [&](const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize) {
         const Stop stop = step(in, inSize, out, outSize);
-        converted.append(block, static_cast<std::size_t>(out - block));
-        if (stop == Stop::Invalid || stop == Stop::Cut)
-            return std::nullopt;
-    }
-    return converted;
+        return stop != Stop::Invalid && stop != Stop::Cut;
+    });
 }
 
 FileEncoding programEncoding()

@@ -33,20 +33,26 @@ bool Utf8Stream::fill()
     return got > 0;
 }
 
+std::size_t convertToUtf8(EncodingConverter& converter, const std::vector<char>& input, std::size_t& begin,
+    std::size_t end, std::vector<char>& output, bool last)
+{
+    const char* in = input.data() + begin;
+    std::size_t inSize = end - begin;
+    char* out = output.data();
+    std::size_t outSize = output.size();
+    converter.convertStream(in, inSize, out, outSize, kUtf8Replacement, last);
+    begin = static_cast<std::size_t>(in - input.data());
+    return static_cast<std::size_t>(out - output.data());
+}
+
 std::size_t Utf8Stream::read(char* into, std::size_t size)
 {
     while (outBegin_ == outEnd_) {
         const bool more = fill();
         if (!more && begin_ == end_)
             return 0;
-        const char* in = input_.data() + begin_;
-        std::size_t inSize = end_ - begin_;
-        char* out = output_.data();
-        std::size_t outSize = output_.size();
-        converter_.convertStream(in, inSize, out, outSize, kUtf8Replacement, !more);
-        begin_ = static_cast<std::size_t>(in - input_.data());
         outBegin_ = 0;
-        outEnd_ = static_cast<std::size_t>(out - output_.data());
+        outEnd_ = convertToUtf8(converter_, input_, begin_, end_, output_, !more);
     }
     const std::size_t n = std::min(size, outEnd_ - outBegin_);
     std::memcpy(into, output_.data() + outBegin_, n);

@@ -18,6 +18,13 @@ inline constexpr std::size_t kUtf8InputSize = 64 * 1024;
 inline constexpr std::size_t kUtf8OutputSize = 2 * kUtf8InputSize + 16;
 inline constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
 
+// Converts input[begin, end) into `output` with `converter`, as a stream
+// that ends with the bytes when `last` (convertStream, kUtf8Replacement):
+// moves `begin` past what it took and gives the bytes put at the start of
+// `output`.
+std::size_t convertToUtf8(EncodingConverter& converter, const std::vector<char>& input, std::size_t& begin,
+    std::size_t end, std::vector<char>& output, bool last);
+
 // The bytes of a file in one encoding, read as UTF-8: a scan reads a file
 // in EUC-JP or UTF-16 through it and searches it as UTF-8.  Every character
 // converts to one character, so the line ends, a 0x1A and the ASCII letters

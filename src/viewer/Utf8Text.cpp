@@ -63,13 +63,7 @@ std::string_view Utf8Text::Decoder::next(bool reportFailure)
         const bool more = fill(reportFailure);
         if (!more && begin_ == end_)
             return {};
-        const char* in = input_.data() + begin_;
-        std::size_t inSize = end_ - begin_;
-        char* out = output_.data();
-        std::size_t outSize = output_.size();
-        converter_.convertStream(in, inSize, out, outSize, kUtf8Replacement, !more);
-        begin_ = static_cast<std::size_t>(in - input_.data());
-        const auto size = static_cast<std::size_t>(out - output_.data());
+        const std::size_t size = convertToUtf8(converter_, input_, begin_, end_, output_, !more);
         textAt_ += size;
         if (size > 0)
             return {output_.data(), size};
