@@ -202,9 +202,9 @@ bool scanFilesInTurn(RunScope& run)
     return !run.files.stopped();
 }
 
-// Each file in flight may hold its directory open: the
-// window leaves this many of the process's open files to everything else
-// (the files being read, the walk's levels, the read-ahead).
+// Each file in flight may hold its directory open: the window leaves this
+// many of the process's open files to everything else (the files being
+// read, the walk's levels, the read-ahead).
 constexpr std::size_t kOpenFilesKeptFree = 256;
 constexpr std::size_t kFilesInFlightPerThread = 1024;
 

@@ -59,10 +59,6 @@ public:
     // the-other run leaves them when it ends on that file.
     void returnTo(std::size_t index, const std::string& path);
 
-    // The chosen directory, held open for the run; nullptr when it could
-    // not be opened.
-    const OpenDirectory* chosenDirectory() const { return chosen_.get(); }
-
     // Whether the run walks the tree below the chosen directory: then a
     // file that cannot be read is passed over, wherever it lies.
     bool walksTree() const { return walk_.has_value(); }
@@ -86,10 +82,10 @@ private:
     int listTurns_ = 0; // entries whose turn has come; counted in an int, so that a
                         // directory of more than 32,767 files is searched to its end
     std::optional<DirectoryWalk> walk_;
-    std::shared_ptr<const OpenDirectory> chosen_; // held open for the run
-    std::shared_ptr<const OpenDirectory> directory_; // where the file next() gave last lies
-    std::string path_;                               // and its path
-    std::size_t directoryNumber_ = 0;
+    std::shared_ptr<const OpenDirectory> chosen_;    // held open for the run
+    std::shared_ptr<const OpenDirectory> directory_; // where the file next() gave last lies,
+    std::size_t directoryNumber_ = 0;                // its number
+    std::string path_;                               // and the file's path
     std::string directoryPath_;      // the walked directory whose files come now
     std::vector<ShortString> names_; // its files
     std::size_t nextName_ = 0;
@@ -100,12 +96,12 @@ private:
 
 // Opens file `index` of the run, whose path Edit1 gave back as `path`, for
 // reading: by its name in the directory open as `directoryFd` when there is
-// one (directoryFor; -1: none), else by the path.  With Subfolders, a file that may not be read, that vanished
-// since its listing, or whose path is too long for the host to open by
-// name, is passed over and counted, as a subdirectory that may not be read
-// is: a search of a tree meets such files wherever other users keep
-// theirs, and deep down.  Without the rule, and for any other failure, the
-// error ends the run.
+// one (directoryFor; -1: none), else by the path.  With Subfolders, a file
+// that may not be read, that vanished since its listing, or whose path is
+// too long for the host to open by name, is passed over and counted, as a
+// subdirectory that may not be read is: a search of a tree meets such
+// files wherever other users keep theirs, and deep down.  Without the
+// rule, and for any other failure, the error ends the run.
 std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
                                          SearchedFiles& files);
 

@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace merivand {
