@@ -9,7 +9,8 @@
 namespace merivand {
 
 WorkerDirectories::WorkerDirectories(unsigned workers, bool walksTree)
-    : walksTree_(walksTree), process_(walksTree ? openProcessDescriptor() : -1), tables_(workers)
+    : walksTree_(walksTree), caller_(std::this_thread::get_id()), process_(walksTree ? openProcessDescriptor() : -1),
+      tables_(workers)
 {
 }
 
@@ -24,6 +25,8 @@ WorkerDirectories::~WorkerDirectories()
 void WorkerDirectories::start(Table& table, const OpenDirectory& directory, std::size_t number)
 {
     table.started = true;
+    if (std::this_thread::get_id() == caller_)
+        return;
     if (!walksTree_) {
         takeOwnDescriptors({directory.fd()});
         return;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace merivand {
@@ -33,7 +34,8 @@ public:
     // The descriptor, in the table of worker `worker` (on its thread), of
     // `directory`, number `number` of the run's directories, held open by
     // the calling thread meanwhile; -1 for no directory.  A copy the host
-    // refuses throws its EInOutError.
+    // refuses throws its EInOutError.  Asked on the calling thread, it
+    // keeps that thread in the shared table.
     int descriptorOf(unsigned worker, const OpenDirectory* directory, std::size_t number);
 
 private:
@@ -46,6 +48,7 @@ private:
     void start(Table& table, const OpenDirectory& directory, std::size_t number);
 
     const bool walksTree_;
+    const std::thread::id caller_; // whose table is never left
     int process_ = -1; // in the calling thread's table, and in each copying one
     std::vector<Table> tables_;
 };
