@@ -24,7 +24,9 @@ bool takeOwnDescriptors(std::initializer_list<int> kept)
             return false;
         keep.push_back(fd);
     }
-    if (keep.empty() || ::unshare(CLONE_FILES) != 0)
+    // A host that cannot close the copies in one call keeps the shared
+    // table: asked to close nothing, it says so before the table is left.
+    if (keep.empty() || ::close_range(~0u, ~0u, 0) != 0 || ::unshare(CLONE_FILES) != 0)
         return false;
     std::sort(keep.begin(), keep.end());
     // The copies of everything else are closed in this table only.
