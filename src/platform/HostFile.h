@@ -33,7 +33,10 @@ public:
     static HostFile openForReading(std::string_view programPath);
     // The same for the file `name` (program bytes) of the directory held
     // open as `directoryFd`, opened relative to it; `programPath` is its
-    // whole path, for the error and the error code.
+    // whole path, for the error and the error code.  Made for a name that a
+    // listing of the directory found a regular file (or a link to one): a
+    // FIFO, socket or device swapped in for it since is opened without
+    // waiting and closed unread, where openForReading never opens one.
     static HostFile openForReadingIn(int directoryFd, std::string_view name, std::string_view programPath);
     // Creates the file, or truncates an existing one, for writing.  A regular
     // file that another HostFile of the process holds open for writing is
