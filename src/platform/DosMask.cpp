@@ -3,6 +3,8 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 
 namespace merivand {
 
@@ -46,10 +48,47 @@ bool sameCharacter(std::string_view a, std::size_t at, std::size_t aLength,
     return a.substr(at, aLength) == b.substr(bt, bLength);
 }
 
+// Whether a character of `text` starts at `at`.
+bool startsACharacter(std::string_view text, std::size_t at)
+{
+    // Up to the first byte outside ASCII each byte is a character.
+    if (std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+        return true;
+    std::size_t start = 0;
+    while (start < at)
+        start += characterLength(text, start);
+    return start == at;
+}
+
+// The match of the usual patterns, a "*" and then ASCII characters without
+// a wildcard ("*.TXT"): the name's last characters are those, ASCII case
+// ignored.  Nothing for any other pattern.
+std::optional<bool> matchesEnding(std::string_view pattern, std::string_view name)
+{
+    if (pattern.empty() || pattern.front() != '*')
+        return std::nullopt;
+    const std::string_view ending = pattern.substr(1);
+    if (!std::all_of(ending.begin(), ending.end(), [](char byte) {
+            return static_cast<unsigned char>(byte) < 0x80 && byte != '*' && byte != '?';
+        }))
+        return std::nullopt;
+    if (name.size() < ending.size())
+        return false;
+    const std::size_t at = name.size() - ending.size();
+    return std::equal(ending.begin(), ending.end(), name.begin() + static_cast<std::ptrdiff_t>(at),
+                      [](char p, char n) {
+                          return foldAscii(static_cast<unsigned char>(p)) == foldAscii(static_cast<unsigned char>(n));
+                      })
+           && startsACharacter(name, at);
+}
+
 // Wildcard match with backtracking to the last "*": linear in practice,
 // never exponential.
 bool matchesExactly(std::string_view pattern, std::string_view name)
 {
+    if (const std::optional<bool> matches = matchesEnding(pattern, name))
+        return *matches;
     std::size_t p = 0, n = 0;
     std::size_t starAt = std::string_view::npos, nameAtStar = 0;
     while (n < name.size()) {
@@ -126,10 +165,14 @@ DosMask::DosMask(std::string_view mask)
     // An empty mask lists every file, as "*.*" does.
     if (patterns_.empty())
         patterns_.emplace_back("*.*");
+    matchesEveryName_ = std::all_of(patterns_.begin(), patterns_.end(),
+        [](const std::string& pattern) { return pattern == "*" || pattern == "*.*"; });
 }
 
 int DosMask::countMatches(std::string_view name) const
 {
+    if (matchesEveryName_ && !name.empty())
+        return static_cast<int>(patterns_.size());
     return static_cast<int>(std::count_if(patterns_.begin(), patterns_.end(),
         [name](const std::string& pattern) { return matchesDosPattern(pattern, name); }));
 }
@@ -146,14 +189,6 @@ bool nameLess(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return a.size() < b.size();
     return a < b;
-}
-
-std::string nameKey(std::string_view name)
-{
-    std::string key(name);
-    for (char& byte : key)
-        byte = static_cast<char>(foldAscii(static_cast<unsigned char>(byte)));
-    return key;
 }
 
 } // namespace merivand

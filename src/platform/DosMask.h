@@ -25,6 +25,9 @@ public:
 
 private:
     std::vector<std::string> patterns_;
+    // Whether every pattern is one that every name but "" matches: the
+    // usual masks, asked of every name of a listing, need not be tried.
+    bool matchesEveryName_ = false;
 };
 
 // True when one pattern matches the name.
@@ -32,9 +35,5 @@ bool matchesDosPattern(std::string_view pattern, std::string_view name);
 
 // Orders names ignoring ASCII letter case, ties broken by their bytes.
 bool nameLess(std::string_view a, std::string_view b);
-// The name with its ASCII letters upper-cased: nameLess(a, b) is true
-// exactly when nameKey(a) < nameKey(b), or the keys are equal and a < b.  A
-// sort of many names compares keys formed once each.
-std::string nameKey(std::string_view name);
 
 } // namespace merivand

@@ -3,10 +3,12 @@
 #include "platform/CodePage.h"
 #include "platform/DosMask.h"
 #include "platform/OpenDirectory.h"
+#include "platform/SortedNames.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -120,74 +122,108 @@ EntryType typeOf(int directoryFd, const dirent64& entry)
     return EntryType::Other;
 }
 
-// The program form of a listed name, or nothing for a hidden name, one
-// without an exact form in the code page, or one too long for a text.
-// Names holding a CR or a 0x1A byte are left out as well: a path with one
-// cannot be a line of the work files (the reading rules end a line there),
-// so a hit in such a file would hand over the path of another file.
-std::optional<std::string> listableName(const dirent64& entry)
+// Whether `name` is ASCII without a CR or a 0x1A byte, looked at eight
+// bytes at a time (the last eight may overlap the ones before): most
+// names are.
+bool isPlainAscii(std::string_view name)
 {
-    if (entry.d_name[0] == '.')
-        return std::nullopt;
-    auto name = fromHostName(entry.d_name);
-    if (!name || name->size() > ShortString::kMax || name->find_first_of("\r\x1A") != std::string::npos)
-        return std::nullopt;
-    return name;
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t tops = 0x8080808080808080u;
+    const auto isPlain = [](std::uint64_t word) {
+        const auto holds = [word](unsigned char byte) {
+            const std::uint64_t zeroWhereEqual = word ^ (byte * ones);
+            return ((zeroWhereEqual - ones) & ~zeroWhereEqual & tops) != 0;
+        };
+        return (word & tops) == 0 && !holds('\r') && !holds(0x1A);
+    };
+    std::uint64_t word = 0;
+    if (name.size() < sizeof word) {
+        std::memcpy(&word, name.data(), name.size()); // 0s after, none of the bytes looked for
+        return isPlain(word);
+    }
+    for (std::size_t at = 0; at + sizeof word < name.size(); at += sizeof word) {
+        std::memcpy(&word, name.data() + at, sizeof word);
+        if (!isPlain(word))
+            return false;
+    }
+    std::memcpy(&word, name.data() + name.size() - sizeof word, sizeof word);
+    return isPlain(word);
 }
 
-// Adds the entry of `directoryFd` listed as `name` to `listing`, once per
+// The program forms of the names one reading of a directory lists.
+class ListableNames {
+public:
+    // Whether ASCII names have the very same bytes in the program is asked
+    // once: the code page may change between readings, not within one.
+    ListableNames() : asciiKept_(fromHostName(allAscii()) == allAscii()) {}
+
+    // The program form of the entry's name, or nothing for a hidden name,
+    // one without an exact form in the code page, or one too long for a
+    // text.  Names holding a CR or a 0x1A byte are left out as well: a path
+    // with one cannot be a line of the work files (the reading rules end a
+    // line there), so a hit in such a file would hand over the path of
+    // another file.  The form lasts until the next call.
+    std::optional<std::string_view> of(const dirent64& entry)
+    {
+        const char* host = entry.d_name;
+        if (host[0] == '.')
+            return std::nullopt;
+        const std::string_view name(host, std::strlen(host));
+        if (asciiKept_ && isPlainAscii(name)) {
+            if (name.size() > ShortString::kMax)
+                return std::nullopt;
+            return name;
+        }
+        auto converted = fromHostName(name);
+        if (!converted || converted->size() > ShortString::kMax
+            || converted->find_first_of("\r\x1A") != std::string::npos)
+            return std::nullopt;
+        converted_ = std::move(*converted);
+        return converted_;
+    }
+
+private:
+    // Every byte a name may hold that is ASCII.
+    static const std::string& allAscii()
+    {
+        static const std::string bytes = [] {
+            std::string ascii;
+            for (int byte = 1; byte < 0x80; ++byte)
+                ascii += static_cast<char>(byte);
+            return ascii;
+        }();
+        return bytes;
+    }
+
+    bool asciiKept_;
+    std::string converted_;
+};
+
+// Makes room in `names` for the names of the directory held open as
+// `directoryFd`, judged by its size: on the usual file systems it grows
+// with the names, by 20 to 40 bytes each on ext4 and tmpfs.  A large
+// directory's names then need not be moved as they come; room never
+// filled is memory never touched.
+void reserveForNames(int directoryFd, SortedNames& names)
+{
+    constexpr off_t kLargestJudged = 16 << 20;
+    struct stat status {};
+    if (::fstat(directoryFd, &status) != 0 || status.st_size <= 0)
+        return;
+    const auto size = static_cast<std::size_t>(std::min(status.st_size, kLargestJudged));
+    names.reserve(size / 20, size / 2);
+}
+
+// Adds the entry of `directoryFd` listed as `name` to `names`, once per
 // pattern of the mask that matches it, when it is a regular file (or a link
 // to one); the mask is tried first: it is cheap and spares the look-up of
 // most entries that a narrow mask leaves out.
-void listFile(const DosMask& mask, int directoryFd, const dirent64& entry, const std::string& name,
-              FileListing& listing)
+void listFile(const DosMask& mask, int directoryFd, const dirent64& entry, std::string_view name, SortedNames& names)
 {
     const int copies = mask.countMatches(name);
     if (copies == 0 || typeOf(directoryFd, entry) != EntryType::RegularFile)
         return;
-    for (int copy = 0; copy < copies; ++copy)
-        listing.names.emplace_back(name);
-}
-
-// The first eight bytes of `key` as a number that orders as they do, 0s
-// filling in for a shorter key (a name holds no 0 byte).
-std::uint64_t headOf(std::string_view key)
-{
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return head;
-}
-
-// Sorted by keys formed once (nameKey), most told apart by their first
-// eight bytes alone, then moved into order: names compared and moved at
-// every step of the sort cost a 100,000-file listing more than reading the
-// directory.
-void sortNames(std::vector<ShortString>& names)
-{
-    struct Entry {
-        std::uint64_t head; // of its key
-        std::size_t place;  // in names
-    };
-    std::vector<std::string> keys;
-    std::vector<Entry> order;
-    keys.reserve(names.size());
-    order.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        keys.push_back(nameKey(names[i].view()));
-        order.push_back({headOf(keys.back()), i});
-    }
-    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        const int byKey = keys[a.place].compare(keys[b.place]);
-        return byKey != 0 ? byKey < 0 : names[a.place].view() < names[b.place].view();
-    });
-    std::vector<ShortString> sorted;
-    sorted.reserve(names.size());
-    for (const Entry& entry : order)
-        sorted.push_back(std::move(names[entry.place]));
-    names = std::move(sorted);
+    names.add(name, copies);
 }
 
 // Whether a walk enters the entry of `directoryFd`: one look-up, links not
@@ -213,17 +249,21 @@ std::optional<WalkedDirectory> readWalked(int directoryFd, dev_t device, const D
     if (!reader.isOpen() || ::faccessat(reader.fd(), ".", X_OK, AT_EACCESS) != 0)
         return std::nullopt;
     WalkedDirectory walked;
+    ListableNames listable;
+    SortedNames files;
+    if (mask)
+        reserveForNames(reader.fd(), files);
     while (const dirent64* entry = reader.next()) {
-        auto name = listableName(*entry);
+        const auto name = listable.of(*entry);
         if (!name)
             continue;
         if (mask)
-            listFile(*mask, reader.fd(), *entry, *name, walked.files);
+            listFile(*mask, reader.fd(), *entry, *name, files);
         if (isWalkedSubdirectory(reader.fd(), *entry, device))
-            walked.subdirectories.push_back(std::move(*name));
+            walked.subdirectories.emplace_back(*name);
     }
     walked.files.readError = reader.error();
-    sortNames(walked.files.names);
+    walked.files.names = files.take();
     std::sort(walked.subdirectories.begin(), walked.subdirectories.end(), nameLess);
     return walked;
 }
@@ -233,14 +273,17 @@ std::optional<WalkedDirectory> readWalked(int directoryFd, dev_t device, const D
 FileListing listFiles(std::string_view directory, std::string_view mask)
 {
     const DosMask dosMask(mask);
-    FileListing listing;
     DirectoryReader reader(directory);
+    ListableNames listable;
+    SortedNames names;
+    reserveForNames(reader.fd(), names);
     while (const dirent64* entry = reader.next()) {
-        if (const auto name = listableName(*entry))
-            listFile(dosMask, reader.fd(), *entry, *name, listing);
+        if (const auto name = listable.of(*entry))
+            listFile(dosMask, reader.fd(), *entry, *name, names);
     }
+    FileListing listing;
     listing.readError = reader.error();
-    sortNames(listing.names);
+    listing.names = names.take();
     return listing;
 }
 
@@ -253,10 +296,11 @@ std::vector<std::string> readSubdirectoryNames(std::string_view directory)
 {
     std::vector<std::string> names;
     DirectoryReader reader(directory);
+    ListableNames listable;
     while (const dirent64* entry = reader.next()) {
-        auto name = listableName(*entry);
+        const auto name = listable.of(*entry);
         if (name && typeOf(reader.fd(), *entry) == EntryType::Directory)
-            names.push_back(std::move(*name));
+            names.emplace_back(*name);
     }
     std::sort(names.begin(), names.end(), nameLess);
     return names;

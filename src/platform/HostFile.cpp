@@ -119,6 +119,35 @@ int openChecked(const HostFile::Place& place, int flags, bool (*acceptable)(mode
     return fd;
 }
 
+// The open of a file a directory listing found regular: one call less
+// than openChecked.  The name is opened without following a link (and
+// without waiting on a FIFO, or becoming a terminal's), then refused unless
+// the descriptor is a regular file's: whatever was swapped in for the name
+// since its listing is closed unread.  -1 when the name is a link, or the
+// open fails: openChecked then checks it as every other file, following a
+// link only to a regular file and reporting an error as for any file.
+// Only a user who may make device files could have put one where the
+// listing found a regular file; it is refused like a FIFO.
+int openListedRegular(const HostFile::Place& place, struct stat& after)
+{
+    int fd;
+    do {
+        fd = ::openat(place.directoryFd, place.name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &after) != 0) {
+        int error = errno;
+        closeQuietly(fd);
+        throwInOutError(error, place.hostPath);
+    }
+    if (!isReadable(after.st_mode)) {
+        closeQuietly(fd);
+        throw EInOutError(io::kAccessDenied);
+    }
+    return fd;
+}
+
 // openChecked for writing, with a link in the file's place refused as
 // "access denied" and its target untouched.
 int openRefusingLinks(const HostFile::Place& place, int flags, struct stat& after)
@@ -201,7 +230,9 @@ HostFile HostFile::openForReadingIn(int directoryFd, std::string_view name, std:
 HostFile HostFile::openForReadingAt(const Place& place)
 {
     struct stat st {};
-    int fd = openChecked(place, O_RDONLY, isReadable, st);
+    int fd = place.directoryFd == AT_FDCWD ? -1 : openListedRegular(place, st);
+    if (fd < 0)
+        fd = openChecked(place, O_RDONLY, isReadable, st);
     HostFile file(fd, place.hostPath);
     file.identity_ = identityOf(st);
     // Taken from the check of the open descriptor, which is the file at its
@@ -212,6 +243,13 @@ HostFile HostFile::openForReadingAt(const Place& place)
 }
 
 HostFile HostFile::createForWriting(std::string_view programPath)
+{
+    HostFile file = createKeepingBytes(programPath);
+    file.truncate();
+    return file;
+}
+
+HostFile HostFile::createKeepingBytes(std::string_view programPath)
 {
     std::string hostPath = hostPathOf(programPath);
     struct stat st {};
@@ -235,14 +273,22 @@ HostFile HostFile::createForWriting(std::string_view programPath)
             throw EFileInUse(programPath);
         if ((st.st_mode & 07777) != kUsersAlone)
             ::fchmod(file.fd_, kUsersAlone); // a file of another user's that we may write keeps its mode
-        int result;
-        do {
-            result = ::ftruncate(file.fd_, 0);
-        } while (result != 0 && errno == EINTR);
-        if (result != 0)
-            throwInOutError(errno, file.hostPath_);
     }
     return file;
+}
+
+// Only a regular file has a writer entry: a character device is written as
+// it is.
+void HostFile::truncate() const
+{
+    if (!writer_)
+        return;
+    int result;
+    do {
+        result = ::ftruncate(fd_, 0);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        throwInOutError(errno, hostPath_);
 }
 
 std::size_t HostFile::read(char* buffer, std::size_t size)

@@ -33,7 +33,10 @@ public:
     static HostFile openForReading(std::string_view programPath);
     // The same for the file `name` (program bytes) of the directory held
     // open as `directoryFd`, opened relative to it; `programPath` is its
-    // whole path, for the error and the error code.
+    // whole path, for the error and the error code.  Made for a name that a
+    // listing of the directory found a regular file (or a link to one): a
+    // FIFO, socket or device swapped in for it since is opened without
+    // waiting and closed unread, where openForReading never opens one.
     static HostFile openForReadingIn(int directoryFd, std::string_view name, std::string_view programPath);
     // Creates the file, or truncates an existing one, for writing.  A regular
     // file that another HostFile of the process holds open for writing is
@@ -44,6 +47,14 @@ public:
     // whatever the umask (an existing one is made so) and stays locked
     // (flock, exclusive) until it is closed.
     static HostFile createForWriting(std::string_view programPath);
+    // createForWriting with the truncation left to truncate(): refused,
+    // locked and made 0600 alike, but holding its bytes until then.
+    static HostFile createKeepingBytes(std::string_view programPath);
+    // Cuts a regular file opened by createKeepingBytes to length 0 (any
+    // other kind of file is left as it is); a failure raises with the
+    // file's path.  It only reads this HostFile, so another thread may run
+    // it while the owner leaves the file alone.
+    void truncate() const;
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }

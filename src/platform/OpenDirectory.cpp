@@ -71,10 +71,10 @@ void WalkSeam::install(Hook hook)
     installedHook() = std::move(hook);
 }
 
-void WalkSeam::reached(const std::string& path)
+void WalkSeam::reached(std::string_view path)
 {
     if (const Hook& hook = installedHook())
-        hook(path);
+        hook(std::string(path));
 }
 
 } // namespace merivand

@@ -53,7 +53,7 @@ public:
     // Installs `hook` (an empty one removes it).  Not while a run goes on.
     static void install(Hook hook);
     // Tells the hook, when one is installed.
-    static void reached(const std::string& path);
+    static void reached(std::string_view path);
 };
 
 } // namespace merivand

@@ -74,6 +74,30 @@ int commonness(unsigned char byte, bool caseSensitive)
     return kCommonness[byte];
 }
 
+template <typename Word>
+Word loadWord(const char* at)
+{
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Whether bytes [0, size) of p, each ORed with its byte of `fold`, are those
+// of `folded`, for size >= sizeof(Word): a word at a time, the last one
+// taken at size - sizeof(Word), overlapping the one before, so that no byte
+// past size is read.
+template <typename Word>
+bool agreeInWords(const char* p, const char* fold, const char* folded, std::size_t size)
+{
+    const auto differs = [&](std::size_t i) {
+        return static_cast<Word>((loadWord<Word>(p + i) | loadWord<Word>(fold + i)) ^ loadWord<Word>(folded + i)) != 0;
+    };
+    for (std::size_t i = 0; i + sizeof(Word) < size; i += sizeof(Word))
+        if (differs(i))
+            return false;
+    return !differs(size - sizeof(Word));
+}
+
 } // namespace
 
 NeedleFinder::NeedleFinder(std::string_view needle, bool caseSensitive, ScanKernel kernel, LineEnds lineEnds)
@@ -81,6 +105,13 @@ NeedleFinder::NeedleFinder(std::string_view needle, bool caseSensitive, ScanKern
 {
     if (!caseSensitive_)
         upperCaseBytes(needle_.data(), needle_.size());
+    fold_.assign(needle_.size(), '\0');
+    folded_ = needle_;
+    for (std::size_t i = 0; i < needle_.size(); ++i)
+        if (!caseSensitive_ && isUpperLetter(static_cast<unsigned char>(needle_[i]))) {
+            fold_[i] = 0x20;
+            folded_[i] = static_cast<char>(needle_[i] | 0x20);
+        }
     // The rarest byte is the first probe; the second is the rarest at
     // another offset, preferring another byte value, so that the pair
     // filters out as much as it can.
@@ -103,14 +134,21 @@ NeedleFinder::NeedleFinder(std::string_view needle, bool caseSensitive, ScanKern
     second_ = probe(second);
 }
 
+// Either case mode the same way, with no call and no branch per byte: in
+// case-insensitive mode an upper-cased byte b is N for N in A-Z exactly
+// when b | 0x20 is N | 0x20, and for any other N exactly when b is N.
 bool NeedleFinder::occursAt(const char* p) const
 {
-    if (caseSensitive_)
-        return std::memcmp(p, needle_.data(), needle_.size()) == 0;
-    for (std::size_t i = 0; i < needle_.size(); ++i)
-        if (upperByte(static_cast<unsigned char>(p[i])) != static_cast<unsigned char>(needle_[i]))
-            return false;
-    return true;
+    const char* fold = fold_.data();
+    const char* folded = folded_.data();
+    const std::size_t size = needle_.size();
+    if (size >= 8)
+        return agreeInWords<std::uint64_t>(p, fold, folded, size);
+    if (size >= 4)
+        return agreeInWords<std::uint32_t>(p, fold, folded, size);
+    if (size >= 2)
+        return agreeInWords<std::uint16_t>(p, fold, folded, size);
+    return (p[0] | fold[0]) == folded[0];
 }
 
 const char* NeedleFinder::find(const char* begin, const char* end, std::size_t& lineEnds) const

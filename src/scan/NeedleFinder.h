@@ -50,6 +50,11 @@ private:
     const char* findVector(const char* begin, const char* end, std::size_t& lineEnds) const;
 
     std::string needle_; // upper-cased in case-insensitive mode
+    // The occurrence test byte by byte: (b | fold_[i]) == folded_[i], where
+    // fold_[i] is 0x20 for a letter in case-insensitive mode, so that both
+    // of its cases agree, and 0 otherwise; folded_ is needle_ so folded.
+    std::string fold_;
+    std::string folded_;
     bool caseSensitive_;
     ScanKernel kernel_;
     LineEnds lineEnds_;

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/FileList.h"
 #include "platform/HostFile.h"
+#include "platform/OpenDirectory.h"
 #include "platform/ProcessLimits.h"
 #include "platform/TreeWarmer.h"
 #include "scan/FileScanner.h"
@@ -14,6 +15,7 @@
 #include "search/SearchSource.h"
 #include "search/SearchedFiles.h"
 #include "search/WorkFileSink.h"
+#include "search/WorkerDirectories.h"
 #include "workfiles/WorkFileCheck.h"
 
 #include <algorithm>
@@ -165,7 +167,8 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
     // Edit1 takes each path, and the file is opened by the path read back.
     run.inputs.setEdit1(fullPath);
     const std::string path = run.inputs.edit1();
-    std::optional<HostFile> file = openSearchedFile(path, index, run.files.place(), run.files);
+    const OpenDirectory* directory = run.files.directoryFor(path).get();
+    std::optional<HostFile> file = openSearchedFile(path, index, directory ? directory->fd() : -1, run.files);
     SearchProgress& progress = run.watch.progress;
     progress.file = path;
     progress.bytesRead = 0;
@@ -192,16 +195,16 @@ bool scanFilesInTurn(RunScope& run)
     // Between the walk's directories too: a tree of many empty ones is
     // walked for a long time without a file.
     const auto walkOn = [&] { return !run.watch.stopRequested(); };
-    for (std::size_t index = 0; const std::optional<std::string> fullPath = run.files.next(walkOn); ++index) {
+    for (std::size_t index = 0; const std::string* fullPath = run.files.next(walkOn); ++index) {
         if (run.watch.stopRequested() || !scanFileInTurn(run, scanner, index, *fullPath))
             return false;
     }
     return !run.files.stopped();
 }
 
-// Each file in flight may hold its directory open (SearchedPlace): the
-// window leaves this many of the process's open files to everything else
-// (the files being read, the walk's levels, the read-ahead).
+// Each file in flight may hold its directory open: the window leaves this
+// many of the process's open files to everything else (the files being
+// read, the walk's levels, the read-ahead).
 constexpr std::size_t kOpenFilesKeptFree = 256;
 constexpr std::size_t kFilesInFlightPerThread = 1024;
 
@@ -240,13 +243,23 @@ private:
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
     std::vector<std::atomic<std::uint64_t>> bytesRead_;
-    // Where each file in flight is opened, likewise.
-    std::vector<SearchedPlace> places_;
+    // The directory each file in flight is opened in, likewise, and its
+    // number in the run.
+    std::vector<std::shared_ptr<const OpenDirectory>> directories_;
+    std::vector<std::size_t> directoryNumbers_;
+    // Where the workers reach them; the workers have ended before it goes.
+    WorkerDirectories workerDirectories_;
+
+    // The directory of file `slot` in flight, in worker `worker`'s table.
+    int directoryOf(unsigned worker, std::size_t slot)
+    {
+        return workerDirectories_.descriptorOf(worker, directories_[slot].get(), directoryNumbers_[slot]);
+    }
 };
 
 ThreadedRun::ThreadedRun(RunScope& run)
     : run_(run), threads_(run.inputs.threads), window_(windowFor(threads_)), bytesRead_(window_),
-      places_(window_)
+      directories_(window_), directoryNumbers_(window_), workerDirectories_(threads_, run.files.walksTree())
 {
     for (unsigned i = 0; i < threads_; ++i)
         scanners_.emplace_back(run.searchString.view(), run.inputs.caseSensitive, run.rules);
@@ -272,13 +285,15 @@ OrderedScan::Result ThreadedRun::run()
 
 std::optional<std::string> ThreadedRun::admit(std::size_t index)
 {
-    const std::optional<std::string> fullPath = run_.files.next([this] { return !run_.watch.stopRequested(); });
+    const std::string* fullPath = run_.files.next([this] { return !run_.watch.stopRequested(); });
     if (!fullPath)
         return std::nullopt;
     bytesRead_[index % window_] = 0;
-    places_[index % window_] = run_.files.place();
     run_.inputs.setEdit1(*fullPath);
-    return run_.inputs.edit1();
+    std::string path = run_.inputs.edit1();
+    directories_[index % window_] = run_.files.directoryFor(path);
+    directoryNumbers_[index % window_] = run_.files.directoryNumber();
+    return path;
 }
 
 // No read-ahead hint: the files in flight are read on the other threads
@@ -294,7 +309,7 @@ std::optional<std::string> ThreadedRun::admit(std::size_t index)
 void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, HitSink& sink)
 {
     std::optional<HostFile> file =
-        openSearchedFile(admitted.name, admitted.index, places_[admitted.index % window_], run_.files);
+        openSearchedFile(admitted.name, admitted.index, directoryOf(worker, admitted.index % window_), run_.files);
     if (!file)
         return;
     if (!isOneOf(run_.workFiles, *file))
@@ -375,8 +390,16 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     state.jointFile.bind(state.paths.jointFile.view());
     state.dataFile.bind(state.paths.dataFile.view());
     state.pointerFile.bind(state.paths.pointerFile.view());
-    state.jointFile.openForWriting(TextChannel::Blocks::Large);
-    state.dataFile.openForWriting(TextChannel::Blocks::Large);
+    // Both are emptied on threads of their own while the run starts; the
+    // first write to each waits for it.  When DataFile cannot be opened,
+    // JointFile is left empty (or its own failure, which came first, is the
+    // one reported).
+    state.jointFile.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
+    try {
+        state.dataFile.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
+    } catch (...) {
+        abandonRun(state);
+    }
     state.listRules = inputs.rules;
 
     // DataFile and JointFile are open now; a listed file that is one of them

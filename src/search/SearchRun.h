@@ -74,16 +74,20 @@ enum class SearchRunResult {
 // PatternWorkExceeded, naming the file and the line; the lines go to
 // scan/MatchScanner.h.
 //
+// The chosen directory is opened as the run starts and held open to its
+// end; its files are opened relative to it, by the names listed, so no
+// path below it is resolved again from the root.  (A file whose path Edit1
+// gives back changed is opened by that path.)
+//
 // With rules.subfolders, the files of each subdirectory follow, depth
 // first (platform/DirectoryWalk.h), each listed as the file list lists
 // its own directory, with the file list's mask.  Every file goes through
 // Edit1 like those of the list; each directory below is opened relative to
-// its parent's open directory and each file relative to its directory's
-// (the chosen directory's own files relative to it), so no path below the
-// chosen directory is resolved again from the root.  A subdirectory or a
-// file of the tree (the chosen directory's own files included) that may
-// not be read, that vanished since it was listed, or whose path is longer
-// than the host opens by name, is passed over and counted (reportSkipped).
+// its parent's open directory and each file relative to its directory's.
+// A subdirectory or a file of the tree (the chosen directory's own files
+// included) that may not be read, that vanished since it was listed, or
+// whose path is longer than the host opens by name, is passed over and
+// counted (reportSkipped).
 // A stop is also asked for between directories of the walk.  The run's
 // rules become the rules of the list (ProgramState::listRules) once the
 // work files are truncated.
@@ -116,8 +120,11 @@ enum class SearchRunResult {
 // those found in it before it failed, and nothing of the files after it),
 // what an abandoned run leaves on disk, a stop, Edit1, the selection and the
 // file index at the end are those of the one-thread run; only more than one
-// searched file is open at a time.  The observer is asked on the calling
-// thread, before each file's hits are written and while they are awaited.
+// searched file is open at a time.  The threads open the files in tables
+// of descriptors of their own where the host allows
+// (search/WorkerDirectories.h), and have all ended when runSearch returns.
+// The observer is asked on the calling thread, before each file's hits are
+// written and while they are awaited.
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs);
 
 } // namespace merivand

@@ -20,13 +20,14 @@ SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, Searc
 {
     progress_.filesListed = static_cast<std::int64_t>(entries_);
     progress_.walksDirectories = inputs.rules.subfolders;
-    // The walk holds the chosen directory open from the start, so that its
-    // own files are opened relative to it too.
+    // The chosen directory is held open from the start (by the walk, with
+    // Subfolders), so that its own files are opened relative to it too.
     if (inputs.rules.subfolders)
         walk_.emplace(inputs.fileList.directory(), inputs.fileList.mask());
+    chosen_ = walk_ ? walk_->top() : OpenDirectory::open(inputs.fileList.directory());
 }
 
-std::optional<std::string> SearchedFiles::next(const std::function<bool()>& goOn)
+const std::string* SearchedFiles::next(const std::function<bool()>& goOn)
 {
     FileList& list = inputs_.fileList;
     if (inList_) {
@@ -35,32 +36,39 @@ std::optional<std::string> SearchedFiles::next(const std::function<bool()>& goOn
             list.select(listTurns_);
         }
         if (list.selectedIndex() == listTurns_) {
-            const auto entry = static_cast<std::size_t>(listTurns_++);
-            place_ = {walk_ ? walk_->top() : nullptr, list.names()[entry], list.selectedFullPath()};
-            return place_.path;
+            ++listTurns_;
+            directory_ = chosen_;
+            path_ = list.selectedFullPath();
+            return &path_;
         }
         inList_ = false;
     }
     if (!walk_)
-        return std::nullopt;
+        return nullptr;
     for (std::size_t walked = 0; nextName_ == names_.size(); ++walked) {
         if (walked > 0 && walked % kDirectoriesBetweenQuestions == 0 && goOn && !goOn()) {
             stopped_ = true;
-            return std::nullopt;
+            return nullptr;
         }
         std::optional<DirectoryWalk::Directory> directory = walk_->next();
         if (!directory)
-            return std::nullopt;
+            return nullptr;
         ++progress_.directories;
-        directory_ = std::move(directory->path);
-        place_.directory = std::move(directory->open);
+        ++directoryNumber_;
+        directoryPath_ = std::move(directory->path);
+        directory_ = std::move(directory->open);
         names_ = std::move(directory->fileNames);
         nextName_ = 0;
         progress_.filesListed += static_cast<std::int64_t>(names_.size());
     }
-    place_.name = names_[nextName_++];
-    place_.path = joinDirectoryAndName(directory_, place_.name.view());
-    return place_.path;
+    path_ = joinDirectoryAndName(directoryPath_, names_[nextName_++].view());
+    return &path_;
+}
+
+const std::shared_ptr<const OpenDirectory>& SearchedFiles::directoryFor(std::string_view path) const
+{
+    static const std::shared_ptr<const OpenDirectory> none;
+    return path == path_ ? directory_ : none;
 }
 
 void SearchedFiles::returnTo(std::size_t index, const std::string& path)
@@ -109,23 +117,31 @@ bool passesOver(const EInOutError& error)
     return code == io::kAccessDenied || code == io::kFileNotFound || code == io::kPathNotFound;
 }
 
+// The name of a listed file in its directory: what follows the last "/"
+// of its path (no byte of a name is one, nor the second byte of a
+// double-byte character).
+std::string_view nameIn(std::string_view path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
 // A path too long for the host is opened by its name all the same, and
 // refused: no program that opens a hit by its path could open the file.
-HostFile openInPlace(std::string_view path, const SearchedPlace& place)
+HostFile openInPlace(std::string_view path, int directoryFd)
 {
-    if (!place.directory || path != place.path || isTooLongForTheHost(path))
+    if (directoryFd < 0 || isTooLongForTheHost(path))
         return HostFile::openForReading(path);
-    WalkSeam::reached(place.path);
-    return HostFile::openForReadingIn(place.directory->fd(), place.name.view(), path);
+    WalkSeam::reached(path);
+    return HostFile::openForReadingIn(directoryFd, nameIn(path), path);
 }
 
 } // namespace
 
-std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, const SearchedPlace& place,
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
                                          SearchedFiles& files)
 {
     try {
-        return openInPlace(path, place);
+        return openInPlace(path, directoryFd);
     } catch (const EInOutError& error) {
         if (!files.walksTree() || !passesOver(error))
             throw;

@@ -22,16 +22,6 @@ struct ProgramState;
 struct SearchProgress;
 struct SearchRunInputs;
 
-// Where a file of the run is opened: with Subfolders, the directory it was
-// listed in, held open, and its name there (so that what another user
-// swaps in the tree meanwhile is never followed out of it); else nothing
-// but its full path.
-struct SearchedPlace {
-    std::shared_ptr<const OpenDirectory> directory;
-    ShortString name;
-    std::string path;
-};
-
 // The files a run searches, in turn: the file list's entries in list order,
 // each selected in the list as its turn comes with the file index following
 // it, then with Subfolders each walked directory's files.  The progress
@@ -46,16 +36,23 @@ public:
     // Directories walked without a file between two questions to `goOn`.
     static constexpr std::size_t kDirectoriesBetweenQuestions = 64;
 
-    // The next file's full path; nothing once every file has had its turn.
-    // While the walk finds directories without a file, it asks `goOn`
-    // whether to go on every kDirectoriesBetweenQuestions of them (false
-    // gives nothing), so that a tree of empty directories shows progress
-    // and can be stopped.
-    std::optional<std::string> next(const std::function<bool()>& goOn = {});
+    // The next file's full path, held until the next call; nullptr once
+    // every file has had its turn.  While the walk finds directories
+    // without a file, it asks `goOn` whether to go on every
+    // kDirectoriesBetweenQuestions of them (false gives nullptr), so that a
+    // tree of empty directories shows progress and can be stopped.
+    const std::string* next(const std::function<bool()>& goOn = {});
     // Whether next() gave nothing because `goOn` said no.
     bool stopped() const { return stopped_; }
-    // Where the file next() gave last is opened.
-    const SearchedPlace& place() const { return place_; }
+    // Where the file next() gave last is opened, when Edit1 gave its path
+    // back as `path`: the directory it was listed in, held open, so that
+    // what another user swaps in the tree meanwhile is never followed out
+    // of it.  None (the file is opened by `path`) when `path` is another,
+    // or the chosen directory could not be opened at the run's start.
+    const std::shared_ptr<const OpenDirectory>& directoryFor(std::string_view path) const;
+    // The number of that directory in the run: 0 for the chosen one, then
+    // the walk's in turn.
+    std::size_t directoryNumber() const { return directoryNumber_; }
 
     // Puts Edit1, the selection and the file index back on file `index` of
     // the run, whose path Edit1 gave back as `path`: where the one-after-
@@ -85,8 +82,11 @@ private:
     int listTurns_ = 0; // entries whose turn has come; counted in an int, so that a
                         // directory of more than 32,767 files is searched to its end
     std::optional<DirectoryWalk> walk_;
-    SearchedPlace place_;
-    std::string directory_;          // the walked directory whose files come now
+    std::shared_ptr<const OpenDirectory> chosen_;    // held open for the run
+    std::shared_ptr<const OpenDirectory> directory_; // where the file next() gave last lies,
+    std::size_t directoryNumber_ = 0;                // its number
+    std::string path_;                               // and the file's path
+    std::string directoryPath_;      // the walked directory whose files come now
     std::vector<ShortString> names_; // its files
     std::size_t nextName_ = 0;
     std::atomic<std::size_t> skippedFiles_ = 0;
@@ -95,14 +95,14 @@ private:
 };
 
 // Opens file `index` of the run, whose path Edit1 gave back as `path`, for
-// reading: relative to the directory of its place when it has one and the
-// path is still the place's, else by the path.  With Subfolders, a file
+// reading: by its name in the directory open as `directoryFd` when there is
+// one (directoryFor; -1: none), else by the path.  With Subfolders, a file
 // that may not be read, that vanished since its listing, or whose path is
 // too long for the host to open by name, is passed over and counted, as a
 // subdirectory that may not be read is: a search of a tree meets such
 // files wherever other users keep theirs, and deep down.  Without the
 // rule, and for any other failure, the error ends the run.
-std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, const SearchedPlace& place,
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
                                          SearchedFiles& files);
 
 } // namespace merivand

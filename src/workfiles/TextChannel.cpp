@@ -2,11 +2,14 @@
 
 #include "platform/Errors.h"
 #include "scan/LineReader.h"
+#include "workfiles/FileEmptying.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <system_error>
 #include <vector>
 
 namespace merivand {
@@ -30,6 +33,10 @@ struct TextChannel::Buffers {
     // out once `output` is full, pending < output.size() in between.
     std::vector<char> output = std::vector<char>(kWriteBufferSize);
     std::size_t pending = 0;
+    // The old bytes being cut off meanwhile, and how that failed: every
+    // write after a failure raises it again.
+    std::future<void> emptying;
+    std::exception_ptr emptyingFailure;
 };
 
 TextChannel::TextChannel() : buffers_(std::make_unique<Buffers>()) {}
@@ -78,16 +85,41 @@ void TextChannel::openForReading()
     state_ = State::Reading;
 }
 
-void TextChannel::openForWriting(Blocks blocks)
+void TextChannel::openForWriting(Blocks blocks, Emptying emptying)
 {
     if (state_ != State::Closed)
         close();
-    file_ = HostFile::createForWriting(path_);
     Buffers& b = *buffers_;
+    b.emptyingFailure = nullptr;
+    if (emptying == Emptying::AtOpen) {
+        file_ = HostFile::createForWriting(path_);
+    } else {
+        file_ = HostFile::createKeepingBytes(path_);
+        const auto truncate = [this, &cutOff = FileEmptying::current()] { cutOff.empty(file_); };
+        try {
+            b.emptying = std::async(std::launch::async, truncate);
+        } catch (const std::system_error&) {
+            b.emptying = std::async(std::launch::deferred, truncate); // no thread to be had: at the first wait
+        }
+    }
     b.output.resize(blocks == Blocks::Large ? kLargeBlockSize : kWriteBufferSize);
     b.output.shrink_to_fit();
     b.pending = 0;
     state_ = State::Writing;
+}
+
+void TextChannel::awaitEmptied()
+{
+    Buffers& b = *buffers_;
+    if (b.emptying.valid()) {
+        try {
+            b.emptying.get();
+        } catch (...) {
+            b.emptyingFailure = std::current_exception();
+        }
+    }
+    if (b.emptyingFailure)
+        std::rethrow_exception(b.emptyingFailure);
 }
 
 // Misuse gives the codes the platform gives for it: 103 for a closed
@@ -185,6 +217,7 @@ void TextChannel::put(std::string_view bytes)
     while (b.pending + bytes.size() >= b.output.size()) {
         const std::string_view fill = bytes.substr(0, b.output.size() - b.pending);
         bytes.remove_prefix(fill.size());
+        awaitEmptied();
         const std::string_view pending(b.output.data(), b.pending);
         // Written out even when the write fails, as writeOut has it.
         b.pending = 0;
@@ -205,6 +238,7 @@ void TextChannel::writePending()
 // once and a later close does not repeat it.
 void TextChannel::writeOut(std::size_t size)
 {
+    awaitEmptied();
     Buffers& b = *buffers_;
     if (size == 0)
         return;

@@ -27,10 +27,19 @@ namespace merivand {
 // close write everything, so the file then holds the same bytes either way;
 // writeWholeBuffers() writes out what the 128-byte buffer would have
 // written by then, for a handler that is abandoned with the channel open.
+//
+// Opening for writing empties an existing file.  With Emptying::Meanwhile
+// the old bytes are cut off on a thread of its own while the caller goes
+// on (cutting off a large file takes the host tens of milliseconds): every
+// write, writeWholeBuffers, flush and close first waits for it, so no new
+// byte ever stands in front of old ones and a file closed or abandoned holds
+// nothing of them; its failure is raised there, at each of them, and the
+// file is never written.
 class TextChannel {
 public:
     enum class State { Closed, Reading, Writing };
     enum class Blocks { Buffer, Large };
+    enum class Emptying { AtOpen, Meanwhile };
     static constexpr std::size_t kWriteBufferSize = 128;
     static constexpr std::size_t kLargeBlockSize = 512 * kWriteBufferSize; // 64 KiB
 
@@ -43,7 +52,7 @@ public:
     // path is kept whole, however long.
     void bind(std::string_view path);
     void openForReading();
-    void openForWriting(Blocks blocks = Blocks::Buffer);
+    void openForWriting(Blocks blocks = Blocks::Buffer, Emptying emptying = Emptying::AtOpen);
     bool atEnd();
     ShortString readLine();
     // A line by the text rules of a search run: with anyLineEnd an LF alone
@@ -81,6 +90,7 @@ private:
     void requireWriting() const;
     std::size_t fetch(char* into, std::size_t size);
     void put(std::string_view bytes);
+    void awaitEmptied();
     void writePending();
     void writeOut(std::size_t size);
 

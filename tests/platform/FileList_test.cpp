@@ -151,6 +151,40 @@ TEST(FileList, ManyNamesSortAsNameLessOrdersThem)
     EXPECT_EQ(namesOf(readFileNames(dir.path(), "*.*")), names);
 }
 
+// A directory of many names, as the listing of a large one sorts them:
+// numbered names, case pairs, names sharing sixteen bytes and more,
+// Japanese names; each twice where two patterns match it.
+TEST(FileList, AManyNamedDirectorySortsAsNameLessOrdersThem)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    test::TempDir dir;
+    Names names;
+    for (int i = 0; i < 150; ++i) {
+        const std::string number = std::to_string(i);
+        for (const std::string& name : {"text" + number + ".txt", "TEXT" + number + ".TXT",
+                                        "report-2026-12-2" + number, "Report-2026-12-2" + number + ".txt"})
+            names.push_back(name);
+    }
+    for (const std::string& name : names)
+        test::writeFile(dir.file(name), "");
+    // 日本.txt and 日本A.txt, named in UTF-8 on the host
+    for (const char* japanese : {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x97\xA5\xE6\x9C\xAC" "A.txt"})
+        test::writeFile(dir.file(japanese), "");
+    names.push_back("\x93\xFA\x96\x7B.txt");
+    names.push_back("\x93\xFA\x96\x7B" "A.txt");
+    Names twice = names;
+    for (const std::string& name : names)
+        if (name.ends_with(".txt") || name.ends_with(".TXT"))
+            twice.push_back(name);
+    std::sort(names.begin(), names.end(), nameLess);
+    std::sort(twice.begin(), twice.end(), nameLess);
+    EXPECT_EQ(namesOf(readFileNames(dir.path(), "*.*")), names);
+    EXPECT_EQ(namesOf(readFileNames(dir.path(), "*.txt;*.*")), twice);
+    const auto open = OpenDirectory::open(dir.path());
+    ASSERT_TRUE(open);
+    EXPECT_EQ(namesOf(readWalkedDirectory(*open, "*.*", deviceOf(dir.path()).value())->files.names), names);
+}
+
 TEST(FileList, NamesThatCannotBeAWorkFileLineAreLeftOut)
 {
     // A CR or 0x1A would end the hit location's line early; an LF would not.
@@ -160,6 +194,30 @@ TEST(FileList, NamesThatCannotBeAWorkFileLineAreLeftOut)
     fs::create_directory(dir.file("sub\rdir"));
     EXPECT_EQ(namesOf(readFileNames(dir.path, "*.*")), (Names{"lf\nname", "plain"}));
     EXPECT_TRUE(readSubdirectoryNames(dir.path).empty());
+}
+
+// A CR or a 0x1A anywhere leaves a name out, at whatever place it has
+// among the eight-byte words of a name of any length; the same names
+// without it are listed.
+TEST(FileList, ALineEndAnywhereInANameLeavesItOut)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    test::TempDir dir;
+    Names listed;
+    for (const std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 24u}) {
+        const std::string plain(length, 'x');
+        listed.push_back(plain);
+        for (std::size_t at = 0; at < length; ++at)
+            for (const char lineEnd : {'\r', '\x1A'}) {
+                std::string name = plain;
+                name[at] = lineEnd;
+                test::writeFile(dir.file(name), "");
+            }
+    }
+    for (const std::string& name : listed)
+        test::writeFile(dir.file(name), "");
+    test::writeFile(dir.file("\xE6\x97\xA5\r"), ""); // 日 and a CR
+    EXPECT_EQ(namesOf(readFileNames(dir.path(), "*.*")), listed);
 }
 
 // A directory of exactly `length` bytes inside `base`, made of components
@@ -290,6 +348,17 @@ TEST_F(FileListSpecials, AWalkedDirectoryIsListedAsTheFileListAndTheWalkListIt)
     EXPECT_TRUE(readWalkedDirectory(dir.path, "*.*", device + 1)->subdirectories.empty());
     EXPECT_FALSE(readWalkedDirectory(dir.file("missing"), "*.*", device));
     EXPECT_FALSE(readWalkedDirectory(dir.file("notes.txt"), "*.*", device));
+}
+
+// In the UTF-8 code page every name has its own bytes as its form: the
+// name without a Shift JIS form is listed too.
+TEST_F(FileListSpecials, InUtf8EveryNameIsListedAsItIs)
+{
+    setActiveCodePage(CodePage::Utf8);
+    const Names names = namesOf(readFileNames(dir.path, "*.*"));
+    setActiveCodePage(CodePage::ShiftJis);
+    EXPECT_EQ(names, (Names{"abc.doc", "caf\xC3\xA9.txt", "link.txt", "memo.TXT", "notes.txt", "README",
+                            "\xE6\x97\xA5\xE6\x9C\xAC.txt"}));
 }
 
 TEST(FileList, SelectionAndFullPath)

@@ -60,9 +60,10 @@ protected:
         state.paths.installDir = ShortString(work() + "/");
     }
 
-    SearchRunResult run(const std::string& searchString, bool caseSensitive = false)
+    SearchRunResult run(const std::string& searchString, bool caseSensitive = false, unsigned threads = 1)
     {
         SearchRunInputs given = inputs(searchString, caseSensitive);
+        given.threads = threads;
         return runSearch(state, given);
     }
 
@@ -112,7 +113,8 @@ TEST_F(HostileDirectory, SpecialEntriesAreNeitherListedNorOpened)
 // An entry that becomes something else after the listing is opened as it
 // is then: a special file is refused instead of read or waited on, a
 // missing one is not found.  The run ends at that entry with the error;
-// the next run, over the list read anew, starts afresh.
+// the next run, over the list read anew, starts afresh.  On one thread and
+// on several, whose workers open the files in tables of their own.
 TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
 {
     struct Case {
@@ -140,8 +142,10 @@ TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
         {"now a looping link", [](const std::string& p) { ::unlink(p.c_str()); ::symlink(p.c_str(), p.c_str()); }, 40,
          "I/O エラー (40)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
+    for (std::size_t turn = 0; turn < 2 * cases.size(); ++turn) {
+        const Case& c = cases[turn / 2];
+        const unsigned threads = turn % 2 == 0 ? 1 : 8;
+        SCOPED_TRACE(std::string(c.change) + " " + std::to_string(threads));
         ::mkdir(docs().c_str(), 0700);
         writeFile(doc("a.txt"), "needle 1\r\n");
         writeFile(doc("b.txt"), "needle 2\r\n");
@@ -150,7 +154,7 @@ TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
         ASSERT_EQ(list().names().size(), 3u);
 
         c.replace(doc("b.txt"));
-        const EInOutError error = test::inOutErrorOf([&] { run("needle"); });
+        const EInOutError error = test::inOutErrorOf([&] { run("needle", false, threads); });
         EXPECT_EQ(error.code(), c.code);
         EXPECT_EQ(messageOf(error), c.message);
         // Abandoned at that entry: the work files are still open for writing.
@@ -163,7 +167,7 @@ TEST_F(HostileDirectory, EntryThatChangesAfterTheListingEndsTheRunWithItsError)
         ::mkdir(docs().c_str(), 0700);
         writeFile(doc("c.txt"), "needle 3\r\n");
         fileList.reset();
-        ASSERT_EQ(run("needle"), SearchRunResult::Completed);
+        ASSERT_EQ(run("needle", false, threads), SearchRunResult::Completed);
         EXPECT_EQ(data(), "needle 3\r\n");
         EXPECT_EQ(joint(), doc("c.txt") + ",1\r\n");
         std::filesystem::remove_all(docs());

@@ -161,53 +161,62 @@ std::vector<std::string> callsByPathBelow(const std::string& trace, const std::s
     return calls;
 }
 
-// The run as the program makes it, traced by strace: with Subfolders no
-// subdirectory or file below the chosen directory is opened (or looked at)
-// by its path from the root, on one thread and on several; every one is
-// opened relative to its directory.  Without the rule the chosen
-// directory's files are opened by their paths, which shows what the trace
-// would catch.
-TEST(SearchBench, ATraceOfASubfoldersRunNamesNoPathBelowTheChosenDirectory)
+// The run as the program makes it, traced by strace: no subdirectory or
+// file below the chosen directory is opened (or looked at) by its path from
+// the root, with Subfolders or without, on one thread and on several; every
+// one is opened relative to its directory.  The last run writes its work
+// files below the chosen directory, by their paths, which shows what the
+// trace would catch.
+TEST(SearchBench, ATraceOfARunNamesNoPathBelowTheChosenDirectory)
 {
     if (::access("/usr/bin/strace", X_OK) != 0)
         GTEST_SKIP() << "strace is not installed";
     TempDir dir;
     const std::string docs = dir.file("docs");
-    for (const char* d : {"", "/a", "/a/deep", "/b"})
+    for (const char* d : {"", "/a", "/a/deep", "/b", "/work"})
         ::mkdir((docs + d).c_str(), 0700);
     for (const char* f : {"/top.txt", "/a/one.txt", "/a/deep/two.txt", "/b/three.txt"})
         writeFile(docs + f, "find\r\n");
     const std::string trace = dir.file("trace");
     struct {
         std::vector<std::string> mode;
-        bool byPath;
+        std::string workFiles;
     } cases[] = {
-        {{"--subfolders", "--threads", "1"}, false},
-        {{"--subfolders", "--threads", "8"}, false},
-        {{"--threads", "1"}, true},
+        {{"--subfolders", "--threads", "1"}, dir.path()},
+        {{"--subfolders", "--threads", "8"}, dir.path()},
+        {{"--threads", "1"}, dir.path()},
+        {{"--threads", "8"}, dir.path()},
+        {{"--threads", "8"}, docs + "/work"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode[0] + " " + c.mode.back());
+        const bool subfolders = c.mode[0] == "--subfolders";
+        SCOPED_TRACE(c.mode[0] + " " + c.mode.back() + " " + c.workFiles);
         // The leak check of a sanitized build cannot run under a tracer.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
         const std::string noLeakCheck =
             "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + (sanitizer ? ":" : "") + "detect_leaks=0";
-        std::vector<std::string> all{"/usr/bin/strace", "-f", "-qq", "-e", "trace=%file", "-E", noLeakCheck, "-o", trace,
-            SEARCH_BENCH_PATH, docs, "find", "--data", dir.file("data.txt"), "--joint", dir.file("joint.txt")};
+        std::vector<std::string> all{"/usr/bin/strace", "-f", "-qq", "-s", "4096", "-e", "trace=%file", "-E", noLeakCheck, "-o", trace,
+            SEARCH_BENCH_PATH, docs, "find", "--data", c.workFiles + "/data.txt", "--joint", c.workFiles + "/joint.txt"};
         all.insert(all.end(), c.mode.begin(), c.mode.end());
         const Outcome outcome = runProgram(dir, all);
         if (outcome.status != 0 && outcome.err.find("PTRACE") != std::string::npos)
             GTEST_SKIP() << "tracing is not allowed here: " << outcome.err;
         ASSERT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_EQ(outcome.out.rfind(c.byPath ? "hits 1 " : "hits 4 ", 0), 0u) << outcome.out;
+        EXPECT_EQ(outcome.out.rfind(subfolders ? "hits 4 " : "hits 1 ", 0), 0u) << outcome.out;
         const std::string calls = readFile(trace);
         EXPECT_NE(calls.find("openat("), std::string::npos);
-        if (c.byPath) {
-            EXPECT_NE(calls.find("\"" + docs + "/top.txt\""), std::string::npos);
+        const std::vector<std::string> byPath = callsByPathBelow(calls, docs);
+        if (c.workFiles != dir.path()) {
+            ASSERT_FALSE(byPath.empty());
+            for (const std::string& call : byPath)
+                EXPECT_NE(call.find("\"" + c.workFiles + "/"), std::string::npos) << call;
             continue;
         }
-        EXPECT_EQ(callsByPathBelow(calls, docs), std::vector<std::string>{});
-        for (const char* name : {"\"a\"", "\"deep\"", "\"b\"", "\"top.txt\"", "\"one.txt\"", "\"two.txt\"", "\"three.txt\""})
+        EXPECT_EQ(byPath, std::vector<std::string>{});
+        std::vector<const char*> names{"\"top.txt\""};
+        if (subfolders)
+            names.insert(names.end(), {"\"a\"", "\"deep\"", "\"b\"", "\"one.txt\"", "\"two.txt\"", "\"three.txt\""});
+        for (const char* name : names)
             EXPECT_NE(calls.find(name), std::string::npos) << name;
     }
 }

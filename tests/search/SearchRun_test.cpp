@@ -344,6 +344,60 @@ TEST_F(SearchRunTest, AnAbandonedRunLeavesTheWholeBuffersOfItsHits)
     EXPECT_EQ(state.jointFile.state(), TextChannel::State::Writing);
 }
 
+// A run over the work files of a larger earlier run (emptied while the
+// run starts) leaves nothing of them, completed or abandoned, with one
+// thread or several; an abandoned run before its first hit leaves them
+// empty.
+TEST_F(SearchRunTest, NothingOfTheEarlierWorkFilesOutlastsTheNextRun)
+{
+    struct Case {
+        const char* what;
+        unsigned threads;
+        bool vanishing; // b.txt vanishes before its turn: the run is abandoned there
+        std::string firstFile;
+    };
+    std::string hits;
+    for (int i = 0; i < 3000; ++i)
+        hits += "line " + std::to_string(i) + " hit\r\n";
+    const std::vector<Case> cases = {
+        {"completed, one thread", 1, false, hits},
+        {"completed, four threads", 4, false, hits},
+        {"abandoned, one thread", 1, true, hits},
+        {"abandoned, four threads", 4, true, hits},
+        {"abandoned before any hit, one thread", 1, true, "no\r\n"},
+        {"abandoned before any hit, four threads", 4, true, "no\r\n"},
+    };
+    auto wholeBuffers = [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 128 * 128); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(doc("a.txt"), c.firstFile);
+        writeFile(doc("b.txt"), "hit 2\r\n");
+        fileList = std::make_unique<FileList>();
+        fileList->setDirectory(docs());
+        writeFile(state.paths.dataFile.bytes(), std::string(8 << 20, 'd'));
+        writeFile(state.paths.jointFile.bytes(), std::string(4 << 20, 'j'));
+        threads = c.threads;
+        std::string data = c.firstFile == hits ? hits : "";
+        std::string joint;
+        for (int i = 1; i <= 3000 && !data.empty(); ++i)
+            joint += doc("a.txt") + "," + std::to_string(i) + "\r\n";
+        if (c.vanishing) {
+            ASSERT_EQ(::unlink(doc("b.txt").c_str()), 0);
+            EXPECT_THROW(run("hit"), EInOutError);
+            data = wholeBuffers(data);
+            joint = wholeBuffers(joint);
+        } else {
+            ASSERT_EQ(run("hit"), SearchRunResult::Completed);
+            data += "hit 2\r\n";
+            joint += doc("b.txt") + ",1\r\n";
+        }
+        EXPECT_EQ(this->data(), data);
+        EXPECT_EQ(this->joint(), joint);
+        state.dataFile.bind("");
+        state.jointFile.bind("");
+    }
+}
+
 // The program-wide file index is 16 bits wide; the run counts in an int, so
 // that a directory of more than 32,767 files is searched to its end rather
 // than given up silently after entry 32,767.

@@ -445,6 +445,42 @@ TEST_F(SearchSubfolders, FilesDeletedAfterTheListingArePassedOver)
     EXPECT_EQ(test::inOutCodeOf([&] { runSearch(state, given); }), io::kFileNotFound);
 }
 
+// A file swapped for a FIFO or for a link to a device between its listing
+// and its opening, in the chosen directory and below it, is refused
+// unread (a FIFO without a writer and /dev/null would read as empty
+// files), passed over and counted, on one thread and on several.
+TEST_F(SearchSubfolders, AFifoOrALinkToADeviceSwappedInIsPassedOverUnread)
+{
+    makeDirectory(doc("a"));
+    const struct {
+        const char* name;
+        void (*swap)(const std::string& path);
+    } cases[] = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"link to /dev/null", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); }},
+    };
+    for (const auto& c : cases) {
+        for (unsigned threads : {1u, 8u}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(threads));
+            for (const char* f : {"swapped.txt", "top.txt", "a/swapped.txt", "a/one.txt"})
+                hitFile(f);
+            WalkSeam::install([&](const std::string& path) {
+                if (path.ends_with("swapped.txt")) {
+                    std::filesystem::remove(path);
+                    c.swap(path);
+                }
+            });
+            run(subfolders(), "*.*", nullptr, threads);
+            WalkSeam::install({});
+            EXPECT_EQ(searched(), (std::vector<std::string>{"top.txt", "a/one.txt"}));
+            EXPECT_EQ(reportedFiles, std::optional<std::size_t>(2));
+            EXPECT_EQ(reportedNames, (std::vector<std::string>{"swapped.txt", "a/swapped.txt"}));
+            for (const char* f : {"swapped.txt", "a/swapped.txt"})
+                std::filesystem::remove(doc(f));
+        }
+    }
+}
+
 // A walk through many directories without a file asks the observer as it
 // goes (so the progress window comes and its stop works there), every 64
 // directories; a stop there ends the run with the hits found so far, on

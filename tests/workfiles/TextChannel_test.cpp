@@ -4,9 +4,11 @@
 #include "platform/Errors.h"
 #include "support/InOutCode.h"
 #include "support/TempDir.h"
+#include "workfiles/FileEmptying.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <random>
@@ -557,6 +559,121 @@ TEST(TextChannel, OneWriterPerFile)
     joint.flush();
     data.openForReading();
     EXPECT_EQ(readAll(data), (Lines{"x"}));
+}
+
+// Emptied on a thread of its own, a file never shows new bytes in front of
+// old ones: it holds a beginning of its old bytes (as it is cut off) or of
+// the new ones, and once
+// flushed, closed or left with its whole buffers written, nothing old.  It
+// is emptied in place (the same file, 0600), however the channel ends.
+TEST(TextChannel, AFileEmptiedMeanwhileNeverHoldsOldBytesAfterNewOnes)
+{
+    struct Case {
+        const char* what;
+        std::size_t lines; // of 126 bytes and CR LF, 128 bytes each
+        std::function<void(TextChannel&)> end;
+        std::size_t bytesLeft;
+    };
+    const std::size_t block = TextChannel::kLargeBlockSize;
+    const std::vector<Case> cases = {
+        {"nothing written, closed", 0, [](TextChannel& c) { c.close(); }, 0},
+        {"nothing written, whole buffers written", 0, [](TextChannel& c) { c.writeWholeBuffers(); }, 0},
+        {"nothing written, flushed", 0, [](TextChannel& c) { c.flush(); }, 0},
+        {"a line, whole buffers written", 1, [](TextChannel& c) { c.writeWholeBuffers(); }, 128},
+        {"a line, closed", 1, [](TextChannel& c) { c.close(); }, 128},
+        {"three large blocks, flushed", 3 * block / 128, [](TextChannel& c) { c.flush(); }, 3 * block},
+    };
+    TempDir dir;
+    const std::string path = dir.file("out");
+    const std::string line(126, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string old(8 << 20, 'o'); // takes the host a while to cut off
+        writeFile(path, old);
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        TextChannel channel;
+        channel.bind(path);
+        channel.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
+        std::string written;
+        for (std::size_t i = 0; i < c.lines; ++i) {
+            channel.writeLine(line);
+            written += line + "\r\n";
+            if (i % 256 == 0) {
+                const std::string now = readFile(path);
+                ASSERT_TRUE(old.starts_with(now) || written.starts_with(now)) << now.size() << " bytes";
+            }
+        }
+        c.end(channel);
+        const std::string after = readFile(path);
+        EXPECT_EQ(after.size(), c.bytesLeft);
+        EXPECT_EQ(after, written.substr(0, c.bytesLeft));
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, before.st_ino);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        channel.bind(path);
+    }
+}
+
+// An emptying that fails (as on a failing disk) is raised at every write,
+// writeWholeBuffers, flush and close after it, and the file is never
+// written: it keeps its old bytes, with nothing new in front of them.
+TEST(TextChannel, AFailedEmptyingIsRaisedAtEveryWriteAndNothingIsWritten)
+{
+    struct Failing final : FileEmptying {
+        void empty(const HostFile&) override { throwInOutError(EIO, "out"); }
+    } failing;
+    const ScopedFileEmptying scope(failing);
+    const int code = inOutErrorForErrno(EIO, "out").code();
+    TempDir dir;
+    const std::string path = dir.file("out");
+    const std::string old(1000, 'o');
+    writeFile(path, old);
+    TextChannel channel;
+    channel.bind(path);
+    channel.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
+    EXPECT_EQ(inOutCodeOf([&] { channel.writeWholeBuffers(); }), code);
+    channel.writeLine("short"); // waits in the buffer
+    EXPECT_EQ(inOutCodeOf([&] { channel.flush(); }), code);
+    EXPECT_EQ(inOutCodeOf([&] { channel.writeLine(std::string(TextChannel::kLargeBlockSize, 'n')); }), code);
+    EXPECT_EQ(inOutCodeOf([&] { channel.writeWholeBuffers(); }), code);
+    EXPECT_EQ(inOutCodeOf([&] { channel.close(); }), code);
+    EXPECT_EQ(channel.state(), TextChannel::State::Closed);
+    EXPECT_EQ(readFile(path), old);
+
+    // Reopened the usual way, the channel empties and writes the file again.
+    channel.openForWriting(TextChannel::Blocks::Large);
+    channel.writeLine("new");
+    channel.close();
+    EXPECT_EQ(readFile(path), "new\r\n");
+}
+
+// Refused, a file that would have been emptied meanwhile keeps every byte:
+// a second writer, a link in its place.
+TEST(TextChannel, ARefusedFileEmptiedMeanwhileKeepsItsBytes)
+{
+    TempDir dir;
+    const std::string path = dir.file("out");
+    const std::string old(1 << 20, 'o');
+    writeFile(path, old);
+    TextChannel first;
+    first.bind(path);
+    first.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
+    first.writeLine("new");
+    TextChannel second;
+    second.bind(path);
+    EXPECT_EQ(inOutCodeOf([&] { second.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile); }), 5);
+    EXPECT_EQ(second.state(), TextChannel::State::Closed);
+    first.close();
+    EXPECT_EQ(readFile(path), "new\r\n");
+
+    writeFile(dir.file("target"), old);
+    ASSERT_EQ(::symlink(dir.file("target").c_str(), dir.file("link").c_str()), 0);
+    second.bind(dir.file("link"));
+    EXPECT_EQ(inOutCodeOf([&] { second.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile); }), 5);
+    EXPECT_EQ(readFile(dir.file("target")), old);
 }
 
 // A file that grows while it is read (a search run scanning the very work

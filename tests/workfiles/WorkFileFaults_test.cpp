@@ -8,13 +8,16 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/HostFile.h"
 #include "results/HandOver.h"
 #include "search/SearchRun.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
+#include "workfiles/FileEmptying.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,20 +56,21 @@ protected:
         state.paths.pointerFile = ShortString(pointer);
     }
 
-    SearchRunResult run(const std::string& searchString)
+    SearchRunResult run(const std::string& searchString, unsigned threads = 1)
     {
         fileList = std::make_unique<FileList>();
         fileList->setDirectory(docs());
         SearchRunInputs inputs{ShortString(searchString), false, *fileList,
             [this](const std::string& text) { edit1 = text; }, [this] { return edit1; }};
+        inputs.threads = threads;
         return runSearch(state, inputs);
     }
 
     // The run's input/output error, or nothing when it raised none.
-    std::optional<EInOutError> runError(const std::string& searchString)
+    std::optional<EInOutError> runError(const std::string& searchString, unsigned threads = 1)
     {
         try {
-            run(searchString);
+            run(searchString, threads);
         } catch (const EInOutError& error) {
             return error;
         }
@@ -260,7 +264,8 @@ TEST_F(WorkFileFaults, DataFileThatCannotBeOpenedAfterTheJointFileWasTruncated)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         usePaths(c.dataPath, work() + "/JOINT.TXT", work() + "/POINTER.TXT");
-        writeFile(work() + "/JOINT.TXT", "/old/file,7\r\n");
+        // Large enough that the host takes a while to cut it off.
+        writeFile(work() + "/JOINT.TXT", "/old/file,7\r\n" + std::string(8 << 20, 'o'));
         const std::optional<EInOutError> error = runError("needle");
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code(), c.code);
@@ -270,6 +275,56 @@ TEST_F(WorkFileFaults, DataFileThatCannotBeOpenedAfterTheJointFileWasTruncated)
         EXPECT_EQ(readFile(work() + "/JOINT.TXT"), "");
     }
     EXPECT_EQ(readFile(work() + "/DATADIR/inside"), "kept");
+}
+
+// The old bytes of a work file are cut off while the run starts.  When that
+// fails (as on a failing disk), the run ends with the error of that file,
+// which is never written: it keeps its old bytes, nothing new in front of
+// them; the other file holds whole buffers of its records, nothing old.
+TEST_F(WorkFileFaults, AWorkFileThatCannotBeEmptiedEndsTheRunUnwritten)
+{
+    // Fails for one file (the two are emptied at once, on threads of their
+    // own), empties the other.
+    struct Failing final : FileEmptying {
+        std::optional<HostFile::FileIdentity> failing;
+        void empty(const HostFile& file) override
+        {
+            if (file.identity() == failing)
+                throwInOutError(EIO, "work");
+            file.truncate();
+        }
+    } emptying;
+    const ScopedFileEmptying scope(emptying);
+    std::string hits;
+    std::string joint;
+    for (int i = 1; i <= 300; ++i) {
+        hits += "line " + std::to_string(i) + " needle\r\n";
+        joint += docs() + "/a.txt," + std::to_string(i) + "\r\n";
+    }
+    writeFile(docs() + "/a.txt", hits);
+    const std::string data = work() + "/DATA.TXT";
+    const std::string jointPath = work() + "/JOINT.TXT";
+    const std::string oldData = "previous hit\r\n" + std::string(1 << 20, 'd');
+    const std::string oldJoint = "/old/file,7\r\n" + std::string(1 << 20, 'j');
+    const int code = inOutErrorForErrno(EIO, "work").code();
+    for (unsigned threads : {1u, 4u})
+        for (bool jointFails : {true, false}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + (jointFails ? "JointFile" : "DataFile"));
+            writeFile(data, oldData);
+            writeFile(jointPath, oldJoint);
+            emptying.failing = identityOfPath(jointFails ? jointPath : data);
+            const std::optional<EInOutError> error = runError("needle", threads);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), code);
+            const std::string unwritten = readFile(jointFails ? jointPath : data);
+            const std::string other = readFile(jointFails ? data : jointPath);
+            EXPECT_TRUE(unwritten == (jointFails ? oldJoint : oldData)) << unwritten.substr(0, 40);
+            EXPECT_EQ(other.size() % 128, 0u);
+            EXPECT_TRUE((jointFails ? hits : joint).starts_with(other)) << other.substr(0, 40);
+            state.dataFile.bind("");
+            state.jointFile.bind("");
+            EXPECT_TRUE(readFile(jointFails ? jointPath : data) == unwritten) << "closing writes nothing either";
+        }
 }
 
 // Root writes into a read-only directory all the same, so the run goes as
