@@ -277,18 +277,51 @@ HostFile HostFile::createKeepingBytes(std::string_view programPath)
     return file;
 }
 
+namespace {
+
+// A second open description of the file open as `fd` for writing, the
+// same file by its identity; -1 where the host gives none.  Reached through
+// the descriptor itself, never the file's path again.
+int reopenForWriting(int fd, const HostFile::FileIdentity& identity)
+{
+    const std::string self = "/proc/thread-self/fd/" + std::to_string(fd);
+    int other;
+    do {
+        other = ::open(self.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (other < 0 && errno == EINTR);
+    struct stat st {};
+    if (other >= 0 && (::fstat(other, &st) != 0 || !S_ISREG(st.st_mode) || identityOf(st) != identity)) {
+        ::close(other);
+        return -1;
+    }
+    return other;
+}
+
+} // namespace
+
 // Only a regular file has a writer entry: a character device is written as
-// it is.
+// it is.  An empty file is left as it is, and another one is cut through a
+// description of its own, closed while the file is still empty: a file
+// system may take a file cut to length 0 for one being replaced and push
+// all that is written to it after to the disk when the description that
+// cut it is closed (ext4 does), which would hold up the end of every run
+// for as long as that takes; closed at once, it has nothing to push.
 void HostFile::truncate() const
 {
     if (!writer_)
         return;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_size == 0)
+        return;
+    const int cutter = reopenForWriting(fd_, *writer_);
     int result;
     do {
-        result = ::ftruncate(fd_, 0);
+        result = ::ftruncate(cutter >= 0 ? cutter : fd_, 0);
     } while (result != 0 && errno == EINTR);
+    const int error = errno;
+    closeQuietly(cutter);
     if (result != 0)
-        throwInOutError(errno, hostPath_);
+        throwInOutError(error, hostPath_);
 }
 
 std::size_t HostFile::read(char* buffer, std::size_t size)

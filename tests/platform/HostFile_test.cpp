@@ -136,6 +136,23 @@ TEST(HostFile, CreateTruncatesAndWrites)
     EXPECT_FALSE(file.isOpen());
 }
 
+// The file cut is the one held open, whatever its path names by then: a
+// file put in its place meanwhile keeps its bytes.
+TEST(HostFile, TruncateCutsTheFileHeldOpenNotTheOneAtItsPath)
+{
+    TempDir dir;
+    const std::string path = dir.file("out");
+    writeFile(path, "old content of the work file");
+    HostFile file = HostFile::createKeepingBytes(path);
+    ASSERT_EQ(::rename(path.c_str(), dir.file("moved").c_str()), 0);
+    writeFile(path, "another file");
+    file.truncate();
+    file.write("new", 3);
+    file.close();
+    EXPECT_EQ(readFile(dir.file("moved")), "new");
+    EXPECT_EQ(readFile(path), "another file");
+}
+
 // Two pieces written as one write: the file holds what two writes in turn
 // leave, also where its size limit stops them (SIGXFSZ ignored, as the
 // program has it), in the first piece, at its end or in the second.
