@@ -30,7 +30,7 @@ OrderedScan::OrderedScan(Options options) : options_(options)
 OrderedScan::Result OrderedScan::run(
     const Admit& admit, const ScanFile& scanFile, const FormHit& formHit, Delivery& delivery)
 {
-    ordered::Shared shared;
+    ordered::Shared shared(options_.window);
     shared.spareAtMost = kSpareHitsPerThread * options_.threads;
     ordered::Workers workers(shared, options_, scanFile, formHit);
     ordered::Caller caller(shared, workers, options_, admit);
@@ -40,7 +40,7 @@ OrderedScan::Result OrderedScan::run(
         if (result.files == caller.admitted())
             return result; // the list has ended and every file is handed over
         std::exception_ptr failure;
-        if (!caller.handOverHead(delivery, failure)) {
+        if (!caller.handOverHead(result.files, delivery, failure)) {
             result.outcome = Outcome::Stopped;
             return result;
         }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <exception>
-#include <memory>
 #include <vector>
 
 namespace merivand::ordered {
@@ -24,15 +23,15 @@ public:
 
     // Admits files while the window has room, `done` files handed over.
     void fillWindow(std::size_t done);
-    // Hands the head's hits over as they come until it is done, then moves
-    // the head on; its failure, if it failed.  False when the delivery
-    // stopped the run.
-    bool handOverHead(OrderedScan::Delivery& delivery, std::exception_ptr& failure);
+    // Hands the hits of file `head` over as they come until it is done; its
+    // failure, if it failed.  False when the delivery stopped the run.
+    bool handOverHead(std::size_t head, OrderedScan::Delivery& delivery, std::exception_ptr& failure);
     std::size_t admitted() const { return admitted_; }
 
 private:
-    void publish(std::vector<std::shared_ptr<Slot>>& added, bool listEnded);
-    bool takeHeadNews(Slot& slot, std::vector<OrderedScan::Hits>& found, bool& finished);
+    void publish(std::size_t added, bool listEnded);
+    bool awaitNews(Slot& slot);
+    bool takeHeadNews(Slot& slot);
 
     Shared& shared_;
     Workers& workers_;
@@ -40,11 +39,8 @@ private:
     const OrderedScan::Admit& admit_;
     Admission admission_;
     std::size_t admitted_ = 0;
+    bool listEnded_ = false;
     std::vector<OrderedScan::Hits> handedOver_; // the head's hits handed over last
-    // Slots of files handed over whole, no longer held by a worker, for
-    // files to come (at most a window's worth): a slot made and freed for
-    // each of 100,000 small files cost this thread a tenth of its time.
-    std::vector<std::shared_ptr<Slot>> retired_;
 };
 
 } // namespace merivand::ordered

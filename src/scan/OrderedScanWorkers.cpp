@@ -19,21 +19,6 @@ namespace {
 // the hits' own bytes (TextChannel) rather than copied first.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 
-// Takes the mutex of `lock`, spinning a little before sleeping on it.  A
-// worker takes it at the end of each file, and the scan holds it for a few
-// steps at a time, so with many small files a short spin mostly finds it
-// free where a sleeping worker would have to be woken: that waking took a
-// tenth of the time of 100,000 small files on 15 threads.
-void lockSoon(std::unique_lock<std::mutex>& lock)
-{
-    for (int i = 0; i < kSpinsBeforeSleep; ++i) {
-        if (lock.try_lock())
-            return;
-        spinPause();
-    }
-    lock.lock();
-}
-
 // The sink of one file on its worker: forms its hits and publishes them in
 // chunks, the head's also at each question between reads.  Its answer is
 // false once the scan is given up.
@@ -54,17 +39,19 @@ public:
     // written while it is still being read.
     bool mayRead() override
     {
-        if (slot_.head.load(std::memory_order_relaxed) && hits_.count() > 0 && !publish())
+        if (hits_.count() > 0 && isHead() && !publish())
             return false;
         return !shared_.givenUp.load(std::memory_order_relaxed);
     }
 
-    // Publishes the hits at the end of the file; false once given up.
-    bool finish() { return hits_.count() == 0 || publish(); }
-    // Keeps the hits found before a failure with the file (under the lock).
-    void keepWithFailure() { slot_.add(std::move(hits_), shared_.held); }
+    // Ends the file: publishes its last hits, then lets go of its slot;
+    // false once given up.
+    bool end();
+    // Ends the file with `failure`, the hits found before it kept with it.
+    bool fail(std::exception_ptr failure);
 
 private:
+    bool isHead() const { return shared_.head.load(std::memory_order_relaxed) == slot_.file.index; }
     bool publish();
     void waitForRoom(std::unique_lock<std::mutex>& lock);
 
@@ -80,9 +67,39 @@ bool WorkerSink::publish()
     std::unique_lock lock(shared_.mutex);
     slot_.add(std::move(hits_), shared_.held);
     hits_ = shared_.takeSpare();
-    shared_.tellHeadNews(slot_);
+    shared_.tellNews(slot_);
     waitForRoom(lock);
-    return !shared_.givenUp;
+    return !shared_.givenUp.load(std::memory_order_relaxed);
+}
+
+// Without the mutex, unless the calling thread sleeps for this very file:
+// with it, the wake-up cannot come between its look at the slot and its
+// sleep.
+bool WorkerSink::end()
+{
+    if (hits_.count() > 0 && !publish())
+        return false;
+    const std::size_t index = slot_.file.index;
+    slot_.ended.store(true); // the slot is no longer this worker's
+    if (shared_.awaited.load() == index) {
+        std::lock_guard lock(shared_.mutex);
+        shared_.headChanged.notify_one();
+    }
+    return !shared_.givenUp.load(std::memory_order_relaxed);
+}
+
+bool WorkerSink::fail(std::exception_ptr failure)
+{
+    std::lock_guard lock(shared_.mutex);
+    if (shared_.givenUp.load(std::memory_order_relaxed))
+        return false;
+    slot_.add(std::move(hits_), shared_.held);
+    slot_.failure = std::move(failure);
+    // Posted before the end, so that the calling thread that sees the end
+    // sees the news with it.
+    shared_.tellNews(slot_);
+    slot_.ended.store(true, std::memory_order_release);
+    return true;
 }
 
 // Waits for room: the head for its own hits to be taken, the others for
@@ -90,64 +107,65 @@ bool WorkerSink::publish()
 void WorkerSink::waitForRoom(std::unique_lock<std::mutex>& lock)
 {
     auto roomFound = [&] {
-        return shared_.givenUp
-            || (shared_.isHead(slot_) ? slot_.held < options_.heldBytes : shared_.held < options_.heldBytes);
+        return shared_.givenUp.load(std::memory_order_relaxed)
+            || (isHead() ? slot_.held < options_.heldBytes : shared_.held < options_.heldBytes);
     };
     if (roomFound())
         return;
-    ++shared_.waitingForRoom;
     do {
-        slot_.waitsForRoom = true;
+        if (!slot_.waitsForRoom) {
+            slot_.waitsForRoom = true;
+            shared_.roomAwaited.push_back(slot_.file.index);
+        }
         slot_.roomMade.wait(lock);
     } while (!roomFound());
-    slot_.waitsForRoom = false;
-    --shared_.waitingForRoom;
-    // Woken one at a time: while room is left, the next waiting worker is
-    // woken in turn.
+    // Off the list also when it woke up unwoken.  Woken one at a time:
+    // while room is left, the next waiting worker is woken in turn.
+    shared_.wakeForRoom(slot_.file.index);
     shared_.wakeNextWaitingForRoom(options_.heldBytes);
 }
 
-// Takes up the next file for a worker, under `lock`; none when the scan is
-// given up or the list has ended with every file taken.
-std::shared_ptr<Slot> takeUpFile(Shared& shared, std::unique_lock<std::mutex>& lock)
+// Takes up the next file for a worker, waiting for one while none is left;
+// none once the scan is given up or the list has ended with every file
+// taken up.
+Slot* takeUpFile(Shared& shared)
 {
-    ++shared.waitingForWork;
-    shared.workToDo.wait(lock, [&] { return shared.givenUp || shared.hasUnstarted() || shared.listEnded; });
-    --shared.waitingForWork;
-    if (shared.givenUp || !shared.hasUnstarted())
-        return nullptr;
-    std::shared_ptr<Slot> slot = shared.startNext();
-    const bool wakeAnother = wakesAnotherWorker(shared.hasUnstarted(), shared.waitingForWork);
-    lock.unlock();
-    if (wakeAnother)
-        shared.workToDo.notify_one();
-    return slot;
+    for (;;) {
+        if (Slot* slot = shared.takeUp()) {
+            if (wakesAnotherWorker(shared.hasUnstarted(), shared.waitingForWork.load()))
+                shared.workToDo.notify_one();
+            return slot;
+        }
+        std::unique_lock lock(shared.mutex);
+        ++shared.waitingForWork;
+        shared.workToDo.wait(lock, [&] { return shared.givenUp || shared.hasUnstarted() || shared.listEnded; });
+        --shared.waitingForWork;
+        // A file left may be taken up by another worker before this one
+        // comes to it: only the end of the list ends the worker.
+        if (shared.givenUp || (shared.listEnded && !shared.hasUnstarted()))
+            return nullptr;
+    }
+}
+
+// Scans the file of `slot` and ends it; false once the scan is given up.
+bool scanOne(unsigned worker, Shared& shared, const OrderedScan::Options& options,
+    const OrderedScan::ScanFile& scanFile, const OrderedScan::FormHit& formHit, Slot& slot)
+{
+    WorkerSink sink(shared, options, formHit, slot);
+    try {
+        scanFile(worker, slot.file, sink);
+    } catch (...) {
+        return sink.fail(std::current_exception());
+    }
+    return sink.end();
 }
 
 void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
     const OrderedScan::FormHit& formHit)
 {
-    // Held while the worker looks for a file and while it hands one back.
-    std::unique_lock lock(shared.mutex);
-    while (const std::shared_ptr<Slot> slot = takeUpFile(shared, lock)) {
-        WorkerSink sink(shared, options, formHit, *slot);
-        std::exception_ptr failure;
-        try {
-            scanFile(worker, slot->file, sink);
-            if (!sink.finish())
-                return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lockSoon(lock);
-        if (shared.givenUp)
+    while (Slot* slot = takeUpFile(shared))
+        if (!scanOne(worker, shared, options, scanFile, formHit, *slot))
             return;
-        if (failure)
-            sink.keepWithFailure();
-        slot->failure = failure;
-        slot->finished = true;
-        shared.tellHeadNews(*slot);
-    }
 }
 
 } // namespace
@@ -161,8 +179,12 @@ Workers::Workers(Shared& shared, const OrderedScan::Options& options, const Orde
 
 void Workers::takeUp(std::size_t files, std::size_t waiting)
 {
-    if (files > 0 && waiting > 0)
+    if (files > 0 && waiting > 0) {
+        // Taken once after the files were published: a worker that looked
+        // for files before is asleep by now, and hears the call.
+        { std::lock_guard lock(shared_.mutex); }
         shared_.workToDo.notify_one();
+    }
     for (std::size_t n = workersToStart(files, waiting, threads_.size(), options_.threads); n > 0; --n)
         threads_.emplace_back(work, static_cast<unsigned>(threads_.size()), std::ref(shared_), std::cref(options_),
             std::cref(scanFile_), std::cref(formHit_));

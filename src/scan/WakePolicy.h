@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace merivand {
 
@@ -28,20 +29,21 @@ constexpr bool wakesAnotherWorker(bool filesUnstarted, std::size_t waitingForWor
 }
 
 // Which file's worker is woken when room for held hits is made, of the
-// files in flight numbered from the head (0): the earliest after the head,
-// of the `started`, that `waits(i)` for room, while the room all files
-// share (`held` of `heldBytes`) has some.  Its hits are the next to be
-// handed over; woken all at once, the others would find the room taken
-// again by the first.  The head's own worker is woken apart from this.
-template <typename Waits>
-std::optional<std::size_t> fileToWakeForRoom(std::size_t started, std::size_t held, std::size_t heldBytes, Waits waits)
+// files whose workers wait for room (`waiting`, by index): the earliest
+// after the head (`head`), while the room all files share (`held` of
+// `heldBytes`) has some.  Its hits are the next to be handed over; woken
+// all at once, the others would find the room taken again by the first.
+// The head's own worker is woken apart from this.
+inline std::optional<std::size_t> fileToWakeForRoom(
+    std::size_t head, std::size_t held, std::size_t heldBytes, const std::vector<std::size_t>& waiting)
 {
     if (held >= heldBytes)
         return std::nullopt;
-    for (std::size_t i = 1; i < started; ++i)
-        if (waits(i))
-            return i;
-    return std::nullopt;
+    std::optional<std::size_t> earliest;
+    for (const std::size_t index : waiting)
+        if (index > head && (!earliest || index < *earliest))
+            earliest = index;
+    return earliest;
 }
 
 } // namespace merivand

@@ -86,16 +86,16 @@ TEST(WakePolicy, AWorkerWakesTheNextOnlyWhileFilesAreLeft)
     EXPECT_FALSE(wakesAnotherWorker(false, 3));
 }
 
-// Of the files in flight (0 is the head) the earliest started one after the
-// head that waits, while the room all share has some.
+// Of the files whose workers wait for room, the earliest after the head,
+// while the room all share has some.
 TEST(WakePolicy, RoomWakesTheEarliestWaitingFileAfterTheHead)
 {
-    const std::vector<bool> waits = {true, false, true, true, false, true};
-    auto waiting = [&](std::size_t i) { return waits[i]; };
-    EXPECT_EQ(fileToWakeForRoom(6, 10, 100, waiting), std::optional<std::size_t>(2));
-    EXPECT_EQ(fileToWakeForRoom(2, 10, 100, waiting), std::nullopt); // file 2 not started
-    EXPECT_EQ(fileToWakeForRoom(6, 100, 100, waiting), std::nullopt); // no room
-    EXPECT_EQ(fileToWakeForRoom(1, 10, 100, waiting), std::nullopt); // only the head
+    const std::vector<std::size_t> waiting = {17, 12, 15, 10};
+    EXPECT_EQ(fileToWakeForRoom(10, 10, 100, waiting), std::optional<std::size_t>(12));
+    EXPECT_EQ(fileToWakeForRoom(8, 10, 100, waiting), std::optional<std::size_t>(10));
+    EXPECT_EQ(fileToWakeForRoom(10, 100, 100, waiting), std::nullopt); // no room
+    EXPECT_EQ(fileToWakeForRoom(10, 10, 100, {10}), std::nullopt);     // only the head
+    EXPECT_EQ(fileToWakeForRoom(10, 10, 100, {}), std::nullopt);
 }
 
 } // namespace
