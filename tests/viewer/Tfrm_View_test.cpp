@@ -3,6 +3,7 @@
 #include "app/WindowReferences.h"
 #include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/ShownViewport.h"
 #include "support/TabOrder.h"
 #include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
@@ -12,8 +13,6 @@
 #include "widgets/ModalWindow.h"
 
 #include <QAbstractItemModel>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -359,12 +358,7 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
 // frame, are left out.
 std::vector<bool> inkColumns(LineList& list, int row)
 {
-    QCoreApplication::processEvents();
-    const QPoint at = list.viewport()->mapTo(list.window(), QPoint(0, 0));
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(list.window()->winId(), at.x(), at.y(), list.viewport()->width(),
-                                          list.viewport()->height())
-                             .toImage();
+    const QImage shown = test::shownViewport(list);
     const QRect rect = list.visualRect(list.model()->index(row, 0));
     const int width = shown.width() - 2;
     std::vector<bool> ink(static_cast<std::size_t>(width), false);

@@ -9,12 +9,11 @@
 #include "app/WindowReferences.h"
 #include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/ShownViewport.h"
 #include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
 
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -39,12 +38,7 @@ using test::WorkFileFixture;
 // wide as the widest entry), as the list shows it.
 QRgb rowColour(LineList& list, int row)
 {
-    QCoreApplication::processEvents();
-    const QPoint at = list.viewport()->mapTo(list.window(), QPoint(0, 0));
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(list.window()->winId(), at.x(), at.y(), list.viewport()->width(),
-                                          list.viewport()->height())
-                             .toImage();
+    const QImage shown = test::shownViewport(list);
     const QRect rect = list.visualRect(list.model()->index(row, 0));
     std::map<QRgb, int> colours;
     for (int x = std::max(0, rect.left() + 2); x < std::min(shown.width(), rect.right() - 2); ++x)
