@@ -103,14 +103,13 @@ private:
 
 // Opens file `index` of the run, whose path Edit1 gave back as `path`, for
 // reading: by its name in the directory open as `directoryFd` when there is
-// one (directoryFor; -1: none), else by the path, unless the path lies in
-// a chosen directory that could not be opened (unreachableError).  With
-// Subfolders, a file
-// that may not be read, that vanished since its listing, or whose path is
-// too long for the host to open by name, is passed over and counted, as a
-// subdirectory that may not be read is: a search of a tree meets such
-// files wherever other users keep theirs, and deep down.  Without the
-// rule, and for any other failure, the error ends the run.
+// one (directoryFor; -1: none), else by the path, unless the path lies in a
+// chosen directory that could not be opened (unreachableError).  With
+// Subfolders, a file that may not be read, that vanished since its listing,
+// or whose path is too long for the host to open by name, is passed over
+// and counted, as a subdirectory that may not be read is: a search of a
+// tree meets such files wherever other users keep theirs, and deep down.
+// Without the rule, and for any other failure, the error ends the run.
 std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
                                          SearchedFiles& files);
 
