@@ -339,28 +339,16 @@ std::size_t HostFile::read(char* buffer, std::size_t size)
 
 void HostFile::write(const char* bytes, std::size_t size)
 {
-    if (fd_ < 0)
-        throw EInOutError(io::kFileNotOpen);
-    // A partial write is continued; only a write that makes no progress at
-    // all counts as fewer bytes written than asked.
-    while (size > 0) {
-        ssize_t put = ::write(fd_, bytes, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            throwInOutError(errno, hostPath_);
-        if (put == 0)
-            throw EInOutError(io::kDiskFull);
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
-    }
+    write(std::string_view(bytes, size), {});
 }
 
+// A partial write is continued; only a write that makes no progress at all
+// counts as fewer bytes written than asked.
 void HostFile::write(std::string_view first, std::string_view second)
 {
     if (fd_ < 0)
         throw EInOutError(io::kFileNotOpen);
-    while (!first.empty()) {
+    while (!first.empty() || !second.empty()) {
         iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
             {const_cast<char*>(second.data()), second.size()}};
         ssize_t put = ::writev(fd_, parts, 2);
@@ -378,7 +366,6 @@ void HostFile::write(std::string_view first, std::string_view second)
             first = {};
         }
     }
-    write(second.data(), second.size());
 }
 
 void HostFile::close()

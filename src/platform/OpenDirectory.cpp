@@ -42,6 +42,22 @@ std::shared_ptr<const OpenDirectory> OpenDirectory::open(std::string_view progra
     return std::shared_ptr<const OpenDirectory>(new OpenDirectory(fd));
 }
 
+std::shared_ptr<const OpenDirectory> OpenDirectory::reach(std::string_view programPath)
+{
+    std::shared_ptr<const OpenDirectory> directory = open(programPath);
+#if defined(O_PATH)
+    if (!directory && errno == EACCES) {
+        int fd;
+        do {
+            fd = ::open(toHostName(programPath)->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0)
+            directory.reset(new OpenDirectory(fd));
+    }
+#endif
+    return directory;
+}
+
 OpenDirectory::~OpenDirectory()
 {
     ::close(fd_);

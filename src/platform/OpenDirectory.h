@@ -18,6 +18,10 @@ public:
     // chosen directory may be reached through one); nullptr when it cannot
     // be opened.
     static std::shared_ptr<const OpenDirectory> open(std::string_view programPath);
+    // The same, for opening what lies in it only: a directory that may be
+    // searched but not read is held as well where the host allows (O_PATH),
+    // as opening its files by their paths would still reach them.
+    static std::shared_ptr<const OpenDirectory> reach(std::string_view programPath);
 
     ~OpenDirectory();
     OpenDirectory(const OpenDirectory&) = delete;

@@ -33,7 +33,7 @@ bool isUtf8Boundary(const unsigned char* begin, const unsigned char* p, const un
 }
 
 CharacterBoundary::CharacterBoundary(std::unique_ptr<Matcher> inner, std::string_view searchString, bool caseSensitive)
-    : inner_(std::move(inner)), searchString_(searchString), caseSensitive_(caseSensitive)
+    : MatcherCheck(std::move(inner)), searchString_(searchString), caseSensitive_(caseSensitive)
 {
     // Where the search string's own characters lie: a match begins on a
     // boundary, so they lie there in the line too.
@@ -62,7 +62,7 @@ bool CharacterBoundary::fitsShiftJis(const LineReader& reader, std::size_t at) c
 
 std::size_t CharacterBoundary::matchAt(const LineReader& reader, std::size_t at) const
 {
-    const std::size_t size = inner_->matchAt(reader, at);
+    const std::size_t size = inner().matchAt(reader, at);
     if (size == kNoMatch)
         return kNoMatch;
     const bool fits = reader.rules().utf8 ? reader.isBoundary(at) && reader.isBoundary(at + size)

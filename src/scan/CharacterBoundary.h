@@ -31,23 +31,16 @@ bool isUtf8Boundary(const unsigned char* begin, const unsigned char* p, const un
 // case is folded in single-byte characters only, the second bytes of the
 // search string's double-byte characters must also stand in the line as
 // they were typed.
-class CharacterBoundary : public Matcher {
+class CharacterBoundary : public MatcherCheck {
 public:
     // `searchString` as typed, as the inner matcher was made from it.
     CharacterBoundary(std::unique_ptr<Matcher> inner, std::string_view searchString, bool caseSensitive);
 
-    void startFile(const LineReader& reader) override { inner_->startFile(reader); }
-    std::size_t reach() const override { return inner_->reach(); }
-    const char* find(const char* begin, const char* end, std::size_t& lineEnds) const override
-    {
-        return inner_->find(begin, end, lineEnds);
-    }
     std::size_t matchAt(const LineReader& reader, std::size_t at) const override;
 
 private:
     bool fitsShiftJis(const LineReader& reader, std::size_t at) const;
 
-    std::unique_ptr<Matcher> inner_;
     std::string searchString_;
     bool caseSensitive_;
     // Shift JIS: the second bytes of the search string's characters, and

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <utility>
 
 namespace merivand {
 
@@ -8,8 +10,9 @@ class LineReader;
 
 // What a scan looks for in a file's bytes, at one place for every kind of
 // matcher: the literal finder (NeedleFinder), a check that wraps another
-// (CharacterBoundary, WordBoundary), a matcher made per file for the file's
-// own encoding.  (A pattern is matched line by line: MatchScanner.h.)
+// (MatcherCheck: CharacterBoundary, WordBoundary), a matcher made per file
+// for the file's own encoding.  (A pattern is matched line by line:
+// MatchScanner.h.)
 //
 // A matcher meets each file first in startFile(), with the file's first
 // block read: a matcher made per file (each file in its own encoding, the
@@ -45,6 +48,26 @@ public:
     // The size of the match beginning at the candidate at index `at` of the
     // reader's bytes, or kNoMatch when there is none after all.
     virtual std::size_t matchAt(const LineReader& reader, std::size_t at) const = 0;
+};
+
+// A check around another matcher: the inner one finds the candidates, and
+// the check's matchAt() decides on the matches the inner one gives.
+class MatcherCheck : public Matcher {
+public:
+    explicit MatcherCheck(std::unique_ptr<Matcher> inner) : inner_(std::move(inner)) {}
+
+    void startFile(const LineReader& reader) override { inner_->startFile(reader); }
+    std::size_t reach() const override { return inner_->reach(); }
+    const char* find(const char* begin, const char* end, std::size_t& lineEnds) const override
+    {
+        return inner_->find(begin, end, lineEnds);
+    }
+
+protected:
+    const Matcher& inner() const { return *inner_; }
+
+private:
+    std::unique_ptr<Matcher> inner_;
 };
 
 } // namespace merivand

@@ -62,7 +62,7 @@ bool WordBoundary::wordBefore(const LineReader& reader, std::size_t at) const
 
 std::size_t WordBoundary::matchAt(const LineReader& reader, std::size_t at) const
 {
-    const std::size_t size = inner_->matchAt(reader, at);
+    const std::size_t size = inner().matchAt(reader, at);
     if (size == kNoMatch || !reader.isBoundary(at) || !reader.isBoundary(at + size))
         return kNoMatch;
     return wordBefore(reader, at) || wordFrom(reader, at + size) ? kNoMatch : size;

@@ -24,23 +24,15 @@ bool isCharacterBoundary(std::string_view line, std::size_t at, bool utf8);
 // counts only when it begins and ends on character boundaries with no word
 // character right before it and none right after it, in the reader's code
 // page.
-class WordBoundary : public Matcher {
+class WordBoundary : public MatcherCheck {
 public:
-    explicit WordBoundary(std::unique_ptr<Matcher> inner) : inner_(std::move(inner)) {}
+    explicit WordBoundary(std::unique_ptr<Matcher> inner) : MatcherCheck(std::move(inner)) {}
 
-    void startFile(const LineReader& reader) override { inner_->startFile(reader); }
-    std::size_t reach() const override { return inner_->reach(); }
-    const char* find(const char* begin, const char* end, std::size_t& lineEnds) const override
-    {
-        return inner_->find(begin, end, lineEnds);
-    }
     std::size_t matchAt(const LineReader& reader, std::size_t at) const override;
 
 private:
     bool wordBefore(const LineReader& reader, std::size_t at) const;
     bool wordFrom(const LineReader& reader, std::size_t at) const;
-
-    std::unique_ptr<Matcher> inner_;
 };
 
 } // namespace merivand

@@ -10,6 +10,7 @@
 #include "search/SearchRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <utility>
 
@@ -24,7 +25,19 @@ SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, Searc
     // Subfolders), so that its own files are opened relative to it too.
     if (inputs.rules.subfolders)
         walk_.emplace(inputs.fileList.directory(), inputs.fileList.mask());
-    chosen_ = walk_ ? walk_->top() : OpenDirectory::open(inputs.fileList.directory());
+    chosen_ = walk_ ? walk_->top() : OpenDirectory::reach(inputs.fileList.directory());
+    if (!chosen_)
+        chosenError_ = errno != 0 ? errno : ENOENT;
+    chosenPrefix_ = joinDirectoryAndName(inputs.fileList.directory(), "");
+}
+
+int SearchedFiles::unreachableError(std::string_view path) const
+{
+    // No byte of a name is "/", nor the second byte of a double-byte
+    // character.
+    const bool inChosen = path.starts_with(chosenPrefix_)
+        && path.find('/', chosenPrefix_.size()) == std::string_view::npos;
+    return chosenError_ != 0 && inChosen ? chosenError_ : 0;
 }
 
 const std::string* SearchedFiles::next(const std::function<bool()>& goOn)
@@ -127,8 +140,12 @@ std::string_view nameIn(std::string_view path)
 
 // A path too long for the host is opened by its name all the same, and
 // refused: no program that opens a hit by its path could open the file.
-HostFile openInPlace(std::string_view path, int directoryFd)
+HostFile openInPlace(std::string_view path, int directoryFd, const SearchedFiles& files)
 {
+    if (directoryFd < 0) {
+        if (const int error = files.unreachableError(path))
+            throwInOutError(error, toHostName(path).value_or(std::string()));
+    }
     if (directoryFd < 0 || isTooLongForTheHost(path))
         return HostFile::openForReading(path);
     WalkSeam::reached(path);
@@ -141,7 +158,7 @@ std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t inde
                                          SearchedFiles& files)
 {
     try {
-        return openInPlace(path, directoryFd);
+        return openInPlace(path, directoryFd, files);
     } catch (const EInOutError& error) {
         if (!files.walksTree() || !passesOver(error))
             throw;

@@ -53,6 +53,11 @@ public:
     // The number of that directory in the run: 0 for the chosen one, then
     // the walk's in turn.
     std::size_t directoryNumber() const { return directoryNumber_; }
+    // The errno of the chosen directory's open at the run's start when it
+    // failed and `path` lies in it, else 0: a file there is then refused
+    // with it, as opening the file by its path would have refused it, and
+    // nothing is resolved again from the root.
+    int unreachableError(std::string_view path) const;
 
     // Puts Edit1, the selection and the file index back on file `index` of
     // the run, whose path Edit1 gave back as `path`: where the one-after-
@@ -83,6 +88,8 @@ private:
                         // directory of more than 32,767 files is searched to its end
     std::optional<DirectoryWalk> walk_;
     std::shared_ptr<const OpenDirectory> chosen_;    // held open for the run
+    int chosenError_ = 0;                            // why it is not, if it is not
+    std::string chosenPrefix_;                       // the paths of its files begin so
     std::shared_ptr<const OpenDirectory> directory_; // where the file next() gave last lies,
     std::size_t directoryNumber_ = 0;                // its number
     std::string path_;                               // and the file's path
@@ -96,12 +103,13 @@ private:
 
 // Opens file `index` of the run, whose path Edit1 gave back as `path`, for
 // reading: by its name in the directory open as `directoryFd` when there is
-// one (directoryFor; -1: none), else by the path.  With Subfolders, a file
-// that may not be read, that vanished since its listing, or whose path is
-// too long for the host to open by name, is passed over and counted, as a
-// subdirectory that may not be read is: a search of a tree meets such
-// files wherever other users keep theirs, and deep down.  Without the
-// rule, and for any other failure, the error ends the run.
+// one (directoryFor; -1: none), else by the path, unless the path lies in a
+// chosen directory that could not be opened (unreachableError).  With
+// Subfolders, a file that may not be read, that vanished since its listing,
+// or whose path is too long for the host to open by name, is passed over
+// and counted, as a subdirectory that may not be read is: a search of a
+// tree meets such files wherever other users keep theirs, and deep down.
+// Without the rule, and for any other failure, the error ends the run.
 std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
                                          SearchedFiles& files);
 

@@ -2,6 +2,7 @@
 
 #include "search/SearchSource.h"
 #include "support/InOutCode.h"
+#include "support/OrdinaryUser.h"
 #include "support/SearchRunFixture.h"
 
 #include "app/ProgramState.h"
@@ -317,6 +318,78 @@ TEST_F(SearchRunTest, AVanishedFileEndsTheRunWithFileNotFound)
     edit1Writes.clear();
     ASSERT_EQ(run("hit"), SearchRunResult::Completed);
     EXPECT_EQ(data(), "hit 1\r\nhit 2\r\nhit 3\r\n");
+}
+
+// Puts a directory with a file of hits back at `path` when the run asks
+// its first question, before the first file is opened.
+class PutBackOnFirstQuestion : public SearchRunObserver {
+public:
+    explicit PutBackOnFirstQuestion(std::string path) : path_(std::move(path)) {}
+
+    bool stopRequested(const SearchProgress&) override
+    {
+        if (!putBack_) {
+            putBack_ = true;
+            std::filesystem::create_directory(path_);
+            test::writeFile(path_ + "/a.txt", "hit from elsewhere\r\n");
+        }
+        return false;
+    }
+
+private:
+    std::string path_;
+    bool putBack_ = false;
+};
+
+// The chosen directory gone between its listing and the run: its files end
+// the run as the vanished files they are, and what another user puts back
+// at its path once the run has started is never opened, by the path of a
+// listed file neither.
+TEST_F(SearchRunTest, AChosenDirectoryGoneAtTheStartIsNeverReachedByPathAgain)
+{
+    writeFile(doc("a.txt"), "hit 1\r\n");
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(docs());
+    ASSERT_EQ(::rename(docs().c_str(), (docs() + ".old").c_str()), 0);
+    PutBackOnFirstQuestion putBack(docs());
+    observer = &putBack;
+
+    const EInOutError error = test::inOutErrorOf([&] { run("hit"); });
+    EXPECT_EQ(error.code(), 2);
+    EXPECT_EQ(edit1Writes, (std::vector<std::string>{doc("a.txt")}));
+    EXPECT_EQ(data(), "");
+}
+
+// A chosen directory that may be searched but no longer read when the run
+// starts is still searched: its files are opened by name in it, as their
+// paths would reach them.  Root reads any directory, so the run goes as an
+// ordinary user.
+TEST_F(SearchRunTest, AChosenDirectorySearchableButNotReadableIsSearched)
+{
+    writeFile(doc("a.txt"), "hit 1\r\n");
+    writeFile(doc("b.txt"), "hit 2\r\n");
+    fileList = std::make_unique<FileList>();
+    fileList->setDirectory(docs());
+    for (const std::string& path : {dir.path(), work()})
+        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(docs().c_str(), 0333), 0);
+
+    constexpr int kFailed = 200, kWrongHits = 201;
+    for (const unsigned scanning : {1u, 8u}) {
+        SCOPED_TRACE(std::to_string(scanning) + " threads");
+        threads = scanning;
+        const int result = test::asOrdinaryUser([&] {
+            try {
+                if (run("hit") != SearchRunResult::Completed)
+                    return kFailed;
+            } catch (...) {
+                return kFailed;
+            }
+            return data() == "hit 1\r\nhit 2\r\n" ? 0 : kWrongHits;
+        });
+        EXPECT_EQ(result, 0);
+    }
+    ::chmod(docs().c_str(), 0755);
 }
 
 // The work files of an abandoned run hold on disk the whole 128-byte
