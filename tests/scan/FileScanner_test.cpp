@@ -4,7 +4,9 @@
 
 #include "platform/CodePage.h"
 #include "scan/EncodingConverter.h"
+#include "support/CodePageScope.h"
 #include "support/DebianSamples.h"
+#include "support/EncodedText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 namespace merivand {
 namespace {
 
+using test::CodePageScope;
+using test::encoded;
 using test::Hit;
 using test::Hits;
 
@@ -46,26 +50,6 @@ Hits hitsOf(FileScanner& scanner, const std::string& bytes, std::size_t readSize
     if (outcome)
         *outcome = ended;
     return sink.hits;
-}
-
-class CodePageScope {
-public:
-    explicit CodePageScope(CodePage page) : saved_(activeCodePage()) { setActiveCodePage(page); }
-    ~CodePageScope() { setActiveCodePage(saved_); }
-
-private:
-    CodePage saved_;
-};
-
-// UTF-8 text in `encoding`, with the byte-order mark of UTF-16.
-std::string encoded(const std::string& utf8, FileEncoding encoding)
-{
-    if (encoding == FileEncoding::Utf8 || encoding == FileEncoding::AsIs)
-        return utf8;
-    const std::string mark = encoding == FileEncoding::Utf16Le ? "\xFF\xFE"
-        : encoding == FileEncoding::Utf16Be                    ? "\xFE\xFF"
-                                                               : "";
-    return mark + *EncodingConverter(FileEncoding::Utf8, encoding).convertExactly(utf8);
 }
 
 // Program bytes for UTF-8 text of the test.

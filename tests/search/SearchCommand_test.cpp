@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace merivand {
 namespace {
@@ -35,6 +36,33 @@ protected:
         test::writeFile(docs + "/C.TXT", "nothing here\r\n");
         writeSettings(settings());
         open();
+    }
+
+    // What the viewer showed of the hit displayed from the list.
+    struct Viewed {
+        int shown = 0;
+        QString caption;
+        int selected = -2;
+    };
+
+    // Runs the search by its button and, in the list of hits, displays the
+    // one at `row` (without one, the one listed selected) and closes the list.
+    Viewed clickExecAndDisplay(std::optional<int> row = std::nullopt)
+    {
+        Viewed seen;
+        test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+            seen.caption = v.windowTitle();
+            seen.selected = test::child<LineList>(v, "LstBox_ViewFile")->selectedIndex();
+        });
+        test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
+            if (row)
+                test::child<LineList>(w, "LstBox_FindStr")->select(*row);
+            QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
+            QTest::mouseClick(test::child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
+        });
+        clickExec();
+        seen.shown = viewer.shown;
+        return seen;
     }
 };
 
@@ -70,22 +98,11 @@ TEST_F(SearchCommand, RunListsTheHitsWithTheFirstSelected)
 TEST_F(SearchCommand, DisplayingTheThirdHitHandsItOverAndShowsIt)
 {
     window->setSearchText("find");
-    QString caption;
-    int viewerSelected = -2;
-    test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-        caption = v.windowTitle();
-        viewerSelected = test::child<LineList>(v, "LstBox_ViewFile")->selectedIndex();
-    });
-    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-        test::child<LineList>(w, "LstBox_FindStr")->select(2);
-        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
-        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
-    });
-    clickExec();
+    const Viewed viewer = clickExecAndDisplay(2);
     EXPECT_EQ(viewer.shown, 1);
     EXPECT_EQ(workFile("POINTER.TXT"), docs + "/B.TXT,1\r\n");
-    EXPECT_EQ(caption.toStdString(), docs + "/B.TXT");
-    EXPECT_EQ(viewerSelected, 0);
+    EXPECT_EQ(viewer.caption.toStdString(), docs + "/B.TXT");
+    EXPECT_EQ(viewer.selected, 0);
     EXPECT_TRUE(boxes.errors.empty());
 }
 
@@ -128,25 +145,15 @@ TEST_F(SearchCommand, AHitBelowALongPathIsListedHandedOverAndViewedWhole)
     test::writeFile(path, "one\ntwo\nthe find\nfour\n");
     writeSettings(settings() + "[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n");
     window->setSearchText("the find");
-    QString caption;
-    int viewerSelected = -2;
-    test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
-        caption = v.windowTitle();
-        viewerSelected = test::child<LineList>(v, "LstBox_ViewFile")->selectedIndex();
-    });
-    test::WhenShown<Tfrm_STREDIT> list([&](Tfrm_STREDIT& w) {
-        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Edit"), Qt::LeftButton);
-        QTest::mouseClick(test::child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
-    });
-    clickExec();
+    const Viewed viewer = clickExecAndDisplay();
     EXPECT_TRUE(boxes.errors.empty());
     EXPECT_TRUE(boxes.notes.empty());
     EXPECT_EQ(test::child<QLineEdit>(*window, "Edit1")->text().toStdString(), path);
     EXPECT_EQ(workFile("JOINT.TXT"), path + ",3\r\n");
     EXPECT_EQ(workFile("POINTER.TXT"), path + ",3\r\n");
     EXPECT_EQ(viewer.shown, 1);
-    EXPECT_EQ(caption.toStdString(), path);
-    EXPECT_EQ(viewerSelected, 2);
+    EXPECT_EQ(viewer.caption.toStdString(), path);
+    EXPECT_EQ(viewer.selected, 2);
 }
 
 // The [Search] keys are read at every click: a change of the settings file

@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/HostFile.h"
+#include "support/CodePageScope.h"
 #include "support/DebianSamples.h"
 #include "support/TempDir.h"
 #include "viewer/FileLines.h"
@@ -18,15 +19,7 @@ namespace merivand {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-class CodePageScope {
-public:
-    explicit CodePageScope(CodePage page) : saved_(activeCodePage()) { setActiveCodePage(page); }
-    ~CodePageScope() { setActiveCodePage(saved_); }
-
-private:
-    CodePage saved_;
-};
+using test::CodePageScope;
 
 const SearchRules kLinuxRules{.anyLineEnd = true, .wholeLine = true, .detectEncoding = true};
 

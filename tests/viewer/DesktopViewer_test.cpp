@@ -3,13 +3,11 @@
 // that grows with the window.
 #include "viewer/Tfrm_View.h"
 
-#include "app/WindowReferences.h"
 #include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
-#include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
+#include "viewer/OpenViewer.h"
 #include "widgets/LineList.h"
-#include "widgets/ModalWindow.h"
 
 #include <QAbstractItemModel>
 #include <QPushButton>
@@ -54,7 +52,7 @@ struct Seen {
 Seen openAndLook(DesktopViewerFixture& f)
 {
     Seen seen;
-    test::WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+    const int shown = test::lookAtViewer(f.state, [&](Tfrm_View& v) {
         LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
         seen.selected = list.selectedIndex();
         const QModelIndex hit = list.model()->index(seen.selected, 0);
@@ -68,11 +66,8 @@ Seen openAndLook(DesktopViewerFixture& f)
         }
         seen.marked = list.markedText();
         seen.marksMatchCase = list.marksMatchCase();
-        QTest::mouseClick(test::child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
-    WindowReferences windows;
-    openModal(windows.frm_View, f.state);
-    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(shown, 1);
     return seen;
 }
 

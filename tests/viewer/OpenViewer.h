@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,25 @@ struct SeenInViewer {
     int errorsWhileOpen = -1; // error boxes shown by then
 };
 
+// Opens the viewer by the modal-window pattern, hands it to `look` once its
+// run at activation is done and closes it by its button: how often it
+// showed.
+inline int lookAtViewer(ProgramState& state, const std::function<void(Tfrm_View&)>& look)
+{
+    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        look(v);
+        QTest::mouseClick(child<QPushButton>(v, "Button1"), Qt::LeftButton);
+    });
+    WindowReferences windows;
+    openModal(windows.frm_View, state);
+    EXPECT_TRUE(windows.frm_View.isNull());
+    return viewer.shown;
+}
+
 inline SeenInViewer openViewer(ProgramState& state, const RecordingMessageBoxes& boxes)
 {
     SeenInViewer seen;
-    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+    const int shown = lookAtViewer(state, [&](Tfrm_View& v) {
         LineList& list = *child<LineList>(v, "LstBox_ViewFile");
         seen.caption = v.windowHandle()->title();
         for (int i = 0; i < list.count(); ++i)
@@ -47,12 +63,8 @@ inline SeenInViewer openViewer(ProgramState& state, const RecordingMessageBoxes&
             seen.selectedInView = list.viewport()->rect().contains(rect);
         }
         seen.errorsWhileOpen = static_cast<int>(boxes.errors.size());
-        QTest::mouseClick(child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
-    WindowReferences windows;
-    openModal(windows.frm_View, state);
-    EXPECT_EQ(viewer.shown, 1);
-    EXPECT_TRUE(windows.frm_View.isNull());
+    EXPECT_EQ(shown, 1);
     return seen;
 }
 

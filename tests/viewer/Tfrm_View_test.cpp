@@ -1,19 +1,15 @@
 #include "viewer/Tfrm_View.h"
 
-#include "app/WindowReferences.h"
 #include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/ShownViewport.h"
 #include "support/TabOrder.h"
-#include "support/WhenShown.h"
 #include "support/WorkFileFixture.h"
 #include "viewer/OpenViewer.h"
 #include "widgets/DisplayText.h"
 #include "widgets/LineList.h"
-#include "widgets/ModalWindow.h"
 
 #include <QAbstractItemModel>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -29,7 +25,6 @@ namespace merivand {
 namespace {
 
 using test::RecordingMessageBoxes;
-using test::WhenShown;
 using test::WorkFileFixture;
 using Entries = std::vector<std::string>;
 
@@ -174,16 +169,13 @@ TEST(Tfrm_View, TheHitLineShowsWholeAboveTheHorizontalScrollBar)
         bool barShown = false;
         QRect row;
         QRect view;
-        WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        const int shown = test::lookAtViewer(f.state, [&](Tfrm_View& v) {
             LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
             barShown = QTest::qWaitFor([&] { return list.horizontalScrollBar()->isVisible(); });
             row = list.visualRect(list.model()->index(list.selectedIndex(), 0));
             view = list.viewport()->rect();
-            QTest::mouseClick(test::child<QPushButton>(v, "Button1"), Qt::LeftButton);
         });
-        WindowReferences windows;
-        openModal(windows.frm_View, f.state);
-        ASSERT_EQ(viewer.shown, 1);
+        ASSERT_EQ(shown, 1);
         EXPECT_TRUE(barShown);
         EXPECT_GT(row.top(), view.top() + view.height() / 2) << "the hit line is not at the bottom edge";
         // The rows are as wide as the wide line: their height must fit.
@@ -335,7 +327,7 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
     f.state.listRules.wholeLine = true;
     int textEnd = 0;
     int viewWidth = 0;
-    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+    const int shown = test::lookAtViewer(f.state, [&](Tfrm_View& v) {
         LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
         QScrollBar& bar = *list.horizontalScrollBar();
         ASSERT_TRUE(bar.isVisible());
@@ -343,11 +335,8 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
         const QRect row = list.visualRect(list.model()->index(1, 0));
         textEnd = row.left() + list.fontMetrics().horizontalAdvance(QString::fromStdString(longLine));
         viewWidth = list.viewport()->width();
-        QTest::mouseClick(test::child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
-    WindowReferences windows;
-    openModal(windows.frm_View, f.state);
-    ASSERT_EQ(viewer.shown, 1);
+    ASSERT_EQ(shown, 1);
     EXPECT_GT(textEnd, 0) << "the end of the line stays out of view";
     EXPECT_LE(textEnd, viewWidth) << "the end of the line stays out of view";
 }
@@ -359,12 +348,7 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfAVeryLongLine)
 // frame, are left out.
 std::vector<bool> inkColumns(LineList& list, int row)
 {
-    QCoreApplication::processEvents();
-    const QPoint at = list.viewport()->mapTo(list.window(), QPoint(0, 0));
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(list.window()->winId(), at.x(), at.y(), list.viewport()->width(),
-                                          list.viewport()->height())
-                             .toImage();
+    const QImage shown = test::shownViewport(list);
     const QRect rect = list.visualRect(list.model()->index(row, 0));
     const int width = shown.width() - 2;
     std::vector<bool> ink(static_cast<std::size_t>(width), false);
@@ -424,7 +408,7 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
         test::writeFile(f.file, "x\r\n" + line + "\r\nlast\r\n");
         f.writePointer(f.file + "," + std::to_string(c.hitLine) + "\r\n");
         f.state.listRules.wholeLine = true;
-        WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+        const int shown = test::lookAtViewer(f.state, [&](Tfrm_View& v) {
             LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
             QScrollBar& bar = *list.horizontalScrollBar();
             ASSERT_TRUE(bar.isVisible());
@@ -459,11 +443,8 @@ TEST(Tfrm_View, TheScrollBarReachesTheEndOfALineOfMegabytes)
             QTest::mouseClick(&bar, Qt::LeftButton, {}, partOf(bar, QStyle::SC_ScrollBarAddPage).center());
             EXPECT_EQ(bar.value(), bar.maximum());
             EXPECT_EQ(inkColumns(list, 1), ink);
-            QTest::mouseClick(test::child<QPushButton>(v, "Button1"), Qt::LeftButton);
         });
-        WindowReferences windows;
-        openModal(windows.frm_View, f.state);
-        ASSERT_EQ(viewer.shown, 1);
+        ASSERT_EQ(shown, 1);
     }
 }
 

@@ -5,19 +5,13 @@
 #include "viewer/Tfrm_View.h"
 
 #include "widgets/LineList.h"
-#include "widgets/ModalWindow.h"
-#include "app/WindowReferences.h"
 #include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
-#include "support/WhenShown.h"
+#include "support/ShownViewport.h"
 #include "support/WorkFileFixture.h"
+#include "viewer/OpenViewer.h"
 
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -32,19 +26,13 @@ namespace {
 
 using test::child;
 using test::RecordingMessageBoxes;
-using test::WhenShown;
 using test::WorkFileFixture;
 
 // The colour that covers most of the middle line of pixels of a row (as
 // wide as the widest entry), as the list shows it.
 QRgb rowColour(LineList& list, int row)
 {
-    QCoreApplication::processEvents();
-    const QPoint at = list.viewport()->mapTo(list.window(), QPoint(0, 0));
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(list.window()->winId(), at.x(), at.y(), list.viewport()->width(),
-                                          list.viewport()->height())
-                             .toImage();
+    const QImage shown = test::shownViewport(list);
     const QRect rect = list.visualRect(list.model()->index(row, 0));
     std::map<QRgb, int> colours;
     for (int x = std::max(0, rect.left() + 2); x < std::min(shown.width(), rect.right() - 2); ++x)
@@ -84,17 +72,14 @@ TEST(ViewerAnySize, FileLargerThanMemoryShowsItsHitLineSelected)
     std::string hitText;
     bool hitDrawnSelected = false;
     bool otherDrawnSelected = true;
-    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+    const int shown = test::lookAtViewer(f.state, [&](Tfrm_View& v) {
         LineList& list = *child<LineList>(v, "LstBox_ViewFile");
         selected = list.selectedIndex();
         hitText = std::string(list.entryText(1));
         hitDrawnSelected = isHighlight(list, rowColour(list, 1));
         otherDrawnSelected = isHighlight(list, rowColour(list, 0));
-        QTest::mouseClick(child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
-    WindowReferences windows;
-    openModal(windows.frm_View, f.state);
-    ASSERT_EQ(viewer.shown, 1);
+    ASSERT_EQ(shown, 1);
     EXPECT_EQ(boxes.errors, std::vector<std::string>{});
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(hitText, "the hit line");
@@ -119,7 +104,7 @@ TEST(ViewerAnySize, FileTruncatedWhileViewed)
     int count = 0;
     std::string kept;
     std::string gone;
-    WhenShown<Tfrm_View> viewer([&](Tfrm_View& v) {
+    const int shown = test::lookAtViewer(f.state, [&](Tfrm_View& v) {
         LineList& list = *child<LineList>(v, "LstBox_ViewFile");
         ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(text.find("line 101\r\n"))), 0);
         list.scrollToBottom();
@@ -129,11 +114,8 @@ TEST(ViewerAnySize, FileTruncatedWhileViewed)
         count = list.count();
         kept = std::string(list.entryText(99));
         gone = std::string(list.entryText(1999));
-        QTest::mouseClick(child<QPushButton>(v, "Button1"), Qt::LeftButton);
     });
-    WindowReferences windows;
-    openModal(windows.frm_View, f.state);
-    ASSERT_EQ(viewer.shown, 1);
+    ASSERT_EQ(shown, 1);
     EXPECT_EQ(boxes.errors, std::vector<std::string>{});
     EXPECT_EQ(count, 2000);
     EXPECT_EQ(kept, "line 100");

@@ -9,6 +9,8 @@
 #include "scan/EncodingConverter.h"
 #include "scan/FileScanner.h"
 #include "scan/Utf8Stream.h"
+#include "support/CodePageScope.h"
+#include "support/EncodedText.h"
 #include "support/RecordingList.h"
 #include "support/WorkFileFixture.h"
 #include "viewer/FileLines.h"
@@ -23,22 +25,7 @@ namespace merivand {
 namespace {
 
 using Entries = std::vector<std::string>;
-
-class CodePageScope {
-public:
-    explicit CodePageScope(CodePage page) : saved_(activeCodePage()) { setActiveCodePage(page); }
-    ~CodePageScope() { setActiveCodePage(saved_); }
-
-private:
-    CodePage saved_;
-};
-
-// UTF-8 text in UTF-16 with its byte-order mark.
-std::string utf16(const std::string& utf8, FileEncoding encoding)
-{
-    const std::string mark = encoding == FileEncoding::Utf16Le ? "\xFF\xFE" : "\xFE\xFF";
-    return mark + *EncodingConverter(FileEncoding::Utf8, encoding).convertExactly(utf8);
-}
+using test::CodePageScope;
 
 // The rows of the run's line model: the UTF-8 text cut at CR (an LF after
 // it belonging to the line end) and with AnyLineEnd at LF, each line its
@@ -123,7 +110,7 @@ TEST(ViewerUtf16, ShowsTheRunsLinesAndSelectsItsHit)
                     .utf8 = page == CodePage::Utf8, .detectEncoding = true};
                 SCOPED_TRACE(testing::Message() << "encoding " << static_cast<int>(encoding) << " page "
                                                 << static_cast<int>(page) << " rules " << r);
-                const std::string bytes = utf16(text, encoding);
+                const std::string bytes = test::encoded(text, encoding);
                 const Hit hit = runsHit(bytes, "License", rules);
 
                 test::WorkFileFixture f;
@@ -149,7 +136,7 @@ TEST(ViewerUtf16, WithoutDetectionTheFileIsItsBytes)
     test::WorkFileFixture f;
     test::RecordingList list(1 << 30);
     const std::string path = f.dir.file("U16.TXT");
-    test::writeFile(path, utf16("x\xE0\xB4\x8Ay\r\n", FileEncoding::Utf16Le));
+    test::writeFile(path, test::encoded("x\xE0\xB4\x8Ay\r\n", FileEncoding::Utf16Le));
     f.writePointer(path + ",1\r\n");
     loadViewer(f.state, list, [](const std::string&) {});
     EXPECT_EQ(list.entries, (Entries{"\xFF\xFEx", "y", ""}));
