@@ -3,7 +3,6 @@
 #include "grep/GrepStreams.h"
 #include "grep/GrepWalk.h"
 #include "grep/HitPrinter.h"
-#include "grep/HitSpans.h"
 #include "platform/ProcessLimits.h"
 #include "scan/FileScanner.h"
 #include "scan/OrderedScan.h"
@@ -48,17 +47,15 @@ SearchRules grepRules(const GrepOptions& options)
 // on through `inner` in pieces.
 class FileHits : public HitSink {
 public:
-    FileHits(const HitPrinter& printer, const std::string& path, HitSink& inner, const HitSpans* spans,
-        bool firstOnly)
-        : printer_(printer), path_(path), inner_(inner), spans_(spans), firstOnly_(firstOnly)
+    FileHits(const HitPrinter& printer, const std::string& path, HitSink& inner, bool firstOnly)
+        : printer_(printer), path_(path), inner_(inner), firstOnly_(firstOnly)
     {
     }
 
-    bool hit(std::string_view line, std::int64_t lineNumber) override
+    bool hit(const Hit& hit) override
     {
         if (tally.lines++ == 0)
             printer_.begin(pending_, path_);
-        PrintedHit hit{lineNumber, std::nullopt, line, spans_ ? spans_->find(line) : std::vector<MatchSpan>{}};
         tally.matches += std::max<std::size_t>(hit.spans.size(), 1);
         printer_.hit(pending_, path_, hit);
         if (firstOnly_)
@@ -83,7 +80,7 @@ private:
     {
         if (pending_.empty())
             return true;
-        const bool goOn = inner_.hit(pending_, kPrinted);
+        const bool goOn = inner_.hit(Hit{kPrinted, 0, pending_, {}});
         pending_.clear();
         return goOn;
     }
@@ -91,21 +88,17 @@ private:
     const HitPrinter& printer_;
     const std::string& path_;
     HitSink& inner_;
-    const HitSpans* spans_;
     const bool firstOnly_;
     std::string pending_;
 };
 
 // What each worker thread searches with.
 struct Worker {
-    Worker(const GrepOptions& options, const SearchRules& rules, bool spansPrinted)
-        : scanner(options.pattern, !options.ignoreCase, rules)
+    Worker(const GrepOptions& options, const SearchRules& rules)
+        : scanner(options.pattern, !options.ignoreCase, rules, LineScanner::kDefaultBlockSize, HandOn::WholeLines)
     {
-        if (spansPrinted)
-            spans.emplace(options.pattern, options.fixedString, !options.ignoreCase, options.wholeWord);
     }
     FileScanner scanner;
-    std::optional<HitSpans> spans;
 };
 
 class GrepRun : public OrderedScan::Delivery {
@@ -166,7 +159,7 @@ GrepRun::GrepRun(const GrepOptions& options, const HitPrinter& printer, GrepStre
       inFlight_(window_)
 {
     for (unsigned i = 0; i < threads_; ++i)
-        workers_.emplace_back(options, rules_, printer_.printsSpans());
+        workers_.emplace_back(options, rules_);
 }
 
 GrepOutcome GrepRun::run()
@@ -175,8 +168,9 @@ GrepOutcome GrepRun::run()
     OrderedScan({threads_, window_})
         .run([this](std::size_t index) { return admit(index); },
             [this](unsigned worker, const OrderedScan::File& file, HitSink& sink) { scanFile(worker, file, sink); },
-            [](const OrderedScan::File&, std::string_view text, std::int64_t channel, OrderedScan::Hits& hits) {
-                (channel == kPrinted ? hits.lines : hits.locations).append(text);
+            // The hits handed on are the printed text and the messages.
+            [](const OrderedScan::File&, const Hit& text, OrderedScan::Hits& hits) {
+                (text.lineNumber == kPrinted ? hits.lines : hits.locations).append(text.line);
                 hits.endHit();
             },
             *this);
@@ -202,7 +196,8 @@ std::optional<std::string> GrepRun::admit(std::size_t index)
 void GrepRun::report(HitSink& sink, const std::string& message)
 {
     failed_ = true;
-    sink.hit("merivand-grep: " + message + "\n", kMessage);
+    const std::string line = "merivand-grep: " + message + "\n";
+    sink.hit(Hit{kMessage, 0, line, {}});
 }
 
 void GrepRun::scanFile(unsigned worker, const OrderedScan::File& admitted, HitSink& sink)
@@ -229,8 +224,7 @@ void GrepRun::scanFile(unsigned worker, const OrderedScan::File& admitted, HitSi
 
 void GrepRun::searchOpenFile(Worker& worker, int fd, const std::string& path, HitSink& sink)
 {
-    FileHits hits(printer_, path, sink, worker.spans ? &*worker.spans : nullptr,
-        options_.output == GrepOptions::Output::FilesWithMatches);
+    FileHits hits(printer_, path, sink, options_.output == GrepOptions::Output::FilesWithMatches);
     int readError = 0;
     const auto read = [&](char* into, std::size_t size) -> std::size_t {
         ssize_t got;
@@ -252,9 +246,10 @@ void GrepRun::searchOpenFile(Worker& worker, int fd, const std::string& path, Hi
     }
     if (readError != 0)
         report(sink, path + ": " + std::strerror(readError));
+    // A binary file is one without a hit (counted so with -c, as grep does).
+    hits.end();
     if (outcome == FileScanner::Outcome::Binary)
         return;
-    hits.end();
     ++files_;
     lines_ += hits.tally.lines;
     matches_ += hits.tally.matches;

@@ -96,7 +96,7 @@ void HitPrinter::begin(std::string& out, std::string_view path) const
     out += "}}\n";
 }
 
-void HitPrinter::hit(std::string& out, std::string_view path, const PrintedHit& hit) const
+void HitPrinter::hit(std::string& out, std::string_view path, const Hit& hit) const
 {
     if (style_.output == GrepOptions::Output::Json) {
         jsonHit(out, path, hit);
@@ -119,49 +119,46 @@ void HitPrinter::hit(std::string& out, std::string_view path, const PrintedHit& 
     if (style_.colour)
         markedText(out, hit);
     else
-        out += hit.text;
+        out += hit.line;
     out += '\n';
 }
 
 // Empty matches mark nothing, as with grep.
-void HitPrinter::markedText(std::string& out, const PrintedHit& hit) const
+void HitPrinter::markedText(std::string& out, const Hit& hit) const
 {
     std::size_t at = 0;
     for (const MatchSpan& span : hit.spans) {
-        if (span.begin < at || span.end <= span.begin || span.end > hit.text.size())
+        if (span.begin < at || span.end <= span.begin || span.end > hit.line.size())
             continue;
-        out += hit.text.substr(at, span.begin - at);
+        out += hit.line.substr(at, span.begin - at);
         out += kMatchColour;
-        out += hit.text.substr(span.begin, span.end - span.begin);
+        out += hit.line.substr(span.begin, span.end - span.begin);
         out += kColourEnd;
         at = span.end;
     }
-    out += hit.text.substr(at);
+    out += hit.line.substr(at);
 }
 
-void HitPrinter::jsonHit(std::string& out, std::string_view path, const PrintedHit& hit) const
+void HitPrinter::jsonHit(std::string& out, std::string_view path, const Hit& hit) const
 {
     out += "{\"type\":\"match\",\"data\":{";
     jsonPath(out, path);
     out += ",\"lines\":";
-    std::string line(hit.text);
+    std::string line(hit.line);
     line += '\n';
     appendJsonData(out, line);
     out += ",\"line_number\":";
     appendNumber(out, static_cast<std::uint64_t>(hit.lineNumber));
     out += ",\"absolute_offset\":";
-    if (hit.offset)
-        appendNumber(out, *hit.offset);
-    else
-        out += "null";
+    appendNumber(out, hit.lineOffset);
     out += ",\"submatches\":[";
     bool first = true;
     for (const MatchSpan& span : hit.spans) {
-        if (span.end > hit.text.size() || span.begin > span.end)
+        if (span.end > hit.line.size() || span.begin > span.end)
             continue;
         out += first ? "{\"match\":" : ",{\"match\":";
         first = false;
-        appendJsonData(out, hit.text.substr(span.begin, span.end - span.begin));
+        appendJsonData(out, hit.line.substr(span.begin, span.end - span.begin));
         out += ",\"start\":";
         appendNumber(out, span.begin);
         out += ",\"end\":";

@@ -1,26 +1,13 @@
 #pragma once
 
 #include "grep/GrepOptions.h"
-#include "scan/LineMatcher.h"
+#include "scan/Hit.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace merivand {
-
-// One hit line as merivand-grep prints it: its 1-based number, where the
-// line begins in its file (bytes of the file; none when not known), its
-// text in UTF-8 without the line end, and the byte ranges of that text
-// that the pattern matched.
-struct PrintedHit {
-    std::int64_t lineNumber = 0;
-    std::optional<std::uint64_t> offset;
-    std::string_view text;
-    std::vector<MatchSpan> spans;
-};
 
 // What one file gave: its hit lines, the matches in them, its bytes read.
 struct FileTally {
@@ -48,7 +35,10 @@ struct RunTally {
 //   FilesWithMatches: path of every file with a hit;
 //   Json:  ripgrep's JSON Lines: "begin" before a file's first hit,
 //          "match" for each hit line, "end" after its last, and at the end
-//          of the run "summary".
+//          of the run "summary".  A match's "absolute_offset" is the hit's
+//          lineOffset (Hit.h), its submatches the hit's spans.
+// A hit's line is printed as the scan hands it on (UTF-8 with the UTF-8
+// code page), its spans as ranges of those bytes.
 // Without withFileName the path and its ":" are left out.
 class HitPrinter {
 public:
@@ -60,18 +50,10 @@ public:
 
     explicit HitPrinter(Style style) : style_(style) {}
 
-    // Whether the hits' spans are printed (colour, JSON).
-    bool printsSpans() const { return style_.colour || style_.output == GrepOptions::Output::Json; }
-    // Whether the hit lines are printed at all (not for -c and -l).
-    bool printsLines() const
-    {
-        return style_.output == GrepOptions::Output::Lines || style_.output == GrepOptions::Output::Json;
-    }
-
     // What comes before a file's first hit, then each hit, then what comes
     // after the file (with its tally; also for a file without a hit).
     void begin(std::string& out, std::string_view path) const;
-    void hit(std::string& out, std::string_view path, const PrintedHit& hit) const;
+    void hit(std::string& out, std::string_view path, const Hit& hit) const;
     void end(std::string& out, std::string_view path, const FileTally& tally) const;
     // What comes after the last file.
     void summary(std::string& out, const RunTally& tally) const;
@@ -79,8 +61,8 @@ public:
 private:
     void fileName(std::string& out, std::string_view path) const;
     void separator(std::string& out) const;
-    void markedText(std::string& out, const PrintedHit& hit) const;
-    void jsonHit(std::string& out, std::string_view path, const PrintedHit& hit) const;
+    void markedText(std::string& out, const Hit& hit) const;
+    void jsonHit(std::string& out, std::string_view path, const Hit& hit) const;
 
     Style style_;
 };
