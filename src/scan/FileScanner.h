@@ -16,6 +16,8 @@
 
 namespace merivand {
 
+class HitSpans;
+
 // The scan of one file after another for a search run: the scanner the
 // run's rules call for (a pattern is matched line by line, anything else by
 // the line scanner with the matcher the rules pick), and with
@@ -51,7 +53,7 @@ public:
 private:
     class Scanner;
     Scanner& scannerFor(FileEncoding searched);
-    Outcome scanIn(FileEncoding searched, const ReadBlock& read, HitSink& sink);
+    Outcome scanIn(FileEncoding searched, std::uint64_t offset, const ReadBlock& read, HitSink& sink);
     Outcome readStart(const ReadBlock& read, HitSink& sink);
 
     std::string searchString_;
@@ -59,6 +61,7 @@ private:
     SearchRules rules_;
     std::size_t blockSize_;
     std::unique_ptr<Scanner> own_;   // the search string as typed
+    std::unique_ptr<HitSpans> spans_; // of the hit lines, in the program's code page
     std::unique_ptr<Scanner> other_; // in the other of UTF-8 and Shift JIS, made on first use
     std::optional<EncodingConverter> toProgram_; // from that other encoding
     std::array<std::unique_ptr<Utf8Stream>, 3> streams_; // EUC-JP, UTF-16 LE, UTF-16 BE

@@ -36,6 +36,7 @@ struct MatchScanner::File {
     std::vector<char>& buffer;
     std::size_t fill = 0;
     std::size_t pos = 0;
+    std::uint64_t base = 0; // the file offset of the buffer's first byte
     std::int64_t lineNumber = 0;
     bool last = false;
     bool passingLine = false;
@@ -124,8 +125,12 @@ bool MatchScanner::testLine(File& file, std::size_t start, std::size_t end) cons
     } catch (const PatternWorkExceeded&) {
         throw PatternWorkExceeded(file.lineNumber + 1);
     }
-    if (match && !file.sink.hit(hitLine(line, *match), file.lineNumber + 1))
-        return false;
+    if (match) {
+        const Hit hit{
+            .lineNumber = file.lineNumber + 1, .lineOffset = file.base + start, .line = hitLine(line, *match), .spans = {}};
+        if (!file.sink.hit(hit))
+            return false;
+    }
     return ++file.linesMatched % kLinesPerQuestion != 0 || file.sink.mayRead();
 }
 
@@ -261,6 +266,7 @@ bool MatchScanner::scan(const ReadBlock& read, HitSink& sink)
             return true;
         std::memmove(file.bytes(), file.bytes() + file.pos, file.fill - file.pos);
         file.fill -= file.pos;
+        file.base += file.pos;
         file.pos = 0;
     }
 }
