@@ -2,6 +2,8 @@
 
 #include "scan/HitSpans.h"
 #include "scan/LineReader.h"
+#include "scan/LiteralMatcher.h"
+#include "scan/MakeMatcher.h"
 #include "scan/MatchScanner.h"
 #include "scan/PatternSearch.h"
 
@@ -52,18 +54,29 @@ private:
 
 // The scanner of one search string under the rules: a pattern is matched
 // line by line, anything else by the line scanner with the matcher the
-// rules pick.  None when the string has no form in the encoding searched:
-// such a file has no hit.
+// rules pick; a plain string is matched line by line too where whole lines
+// are handed on.  None when the string has no form in the encoding
+// searched: such a file has no hit.
 class FileScanner::Scanner {
 public:
     Scanner(const std::optional<std::string>& searchString, bool caseSensitive, const SearchRules& rules,
-        std::size_t blockSize)
+        std::size_t blockSize, HandOn handOn)
     {
         if (!searchString)
             return;
         if (rules.regex) {
             pattern_.emplace(*searchString, caseSensitive, rules);
-            byLine_.emplace(pattern_->matcher(), pattern_->prefilter(), pattern_->foldsPrefilter(), rules, blockSize);
+            byLine_.emplace(pattern_->matcher(), pattern_->prefilter(), pattern_->foldsPrefilter(), rules, blockSize,
+                ScanKernel::Fastest, handOn);
+        } else if (handOn == HandOn::WholeLines && rules.wholeLine) {
+            if (!makeMatcher(*searchString, caseSensitive, rules))
+                return; // no line can hold it
+            literal_.emplace(*searchString,
+                LiteralMatcher::Options{.caseSensitive = caseSensitive,
+                    .wholeCharacters = rules.wholeCharacters,
+                    .wholeWord = rules.wholeWord,
+                    .utf8 = rules.utf8});
+            byLine_.emplace(*literal_, *searchString, !caseSensitive, rules, blockSize, ScanKernel::Fastest, handOn);
         } else {
             scanner_.emplace(*searchString, caseSensitive, rules, blockSize);
         }
@@ -79,13 +92,14 @@ public:
 private:
     std::optional<LineScanner> scanner_;
     std::optional<PatternSearch> pattern_;
+    std::optional<LiteralMatcher> literal_;
     std::optional<MatchScanner> byLine_;
 };
 
 FileScanner::FileScanner(
-    std::string_view searchString, bool caseSensitive, const SearchRules& rules, std::size_t blockSize)
-    : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(blockSize),
-      own_(std::make_unique<Scanner>(std::string(searchString), caseSensitive, rules, blockSize)),
+    std::string_view searchString, bool caseSensitive, const SearchRules& rules, std::size_t blockSize, HandOn handOn)
+    : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(blockSize), handOn_(handOn),
+      own_(std::make_unique<Scanner>(std::string(searchString), caseSensitive, rules, blockSize, handOn)),
       spans_(std::make_unique<HitSpans>(searchString, caseSensitive, rules))
 {
 }
@@ -102,7 +116,7 @@ FileScanner::Scanner& FileScanner::scannerFor(FileEncoding searched)
         SearchRules rules = rules_;
         rules.utf8 = searched == FileEncoding::Utf8;
         other_ = std::make_unique<Scanner>(EncodingConverter(programEncoding(), searched).convertExactly(searchString_),
-            caseSensitive_, rules, blockSize_);
+            caseSensitive_, rules, blockSize_, handOn_);
         toProgram_.emplace(searched, programEncoding());
     }
     return *other_;

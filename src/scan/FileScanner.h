@@ -42,8 +42,9 @@ public:
     using ReadBlock = LineScanner::ReadBlock;
     enum class Outcome { Scanned, Binary, Stopped };
 
+    // `handOn`: what of a hit line is handed on (Hit.h).
     FileScanner(std::string_view searchString, bool caseSensitive, const SearchRules& rules,
-        std::size_t blockSize = LineScanner::kDefaultBlockSize);
+        std::size_t blockSize = LineScanner::kDefaultBlockSize, HandOn handOn = HandOn::Pieces);
     ~FileScanner();
 
     // Scans one file, asking `sink` before each read; Binary when it was
@@ -60,6 +61,7 @@ private:
     bool caseSensitive_;
     SearchRules rules_;
     std::size_t blockSize_;
+    HandOn handOn_;
     std::unique_ptr<Scanner> own_;   // the search string as typed
     std::unique_ptr<HitSpans> spans_; // of the hit lines, in the program's code page
     std::unique_ptr<Scanner> other_; // in the other of UTF-8 and Shift JIS, made on first use

@@ -28,7 +28,7 @@ struct Hit {
     // character with no form there): the line's first 255 bytes when its
     // first match lies within them, else a piece of at most 255 bytes around
     // that match, cut on character boundaries; the whole line, however
-    // long, when the scan was asked for whole lines (LineScanner::HandOn).
+    // long, when the scan was asked for whole lines (HandOn::WholeLines).
     std::string_view line;
     // Every match of the run's search string or pattern in `line`, left to
     // right and not overlapping, as byte ranges [begin, end) of `line`: the
@@ -39,5 +39,11 @@ struct Hit {
     // cut left none, a "?" put for a character of the match).
     std::span<const MatchSpan> spans;
 };
+
+// What a scan hands on of a hit line.  Pieces: at most 255 bytes of it, as
+// the work files hold them; memory does not grow with a line's length.
+// WholeLines (with wholeLine, for a front end that prints lines whole): the
+// line as it stands, each line held whole while it is matched.
+enum class HandOn { Pieces, WholeLines };
 
 } // namespace merivand

@@ -55,8 +55,9 @@ struct MatchScanner::File {
 };
 
 MatchScanner::MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter,
-    const SearchRules& rules, std::size_t blockSize, ScanKernel kernel)
-    : matcher_(matcher), rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1))
+    const SearchRules& rules, std::size_t blockSize, ScanKernel kernel, HandOn handOn)
+    : matcher_(matcher), rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1)),
+      wholeLines_(handOn == HandOn::WholeLines && rules.wholeLine)
 {
     if (!prefilter.empty())
         prefilter_.emplace(prefilter, !foldPrefilter, kernel,
@@ -191,6 +192,8 @@ bool MatchScanner::takeLongLine(File& file) const
 
 std::string_view MatchScanner::hitLine(std::string_view line, MatchSpan match) const
 {
+    if (wholeLines_)
+        return line;
     if (match.end <= kLineMax)
         return line.substr(0, std::min(line.size(), kLineMax));
     // A piece of the line from near the match, its ends moved onto

@@ -100,5 +100,36 @@ TEST(HitSpans, HitsOfAFileScanCarryTheirSpansAndOffsets)
     }
 }
 
+// Asked for whole lines, a scan with wholeLine hands on a line of any
+// length whole, with the spans of all its matches; pieces otherwise.
+TEST(HitSpans, WholeLinesAreHandedOnWholeWhenAskedFor)
+{
+    const test::CodePageScope shiftJis(CodePage::ShiftJis);
+    const std::string line = std::string(300, '-') + "needle" + std::string(300, '-') + "NEEDLE";
+    const std::string file = "x\n" + line + "\nneedle";
+    const SearchRules rules{.anyLineEnd = true, .wholeLine = true};
+    for (bool regex : {false, true}) {
+        SCOPED_TRACE(regex);
+        SearchRules these = rules;
+        these.regex = regex;
+        struct Recording : HitSink {
+            std::vector<std::pair<std::string, Spans>> hits;
+            bool hit(const Hit& hit) override
+            {
+                hits.emplace_back(std::string(hit.line), Spans(hit.spans.begin(), hit.spans.end()));
+                return true;
+            }
+        };
+        Recording whole;
+        FileScanner(regex ? "ne+dle" : "needle", false, these, 64, HandOn::WholeLines).scan(test::readerOf(file), whole);
+        using Row = std::pair<std::string, Spans>;
+        EXPECT_EQ(whole.hits, (std::vector<Row>{{line, {{300, 306}, {606, 612}}}, {"needle", {{0, 6}}}}));
+        Recording pieces;
+        FileScanner(regex ? "ne+dle" : "needle", false, these, 64).scan(test::readerOf(file), pieces);
+        ASSERT_EQ(pieces.hits.size(), 2u);
+        EXPECT_LE(pieces.hits[0].first.size(), 255u);
+    }
+}
+
 } // namespace
 } // namespace merivand
