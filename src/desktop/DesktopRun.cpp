@@ -16,19 +16,6 @@ namespace merivand {
 
 namespace {
 
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool sameAt(std::string_view text, std::size_t at, std::string_view needle, bool matchCase)
-{
-    for (std::size_t i = 0; i < needle.size(); ++i)
-        if (matchCase ? text[at + i] != needle[i] : upperAscii(text[at + i]) != upperAscii(needle[i]))
-            return false;
-    return true;
-}
-
 // One run over the tree: the scanner, the counts, the sink of each file.
 class TreeRun : public HitSink {
 public:
@@ -57,12 +44,12 @@ public:
         found_.passedOver(unreadable_ + walk.skipped(), binary_);
     }
 
-    bool hit(std::string_view line, std::int64_t lineNumber) override
+    bool hit(const Hit& hit) override
     {
-        ListedHit listed{.path = path_, .file = relativePath(request_.directory, path_), .line = lineNumber,
-                         .text = std::string(line), .spans = {}};
-        if (!request_.rules.regex)
-            listed.spans = literalSpans(line, request_.searchText, request_.matchCase);
+        ListedHit listed{.path = path_, .file = relativePath(request_.directory, path_), .line = hit.lineNumber,
+                         .text = std::string(hit.line), .spans = {}};
+        for (const MatchSpan& span : hit.spans)
+            listed.spans.push_back({static_cast<std::uint32_t>(span.begin), static_cast<std::uint32_t>(span.end)});
         found_.hit(std::move(listed));
         return !stop_;
     }
@@ -105,22 +92,6 @@ private:
 };
 
 } // namespace
-
-std::vector<ListedHit::Span> literalSpans(std::string_view text, std::string_view needle, bool matchCase)
-{
-    std::vector<ListedHit::Span> spans;
-    if (needle.empty())
-        return spans;
-    for (std::size_t at = 0; at + needle.size() <= text.size();) {
-        if (sameAt(text, at, needle, matchCase)) {
-            spans.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at + needle.size())});
-            at += needle.size();
-        } else {
-            ++at;
-        }
-    }
-    return spans;
-}
 
 BackgroundSearch::Run desktopRun(const DesktopRequest& request)
 {

@@ -81,6 +81,19 @@ TEST(DesktopRun, FindsWhatGrepFindsInVimsTutorsWithTheMatchesMarked)
     EXPECT_EQ(ours, grep);
 }
 
+TEST(DesktopRun, APatternsHitsCarryEveryMatchAsTheScanFoundIt)
+{
+    test::TempDir tmp;
+    test::writeFile(tmp.file("a.txt"), "abc123 x45\rnone\r");
+    DesktopRequest request{.directory = tmp.path(), .searchText = "[0-9]+", .matchCase = true, .mask = "*.*",
+                           .exclusions = {}, .rules = {}};
+    request.rules.regex = true;
+    const Gathered found = runOver(request);
+    ASSERT_EQ(found.hits.size(), 1u);
+    EXPECT_EQ(found.hits[0].line, 1);
+    EXPECT_EQ(found.hits[0].spans, (std::vector<ListedHit::Span>{{3, 6}, {8, 10}}));
+}
+
 TEST(DesktopRun, PassesOverWhatItCannotReadAndBinaryFiles)
 {
     test::TempDir tmp;

@@ -1,4 +1,3 @@
-#include "desktop/DesktopRun.h"
 #include "desktop/HitTexts.h"
 
 #include "support/CodePageScope.h"
@@ -7,8 +6,6 @@
 
 namespace merivand {
 namespace {
-
-using Spans = std::vector<ListedHit::Span>;
 
 TEST(HitTexts, CountTimeAndStop)
 {
@@ -63,14 +60,6 @@ TEST(HitTexts, TheTextColumnKeepsAThirdOfTheView)
         EXPECT_EQ(widths.file, c.widths.file);
         EXPECT_EQ(widths.text, c.widths.text);
     }
-}
-
-TEST(LiteralSpans, EveryOccurrenceLeftToRight)
-{
-    EXPECT_EQ(literalSpans("aFindfind", "find", false), (Spans{{1, 5}, {5, 9}}));
-    EXPECT_EQ(literalSpans("aFindfind", "find", true), (Spans{{5, 9}}));
-    EXPECT_EQ(literalSpans("aaaa", "aa", true), (Spans{{0, 2}, {2, 4}})); // never overlapping
-    EXPECT_EQ(literalSpans("abc", "", true), Spans{});
 }
 
 } // namespace
