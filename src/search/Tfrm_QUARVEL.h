@@ -41,6 +41,9 @@ public:
     SearchSession& session() { return session_; }
     // The text of ComboBox1 as program bytes, at most 255 of them.
     ShortString searchText() const;
+    // Throws EUnsearchableCharacter when ComboBox1 holds a character that
+    // the code page has no form for: searchText() would hold "?" there.
+    void requireSearchableText() const;
     // Sets the text of ComboBox1 (program bytes).
     void setSearchText(const ShortString& text);
     // CheckBox1 checked: letter case must match.
