@@ -299,6 +299,11 @@ ShortString Tfrm_QUARVEL::searchText() const
     return ShortString(shownText_.get(ui_->ComboBox1->currentText()));
 }
 
+std::size_t Tfrm_QUARVEL::searchTextBytes() const
+{
+    return shownText_.get(ui_->ComboBox1->currentText()).size();
+}
+
 void Tfrm_QUARVEL::setSearchText(const ShortString& text)
 {
     ui_->ComboBox1->setEditText(shownText_.set(text.view()));
