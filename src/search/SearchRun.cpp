@@ -137,9 +137,9 @@ class HitsInTurn : public HitSink {
 public:
     HitsInTurn(RunScope& run, const std::string& path) : run_(run), path_(path) {}
 
-    bool hit(std::string_view line, std::int64_t lineNumber) override
+    bool hit(const Hit& hit) override
     {
-        WorkFileSink::formHit(path_, line, lineNumber, hits_);
+        WorkFileSink::formHit(path_, hit.line, hit.lineNumber, hits_);
         return true;
     }
     bool mayRead() override
@@ -286,8 +286,8 @@ OrderedScan::Result ThreadedRun::run()
     return OrderedScan({threads_, window_})
         .run([this](std::size_t index) { return admit(index); },
             [this](unsigned worker, const OrderedScan::File& file, HitSink& sink) { scanFile(worker, file, sink); },
-            [](const OrderedScan::File& file, std::string_view line, std::int64_t lineNumber, OrderedScan::Hits& hits) {
-                WorkFileSink::formHit(file.name, line, lineNumber, hits);
+            [](const OrderedScan::File& file, const Hit& hit, OrderedScan::Hits& hits) {
+                WorkFileSink::formHit(file.name, hit.line, hit.lineNumber, hits);
             },
             *this);
 }

@@ -105,6 +105,12 @@ std::string programBytes(const QString& shown)
     return fromDisplayUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+std::optional<std::string> characterWithoutForm(const QString& shown)
+{
+    const QByteArray utf8 = shown.toUtf8();
+    return firstCharacterWithoutForm(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
 const QString& ExactText::set(std::string_view bytes)
 {
     bytes_ = bytes;
@@ -117,6 +123,13 @@ std::string ExactText::get(const QString& shown) const
     if (shown == shown_)
         return bytes_;
     return programBytes(shown);
+}
+
+std::optional<std::string> ExactText::characterWithoutForm(const QString& shown) const
+{
+    if (shown == shown_)
+        return std::nullopt;
+    return merivand::characterWithoutForm(shown);
 }
 
 } // namespace merivand

@@ -84,8 +84,8 @@ TEST_F(InstalledLauncher, FirstStartMakesTheUserSettingsFileAndOpensInTheHome)
     EXPECT_TRUE(S_ISDIR(status.st_mode));
 }
 
-// A Japanese home is written into the new settings file in Shift JIS; a
-// home without a Shift JIS form ("é") as it is, with the UTF-8 code page.
+// The new settings file is UTF-8, with the UTF-8 code page on, whatever
+// the home's name: a Japanese one, or one without a Shift JIS form ("é").
 // Either way the program opens in the home.
 TEST_F(InstalledLauncher, FirstStartOpensInAHomeWhateverItsName)
 {
@@ -99,8 +99,9 @@ TEST_F(InstalledLauncher, FirstStartOpensInAHomeWhateverItsName)
                 variable.second = named;
 
         EXPECT_EQ(startAndExit(), named);
-        EXPECT_EQ(test::readFile(settings).find("\nCodePage=65001\n") != std::string::npos,
-                  std::string_view(name) == "josé");
+        const std::string text = test::readFile(settings);
+        EXPECT_NE(text.find("\nCodePage=65001\n"), std::string::npos);
+        EXPECT_NE(text.find("\nDefaultDir=" + named + "\n"), std::string::npos);
     }
 }
 

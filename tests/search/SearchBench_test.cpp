@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -144,6 +145,49 @@ TEST(SearchBench, ADeviceAsDataEndsWithHitsUncounted)
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out.rfind("hits - files 1 seconds ", 0), 0u) << outcome.out;
         EXPECT_EQ(outcome.err, "");
+    }
+}
+
+// STRING is text, put into the code page as the search box's text is: in
+// Shift JIS a Japanese string finds its Shift JIS line, and one that the
+// code page cannot hold is refused with the window's message, nothing
+// written; with --utf8 the same string finds its UTF-8 line.
+TEST(SearchBench, TheStringIsTextInTheCodePage)
+{
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    writeFile(docs + "/sjis.txt", "\x83\x74\x83\x40\x83\x43\x83\x8B\r\n");
+    writeFile(docs + "/utf8.txt", "ファイル 한국어\r\n");
+    const std::string data = dir.file("data.txt");
+    const std::string joint = dir.file("joint.txt");
+    struct {
+        const char* searchString;
+        std::vector<std::string> mode;
+        int status;
+        std::string joint; // "-": none written
+    } cases[] = {
+        {"ファイル", {}, 0, docs + "/sjis.txt,1\r\n"},
+        {"ファイル", {"--utf8"}, 0, docs + "/utf8.txt,1\r\n"},
+        {"한국어", {"--utf8"}, 0, docs + "/utf8.txt,1\r\n"},
+        {"한국어", {}, 1, "-"},
+        {"ファイル 한국어", {"--detect-encoding"}, 1, "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.searchString) + (c.mode.empty() ? "" : " " + c.mode[0]));
+        std::vector<std::string> arguments{docs, c.searchString, "--data", data, "--joint", joint};
+        arguments.insert(arguments.end(), c.mode.begin(), c.mode.end());
+        Outcome outcome = runBench(dir, arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.joint == "-") {
+            EXPECT_NE(outcome.err.find("\"한\" (U+D55C)"), std::string::npos) << outcome.err;
+            EXPECT_FALSE(test::fileExists(data));
+            EXPECT_FALSE(test::fileExists(joint));
+        } else {
+            EXPECT_EQ(readFile(joint), c.joint);
+        }
+        std::remove(data.c_str());
+        std::remove(joint.c_str());
     }
 }
 
@@ -290,6 +334,9 @@ TEST(SearchBench, ErrorsGiveTheErrorBoxMessageAndExitStatus1)
             "作業ファイルの DataFile と JointFile が同じファイルです。設定ファイルの [Install] InstallDir と "
             "[UseFile] DataFile, JointFile, PointerFile を確認して下さい。\n"},
         {"empty string", {docs, "", "--data", data, "--joint", joint}, 1, "検索文字を指定して下さい\n"},
+        {"Korean in Shift JIS", {docs, "한국어", "--data", data, "--joint", joint}, 1,
+            "\"한\" (U+D55C) は現在のコードページ (Shift JIS) で表せないため検索できません。"
+            "CodePage=65001 にすると検索できます。\n"},
         {"no output files", {docs, "find"}, 2, "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters] [--subfolders] [--detect-encoding] [--skip-binary] [--regex] [--whole-word] [--utf8] [--threads N] --data FILE --joint FILE\n"},
     };
     for (const auto& c : cases) {

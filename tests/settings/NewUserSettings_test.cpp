@@ -71,8 +71,9 @@ mode_t modeOf(const std::string& path)
 }
 
 // The start directory and the work files' folder come out right for every
-// home, read as the program reads them; the data folder is made for the
-// user alone; a relative or broken XDG_DATA_HOME is ignored.
+// home, read as the program reads them in the code page the file turns on,
+// UTF-8; the data folder is made for the user alone; a relative or broken
+// XDG_DATA_HOME is ignored.
 TEST(NewUserSettings, ThePathsAreTheHomesWhateverItsName)
 {
     TempDir dir;
@@ -82,21 +83,19 @@ TEST(NewUserSettings, ThePathsAreTheHomesWhateverItsName)
         std::string home;
         std::string dataHome; // XDG_DATA_HOME; "-" leaves it unset
         std::string data;     // the work files' folder expected
-        bool utf8;            // written with CodePage=65001
     };
     const std::string young = dir.file("home/young");
     const std::string yen = dir.file("home/\u00a5en");
     const Case cases[] = {
-        {"a home holding /home/you", young, "-", young + "/.local/share/merivand", false},
-        {"a relative XDG_DATA_HOME", young, "rel/data", young + "/.local/share/merivand", false},
-        {"an XDG_DATA_HOME with a line end", young, other + "\nInstallDir=/tmp", young + "/.local/share/merivand",
-         false},
-        {"an XDG_DATA_HOME of its own", young, other, other + "/merivand", false},
+        {"a home holding /home/you", young, "-", young + "/.local/share/merivand"},
+        {"a relative XDG_DATA_HOME", young, "rel/data", young + "/.local/share/merivand"},
+        {"an XDG_DATA_HOME with a line end", young, other + "\nInstallDir=/tmp", young + "/.local/share/merivand"},
+        {"an XDG_DATA_HOME of its own", young, other, other + "/merivand"},
         {"a Japanese home", dir.file("home/\u30db\u30fc\u30e0"), "-",
-         dir.file("home/\u30db\u30fc\u30e0/.local/share/merivand"), false},
-        {"a home with a yen sign", yen, "-", yen + "/.local/share/merivand", true},
+         dir.file("home/\u30db\u30fc\u30e0/.local/share/merivand")},
+        {"a home with a yen sign", yen, "-", yen + "/.local/share/merivand"},
         {"a home with an accented letter", dir.file("home/jos\u00e9"), "-",
-         dir.file("home/jos\u00e9/.local/share/merivand"), true},
+         dir.file("home/jos\u00e9/.local/share/merivand")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,9 +107,9 @@ TEST(NewUserSettings, ThePathsAreTheHomesWhateverItsName)
         const Made made = makeSettings(dir.path(), dest, variables);
         ASSERT_EQ(made.status, 0);
         ASSERT_EQ(made.settings, dest);
-        setActiveCodePage(c.utf8 ? CodePage::Utf8 : CodePage::ShiftJis);
+        setActiveCodePage(CodePage::Utf8);
         const TIniFile settings(dest);
-        EXPECT_EQ(settings.readInteger("Default", "CodePage", 932), c.utf8 ? 65001 : 932);
+        EXPECT_EQ(settings.readInteger("Default", "CodePage", 932), 65001);
         EXPECT_EQ(toHostName(settings.readString("Default", "DefaultDir", "").view()), c.home);
         EXPECT_EQ(toHostName(settings.readString("Install", "InstallDir", "").view()), c.data + "/");
         EXPECT_EQ(modeOf(c.data), 0700u);
@@ -120,13 +119,43 @@ TEST(NewUserSettings, ThePathsAreTheHomesWhateverItsName)
     setActiveCodePage(CodePage::ShiftJis);
 }
 
+// The new file turns the UTF-8 code page on, where the example has the key
+// commented out, and says above it what that changes; a settings file that
+// is there already, an older one in Shift JIS without the key, stays as it
+// is, byte for byte.
+TEST(NewUserSettings, TheUtf8CodePageIsOnForANewFileAndAnOlderFileStays)
+{
+    TempDir dir;
+    const std::string example = test::readFile(MERIVAND_SOURCE_DIR "/examples/merivand.INI");
+    EXPECT_NE(example.find("\n;CodePage=65001\n"), std::string::npos);
+    EXPECT_EQ(example.find("\nCodePage="), std::string::npos);
+
+    const Made made = makeSettings(dir.path(), dir.file("merivand.INI"), {{"HOME", dir.path()}});
+    ASSERT_EQ(made.status, 0);
+    const std::string text = test::readFile(made.settings);
+    const std::size_t key = text.find("\nCodePage=65001\n");
+    ASSERT_NE(key, std::string::npos);
+    EXPECT_EQ(text.find(";CodePage"), std::string::npos);
+    // The comment right above the key.
+    const std::size_t comment = text.rfind("\n[Default]\n", key);
+    ASSERT_NE(comment, std::string::npos);
+    const std::string above = text.substr(comment, key - comment);
+    for (const char* said : {"UTF-8", "\"\u00a5\" and \"\\\"", "backslash", "DetectEncoding", "Shift JIS back"})
+        EXPECT_NE(above.find(said), std::string::npos) << said << " in\n" << above;
+
+    const std::string older = "[Default]\r\nDefaultDir=/home/\x83\x7A\x81\x5B\x83\x80\r\n";
+    test::writeFile(made.settings, older);
+    EXPECT_EQ(makeSettings(dir.path(), made.settings, {{"HOME", dir.path()}}).status, 0);
+    EXPECT_EQ(test::readFile(made.settings), older);
+}
+
 // A home that no settings line can hold (a line end in it would start a
 // line of its own, a relative one names nothing) makes no file; the script
 // says so and fails.
 TEST(NewUserSettings, AHomeNoLineCanHoldMakesNoFile)
 {
     TempDir dir;
-    for (const std::string home : {dir.file("home") + "\nInstallDir=/tmp/", dir.file("home") + "\r", std::string("rel"),
+    for (const std::string& home : {dir.file("home") + "\nInstallDir=/tmp/", dir.file("home") + "\r", std::string("rel"),
                                    std::string()}) {
         SCOPED_TRACE(home);
         const Made made = makeSettings(dir.path(), dir.file("merivand.INI"), {{"HOME", home}});
