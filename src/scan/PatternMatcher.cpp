@@ -39,15 +39,26 @@ constexpr OnigOptionType kOptions = ONIG_OPTION_MULTILINE | ONIG_OPTION_CAPTURE_
     | ONIG_OPTION_IGNORECASE_IS_ASCII | ONIG_OPTION_WORD_IS_ASCII | ONIG_OPTION_DIGIT_IS_ASCII
     | ONIG_OPTION_SPACE_IS_ASCII | ONIG_OPTION_POSIX_IS_ASCII;
 
-// The byte that stands for a byte of a UTF-8 line that makes no character:
-// 0xFF, which the engine reads as one character of its own, in no class
-// but negated ones (`.`, [^a], \W), and which it does not join to the
-// character before it when it steps back.  Only the pattern \xFF names it.
+// The byte that stands for a byte that makes no character (of a UTF-8
+// line, or a Shift JIS lead byte at the end): 0xFF, which the engine reads
+// as one character of its own in either encoding, in no class but negated
+// ones (`.`, [^a], \W), and which it does not join to the character before
+// it when it steps back.  Only the pattern \xFF names it.
 constexpr char kNoCharacter = '\xFF';
 
-// Bytes after a line's copy that the engine may look at: the line may end
-// inside a character, whose length the engine takes from its first byte
-// (at most 6, for bytes that begin no UTF-8 character).
+// What stands for a Shift JIS lead byte and a byte after it that is no
+// second byte: a pair of no character of CP932 (0x85 leads none), one
+// character the engine reads alike forwards and backwards.
+constexpr char kNoPair[] = "\x85\x40";
+
+constexpr bool isShiftJisSecondByte(unsigned char byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// Bytes after a line's copy that the engine may look at: an EUC-JP line
+// may end inside a character, whose length the engine takes from its first
+// byte.
 constexpr std::size_t kSlack = 8;
 
 OnigEncoding engineEncoding(TextEncoding encoding)
@@ -257,17 +268,34 @@ struct PatternMatcher::Engine {
     OnigRegex regex = nullptr;
     OnigMatchParam* param = nullptr;
     OnigRegion* region = nullptr;
-    bool utf8 = false;
     std::uint64_t stepsPerTry = 1;
-    mutable std::vector<char> line; // a line that ends inside a character, with kSlack zero bytes after it
+    mutable std::vector<char> line; // a line changed for the engine; EUC-JP: with kSlack zero bytes after it
 
-    // A UTF-8 line as the engine is to read it: each byte that is part of
-    // no well-formed sequence is one character, as it is for a plain search
-    // and for the whole-character and whole-word rules, so kNoCharacter
-    // stands for it (the engine would take a lead byte for the start of a
-    // character, whatever follows it).  The line itself when every byte is
-    // part of one.
+    // A line as the engine is to read it: the characters it finds in it
+    // are those of a plain search and of the whole-character and
+    // whole-word rules (CharacterBoundary.h), which the engine does not
+    // read alike where bytes make no character.  UTF-8: a byte that is part
+    // of no well-formed sequence is one character (the engine would take a
+    // lead byte for the start of one, whatever follows it), so kNoCharacter
+    // stands for it.  Shift JIS: a lead byte takes the next byte with it,
+    // which the engine does forwards but not backwards where that byte is
+    // no second byte, so kNoPair stands for such a pair; a lead byte at the
+    // end is one character, kNoCharacter.  The line itself when it needs no
+    // change.
     std::string_view readable(std::string_view text) const
+    {
+        if (encoding == ONIG_ENCODING_UTF8)
+            return readableUtf8(text);
+        if (encoding == ONIG_ENCODING_SJIS)
+            return readableShiftJis(text);
+        if (!endsInsideACharacter(text))
+            return text;
+        line.assign(text.size() + kSlack, '\0');
+        std::copy(text.begin(), text.end(), line.begin());
+        return std::string_view(line.data(), text.size());
+    }
+
+    std::string_view readableUtf8(std::string_view text) const
     {
         std::size_t i = firstInvalidUtf8(text);
         if (i == text.size())
@@ -280,6 +308,29 @@ struct PatternMatcher::Engine {
             i += std::max<std::size_t>(length, 1);
         }
         return std::string_view(line.data(), line.size());
+    }
+
+    std::string_view readableShiftJis(std::string_view text) const
+    {
+        bool copied = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!isShiftJisLeadByte(static_cast<unsigned char>(text[i])))
+                continue;
+            const bool alone = i + 1 == text.size();
+            if (alone || !isShiftJisSecondByte(static_cast<unsigned char>(text[i + 1]))) {
+                if (!copied)
+                    line.assign(text.begin(), text.end());
+                copied = true;
+                if (alone) {
+                    line[i] = kNoCharacter;
+                } else {
+                    line[i] = kNoPair[0];
+                    line[i + 1] = kNoPair[1];
+                }
+            }
+            ++i;
+        }
+        return copied ? std::string_view(line.data(), line.size()) : text;
     }
 
     // True when a character the engine may read runs past the end of `line`.
@@ -328,7 +379,6 @@ PatternMatcher::PatternMatcher(std::string_view pattern, bool caseSensitive, boo
             throwPatternError(pattern, typed, options, encoding);
     }
     engine_->encoding = engineEncoding(encoding);
-    engine_->utf8 = encoding == TextEncoding::Utf8;
     engine_->regex = typed.regex;
     engine_->param = onig_new_match_param();
     onig_initialize_match_param(engine_->param);
@@ -342,14 +392,7 @@ std::optional<MatchSpan> PatternMatcher::find(std::string_view line, std::size_t
 {
     if (from > line.size())
         return std::nullopt;
-    if (engine_->utf8) {
-        line = engine_->readable(line);
-    } else if (engine_->endsInsideACharacter(line)) {
-        std::vector<char>& copy = engine_->line;
-        copy.assign(line.size() + kSlack, '\0');
-        std::copy(line.begin(), line.end(), copy.begin());
-        line = std::string_view(copy.data(), line.size());
-    }
+    line = engine_->readable(line);
     const std::uint64_t steps = std::clamp<std::uint64_t>(engine_->stepsPerTry, 1, std::max<std::size_t>(line.size(), 1));
     onig_set_retry_limit_in_match_of_match_param(engine_->param, kWorkPerLine / steps);
     onig_set_retry_limit_in_search_of_match_param(engine_->param, kWorkPerLine / steps);
