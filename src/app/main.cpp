@@ -7,6 +7,7 @@
 #include "app/StartCodePage.h"
 #include "app/TextLocale.h"
 #include "desktop/DesktopRun.h"
+#include "desktop/InstanceChannel.h"
 #include "desktop/KeptWindow.h"
 #include "desktop/MainWindow.h"
 #include "platform/CodePage.h"
@@ -84,6 +85,20 @@ std::optional<int> endWithoutRunning(const merivand::CommandLine& commandLine, i
     return std::nullopt;
 }
 
+// A later start while the program runs: its folder (or nothing, to bring
+// the window forward) goes to the running instance, if that one listens.
+void handToTheRunningInstance(const std::vector<std::string>& lockPaths, const merivand::CommandLine& commandLine,
+                              int argc, char* argv[])
+{
+    using namespace merivand;
+    if (lockPaths.empty())
+        return;
+    int qtArgc = argc > 0 ? 1 : 0;
+    QCoreApplication application(qtArgc, argv);
+    InstanceChannel::send(instanceSocketPath(lockPaths.front()),
+                          commandLine.directory ? absoluteHostPath(*commandLine.directory) : std::string());
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -98,11 +113,15 @@ int main(int argc, char* argv[])
     raiseOpenFileLimit();
     growDescriptorTable(openFilesOfARun(defaultSearchThreads()));
 
-    // 1. Another instance runs: end at once, before anything is shown or read.
+    // 1. Another instance runs: end at once, before anything is shown or
+    // read.  One with the desktop window takes this start's folder first.
     const std::string hostExecutable = canonicalExecutablePath();
-    SingleInstance instance(SingleInstance::lockPathsFor(hostExecutable));
-    if (!instance.isFirst())
+    const std::vector<std::string> lockPaths = SingleInstance::lockPathsFor(hostExecutable);
+    SingleInstance instance(lockPaths);
+    if (!instance.isFirst()) {
+        handToTheRunningInstance(lockPaths, commandLine, argc, argv);
         return 0;
+    }
 
     // The code page comes before every conversion of a text, and from the
     // same settings file as every other setting.
@@ -130,8 +149,14 @@ int main(int argc, char* argv[])
     if (commandLine.directory)
         state.start.directory = absoluteHostPath(*commandLine.directory);
     if (state.start.desktop) {
-        // [View] Desktop: the one window that searches, lists and previews.
+        // [View] Desktop: the one window that searches, lists and previews;
+        // a later start of the program points it at its folder.
         MainWindow window(state, hostSettings, desktopRun, keptWindowPath());
+        std::optional<InstanceChannel> channel;
+        if (!lockPaths.empty())
+            channel.emplace(instanceSocketPath(lockPaths.front()), [&window](const std::string& hostDirectory) {
+                window.showDirectory(hostDirectory.empty() ? std::string() : programPathBytes(hostDirectory));
+            });
         window.show();
         application.exec();
         return 0;
