@@ -59,6 +59,17 @@ int showStartError(int argc, char* argv[], const std::string& hostText)
     return 1;
 }
 
+// Whether the settings that a faulty command line names (or those beside
+// the executable) have [View] Desktop on.
+bool faultsInABox(int argc, char* argv[])
+{
+    using namespace merivand;
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const std::optional<std::string> named = namedSettingsFile(arguments);
+    const std::string hostSettings = named ? absoluteHostPath(*named) : hostSettingsPath(canonicalExecutablePath());
+    return readStartSettings(hostSettings).desktop;
+}
+
 // --help, --version, --error and a faulty command line end here, before
 // the single-instance lock is taken or anything is shown; the exit status
 // they end with, or nothing when the program is to run.
@@ -76,6 +87,9 @@ std::optional<int> endWithoutRunning(const merivand::CommandLine& commandLine, i
     case CommandLine::Action::Fault:
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.c_str(), commandLine.fault.c_str(),
                      programName.c_str());
+        // A desktop user started from a menu sees no terminal: the box says it too.
+        if (faultsInABox(argc, argv))
+            showStartError(argc, argv, "引数が正しくありません: " + commandLine.fault);
         return 2;
     case CommandLine::Action::ShowError:
         return showStartError(argc, argv, commandLine.fault);

@@ -98,6 +98,19 @@ TEST_P(DesktopRoad, ASecondStartOnAnotherFolderPointsTheOneWindowThere)
     EXPECT_TRUE(merivand->running());
 }
 
+TEST_P(DesktopRoad, ABadFolderArgumentIsShownInTheErrorBox)
+{
+    const std::string missing = tmp.file("no such folder");
+    merivand.emplace(std::vector<std::string>{program, missing}, env, tmp.path());
+    const std::optional<std::string> box = test::waitForWindow(x.display(), "^Merivand$");
+    ASSERT_TRUE(box) << "no error box";
+    EXPECT_TRUE(test::showsErrorMessage(x.display(), *box, program, env,
+                                        "引数が正しくありません: unexpected argument " + missing));
+    EXPECT_TRUE(test::findWindows(x.display(), test::kDesktopWindowTitle).empty());
+    test::typeKeys(x.display(), *box, {"Return"});
+    EXPECT_EQ(merivand->waitForExit(60s), std::optional<int>(2));
+}
+
 TEST_P(DesktopRoad, MaximisedTheHitsAndThePreviewFillTheWindow)
 {
     std::string text;
