@@ -47,7 +47,9 @@ fi
 data_home=${XDG_DATA_HOME:-}
 is_settings_path "$data_home" || data_home=$home/.local/share
 data=$data_home/merivand
-[ -d "$data" ] || mkdir -p -m 700 -- "$data"
+# Every folder made here is the user's alone whatever the umask (mkdir
+# -p -m would set the mode of the last one only).
+[ -d "$data" ] || (umask 077 && mkdir -p -- "$data")
 
 # Escapes a text for the replacement side of a sed s|||.
 replacement() { printf '%s' "$1" | sed 's/[|&\\]/\\&/g'; }

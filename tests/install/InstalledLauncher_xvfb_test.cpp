@@ -133,6 +133,35 @@ TEST_F(InstalledLauncher, AnExistingUserSettingsFileIsUsedAndKept)
     EXPECT_EQ(test::readFile(settings), mine);
 }
 
+// Under umask 000 the first start makes nothing that others may write: the
+// config folders the launcher makes, the data folder and those above it,
+// and whatever the program makes in the home are the user's alone.
+TEST_F(InstalledLauncher, AFirstStartUnderAnOpenUmaskMakesNothingOthersMayWrite)
+{
+    const mode_t previous = ::umask(0);
+    const std::string directory = startAndExit();
+    ::umask(previous);
+    EXPECT_EQ(directory, home);
+    ASSERT_TRUE(test::fileExists(settings));
+    std::vector<std::string> made;
+    for (const std::string& top : {home, config}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+            made.push_back(entry.path().string());
+            if (!S_ISLNK(st.st_mode)) {
+                EXPECT_EQ(st.st_mode & 022, 0u) << entry.path() << " is mode " << std::oct << (st.st_mode & 07777);
+            }
+        }
+    }
+    for (const std::string& folder : {config, config + "/merivand", home + "/.local", home + "/.local/share/merivand"}) {
+        struct stat st {};
+        EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    EXPECT_GE(made.size(), 5u); // three data folders, the config folder, the settings file
+}
+
 // A first start that cannot make the settings file (a config folder that
 // cannot be made, the example gone) shows why in the error box, as a
 // person started from the menu sees it, and ends with 1 once it is closed;

@@ -252,8 +252,10 @@ TEST(SearchBench, ATraceOfARunNamesNoPathBelowTheChosenDirectory)
         const std::vector<std::string> byPath = callsByPathBelow(calls, docs);
         if (c.workFiles != dir.path()) {
             ASSERT_FALSE(byPath.empty());
+            // The work files, and their folder, whose owner and mode are checked.
             for (const std::string& call : byPath)
-                EXPECT_NE(call.find("\"" + c.workFiles + "/"), std::string::npos) << call;
+                EXPECT_TRUE(call.find("\"" + c.workFiles + "/") != std::string::npos
+                    || call.find("\"" + c.workFiles + "\"") != std::string::npos) << call;
             continue;
         }
         EXPECT_EQ(byPath, std::vector<std::string>{});

@@ -370,8 +370,7 @@ TEST_F(SearchRunTest, AChosenDirectorySearchableButNotReadableIsSearched)
     writeFile(doc("b.txt"), "hit 2\r\n");
     fileList = std::make_unique<FileList>();
     fileList->setDirectory(docs());
-    for (const std::string& path : {dir.path(), work()})
-        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    openToOrdinaryUser();
     ASSERT_EQ(::chmod(docs().c_str(), 0333), 0);
 
     constexpr int kFailed = 200, kWrongHits = 201;

@@ -337,8 +337,7 @@ TEST_F(SearchSubfolders, UnreadableDirectoriesAreSkippedAndCounted)
     ASSERT_EQ(::chmod(doc("a/locked").c_str(), 0), 0);
     ASSERT_EQ(::chmod(doc("b").c_str(), 0333), 0); // searchable, not listable
     ASSERT_EQ(::chmod(doc("c").c_str(), 0666), 0); // listable, not searchable
-    for (const std::string& path : {dir.path(), docs(), work()})
-        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    openToOrdinaryUser();
 
     constexpr int kWrongFiles = 200, kFailed = 201;
     const int result = test::asOrdinaryUser([&] {
@@ -369,7 +368,8 @@ TEST_F(SearchSubfolders, UnreadableFilesAreSkippedAndCountedInTheChosenDirectory
         hitFile(f);
     for (const char* f : {"locked.txt", "a/locked.txt", "b/locked.txt"})
         ASSERT_EQ(::chmod(doc(f).c_str(), 0), 0);
-    for (const std::string& path : {dir.path(), docs(), work(), doc("a"), doc("b")})
+    openToOrdinaryUser();
+    for (const std::string& path : {doc("a"), doc("b")})
         ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
 
     constexpr int kWrongFiles = 200, kFailed = 201, kWrongNames = 202;

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "settings/TIniFile.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +65,85 @@ Made makeSettings(const std::string& directory, const std::string& dest,
     return made;
 }
 
+// Runs a shipped script with `arguments` in `directory`, with exactly the
+// environment `variables` (and a PATH) and the caller's umask; its exit
+// status, or -1.
+int runScript(const std::string& script, const std::vector<std::string>& arguments, const std::string& directory,
+              const std::vector<std::pair<std::string, std::string>>& variables)
+{
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin"};
+    for (const auto& [name, value] : variables)
+        environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all{"bash", MERIVAND_SOURCE_DIR "/scripts/" + script};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int result = -1;
+    pid_t child = 0;
+    if (::posix_spawn(&child, "/bin/bash", &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        if (::waitpid(child, &status, 0) == child && WIFEXITED(status))
+            result = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+}
+
 mode_t modeOf(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Under umask 000, as an ordinary user, the shipped scripts make nothing
+// that others may write: settings-file.sh makes the data folder and the
+// folders above it that are missing (~/.local, ~/.local/share) for the
+// user alone, editor-dir.sh editors/ and the profile's folder; the
+// settings file is readable by all and written by the user alone.
+TEST(NewUserSettings, UnderAnOpenUmaskTheScriptsMakeNothingOthersMayWrite)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0); // for "nobody" when the tests run as root
+    const std::string home = dir.file("home");
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    test::giveToOrdinaryUser(home);
+    const int statuses = test::asOrdinaryUser([&] {
+        ::umask(0);
+        const std::vector<std::pair<std::string, std::string>> variables{{"HOME", home}};
+        const int settings = runScript("settings-file.sh", {home + "/merivand.INI"}, home, variables);
+        const int editor = runScript("editor-dir.sh", {"gvim", "/bin/sh"}, home, variables);
+        return settings * 16 + editor;
+    });
+    ASSERT_EQ(statuses, 0);
+
+    const std::string data = home + "/.local/share/merivand";
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+        made.push_back(entry.path().string());
+        if (!S_ISLNK(st.st_mode)) {
+            EXPECT_EQ(st.st_mode & 022, 0u) << entry.path() << " is mode " << std::oct << (st.st_mode & 07777);
+        }
+    }
+    for (const std::string& folder : {home + "/.local", home + "/.local/share", data, data + "/editors",
+                                      data + "/editors/gvim"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(modeOf(folder), 0700u);
+    }
+    EXPECT_EQ(modeOf(home + "/merivand.INI"), 0644u);
+    EXPECT_EQ(made.size(), 7u); // those five folders, the settings file, the editor's link
 }
 
 // The start directory and the work files' folder come out right for every
