@@ -189,6 +189,7 @@ int run(const Arguments& arguments)
         .edit1 = [&] { return edit1; },
         .threads = arguments.threads > 0 ? arguments.threads : defaultSearchThreads(),
         .rules = arguments.rules,
+        .typedBytes = arguments.searchString.size(),
     };
     SearchRunResult result = runSearch(state, inputs);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;

@@ -142,6 +142,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
                 firstSkipped = firstFiles;
             },
         .reportBinary = [&](std::size_t files) { binaryFiles = files; },
+        .typedBytes = window.searchTextBytes(),
     };
 
     bool closed = false;

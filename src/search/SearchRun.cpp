@@ -174,7 +174,16 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
     progress.bytesRead = 0;
     if (file && !isOneOf(run.workFiles, *file)) {
         HitsInTurn hits(run, path);
-        const FileScanner::Outcome outcome = scanBytes(scanner, *file, path, hits, progress.bytesRead);
+        FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
+        try {
+            outcome = scanBytes(scanner, *file, path, hits, progress.bytesRead);
+        } catch (const ProgramError&) {
+            // The hits found before the failure are written, as a run on
+            // threads hands them over: a pattern that took too long on a
+            // line fails between two questions of the sink.
+            hits.writeFound();
+            throw;
+        }
         if (outcome == FileScanner::Outcome::Stopped)
             return false;
         run.count(outcome);
@@ -383,8 +392,12 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     SearchRules scanRules = inputs.rules;
     scanRules.utf8 = activeCodePage() == CodePage::Utf8;
     // An invalid pattern is reported before any work file is touched.
-    if (scanRules.regex)
+    if (scanRules.regex) {
+        if (inputs.typedBytes > ShortString::kMax)
+            throw PatternError(programText("正規表現が長すぎます（") + std::to_string(inputs.typedBytes)
+                + programText(" バイト、") + std::to_string(ShortString::kMax) + programText(" バイトまで）"));
         PatternSearch(searchString.view(), inputs.caseSensitive, scanRules);
+    }
     requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
     state.jointFile.bind(state.paths.jointFile.view());

@@ -304,6 +304,11 @@ ShortString Tfrm_QUARVEL::searchText() const
     return ShortString(shownText_.get(ui_->ComboBox1->currentText()));
 }
 
+std::size_t Tfrm_QUARVEL::searchTextBytes() const
+{
+    return shownText_.get(ui_->ComboBox1->currentText()).size();
+}
+
 void Tfrm_QUARVEL::requireSearchableText() const
 {
     if (const std::optional<std::string> character = shownText_.characterWithoutForm(ui_->ComboBox1->currentText()))
