@@ -1,13 +1,13 @@
-#include "search/SearchedFiles.h"
+#include "run/TreeFiles.h"
 
-#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
-#include "platform/FileList.h"
+#include "platform/FileNames.h"
 #include "platform/OpenDirectory.h"
 #include "platform/PathParts.h"
-#include "search/SearchProgress.h"
-#include "search/SearchRun.h"
+#include "run/SearchOutcome.h"
+#include "run/SearchProgress.h"
+#include "run/SearchRequest.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,22 +16,34 @@
 
 namespace merivand {
 
-SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress)
-    : state_(state), inputs_(inputs), progress_(progress), entries_(inputs.fileList.names().size())
+TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress) : progress_(progress)
 {
-    progress_.filesListed = static_cast<std::int64_t>(entries_);
-    progress_.walksDirectories = inputs.rules.subfolders;
+    progress_.walksDirectories = request.rules.subfolders;
     // The chosen directory is held open from the start (by the walk, with
     // Subfolders), so that its own files are opened relative to it too.
-    if (inputs.rules.subfolders)
-        walk_.emplace(inputs.fileList.directory(), inputs.fileList.mask());
-    chosen_ = walk_ ? walk_->top() : OpenDirectory::reach(inputs.fileList.directory());
+    if (request.rules.subfolders)
+        walk_.emplace(request.directory, request.mask);
+    if (walk_)
+        chosen_ = walk_->top();
+    else
+        chosen_ = request.open ? request.open : OpenDirectory::reach(request.directory);
     if (!chosen_)
         chosenError_ = errno != 0 ? errno : ENOENT;
-    chosenPrefix_ = joinDirectoryAndName(inputs.fileList.directory(), "");
+    chosenPrefix_ = joinDirectoryAndName(request.directory, "");
+    if (request.names) {
+        names_ = request.names;
+    } else {
+        FileListing listing = listFiles(request.directory, request.mask);
+        listed_ = std::move(listing.names);
+        listingError_ = listing.readError;
+    }
+    chosenCount_ = names_->size();
+    directory_ = chosen_;
+    directoryPath_ = request.directory;
+    progress_.filesListed += static_cast<std::int64_t>(names_->size());
 }
 
-int SearchedFiles::unreachableError(std::string_view path) const
+int TreeFiles::unreachableError(std::string_view path) const
 {
     // No byte of a name is "/", nor the second byte of a double-byte
     // character.
@@ -40,25 +52,11 @@ int SearchedFiles::unreachableError(std::string_view path) const
     return chosenError_ != 0 && inChosen ? chosenError_ : 0;
 }
 
-const std::string* SearchedFiles::next(const std::function<bool()>& goOn)
+const std::string* TreeFiles::next(const std::function<bool()>& goOn)
 {
-    FileList& list = inputs_.fileList;
-    if (inList_) {
-        if (listTurns_ > 0) {
-            state_.fileIndex = static_cast<std::int16_t>(listTurns_);
-            list.select(listTurns_);
-        }
-        if (list.selectedIndex() == listTurns_) {
-            ++listTurns_;
-            directory_ = chosen_;
-            path_ = list.selectedFullPath();
-            return &path_;
-        }
-        inList_ = false;
-    }
-    if (!walk_)
+    if (!walk_ && nextName_ == names_->size())
         return nullptr;
-    for (std::size_t walked = 0; nextName_ == names_.size(); ++walked) {
+    for (std::size_t walked = 0; nextName_ == names_->size(); ++walked) {
         if (walked > 0 && walked % kDirectoriesBetweenQuestions == 0 && goOn && !goOn()) {
             stopped_ = true;
             return nullptr;
@@ -70,32 +68,16 @@ const std::string* SearchedFiles::next(const std::function<bool()>& goOn)
         ++directoryNumber_;
         directoryPath_ = std::move(directory->path);
         directory_ = std::move(directory->open);
-        names_ = std::move(directory->fileNames);
+        listed_ = std::move(directory->fileNames);
+        names_ = &listed_;
         nextName_ = 0;
-        progress_.filesListed += static_cast<std::int64_t>(names_.size());
+        progress_.filesListed += static_cast<std::int64_t>(listed_.size());
     }
-    path_ = joinDirectoryAndName(directoryPath_, names_[nextName_++].view());
+    path_ = joinDirectoryAndName(directoryPath_, (*names_)[nextName_++].view());
     return &path_;
 }
 
-const std::shared_ptr<const OpenDirectory>& SearchedFiles::directoryFor(std::string_view path) const
-{
-    static const std::shared_ptr<const OpenDirectory> none;
-    return path == path_ ? directory_ : none;
-}
-
-void SearchedFiles::returnTo(std::size_t index, const std::string& path)
-{
-    const int fileIndex = static_cast<int>(std::min(index, entries_));
-    state_.fileIndex = static_cast<std::int16_t>(fileIndex);
-    inputs_.fileList.select(fileIndex);
-    if (index < entries_ && inputs_.fileList.selectedIndex() == fileIndex)
-        inputs_.setEdit1(inputs_.fileList.selectedFullPath());
-    else if (index >= entries_)
-        inputs_.setEdit1(path);
-}
-
-std::vector<std::string> SearchedFiles::firstSkippedFiles() const
+std::vector<std::string> TreeFiles::firstSkippedFiles() const
 {
     std::lock_guard lock(skippedMutex_);
     std::vector<std::string> paths;
@@ -104,7 +86,7 @@ std::vector<std::string> SearchedFiles::firstSkippedFiles() const
     return paths;
 }
 
-void SearchedFiles::skipFile(std::size_t index, std::string_view path)
+void TreeFiles::skipFile(std::size_t index, std::string_view path)
 {
     ++skippedFiles_;
     std::lock_guard lock(skippedMutex_);
@@ -112,10 +94,10 @@ void SearchedFiles::skipFile(std::size_t index, std::string_view path)
     // in the run's order, as the one-thread run meets them.
     const auto later = std::find_if(firstSkipped_.begin(), firstSkipped_.end(),
                                     [&](const auto& skipped) { return skipped.first > index; });
-    if (later == firstSkipped_.end() && firstSkipped_.size() == kFilesNamed)
+    if (later == firstSkipped_.end() && firstSkipped_.size() == SearchOutcome::kFilesNamed)
         return;
     firstSkipped_.insert(later, {index, std::string(path)});
-    if (firstSkipped_.size() > kFilesNamed)
+    if (firstSkipped_.size() > SearchOutcome::kFilesNamed)
         firstSkipped_.pop_back();
 }
 
@@ -140,7 +122,7 @@ std::string_view nameIn(std::string_view path)
 
 // A path too long for the host is opened by its name all the same, and
 // refused: no program that opens a hit by its path could open the file.
-HostFile openInPlace(std::string_view path, int directoryFd, const SearchedFiles& files)
+HostFile openInPlace(std::string_view path, int directoryFd, const TreeFiles& files)
 {
     if (directoryFd < 0) {
         if (const int error = files.unreachableError(path))
@@ -155,7 +137,7 @@ HostFile openInPlace(std::string_view path, int directoryFd, const SearchedFiles
 } // namespace
 
 std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
-                                         SearchedFiles& files)
+                                         TreeFiles& files)
 {
     try {
         return openInPlace(path, directoryFd, files);
