@@ -6,8 +6,12 @@
 #include "app/SingleInstance.h"
 #include "app/StartCodePage.h"
 #include "app/TextLocale.h"
+#include "desktop/DesktopRun.h"
+#include "desktop/KeptWindow.h"
+#include "desktop/MainWindow.h"
 #include "platform/CodePage.h"
 #include "platform/ProcessLimits.h"
+#include "platform/ProfileFile.h"
 #include "search/SearchHistoryFile.h"
 #include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
@@ -104,6 +108,9 @@ int main(int argc, char* argv[])
     // same settings file as every other setting.
     const std::string hostSettings = commandLine.settingsFile ? absoluteHostPath(*commandLine.settingsFile)
                                                               : hostSettingsPath(hostExecutable);
+    if (isRefusedProfile(hostSettings))
+        return showStartError(argc, argv, "設定ファイル " + hostSettings
+            + " は他のユーザーのファイルか、他のユーザーが書き込めるファイルです。自分だけが書き込めるようにして下さい");
     setActiveCodePage(readStartCodePage(hostSettings));
 
     // No argument reaches Qt: the program reads its own.
@@ -122,6 +129,13 @@ int main(int argc, char* argv[])
         state.start.historyFile = searchHistoryPath();
     if (commandLine.directory)
         state.start.directory = absoluteHostPath(*commandLine.directory);
+    if (state.start.desktop) {
+        // [View] Desktop: the one window that searches, lists and previews.
+        MainWindow window(state, hostSettings, desktopRun, keptWindowPath());
+        window.show();
+        application.exec();
+        return 0;
+    }
     Tfrm_QUARVEL frm_QUARVEL(state, hostSettings);
 
     // 5, 6. Show it, run the event loop until the window closes, end with 0.

@@ -1,5 +1,6 @@
 #include "run/RunScope.h"
 
+#include "platform/Errors.h"
 #include "platform/OpenDirectory.h"
 #include "run/SearchSource.h"
 #include "scan/PatternSearch.h"
@@ -39,9 +40,9 @@ class HitsInTurn : public HitSink {
 public:
     HitsInTurn(RunScope& run, const SearchedFile& file) : run_(run), file_(file) {}
 
-    bool hit(std::string_view line, std::int64_t lineNumber) override
+    bool hit(const Hit& hit) override
     {
-        run_.sink.form(file_, FoundHit{lineNumber, 0, line, {}}, hits_);
+        run_.sink.form(file_, hit, hits_);
         return true;
     }
     bool mayRead() override
@@ -78,7 +79,16 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
     run.progress.bytesRead = 0;
     if (file && !run.isPassedOver(*file)) {
         HitsInTurn hits(run, searched);
-        const FileScanner::Outcome outcome = scanBytes(scanner, *file, searched.path, hits, run.progress.bytesRead);
+        FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
+        try {
+            outcome = scanBytes(scanner, *file, searched.path, hits, run.progress.bytesRead);
+        } catch (const ProgramError&) {
+            // The hits found before the failure are handed over, as a run on
+            // threads hands them over: a pattern that took too long on a
+            // line fails between two questions of the sink.
+            hits.handOver();
+            throw;
+        }
         if (outcome == FileScanner::Outcome::Stopped)
             return false;
         run.count(outcome, searched);

@@ -86,9 +86,8 @@ OrderedScan::Result ThreadedRun::run()
     return OrderedScan({threads_, window_})
         .run([this](std::size_t index) { return admit(index); },
             [this](unsigned worker, const OrderedScan::File& file, HitSink& sink) { scanFile(worker, file, sink); },
-            [&sink](const OrderedScan::File& file, std::string_view line, std::int64_t lineNumber,
-                OrderedScan::Hits& hits) {
-                sink.form(SearchedFile{file.index, file.name}, FoundHit{lineNumber, 0, line, {}}, hits);
+            [&sink](const OrderedScan::File& file, const Hit& hit, OrderedScan::Hits& hits) {
+                sink.form(SearchedFile{file.index, file.name}, hit, hits);
             },
             *this);
 }
@@ -165,7 +164,7 @@ bool scanFilesOnThreads(RunScope& run)
     // that the walk that names the files keeps up with the workers.
     std::optional<TreeWarmer> warmer;
     if (run.request.rules.subfolders)
-        warmer.emplace(run.request.directory, kWarmingThreads);
+        warmer.emplace(run.request.directory, run.files.chosen(), kWarmingThreads);
 
     const OrderedScan::Result result = threaded.run();
     run.progress.setFile({});

@@ -18,17 +18,23 @@ class RunProgress;
 struct SearchRequest {
     // The chosen directory, by its path (how its files are named to the
     // sink), and, when the caller holds it open already, the directory
-    // itself: its files are then opened relative to it, and the path is
-    // never resolved again.  Without it the run opens the path as it starts.
+    // itself: it is then listed, walked and searched through it, and the
+    // path is never opened again.  Without it (and without `names`) the run
+    // opens the path once as it starts.  Either way, when the path names
+    // another directory than the one held (or none) by then, nothing is
+    // walked and the chosen directory's first file ends the run (Failed; at
+    // once when it has none): the hits would name files that are not the
+    // ones searched.
     std::string directory;
     std::shared_ptr<const OpenDirectory> open;
     // The mask of the files searched ("*.*", "*.c;*.h"), at every level.
     std::string mask = "*.*";
     // The chosen directory's own files, in the order searched, when the
     // caller listed them already (a window's file list; held by the caller
-    // for the run); none: the run lists them with `mask`.  A name listed
-    // that has vanished by its turn is an error of the run (passed over
-    // with rules.subfolders).
+    // for the run), through `open` (none there: the directory could not be
+    // opened, and its files are refused as vanished); none: the run lists
+    // them with `mask`.  A name listed that has vanished by its turn is an
+    // error of the run (passed over with rules.subfolders).
     const std::vector<ShortString>* names = nullptr;
     // The search string as typed, or the pattern with rules.regex.
     std::string searchString;

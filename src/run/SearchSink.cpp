@@ -32,7 +32,7 @@ T readBytes(const std::string& from, std::size_t at)
 
 } // namespace
 
-void EachHitSink::form(const SearchedFile&, const FoundHit& hit, FormedHits& into) const
+void EachHitSink::form(const SearchedFile&, const Hit& hit, FormedHits& into) const
 {
     into.lines.append(hit.line);
     appendBytes(into.locations, KeptHit{hit.lineNumber, hit.lineOffset, hit.spans.size()});
@@ -52,8 +52,8 @@ void EachHitSink::deliver(const SearchedFile& file, const FormedHits& hits)
         spans.clear();
         for (std::size_t i = 0; i < kept.spans; ++i, at += sizeof(MatchSpan))
             spans.push_back(readBytes<MatchSpan>(hits.locations, at));
-        hit(file, FoundHit{kept.lineNumber, kept.lineOffset,
-                      std::string_view(hits.lines).substr(line, end.line - line), spans});
+        hit(file, Hit{kept.lineNumber, kept.lineOffset, std::string_view(hits.lines).substr(line, end.line - line),
+                      spans});
         line = end.line;
     }
 }

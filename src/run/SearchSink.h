@@ -1,11 +1,9 @@
 #pragma once
 
-#include "scan/LineMatcher.h"
+#include "scan/Hit.h"
 #include "scan/OrderedScan.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,16 +17,6 @@ struct SearchOutcome;
 struct SearchedFile {
     std::size_t index = 0;
     std::string_view path;
-};
-
-// One hit line as the scan hands it on: its 1-based number by the run's
-// line rules and its bytes (at most 255 of them, see LineScanner), valid
-// during the call only.
-struct FoundHit {
-    std::int64_t lineNumber = 0;
-    std::uint64_t lineOffset = 0;
-    std::string_view line;
-    std::span<const MatchSpan> spans;
 };
 
 // Why a file or a directory of the tree was not searched.
@@ -63,7 +51,7 @@ public:
     }
     // On the thread that scans `file` (several at once, each its own file):
     // adds `hit` to `into`.  Touches nothing shared.
-    virtual void form(const SearchedFile& file, const FoundHit& hit, FormedHits& into) const = 0;
+    virtual void form(const SearchedFile& file, const Hit& hit, FormedHits& into) const = 0;
     // On the run's thread: hits of `file` formed by form(), in file and line
     // order, several at a time.
     virtual void deliver(const SearchedFile& file, const FormedHits& hits) = 0;
@@ -82,9 +70,9 @@ public:
 // its hits are copied on the scanning threads and handed over one by one.
 class EachHitSink : public SearchSink {
 public:
-    virtual void hit(const SearchedFile& file, const FoundHit& hit) = 0;
+    virtual void hit(const SearchedFile& file, const Hit& hit) = 0;
 
-    void form(const SearchedFile& file, const FoundHit& hit, FormedHits& into) const final;
+    void form(const SearchedFile& file, const Hit& hit, FormedHits& into) const final;
     void deliver(const SearchedFile& file, const FormedHits& hits) final;
 };
 

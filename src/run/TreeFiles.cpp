@@ -14,32 +14,76 @@
 #include <cstdint>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace merivand {
+
+namespace {
+
+// The error of a file of the chosen directory when the directory at its
+// path is no longer the one held open: `error` from changeAtPath.
+[[noreturn]] void throwChangedDirectory(int error, std::string_view directory, std::string_view path)
+{
+    if (error == ESTALE)
+        throw EInOutError(io::kAccessDenied, std::string(directory)
+            + programText(" は一覧を作ったときのディレクトリではなくなっています。ディレクトリを選び直して下さい"));
+    throwInOutError(error, toHostName(path).value_or(std::string()));
+}
+
+// 0 while `path` still names the directory held open as `open` (by device
+// and inode); else what stands for the change: the errno of a path that
+// names nothing now (ENOENT, say; ENOENT too for no directory held), or
+// ESTALE for another entry in the directory's place.
+int changeAtPath(std::string_view path, const OpenDirectory* open)
+{
+    const std::optional<std::string> host = toHostName(path);
+    struct stat atPath {};
+    struct stat held {};
+    if (!open || !host || ::fstat(open->fd(), &held) != 0)
+        return ENOENT;
+    if (::stat(host->c_str(), &atPath) != 0)
+        return errno;
+    return atPath.st_dev == held.st_dev && atPath.st_ino == held.st_ino ? 0 : ESTALE;
+}
+
+} // namespace
 
 TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress) : progress_(progress)
 {
     progress_.walksDirectories = request.rules.subfolders;
-    // The chosen directory is held open from the start (by the walk, with
-    // Subfolders), so that its own files are opened relative to it too.
-    if (request.rules.subfolders)
-        walk_.emplace(request.directory, request.mask);
-    if (walk_)
-        chosen_ = walk_->top();
-    else
-        chosen_ = request.open ? request.open : OpenDirectory::reach(request.directory);
-    if (!chosen_)
-        chosenError_ = errno != 0 ? errno : ENOENT;
     chosenPrefix_ = joinDirectoryAndName(request.directory, "");
+    directoryPath_ = request.directory;
+    chosen_ = request.open || request.names ? request.open : OpenDirectory::open(request.directory);
+    listChosen(request);
+    // The hits name the chosen directory by its path: when that names
+    // another directory now (or none), the run ends at its first file with
+    // the error of a changed entry (at once when it lists none), as a file
+    // changed since its listing ends it.
+    WalkSeam::reached(request.directory);
+    chosenError_ = changeAtPath(request.directory, chosen_.get());
+    if (chosenError_ != 0 && names_->empty() && listingError_ == 0)
+        throwChangedDirectory(chosenError_, request.directory, chosenPrefix_);
+    if (chosenError_ != 0) {
+        chosen_.reset();
+        return;
+    }
+    directory_ = chosen_;
+    if (request.rules.subfolders)
+        walk_.emplace(request.directory, chosen_, request.mask);
+}
+
+void TreeFiles::listChosen(const SearchRequest& request)
+{
     if (request.names) {
         names_ = request.names;
-    } else {
-        FileListing listing = listFiles(request.directory, request.mask);
+    } else if (chosen_) {
+        FileListing listing = listFiles(*chosen_, request.mask);
         listed_ = std::move(listing.names);
         listingError_ = listing.readError;
+    } else {
+        listingError_ = errno != 0 ? errno : ENOENT;
     }
     chosenCount_ = names_->size();
-    directory_ = chosen_;
-    directoryPath_ = request.directory;
     progress_.filesListed += static_cast<std::int64_t>(names_->size());
 }
 
@@ -126,7 +170,7 @@ HostFile openInPlace(std::string_view path, int directoryFd, const TreeFiles& fi
 {
     if (directoryFd < 0) {
         if (const int error = files.unreachableError(path))
-            throwInOutError(error, toHostName(path).value_or(std::string()));
+            throwChangedDirectory(error, files.chosenDirectory(), path);
     }
     if (directoryFd < 0 || isTooLongForTheHost(path))
         return HostFile::openForReading(path);

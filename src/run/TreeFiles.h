@@ -55,11 +55,16 @@ public:
     // The number of that directory in the run: 0 for the chosen one, then
     // the walk's in turn.
     std::size_t directoryNumber() const { return directoryNumber_; }
-    // The errno of the chosen directory's open at the run's start when it
-    // failed and `path` lies in it, else 0: a file there is then refused
-    // with it, as opening the file by its path would have refused it, and
-    // nothing is resolved again from the root.
+    // When the chosen directory's path no longer names the directory held
+    // open (or none is) and `path` lies in it, what stands for the change,
+    // else 0: a file there is then refused with it (ESTALE: "access denied"
+    // that says so), and nothing is resolved again from the root.  With
+    // Subfolders nothing is walked then.
     int unreachableError(std::string_view path) const;
+    // The chosen directory's path, ending in "/", and the directory held
+    // open (none when it is not reachable).
+    std::string_view chosenDirectory() const { return chosenPrefix_; }
+    const std::shared_ptr<const OpenDirectory>& chosen() const { return chosen_; }
 
     // Whether the run walks the tree below the chosen directory: then a
     // file that cannot be read is passed over, wherever it lies.
@@ -75,6 +80,8 @@ public:
     void skipFile(std::size_t index, std::string_view path);
 
 private:
+    void listChosen(const SearchRequest& request);
+
     RunProgress& progress_;
     std::size_t chosenCount_ = 0;
     int listingError_ = 0;

@@ -65,7 +65,7 @@ public:
         path = inputs_.edit1();
         begun_ = index + 1;
     }
-    void form(const SearchedFile& file, const FoundHit& hit, FormedHits& into) const override
+    void form(const SearchedFile& file, const Hit& hit, FormedHits& into) const override
     {
         WorkFileSink::formHit(file.path, hit.line, hit.lineNumber, into);
     }
@@ -129,6 +129,7 @@ SearchRequest requestOf(const ProgramState& state, const SearchRunInputs& inputs
     request.directory = inputs.fileList.directory();
     request.mask = inputs.fileList.mask();
     request.names = &inputs.fileList.names();
+    request.open = inputs.fileList.listedDirectory();
     request.searchString = searchString.bytes();
     request.caseSensitive = inputs.caseSensitive;
     request.rules = inputs.rules;
@@ -161,8 +162,12 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     SearchRules scanRules = inputs.rules;
     scanRules.utf8 = activeCodePage() == CodePage::Utf8;
     // An invalid pattern is reported before any work file is touched.
-    if (scanRules.regex)
+    if (scanRules.regex) {
+        if (inputs.typedBytes > ShortString::kMax)
+            throw PatternError(programText("正規表現が長すぎます（") + std::to_string(inputs.typedBytes)
+                + programText(" バイト、") + std::to_string(ShortString::kMax) + programText(" バイトまで）"));
         PatternSearch(searchString.view(), inputs.caseSensitive, scanRules);
+    }
     requireSearchableListing(inputs.fileList);
     openWorkFiles(state);
     state.listRules = inputs.rules;

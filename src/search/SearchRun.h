@@ -40,6 +40,9 @@ struct SearchRunInputs {
     // Told once, after the work files are closed, how many files were passed
     // over as binary (rules.skipBinary; only when there were any).
     std::function<void(std::size_t files)> reportBinary{};
+    // The bytes of comboText before it was cut, where the caller knows them:
+    // a pattern longer than 255 bytes is refused, not cut.
+    std::size_t typedBytes = 0;
 };
 
 enum class SearchRunResult {

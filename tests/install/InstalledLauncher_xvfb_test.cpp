@@ -47,18 +47,23 @@ protected:
                                {"XDG_RUNTIME_DIR", tree.scratch("runtime")}});
     }
 
-    // Starts bin/merivand from another directory, waits for the main
-    // window, notes the directory it opened in, and exits by keyboard.
-    std::string startAndExit(const std::vector<std::string>& arguments = {})
+    // Starts bin/merivand from another directory, waits for its window (the
+    // settings made for a user have [View] Desktop on: `desktop`), notes the
+    // directory it opened in, and exits by keyboard.
+    std::string startAndExit(const std::vector<std::string>& arguments = {}, bool desktop = true)
     {
         std::vector<std::string> argv{tree.file("bin/merivand")};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         test::ChildProcess launcher(argv, env, "/");
-        const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
+        const std::optional<std::string> window =
+            test::waitForWindow(x.display(), desktop ? test::kDesktopWindowTitle : test::kMainWindowTitle);
         if (!window)
             return "(no main window)";
         const std::string directory = currentDirectoryOf(launcher.pid());
-        test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
+        if (desktop)
+            test::typeKeys(x.display(), *window, {"ctrl+q"});
+        else
+            test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
         EXPECT_EQ(launcher.waitForExit(60s), std::optional<int>(0));
         return directory;
     }
@@ -84,8 +89,8 @@ TEST_F(InstalledLauncher, FirstStartMakesTheUserSettingsFileAndOpensInTheHome)
     EXPECT_TRUE(S_ISDIR(status.st_mode));
 }
 
-// A Japanese home is written into the new settings file in Shift JIS; a
-// home without a Shift JIS form ("é") as it is, with the UTF-8 code page.
+// The new settings file is UTF-8, with the UTF-8 code page on, whatever
+// the home's name: a Japanese one, or one without a Shift JIS form ("é").
 // Either way the program opens in the home.
 TEST_F(InstalledLauncher, FirstStartOpensInAHomeWhateverItsName)
 {
@@ -99,8 +104,9 @@ TEST_F(InstalledLauncher, FirstStartOpensInAHomeWhateverItsName)
                 variable.second = named;
 
         EXPECT_EQ(startAndExit(), named);
-        EXPECT_EQ(test::readFile(settings).find("\nCodePage=65001\n") != std::string::npos,
-                  std::string_view(name) == "josé");
+        const std::string text = test::readFile(settings);
+        EXPECT_NE(text.find("\nCodePage=65001\n"), std::string::npos);
+        EXPECT_NE(text.find("\nDefaultDir=" + named + "\n"), std::string::npos);
     }
 }
 
@@ -128,8 +134,37 @@ TEST_F(InstalledLauncher, AnExistingUserSettingsFileIsUsedAndKept)
     const std::string mine = "[Default]\r\nDefaultDir=" + chosen + "\r\n";
     test::writeFile(settings, mine);
 
-    EXPECT_EQ(startAndExit(), chosen);
+    EXPECT_EQ(startAndExit({}, false), chosen);
     EXPECT_EQ(test::readFile(settings), mine);
+}
+
+// Under umask 000 the first start makes nothing that others may write: the
+// config folders the launcher makes, the data folder and those above it,
+// and whatever the program makes in the home are the user's alone.
+TEST_F(InstalledLauncher, AFirstStartUnderAnOpenUmaskMakesNothingOthersMayWrite)
+{
+    const mode_t previous = ::umask(0);
+    const std::string directory = startAndExit();
+    ::umask(previous);
+    EXPECT_EQ(directory, home);
+    ASSERT_TRUE(test::fileExists(settings));
+    std::vector<std::string> made;
+    for (const std::string& top : {home, config}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+            made.push_back(entry.path().string());
+            if (!S_ISLNK(st.st_mode)) {
+                EXPECT_EQ(st.st_mode & 022, 0u) << entry.path() << " is mode " << std::oct << (st.st_mode & 07777);
+            }
+        }
+    }
+    for (const std::string& folder : {config, config + "/merivand", home + "/.local", home + "/.local/share/merivand"}) {
+        struct stat st {};
+        EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    EXPECT_GE(made.size(), 5u); // three data folders, the config folder, the settings file
 }
 
 // A first start that cannot make the settings file (a config folder that
@@ -156,6 +191,7 @@ TEST_F(InstalledLauncher, AFailedFirstStartIsShownInTheErrorBox)
         const std::optional<std::string> box = test::waitForWindow(x.display(), "Merivand");
         ASSERT_TRUE(box.has_value()) << "no error box";
         EXPECT_TRUE(test::findWindows(x.display(), test::kMainWindowTitle).empty());
+        EXPECT_TRUE(test::findWindows(x.display(), test::kDesktopWindowTitle).empty());
         const std::string command = test::readFile("/proc/" + std::to_string(launcher.pid()) + "/cmdline");
         EXPECT_NE(command.find(std::string("--error") + '\0'), std::string::npos);
         EXPECT_NE(command.find(c.said), std::string::npos) << command;

@@ -24,7 +24,7 @@ namespace {
 class Recorder : public EachHitSink {
 public:
     void begin(std::size_t, std::string& path) override { begun.push_back(path); }
-    void hit(const SearchedFile& file, const FoundHit& hit) override
+    void hit(const SearchedFile& file, const Hit& hit) override
     {
         hits.push_back(std::string(file.path) + ":" + std::to_string(hit.lineNumber) + ":" + std::string(hit.line));
         if (stopAfterFirst)
