@@ -44,7 +44,7 @@ void launchEditor(ProgramState& state)
 {
     const Activity activity(programText("エディタの起動"));
     // EditFile and LineNo from the record buffer (an empty one parses nothing).
-    const std::optional<std::int32_t> parsedLineNumber =
+    const std::optional<std::int64_t> parsedLineNumber =
         takeHitLocation(state.recordBuffer, state.editFile, state.lineNo);
 
     // Without a settings object (never while a result list is open) every

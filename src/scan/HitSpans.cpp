@@ -2,6 +2,9 @@
 
 #include "scan/LiteralMatcher.h"
 #include "scan/PatternMatcher.h"
+#include "scan/TextRules.h"
+
+#include <algorithm>
 
 namespace merivand {
 
@@ -50,6 +53,23 @@ std::span<const MatchSpan> HitSpans::in(std::string_view line)
         // spans_ holds those found before
     }
     return spans_;
+}
+
+LineMarks lineMarksOfRun(std::string_view searchString, bool caseSensitive, const SearchRules& rules)
+{
+    std::shared_ptr<HitSpans> spans;
+    try {
+        spans = std::make_shared<HitSpans>(searchString, caseSensitive, rules);
+    } catch (const PatternError&) {
+        return nullptr;
+    }
+    const bool wholeLine = rules.wholeLine;
+    return [spans, wholeLine](std::string_view line) {
+        std::vector<std::pair<std::size_t, std::size_t>> marks;
+        for (const MatchSpan& span : spans->in(wholeLine ? line : line.substr(0, std::min(line.size(), kLineMax))))
+            marks.emplace_back(span.begin, span.end);
+        return marks;
+    };
 }
 
 } // namespace merivand

@@ -3,8 +3,10 @@
 #include "scan/LineMatcher.h"
 #include "scan/SearchRules.h"
 
+#include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,15 @@ private:
     std::unique_ptr<LineMatcher> matcher_;
     std::vector<MatchSpan> spans_;
 };
+
+// The marks the result list and the viewer put on a line of the run that
+// made the list: the spans of the run's matches in it, as byte ranges
+// [first, second), within the part of the line the run searched (its first
+// 255 bytes unless rules.wholeLine).  Null when the search string is no
+// valid pattern (no run made the list with it).  For the thread that
+// draws the lines.
+using LineMarks = std::function<std::vector<std::pair<std::size_t, std::size_t>>(std::string_view line)>;
+LineMarks lineMarksOfRun(std::string_view searchString, bool caseSensitive, const SearchRules& rules);
 
 // Every match of `matcher` in `line` into `spans` (emptied first), left to
 // right and not overlapping; an empty match moves on by one byte.

@@ -347,7 +347,7 @@ bool scanFilesOnThreads(RunScope& run)
     // that the walk that names the files keeps up with the workers.
     std::optional<TreeWarmer> warmer;
     if (run.inputs.rules.subfolders)
-        warmer.emplace(run.inputs.fileList.directory(), kWarmingThreads);
+        warmer.emplace(run.inputs.fileList.directory(), run.inputs.fileList.listedDirectory(), kWarmingThreads);
 
     OrderedScan::Result result;
     try {

@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+#include <algorithm>
+
 namespace merivand {
 
 QString displayText(std::string_view programBytes)
@@ -92,6 +94,24 @@ std::vector<std::pair<qsizetype, qsizetype>> markedRanges(const QString& row, co
         }
     }
     return ranges;
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> rowRanges(
+    std::string_view programBytes, const ByteRanges& ranges, bool tabStops)
+{
+    const auto rowLength = [&](std::size_t bytes) {
+        const std::string_view front = programBytes.substr(0, std::min(bytes, programBytes.size()));
+        return tabStops ? tabbedRowText(front).size() : displayText(front).size();
+    };
+    std::vector<std::pair<qsizetype, qsizetype>> shown;
+    shown.reserve(ranges.size());
+    for (const auto& [begin, end] : ranges) {
+        const qsizetype first = rowLength(begin);
+        const qsizetype last = rowLength(end);
+        if (last > first)
+            shown.emplace_back(first, last - first);
+    }
+    return shown;
 }
 
 QString literalWindowTitle(QString title)

@@ -43,6 +43,14 @@ QString tabbedRowText(std::string_view programBytes, int tabWidth = 8);
 // either case, as the search run compares them.  None for an empty needle.
 std::vector<std::pair<qsizetype, qsizetype>> markedRanges(const QString& row, const QString& needle, bool matchCase);
 
+// Byte ranges [first, second) of an entry's program bytes, and where they
+// lie in the entry's row (listRowText, or with `tabStops` tabbedRowText) as
+// (first character, length) pairs: a range begins where the row of the
+// bytes in front of it ends.
+using ByteRanges = std::vector<std::pair<std::size_t, std::size_t>>;
+std::vector<std::pair<qsizetype, qsizetype>> rowRanges(
+    std::string_view programBytes, const ByteRanges& ranges, bool tabStops);
+
 // A window title that is shown as it stands.  Qt takes "[*]" in a title for
 // its place of the "modified" mark and removes it; a doubled "[*][*]" it
 // shows as one literal "[*]", so every "[*]" is doubled here.
