@@ -19,14 +19,10 @@ namespace {
 
 struct Gathered : FoundHits {
     std::vector<ListedHit> hits;
-    std::size_t unreadable = 0, binary = 0;
+    PassedOver passed;
     void hit(ListedHit hit) override { hits.push_back(std::move(hit)); }
     void searching(std::size_t, const std::string&) override {}
-    void passedOver(std::size_t u, std::size_t b) override
-    {
-        unreadable = u;
-        binary = b;
-    }
+    void passedOver(const PassedOver& p) override { passed = p; }
 };
 
 Gathered runOver(const DesktopRequest& request)
@@ -105,11 +101,28 @@ TEST(DesktopRun, PassesOverWhatItCannotReadAndBinaryFiles)
     DesktopRequest request{.directory = tmp.path(), .searchText = "find", .matchCase = true, .mask = "*.*",
                            .exclusions = {}, .rules = {}};
     request.rules.skipBinary = true;
+    request.rules.subfolders = true; // a file that cannot be read is passed over
     const Gathered found = runOver(request);
     ASSERT_EQ(found.hits.size(), root ? 2u : 1u);
     EXPECT_EQ(found.hits[0].file, "a.txt");
-    EXPECT_EQ(found.binary, 1u);
-    EXPECT_EQ(found.unreadable, root ? 0u : 1u);
+    EXPECT_EQ(found.passed.binary, 1u);
+    EXPECT_EQ(found.passed.unreadable, root ? 0u : 1u);
+    if (!root) {
+        EXPECT_EQ(found.passed.firstUnreadable, std::vector<std::string>{tmp.file("c.txt")});
+    }
+}
+
+TEST(DesktopRun, AStopEndsTheRunEarly)
+{
+    test::TempDir tmp;
+    for (int i = 0; i < 50; ++i)
+        test::writeFile(tmp.file("f" + std::to_string(i) + ".txt"), "find\r");
+    DesktopRequest request{.directory = tmp.path(), .searchText = "find", .matchCase = true, .mask = "*.*",
+                           .exclusions = {}, .rules = {}};
+    Gathered gathered;
+    const std::atomic<bool> stop = true;
+    desktopRun(request)(gathered, stop);
+    EXPECT_LT(gathered.hits.size(), 50u);
 }
 
 TEST(DesktopRun, AFolderThatCannotBeOpenedFails)
