@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include "support/CodePageScope.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -90,26 +91,31 @@ TEST(DesktopRun, APatternsHitsCarryEveryMatchAsTheScanFoundIt)
     EXPECT_EQ(found.hits[0].spans, (std::vector<ListedHit::Span>{{3, 6}, {8, 10}}));
 }
 
-TEST(DesktopRun, PassesOverWhatItCannotReadAndBinaryFiles)
+TEST(DesktopRun, PassesOverWhatItCannotReadAndBinaryFilesNamingTheUnreadable)
 {
     test::TempDir tmp;
-    test::writeFile(tmp.file("a.txt"), "find\r");
-    test::writeFile(tmp.file("b.bin"), std::string("find\0\r", 6));
-    test::writeFile(tmp.file("c.txt"), "find\r");
-    ASSERT_EQ(::chmod(tmp.file("c.txt").c_str(), 0), 0);
-    const bool root = ::geteuid() == 0;
-    DesktopRequest request{.directory = tmp.path(), .searchText = "find", .matchCase = true, .mask = "*.*",
+    const std::string docs = tmp.file("docs");
+    ASSERT_EQ(::mkdir(docs.c_str(), 0700), 0);
+    test::writeFile(docs + "/a.txt", "find\r");
+    test::writeFile(docs + "/b.bin", std::string("find\0\r", 6));
+    test::writeFile(docs + "/c.txt", "find\r");
+    ASSERT_EQ(::chmod((docs + "/c.txt").c_str(), 0), 0);
+    test::giveToOrdinaryUser(docs);
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0711), 0); // the ordinary user passes through
+    ASSERT_EQ(::chmod((docs + "/a.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((docs + "/b.bin").c_str(), 0644), 0);
+    DesktopRequest request{.directory = docs, .searchText = "find", .matchCase = true, .mask = "*.*",
                            .exclusions = {}, .rules = {}};
     request.rules.skipBinary = true;
     request.rules.subfolders = true; // a file that cannot be read is passed over
-    const Gathered found = runOver(request);
-    ASSERT_EQ(found.hits.size(), root ? 2u : 1u);
-    EXPECT_EQ(found.hits[0].file, "a.txt");
-    EXPECT_EQ(found.passed.binary, 1u);
-    EXPECT_EQ(found.passed.unreadable, root ? 0u : 1u);
-    if (!root) {
-        EXPECT_EQ(found.passed.firstUnreadable, std::vector<std::string>{tmp.file("c.txt")});
-    }
+    // Each check is a bit of the child's answer.
+    const int answer = test::asOrdinaryUser([&] {
+        const Gathered found = runOver(request);
+        return (found.hits.size() == 1 && found.hits[0].file == "a.txt" ? 0 : 1) |
+               (found.passed.binary == 1 ? 0 : 2) | (found.passed.unreadable == 1 ? 0 : 4) |
+               (found.passed.firstUnreadable == std::vector<std::string>{docs + "/c.txt"} ? 0 : 8);
+    });
+    EXPECT_EQ(answer, 0);
 }
 
 TEST(DesktopRun, AStopEndsTheRunEarly)
