@@ -89,7 +89,7 @@ protected:
 
 TEST_F(DesktopWindow, TypedKeysSearchWithReturnAndCtrlCCopiesTheFirstHit)
 {
-    test::writeFile(docs + "/A.TXT", "one\rtwo find\r");
+    test::writeFile(docs + "/A.TXT", "one\rtwo\tfind\r");
     test::writeFile(docs + "/B.TXT", "find me\r");
     open();
     EXPECT_TRUE(QApplication::focusWidget() == &searchBox() || QApplication::focusWidget() == searchBox().lineEdit());
@@ -102,10 +102,11 @@ TEST_F(DesktopWindow, TypedKeysSearchWithReturnAndCtrlCCopiesTheFirstHit)
     EXPECT_EQ(shown, 1) << "another window opened";
     // Ctrl+C with the focus still in the search box copies the first hit.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(docs + "/A.TXT:2:two find"));
-    // The match is marked in the text column.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(docs + "/A.TXT:2:two\tfind"));
+    // The match is marked in the text column, past the tab stop.
     const QModelIndex text = table().model()->index(0, HitTableModel::TextColumn);
-    EXPECT_EQ(text.data(HitTableModel::MarkedRangesRole).toList(), QVariantList{QPoint(4, 4)});
+    EXPECT_EQ(text.data().toString(), QStringLiteral("two     find"));
+    EXPECT_EQ(text.data(HitTableModel::MarkedRangesRole).toList(), QVariantList{QPoint(8, 4)});
 }
 
 TEST_F(DesktopWindow, SeveralSelectedHitsCopyAndF3WalksThem)
