@@ -1,25 +1,27 @@
-#include "search/SearchedFiles.h"
+#include "run/TreeFiles.h"
 
-#include "app/ProgramState.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
-#include "platform/FileList.h"
+#include "platform/FileNames.h"
 #include "platform/OpenDirectory.h"
 #include "platform/PathParts.h"
-#include "search/SearchProgress.h"
-#include "search/SearchRun.h"
+#include "run/SearchOutcome.h"
+#include "run/SearchProgress.h"
+#include "run/SearchRequest.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace merivand {
 
 namespace {
 
 // The error of a file of the chosen directory when the directory at its
-// path is no longer the one listed: `error` from FileList::changeAtItsPath.
+// path is no longer the one held open: `error` from changeAtPath.
 [[noreturn]] void throwChangedDirectory(int error, std::string_view directory, std::string_view path)
 {
     if (error == ESTALE)
@@ -28,34 +30,64 @@ namespace {
     throwInOutError(error, toHostName(path).value_or(std::string()));
 }
 
-} // namespace
-
-SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress)
-    : state_(state), inputs_(inputs), progress_(progress), entries_(inputs.fileList.names().size())
+// 0 while `path` still names the directory held open as `open` (by device
+// and inode); else what stands for the change: the errno of a path that
+// names nothing now (ENOENT, say; ENOENT too for no directory held), or
+// ESTALE for another entry in the directory's place.
+int changeAtPath(std::string_view path, const OpenDirectory* open)
 {
-    progress_.filesListed = static_cast<std::int64_t>(entries_);
-    progress_.walksDirectories = inputs.rules.subfolders;
-    // The chosen directory is the one the file list listed, held open since:
-    // its files are opened relative to it, and the walk and its threads read
-    // it through it.  It is never opened by its path again.  The hits name
-    // it by its path, though: when that names another directory now (or
-    // none), the run ends at its first file with the error of a changed
-    // entry (at once when it lists none), as a file changed since its
-    // listing ends it.
-    const FileList& list = inputs.fileList;
-    chosenPrefix_ = joinDirectoryAndName(list.directory(), "");
-    WalkSeam::reached(list.directory());
-    chosenError_ = list.changeAtItsPath();
-    if (chosenError_ != 0 && entries_ == 0)
-        throwChangedDirectory(chosenError_, list.directory(), chosenPrefix_);
-    if (chosenError_ != 0)
-        return;
-    chosen_ = list.listedDirectory();
-    if (inputs.rules.subfolders)
-        walk_.emplace(list.directory(), chosen_, list.mask());
+    const std::optional<std::string> host = toHostName(path);
+    struct stat atPath {};
+    struct stat held {};
+    if (!open || !host || ::fstat(open->fd(), &held) != 0)
+        return ENOENT;
+    if (::stat(host->c_str(), &atPath) != 0)
+        return errno;
+    return atPath.st_dev == held.st_dev && atPath.st_ino == held.st_ino ? 0 : ESTALE;
 }
 
-int SearchedFiles::unreachableError(std::string_view path) const
+} // namespace
+
+TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress) : progress_(progress)
+{
+    progress_.walksDirectories = request.rules.subfolders;
+    chosenPrefix_ = joinDirectoryAndName(request.directory, "");
+    directoryPath_ = request.directory;
+    chosen_ = request.open || request.names ? request.open : OpenDirectory::open(request.directory);
+    listChosen(request);
+    // The hits name the chosen directory by its path: when that names
+    // another directory now (or none), the run ends at its first file with
+    // the error of a changed entry (at once when it lists none), as a file
+    // changed since its listing ends it.
+    WalkSeam::reached(request.directory);
+    chosenError_ = changeAtPath(request.directory, chosen_.get());
+    if (chosenError_ != 0 && names_->empty() && listingError_ == 0)
+        throwChangedDirectory(chosenError_, request.directory, chosenPrefix_);
+    if (chosenError_ != 0) {
+        chosen_.reset();
+        return;
+    }
+    directory_ = chosen_;
+    if (request.rules.subfolders)
+        walk_.emplace(request.directory, chosen_, request.mask);
+}
+
+void TreeFiles::listChosen(const SearchRequest& request)
+{
+    if (request.names) {
+        names_ = request.names;
+    } else if (chosen_) {
+        FileListing listing = listFiles(*chosen_, request.mask);
+        listed_ = std::move(listing.names);
+        listingError_ = listing.readError;
+    } else {
+        listingError_ = errno != 0 ? errno : ENOENT;
+    }
+    chosenCount_ = names_->size();
+    progress_.filesListed += static_cast<std::int64_t>(names_->size());
+}
+
+int TreeFiles::unreachableError(std::string_view path) const
 {
     // No byte of a name is "/", nor the second byte of a double-byte
     // character.
@@ -64,25 +96,11 @@ int SearchedFiles::unreachableError(std::string_view path) const
     return chosenError_ != 0 && inChosen ? chosenError_ : 0;
 }
 
-const std::string* SearchedFiles::next(const std::function<bool()>& goOn)
+const std::string* TreeFiles::next(const std::function<bool()>& goOn)
 {
-    FileList& list = inputs_.fileList;
-    if (inList_) {
-        if (listTurns_ > 0) {
-            state_.fileIndex = static_cast<std::int16_t>(listTurns_);
-            list.select(listTurns_);
-        }
-        if (list.selectedIndex() == listTurns_) {
-            ++listTurns_;
-            directory_ = chosen_;
-            path_ = list.selectedFullPath();
-            return &path_;
-        }
-        inList_ = false;
-    }
-    if (!walk_)
+    if (!walk_ && nextName_ == names_->size())
         return nullptr;
-    for (std::size_t walked = 0; nextName_ == names_.size(); ++walked) {
+    for (std::size_t walked = 0; nextName_ == names_->size(); ++walked) {
         if (walked > 0 && walked % kDirectoriesBetweenQuestions == 0 && goOn && !goOn()) {
             stopped_ = true;
             return nullptr;
@@ -94,32 +112,16 @@ const std::string* SearchedFiles::next(const std::function<bool()>& goOn)
         ++directoryNumber_;
         directoryPath_ = std::move(directory->path);
         directory_ = std::move(directory->open);
-        names_ = std::move(directory->fileNames);
+        listed_ = std::move(directory->fileNames);
+        names_ = &listed_;
         nextName_ = 0;
-        progress_.filesListed += static_cast<std::int64_t>(names_.size());
+        progress_.filesListed += static_cast<std::int64_t>(listed_.size());
     }
-    path_ = joinDirectoryAndName(directoryPath_, names_[nextName_++].view());
+    path_ = joinDirectoryAndName(directoryPath_, (*names_)[nextName_++].view());
     return &path_;
 }
 
-const std::shared_ptr<const OpenDirectory>& SearchedFiles::directoryFor(std::string_view path) const
-{
-    static const std::shared_ptr<const OpenDirectory> none;
-    return path == path_ ? directory_ : none;
-}
-
-void SearchedFiles::returnTo(std::size_t index, const std::string& path)
-{
-    const int fileIndex = static_cast<int>(std::min(index, entries_));
-    state_.fileIndex = static_cast<std::int16_t>(fileIndex);
-    inputs_.fileList.select(fileIndex);
-    if (index < entries_ && inputs_.fileList.selectedIndex() == fileIndex)
-        inputs_.setEdit1(inputs_.fileList.selectedFullPath());
-    else if (index >= entries_)
-        inputs_.setEdit1(path);
-}
-
-std::vector<std::string> SearchedFiles::firstSkippedFiles() const
+std::vector<std::string> TreeFiles::firstSkippedFiles() const
 {
     std::lock_guard lock(skippedMutex_);
     std::vector<std::string> paths;
@@ -128,7 +130,7 @@ std::vector<std::string> SearchedFiles::firstSkippedFiles() const
     return paths;
 }
 
-void SearchedFiles::skipFile(std::size_t index, std::string_view path)
+void TreeFiles::skipFile(std::size_t index, std::string_view path)
 {
     ++skippedFiles_;
     std::lock_guard lock(skippedMutex_);
@@ -136,10 +138,10 @@ void SearchedFiles::skipFile(std::size_t index, std::string_view path)
     // in the run's order, as the one-thread run meets them.
     const auto later = std::find_if(firstSkipped_.begin(), firstSkipped_.end(),
                                     [&](const auto& skipped) { return skipped.first > index; });
-    if (later == firstSkipped_.end() && firstSkipped_.size() == kFilesNamed)
+    if (later == firstSkipped_.end() && firstSkipped_.size() == SearchOutcome::kFilesNamed)
         return;
     firstSkipped_.insert(later, {index, std::string(path)});
-    if (firstSkipped_.size() > kFilesNamed)
+    if (firstSkipped_.size() > SearchOutcome::kFilesNamed)
         firstSkipped_.pop_back();
 }
 
@@ -164,7 +166,7 @@ std::string_view nameIn(std::string_view path)
 
 // A path too long for the host is opened by its name all the same, and
 // refused: no program that opens a hit by its path could open the file.
-HostFile openInPlace(std::string_view path, int directoryFd, const SearchedFiles& files)
+HostFile openInPlace(std::string_view path, int directoryFd, const TreeFiles& files)
 {
     if (directoryFd < 0) {
         if (const int error = files.unreachableError(path))
@@ -179,7 +181,7 @@ HostFile openInPlace(std::string_view path, int directoryFd, const SearchedFiles
 } // namespace
 
 std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
-                                         SearchedFiles& files)
+                                         TreeFiles& files)
 {
     try {
         return openInPlace(path, directoryFd, files);
