@@ -1,67 +1,24 @@
 // A backslash typed into the search box, as it is drawn: with the UTF-8
 // code page a backslash, with Shift JIS the yen sign that 0x5C is there.
 // The box's pixels are compared with renderings of the two glyphs.
+#include "support/GlyphInk.h"
 #include "support/SearchWindowFixture.h"
-
 #include "widgets/Fonts.h"
 #include "widgets/StandardBoxes.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QMessageBox>
 #include <QLineEdit>
-#include <QPainter>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-
-#include <cstdlib>
 
 namespace merivand {
 namespace {
 
-constexpr int kSide = 24; // the side the glyphs are compared at
-
-// The ink of `image`, the pixels where it differs from `background`: their
-// bounding box cut out of `image` and scaled to kSide x kSide, as grey
-// levels.
-QImage inkOf(const QImage& image, const QImage& background)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (std::abs(qGray(image.pixel(x, y)) - qGray(background.pixel(x, y))) > 64)
-                box |= QRect(x, y, 1, 1);
-    if (box.isEmpty())
-        return {};
-    return image.copy(box).convertToFormat(QImage::Format_Grayscale8).scaled(kSide, kSide, Qt::IgnoreAspectRatio,
-                                                                           Qt::SmoothTransformation);
-}
-
-// `text` drawn in `family` at `pixels`, its ink as inkOf gives it.
-QImage rendering(const QString& text, const QString& family, int pixels)
-{
-    QImage canvas(4 * pixels, 2 * pixels, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    const QImage blank = canvas;
-    QPainter painter(&canvas);
-    QFont font(family);
-    font.setPixelSize(pixels);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(canvas.rect(), Qt::AlignCenter, text);
-    painter.end();
-    return inkOf(canvas, blank);
-}
-
-int distance(const QImage& a, const QImage& b)
-{
-    int sum = 0;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
-    return sum;
-}
+using test::inkOf;
+using test::looksLikeABackslash;
 
 class SearchBoxBackslash : public test::SearchWindowFixture {
 protected:
@@ -88,18 +45,6 @@ protected:
 
     int pixels_ = 0;
 };
-
-// Whether `drawn` is the backslash rather than the yen sign, each drawn in
-// `pixels` by a face that has both glyphs.
-bool looksLikeABackslash(const QImage& drawn, int pixels)
-{
-    const QImage backslash = rendering(QStringLiteral("\\"), QStringLiteral("Noto Sans Mono CJK JP"), pixels);
-    const QImage yen = rendering(QStringLiteral("\u00a5"), QStringLiteral("Noto Sans Mono CJK JP"), pixels);
-    EXPECT_FALSE(backslash.isNull());
-    EXPECT_FALSE(yen.isNull());
-    EXPECT_GT(distance(backslash, yen), 0);
-    return distance(drawn, backslash) < distance(drawn, yen);
-}
 
 TEST_F(SearchBoxBackslash, IsABackslashWithUtf8AndAYenSignWithShiftJis)
 {
