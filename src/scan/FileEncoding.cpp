@@ -172,18 +172,16 @@ Reading readEucJp(std::string_view bytes, bool wholeFile)
 constexpr std::size_t kShortFile = 32;
 
 // A character that a UTF-8 reading of a short Japanese file gives by
-// chance rather than by intent: C1 controls and the rarer Latin-1 signs
-// (U+0080-U+00BF but NBSP © ® ° ± µ ·), the Latin letters beyond Latin-1,
-// the IPA and the combining marks (U+0100-U+036F), the Coptic letters of
-// the Greek block (U+03E2-U+03FF), and the scripts from Armenian to NKo
-// (U+0530-U+07FF): two-byte sequences that are kanji of EUC-JP (物, CA AA,
-// is U+02AA).  Latin-1 letters, Greek and Cyrillic are not rare: é stays
-// UTF-8.
+// chance rather than by intent: C1 controls (U+0080-U+009F), the Latin
+// letters beyond Latin-1, the IPA and the combining marks (U+0100-U+036F),
+// the Coptic letters of the Greek block (U+03E2-U+03FF), and the scripts
+// from Armenian to NKo (U+0530-U+07FF): two-byte sequences that are kanji
+// of EUC-JP (物, CA AA, is U+02AA).  The Latin-1 letters and signs (é, ¥,
+// £), Greek and Cyrillic are not rare: a short file of them stays UTF-8.
 bool isRareUtf8Character(unsigned code)
 {
-    if (code >= 0x80 && code <= 0xBF)
-        return std::string_view("\xA0\xA9\xAE\xB0\xB1\xB5\xB7").find(static_cast<char>(code)) == std::string_view::npos;
-    return (code >= 0x100 && code <= 0x36F) || (code >= 0x3E2 && code <= 0x3FF) || (code >= 0x530 && code <= 0x7FF);
+    return (code >= 0x80 && code <= 0x9F) || (code >= 0x100 && code <= 0x36F) || (code >= 0x3E2 && code <= 0x3FF)
+        || (code >= 0x530 && code <= 0x7FF);
 }
 
 bool holdsRareUtf8Character(std::string_view bytes)

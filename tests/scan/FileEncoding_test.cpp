@@ -140,9 +140,21 @@ TEST(DetectEncoding, TellsShortFilesOfJapaneseWords)
             }
         }
         SCOPED_TRACE(nameOf(encoding));
+        // 98.8 % of the EUC-JP files were told right before.
         EXPECT_GT(files, 1000u);
-        EXPECT_GE(told * 1000, files * 995) << told << " of " << files;
+        EXPECT_GE(told * 1000, files * 993) << told << " of " << files;
     }
+}
+
+// A short file of Latin-1 letters and signs stays UTF-8; one character
+// that reads as IPA in UTF-8 is EUC-JP's kanji.
+TEST(DetectEncoding, ShortFilesOfLatinOneStayUtf8)
+{
+    EXPECT_EQ(detectEncoding("\xCA\xAA", true).encoding, FileEncoding::EucJp);      // 物
+    EXPECT_EQ(detectEncoding("\xCA\xAA\r\n", true).encoding, FileEncoding::EucJp);
+    EXPECT_EQ(detectEncoding("\xCA\xAA", false).encoding, FileEncoding::Utf8);      // the start of a longer file
+    for (const char* text : {"\xC2\xA5" "1000 yen\r\n", "caf\xC3\xA9", "Espa\xC3\xB1" "a", "\xC2\xA9 2027", "\xCE\xB1"})
+        EXPECT_EQ(detectEncoding(text, true).encoding, FileEncoding::Utf8) << text;
 }
 
 TEST(LooksBinary, ANulInTheStartOfAFileThatIsNotUtf16)
