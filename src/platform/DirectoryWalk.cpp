@@ -3,6 +3,7 @@
 #include "platform/FileNames.h"
 #include "platform/PathParts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <utility>
@@ -19,16 +20,29 @@ bool isOnDevice(const OpenDirectory& directory, dev_t device)
 
 } // namespace
 
-DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask)
-    : mask_(std::move(mask)), top_(OpenDirectory::open(top))
+DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask, WalkFilter* filter)
+    : mask_(std::move(mask)), filter_(filter), top_(OpenDirectory::open(top))
 {
     struct stat status {};
     if (!top_ || ::fstat(top_->fd(), &status) != 0)
         return;
     device_ = status.st_dev;
-    std::optional<std::vector<std::string>> subdirectories = readWalkedSubdirectoryNames(*top_, device_);
+    const bool hidden = filter_ && filter_->listsHidden();
+    std::optional<std::vector<std::string>> subdirectories = readWalkedSubdirectoryNames(*top_, device_, hidden);
+    WalkedDirectory walked{{}, subdirectories.value_or(std::vector<std::string>())};
+    sift(0, top, *top_, walked);
     if (subdirectories)
-        levels_.push_back({top, top_, std::move(*subdirectories)});
+        levels_.push_back({top, top_, std::move(walked.subdirectories)});
+}
+
+void DirectoryWalk::sift(std::size_t depth, const std::string& path, const OpenDirectory& open,
+                         WalkedDirectory& walked)
+{
+    if (!filter_)
+        return;
+    filter_->enter(depth, path, open);
+    std::erase_if(walked.subdirectories, [this](const std::string& name) { return !filter_->keepsFolder(name); });
+    std::erase_if(walked.files.names, [this](const ShortString& name) { return !filter_->keepsFile(name.view()); });
 }
 
 std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
@@ -51,11 +65,12 @@ std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
             continue; // swapped for a link (or a file) since the listing: not a directory of the tree
         std::optional<WalkedDirectory> walked;
         if (open && isOnDevice(*open, device_))
-            walked = readWalkedDirectory(*open, mask_, device_);
+            walked = readWalkedDirectory(*open, mask_, device_, filter_ && filter_->listsHidden());
         if (!walked) {
             ++skipped_;
             continue;
         }
+        sift(levels_.size(), directory, *open, *walked);
         // The names of the level above stay only as long as it has some
         // left; a finished one is dropped at once.
         levels_.push_back({directory, open, std::move(walked->subdirectories)});

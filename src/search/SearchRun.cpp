@@ -1,6 +1,7 @@
 #include "search/SearchRun.h"
 
 #include "app/ProgramState.h"
+#include "exclude/LeaveOut.h"
 #include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -385,6 +387,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     // An invalid pattern is reported before any work file is touched.
     if (scanRules.regex)
         PatternSearch(searchString.view(), inputs.caseSensitive, scanRules);
+    std::unique_ptr<LeaveOut> leaveOut = LeaveOut::forRules(inputs.rules.leaveOut);
     requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);
     state.jointFile.bind(state.paths.jointFile.view());
@@ -407,7 +410,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     // only bound: it is searched like any other file.
     const std::vector<HostFile::FileIdentity> workFiles{state.dataFile.identity(), state.jointFile.identity()};
     Watch watch(inputs.observer);
-    SearchedFiles files(state, inputs, watch.progress);
+    SearchedFiles files(state, inputs, watch.progress, leaveOut.get());
     WorkFileSink sink(state, watch.progress);
     RunScope run{state, inputs, searchString, scanRules, workFiles, watch, files, sink};
     bool completed = false;
@@ -424,6 +427,8 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
         inputs.reportSkipped(files.skippedDirectories(), files.skippedFiles(), files.firstSkippedFiles());
     if (run.binaryFiles > 0 && inputs.reportBinary)
         inputs.reportBinary(run.binaryFiles);
+    if (leaveOut && leaveOut->count().any() && inputs.reportLeftOut)
+        inputs.reportLeftOut(leaveOut->count());
     return completed ? SearchRunResult::Completed : SearchRunResult::Stopped;
 }
 

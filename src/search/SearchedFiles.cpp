@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
+#include "platform/FileNames.h"
 #include "platform/OpenDirectory.h"
 #include "platform/PathParts.h"
 #include "search/SearchProgress.h"
@@ -16,16 +17,19 @@
 
 namespace merivand {
 
-SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress)
-    : state_(state), inputs_(inputs), progress_(progress), entries_(inputs.fileList.names().size())
+SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress,
+                             WalkFilter* filter)
+    : state_(state), inputs_(inputs), progress_(progress), filter_(filter), entries_(inputs.fileList.names().size())
 {
     progress_.filesListed = static_cast<std::int64_t>(entries_);
     progress_.walksDirectories = inputs.rules.subfolders;
     // The chosen directory is held open from the start (by the walk, with
     // Subfolders), so that its own files are opened relative to it too.
     if (inputs.rules.subfolders)
-        walk_.emplace(inputs.fileList.directory(), inputs.fileList.mask());
+        walk_.emplace(inputs.fileList.directory(), inputs.fileList.mask(), filter_);
     chosen_ = walk_ ? walk_->top() : OpenDirectory::reach(inputs.fileList.directory());
+    if (filter_ && !walk_ && chosen_)
+        filter_->enter(0, inputs.fileList.directory(), *chosen_);
     if (!chosen_)
         chosenError_ = errno != 0 ? errno : ENOENT;
     chosenPrefix_ = joinDirectoryAndName(inputs.fileList.directory(), "");
@@ -40,23 +44,45 @@ int SearchedFiles::unreachableError(std::string_view path) const
     return chosenError_ != 0 && inChosen ? chosenError_ : 0;
 }
 
-const std::string* SearchedFiles::next(const std::function<bool()>& goOn)
+bool SearchedFiles::nextInList()
 {
     FileList& list = inputs_.fileList;
-    if (inList_) {
+    for (;;) {
         if (listTurns_ > 0) {
             state_.fileIndex = static_cast<std::int16_t>(listTurns_);
             list.select(listTurns_);
         }
-        if (list.selectedIndex() == listTurns_) {
-            ++listTurns_;
+        if (list.selectedIndex() != listTurns_)
+            return false;
+        ++listTurns_;
+        if (!filter_ || filter_->keepsFile(list.names()[listTurns_ - 1].view()))
+            return true;
+    }
+}
+
+void SearchedFiles::listHiddenOfChosen()
+{
+    if (!filter_ || !filter_->listsHidden() || !chosen_)
+        return;
+    names_ = readHiddenFileNames(*chosen_, inputs_.fileList.mask());
+    std::erase_if(names_, [this](const ShortString& name) { return !filter_->keepsFile(name.view()); });
+    directoryPath_ = inputs_.fileList.directory();
+    directory_ = chosen_;
+    progress_.filesListed += static_cast<std::int64_t>(names_.size());
+}
+
+const std::string* SearchedFiles::next(const std::function<bool()>& goOn)
+{
+    if (inList_) {
+        if (nextInList()) {
             directory_ = chosen_;
-            path_ = list.selectedFullPath();
+            path_ = inputs_.fileList.selectedFullPath();
             return &path_;
         }
         inList_ = false;
+        listHiddenOfChosen();
     }
-    if (!walk_)
+    if (!walk_ && nextName_ == names_.size())
         return nullptr;
     for (std::size_t walked = 0; nextName_ == names_.size(); ++walked) {
         if (walked > 0 && walked % kDirectoriesBetweenQuestions == 0 && goOn && !goOn()) {

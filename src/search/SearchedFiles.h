@@ -3,6 +3,7 @@
 #include "platform/DirectoryWalk.h"
 #include "platform/HostFile.h"
 #include "platform/ShortString.h"
+#include "platform/WalkFilter.h"
 
 #include <atomic>
 #include <cstddef>
@@ -31,7 +32,11 @@ public:
     // The files named in the closing note of a run that passed files over.
     static constexpr std::size_t kFilesNamed = 5;
 
-    SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress);
+    // A `filter` (held, not owned) leaves out what it will of the list's
+    // entries and of the walk (platform/WalkFilter.h); one that lists hidden
+    // names has the chosen directory's hidden files follow the list's.
+    SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress,
+                  WalkFilter* filter = nullptr);
 
     // Directories walked without a file between two questions to `goOn`.
     static constexpr std::size_t kDirectoriesBetweenQuestions = 64;
@@ -78,9 +83,15 @@ public:
     void skipFile(std::size_t index, std::string_view path);
 
 private:
+    // The next entry of the file list that the filter keeps; false at the list's end.
+    bool nextInList();
+    // The chosen directory's hidden files, when the filter lists them.
+    void listHiddenOfChosen();
+
     ProgramState& state_;
     SearchRunInputs& inputs_;
     SearchProgress& progress_;
+    WalkFilter* filter_;
     const std::size_t entries_; // the file list's entries
     bool inList_ = true;
     bool stopped_ = false;
