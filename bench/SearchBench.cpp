@@ -4,8 +4,12 @@
 //              --data FILE --joint FILE
 //
 // Runs the program's search run over DIR, listed as the file list lists it
-// (mask "*.*"), with STRING taken as bytes, and writes the hits to the two
-// files exactly as the run writes DataFile and JointFile.  Prints one line:
+// (mask "*.*"), with STRING, and writes the hits to the two files exactly
+// as the run writes DataFile and JointFile.  STRING is text as a terminal
+// gives it, UTF-8, put into the code page as the search box's text is; a
+// string with a character that the code page has no form for is refused
+// before anything is written, as the search window refuses it.  A STRING
+// that is no UTF-8 is taken as the bytes it is.  Prints one line:
 // the number of hits ("-" when DATA is no regular file), the number of
 // files listed and the seconds taken.
 // --threads N scans on N threads (1: one file after the other); by default
@@ -13,6 +17,7 @@
 // On an error prints the message the error box would show and exits 1.
 
 #include "app/ProgramState.h"
+#include "platform/CharacterBytes.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileList.h"
@@ -111,6 +116,24 @@ std::string programPath(const std::string& hostPath)
     return *bytes;
 }
 
+bool isUtf8(std::string_view text)
+{
+    for (std::size_t length = 0; !text.empty(); text.remove_prefix(length))
+        if ((length = wellFormedUtf8Length(text)) == 0)
+            return false;
+    return true;
+}
+
+// The search string in the code page, as the search box's text becomes it.
+std::string searchBytes(const std::string& argument)
+{
+    if (!isUtf8(argument))
+        return argument;
+    if (const std::optional<std::string> character = firstCharacterWithoutForm(argument))
+        throw EUnsearchableCharacter(*character);
+    return fromDisplayUtf8(argument);
+}
+
 // The hits the run wrote to DataFile, as text: its lines never hold a CR,
 // so its CRs count them.  Only a regular file can be read back, and only as
 // far as its length: a device such as /dev/null or /dev/full keeps nothing
@@ -140,6 +163,7 @@ int run(const Arguments& arguments)
 {
     if (arguments.utf8)
         setActiveCodePage(CodePage::Utf8);
+    const std::string searchString = searchBytes(arguments.searchString);
     ProgramState state;
     state.paths.dataFile = ShortString(programPath(arguments.dataFile));
     state.paths.jointFile = ShortString(programPath(arguments.jointFile));
@@ -158,13 +182,14 @@ int run(const Arguments& arguments)
     const std::size_t files = fileList.names().size();
     std::string edit1;
     SearchRunInputs inputs{
-        .comboText = ShortString(arguments.searchString),
+        .comboText = ShortString(searchString),
         .caseSensitive = arguments.caseSensitive,
         .fileList = fileList,
         .setEdit1 = [&](const std::string& text) { edit1 = text; },
         .edit1 = [&] { return edit1; },
         .threads = arguments.threads > 0 ? arguments.threads : defaultSearchThreads(),
         .rules = arguments.rules,
+        .typedBytes = arguments.searchString.size(),
     };
     SearchRunResult result = runSearch(state, inputs);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
@@ -195,6 +220,9 @@ int main(int argc, char** argv)
                                                                                 : merivand::defaultSearchThreads()));
     try {
         return merivand::run(*arguments);
+    } catch (const merivand::EUnsearchableCharacter& error) {
+        std::cerr << error.shownMessage() << merivand::toDisplayUtf8(merivand::programText("。")) << '\n';
+        return 1;
     } catch (const merivand::ProgramError& error) {
         std::cerr << merivand::toDisplayUtf8(error.message() + merivand::programText("。")) << '\n';
         return 1;

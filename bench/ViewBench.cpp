@@ -50,6 +50,7 @@ double secondsSince(Clock::time_point start)
 class PrintedBoxes : public merivand::MessageBoxes {
 public:
     void showError(const std::string& message) override { print("error", message); }
+    void showUtf8Error(const std::string& message) override { print("error", message); }
     void showWarning(const std::string& text) override { print("warning", text); }
     void showNote(const std::string& text) override { print("note", text); }
     int shown = 0;

@@ -31,7 +31,9 @@ fi
 
 dir=${XDG_DATA_HOME:-$HOME/.local/share}/merivand/editors/$name
 link=$(basename -- "$program")
-mkdir -p -- "$dir"
+# Every folder made here is the user's alone, whatever the umask: another
+# user who may change one could have the link lead to a program of theirs.
+(umask 077 && mkdir -p -- "$dir")
 ln -sfn -- "$target" "$dir/$link"
 echo "EditorDir=$dir/"
 echo "EditorPGM=$link"

@@ -5,10 +5,9 @@
 # example (examples/merivand.INI, or the EXAMPLE given) with /home/you
 # replaced by the user's home, and the work files in a per-user folder,
 # ${XDG_DATA_HOME:-~/.local/share}/merivand/, which is created for the
-# user alone (0700); the paths are written in Shift JIS, or, for a path
-# whose Shift JIS form does not convert back to it (an accented letter,
-# or "¥", which Shift JIS holds as "\"), as they are with CodePage=65001
-# on.  A relative XDG_DATA_HOME is ignored, as the XDG base-directory
+# user alone (0700).  The file turns CodePage=65001 on (UTF-8, with a
+# comment saying what that changes), so the paths are written as they
+# are.  A relative XDG_DATA_HOME is ignored, as the XDG base-directory
 # rules say.  A home that a settings line cannot hold (a control
 # character, a CR or LF among them, or not an absolute path) is refused
 # with a message.  The external editor stays off (EditorUse=0).  The
@@ -47,28 +46,28 @@ fi
 data_home=${XDG_DATA_HOME:-}
 is_settings_path "$data_home" || data_home=$home/.local/share
 data=$data_home/merivand
-[ -d "$data" ] || mkdir -p -m 700 -- "$data"
+# Every folder made here is the user's alone whatever the umask (mkdir
+# -p -m would set the mode of the last one only).
+[ -d "$data" ] || (umask 077 && mkdir -p -- "$data")
 
 # Escapes a text for the replacement side of a sed s|||.
 replacement() { printf '%s' "$1" | sed 's/[|&\\]/\\&/g'; }
 
-# The program reads the file in its code page, Shift JIS, so the paths put
-# into it are written in Shift JIS, when that form converts back to the
-# very path.  A path without one (an accented letter, say, or "¥") is kept
-# as it is and the file is made UTF-8 with CodePage=65001, the one code
-# page that holds every host path.
-shift_jis() {
-  local bytes
-  bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t CP932 2>/dev/null) || return 1
-  [ "$(printf '%s' "$bytes" | iconv -f CP932 -t UTF-8 2>/dev/null)" = "$1" ] || return 1
-  printf '%s' "$bytes"
-}
-code_page=()
-if ! home_bytes=$(shift_jis "$home") || ! data_bytes=$(shift_jis "$data"); then
-  home_bytes=$home
-  data_bytes=$data
-  code_page=(-e 's|^;CodePage=65001$|CodePage=65001|')
-fi
+# The user's file is UTF-8 (CodePage=65001): every path and every search
+# string has a form there, "¥" and "\" stay two characters, and the
+# windows draw "\" as a backslash.  The example's commented line becomes
+# the key, with the comment above it saying what it changes.
+comment=(
+  '; On in this file: the search string, the hit lines that the work'
+  '; files hold, the file names and this file are UTF-8, so every character'
+  '; can be searched for ("¥" and "\" are two characters) and the windows'
+  '; draw "\" as a backslash.  Shift JIS and EUC-JP files are still found'
+  '; ([Search] DetectEncoding).  A ";" before the line brings Shift JIS back.'
+)
+lines=
+for line in "${comment[@]}"; do
+  lines+="$(replacement "$line")\n"
+done
 
 tmp=$(mktemp -- "$dest.XXXXXX")
 trap 'rm -f -- "$tmp"' EXIT
@@ -76,12 +75,13 @@ trap 'rm -f -- "$tmp"' EXIT
 # first as a mark (a control byte, which no path here holds), so that the
 # home put in next is never itself taken for /home/you.
 sed -e "/^;/!s|/home/you/.local/share/merivand|\x01|g" \
-    -e "/^;/!s|/home/you|$(replacement "$home_bytes")|g" \
-    -e "/^;/!s|\x01|$(replacement "$data_bytes")|g" \
+    -e "/^;/!s|/home/you|$(replacement "$home")|g" \
+    -e "/^;/!s|\x01|$(replacement "$data")|g" \
     -e 's|^EditorUse=.*|EditorUse=0|' \
     -e 's/^\(AnyLineEnd\|WholeLine\|WholeCharacters\|Subfolders\|DetectEncoding\|SkipBinary\)=.*/\1=1/' \
     -e 's/^Desktop=.*/Desktop=1/' \
-    "${code_page[@]}" "$example" > "$tmp"
+    -e "s|^;CodePage=65001\$|${lines}CodePage=65001|" \
+    "$example" > "$tmp"
 chmod 644 -- "$tmp"
 # Links rather than renames, so that a file that appeared meanwhile stays.
 ln -- "$tmp" "$dest" 2>/dev/null || true

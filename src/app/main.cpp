@@ -8,6 +8,7 @@
 #include "app/TextLocale.h"
 #include "platform/CodePage.h"
 #include "platform/ProcessLimits.h"
+#include "platform/ProfileFile.h"
 #include "search/SearchHistoryFile.h"
 #include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
@@ -104,6 +105,9 @@ int main(int argc, char* argv[])
     // same settings file as every other setting.
     const std::string hostSettings = commandLine.settingsFile ? absoluteHostPath(*commandLine.settingsFile)
                                                               : hostSettingsPath(hostExecutable);
+    if (isRefusedProfile(hostSettings))
+        return showStartError(argc, argv, "設定ファイル " + hostSettings
+            + " は他のユーザーのファイルか、他のユーザーが書き込めるファイルです。自分だけが書き込めるようにして下さい");
     setActiveCodePage(readStartCodePage(hostSettings));
 
     // No argument reaches Qt: the program reads its own.

@@ -195,6 +195,19 @@ std::string fromDisplayUtf8(std::string_view utf8)
     return bytes ? *std::move(bytes) : std::string();
 }
 
+std::optional<std::string> firstCharacterWithoutForm(std::string_view utf8)
+{
+    if (activeCodePage() == CodePage::Utf8)
+        return std::nullopt;
+    while (!utf8.empty()) {
+        const std::string_view character = utf8.substr(0, utf8CharacterLength(utf8));
+        utf8.remove_prefix(character.size());
+        if (!utf8ToShiftJis().convert(character, OnInvalid::Fail, {}, badUtf8Length))
+            return std::string(character);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> toHostName(std::string_view programBytes)
 {
     // No host name can hold a NUL byte.

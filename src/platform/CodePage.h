@@ -26,6 +26,12 @@ std::string toDisplayUtf8(std::string_view programBytes);
 // code page become "?".
 std::string fromDisplayUtf8(std::string_view utf8);
 
+// The first character of `utf8` (a widget's text) that has no form in the
+// code page, as its UTF-8 bytes; none when every character has one (always
+// with UTF-8).  A character that converts one way only has a form: "¥" is
+// Shift JIS 0x5C, which the platform's fonts draw as a yen sign.
+std::optional<std::string> firstCharacterWithoutForm(std::string_view utf8);
+
 // Program bytes to a host file name (the locale's encoding, UTF-8), or
 // nothing when the bytes do not decode.
 std::optional<std::string> toHostName(std::string_view programBytes);

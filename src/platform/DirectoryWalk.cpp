@@ -21,14 +21,22 @@ bool isOnDevice(const OpenDirectory& directory, dev_t device)
 } // namespace
 
 DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask, WalkFilter* filter)
-    : mask_(std::move(mask)), filter_(filter), top_(OpenDirectory::open(top))
+    : DirectoryWalk(top, OpenDirectory::open(top), std::move(mask), filter)
+{
+}
+
+DirectoryWalk::DirectoryWalk(const std::string& top, std::shared_ptr<const OpenDirectory> open, std::string mask,
+                             WalkFilter* filter)
+    : mask_(std::move(mask)), filter_(filter), top_(std::move(open))
 {
     struct stat status {};
     if (!top_ || ::fstat(top_->fd(), &status) != 0)
         return;
     device_ = status.st_dev;
-    const bool hidden = filter_ && filter_->listsHidden();
-    std::optional<std::vector<std::string>> subdirectories = readWalkedSubdirectoryNames(*top_, device_, hidden);
+    const std::shared_ptr<const OpenDirectory> reading = top_->again();
+    std::optional<std::vector<std::string>> subdirectories;
+    if (reading)
+        subdirectories = readWalkedSubdirectoryNames(*reading, device_, filter_ && filter_->listsHidden());
     WalkedDirectory walked{{}, subdirectories.value_or(std::vector<std::string>())};
     sift(0, top, *top_, walked);
     if (subdirectories)

@@ -50,6 +50,11 @@ public:
     // folder it leaves out is not entered.  It may have hidden names
     // walked and listed too.
     DirectoryWalk(const std::string& top, std::string mask, WalkFilter* filter = nullptr);
+    // The same below the top directory held open as `open` (the file list's
+    // listed directory, say), which it never opens by its path: it reads
+    // the top through a description of its own (OpenDirectory::again).
+    DirectoryWalk(const std::string& top, std::shared_ptr<const OpenDirectory> open, std::string mask,
+                  WalkFilter* filter = nullptr);
 
     // The next directory, or nothing once the tree is done.  A directory
     // that cannot be listed or searched is not given: it is passed over and

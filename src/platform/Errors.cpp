@@ -4,6 +4,8 @@
 #include "platform/HostFile.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace merivand {
@@ -27,6 +29,31 @@ std::string directoryOf(std::string_view hostPath)
     if (slash == 0)
         return "/";
     return std::string(hostPath.substr(0, slash));
+}
+
+// "U+D55C" for the UTF-8 character `character` (one byte that is no UTF-8
+// by itself: its value).
+std::string codePointName(std::string_view character)
+{
+    auto code = static_cast<unsigned char>(character[0]);
+    std::uint32_t value = code;
+    if (character.size() > 1) {
+        value = code & (0xFFu >> (character.size() + 1));
+        for (std::size_t i = 1; i < character.size(); ++i)
+            value = (value << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(value));
+    return name;
+}
+
+// The refusal of a search string that the code page cannot hold, naming
+// the character as `named` (UTF-8).
+std::string unsearchableMessage(const std::string& named)
+{
+    const bool shiftJis = activeCodePage() != CodePage::Utf8;
+    return named + " は現在のコードページ (" + (shiftJis ? "Shift JIS" : "UTF-8") + ") で表せないため検索できません" +
+           (shiftJis ? "。CodePage=65001 にすると検索できます" : "");
 }
 
 // The errno values that have a code of their own in the message table.
@@ -82,6 +109,12 @@ std::string inOutMessage(int code)
     default:
         return otherInOutMessage(code);
     }
+}
+
+EUnsearchableCharacter::EUnsearchableCharacter(std::string_view character)
+    : ProgramError(programText(unsearchableMessage(codePointName(character)))),
+      shownMessage_(unsearchableMessage("\"" + std::string(character) + "\" (" + codePointName(character) + ")"))
+{
 }
 
 EInOutError::EInOutError(int code) : ProgramError(inOutMessage(code)), code_(code) {}

@@ -45,6 +45,21 @@ public:
     explicit EConvertError(std::string_view text);
 };
 
+// A search string holding a character that the program's code page has no
+// form for: it cannot be searched for, and is refused before anything is
+// touched.  The message names the character by its code point ("U+D55C"),
+// which every code page can write; shownMessage() names it by itself too,
+// as UTF-8, for the error box and the terminal.
+class EUnsearchableCharacter : public ProgramError {
+public:
+    // `character`: the UTF-8 bytes of one character.
+    explicit EUnsearchableCharacter(std::string_view character);
+    const std::string& shownMessage() const { return shownMessage_; }
+
+private:
+    std::string shownMessage_;
+};
+
 // A list control that cannot take another entry.
 class EOutOfResources : public ProgramError {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/TrustedPlace.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -260,6 +261,12 @@ HostFile HostFile::createKeepingBytes(std::string_view programPath)
     HostFile file(fd, std::move(hostPath));
     file.identity_ = identityOf(st);
     if (S_ISREG(st.st_mode)) {
+        // A file of another user's, or one open to others that is not ours
+        // to close, could be read or changed by them while it holds our
+        // lines: it is left as it is.
+        if (st.st_uid != ::geteuid() && !isTrustedEntry(st))
+            throw EInOutError(io::kAccessDenied, std::string(programPath)
+                + programText(" は他のユーザーのファイルか、他のユーザーが書き込めるファイルです。使えません"));
         // Two writers of one file would overwrite each other's blocks (as
         // with equal work-file paths): the second is refused, as the
         // original platform refuses a file that is open in a sharing mode
@@ -272,7 +279,7 @@ HostFile HostFile::createKeepingBytes(std::string_view programPath)
         if (!lockForWriting(file.fd_))
             throw EFileInUse(programPath);
         if ((st.st_mode & 07777) != kUsersAlone)
-            ::fchmod(file.fd_, kUsersAlone); // a file of another user's that we may write keeps its mode
+            ::fchmod(file.fd_, kUsersAlone);
     }
     return file;
 }

@@ -45,7 +45,9 @@ public:
     // file's place (its target untouched), and, with EFileInUse, a file that
     // another process holds locked.  A regular file written is mode 0600
     // whatever the umask (an existing one is made so) and stays locked
-    // (flock, exclusive) until it is closed.
+    // (flock, exclusive) until it is closed.  A regular file that is
+    // another user's (root's aside) is refused with "access denied" (5)
+    // and left as it is, and so is one of root's that others may write.
     static HostFile createForWriting(std::string_view programPath);
     // createForWriting with the truncation left to truncate(): refused,
     // locked and made 0600 alike, but holding its bytes until then.

@@ -1,6 +1,7 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/TrustedPlace.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -24,10 +25,12 @@ public:
     explicit ProfileLines(const std::string& hostPath)
     {
         // O_NONBLOCK so that opening a FIFO cannot wait; only regular files
-        // are read at all (a device could be endless).
+        // are read at all (a device could be endless), and only those that
+        // are the user's or root's and nobody else may write: what another
+        // user can change could name their folders as the work files'.
         fd_ = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat info {};
-        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || !isTrustedEntry(info))) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -216,6 +219,12 @@ std::optional<std::string> readProfileString(const std::string& hostPath, std::s
         return std::string(unquoted(trimLeft(line.substr(equals + 1))));
     }
     return std::nullopt;
+}
+
+bool isRefusedProfile(const std::string& hostPath)
+{
+    struct stat info {};
+    return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !isTrustedEntry(info);
 }
 
 } // namespace merivand

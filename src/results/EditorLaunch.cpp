@@ -4,6 +4,7 @@
 #include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/DetachedStart.h"
+#include "platform/TrustedPlace.h"
 #include "results/EditorProfile.h"
 #include "results/EditorStart.h"
 #include "results/Placeholders.h"
@@ -27,13 +28,23 @@ void writeMacroFile(ProgramState& state, const TIniFile& settings, const EditorP
     macro.close(); // complete on disk before the editor starts
 }
 
+// The macro file and the editor are written and started only from folders
+// that are the user's: another user who may change one could have the
+// macro read or the editor's link lead to a program of theirs.
+void requireTrustedEditorFolders(const EditorProfile& profile)
+{
+    for (const std::string& programPath : {macroFilePath(profile), profile.editorDir.bytes() + profile.editorPgm.bytes()})
+        if (const std::optional<std::string> hostPath = toHostName(programPath))
+            requireTrustedFolder(folderOf(*hostPath));
+}
+
 } // namespace
 
 void launchEditor(ProgramState& state)
 {
     const Activity activity(programText("エディタの起動"));
     // EditFile and LineNo from the record buffer (an empty one parses nothing).
-    const std::optional<std::int32_t> parsedLineNumber =
+    const std::optional<std::int64_t> parsedLineNumber =
         takeHitLocation(state.recordBuffer, state.editFile, state.lineNo);
 
     // Without a settings object (never while a result list is open) every
@@ -42,6 +53,7 @@ void launchEditor(ProgramState& state)
     const EditorProfile profile = readEditorProfile(settings);
 
     const ShortString lineNumberText = decimalText(editorLineNumber(state.lineNo, profile.lineNoStart, parsedLineNumber));
+    requireTrustedEditorFolders(profile);
     writeMacroFile(state, settings, profile, lineNumberText);
 
     startProgram(editorStartRequest(profile, state.editFile, lineNumberText));

@@ -13,17 +13,6 @@ namespace {
 // record is read whole.
 const SearchRules kWholeRecords{.wholeLine = true};
 
-std::int64_t lineNumberOf(std::string_view digits)
-{
-    std::int64_t number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9' || number > (std::int64_t(1) << 40))
-            return 0;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
-
 } // namespace
 
 std::string relativePath(std::string_view directory, std::string_view path)
@@ -45,14 +34,13 @@ ListedHits readListedHits(std::string_view jointPath, std::string_view directory
     joint.openForReading();
     while (!joint.atEnd()) {
         const std::string record = joint.readLine(kWholeRecords);
-        const std::size_t comma = record.rfind(',');
-        const std::string path = comma == std::string::npos ? record : record.substr(0, comma);
+        const SplitHitLocation location = splitHitLocation(record);
+        const bool hasLine = location.commaPosition > 0;
+        const std::string& path = hasLine ? location.path : record;
         auto [at, added] = fileIndex.try_emplace(path, static_cast<std::uint32_t>(listed.files.size()));
         if (added)
             listed.files.push_back(relativePath(directory, path));
-        const std::string_view digits =
-            comma == std::string::npos ? std::string_view() : std::string_view(record).substr(comma + 1);
-        listed.hits.push_back({at->second, lineNumberOf(digits)});
+        listed.hits.push_back({at->second, hasLine ? location.lineNumber.value_or(0) : 0});
     }
     joint.close();
     return listed;

@@ -7,10 +7,10 @@
 
 namespace merivand {
 
-std::int64_t editorLineNumber(std::int16_t lineNo, std::int16_t lineNoStart, std::optional<std::int32_t> parsedLineNumber)
+std::int64_t editorLineNumber(std::int16_t lineNo, std::int16_t lineNoStart, std::optional<std::int64_t> parsedLineNumber)
 {
-    if (const std::optional<std::int32_t> wide = lineNumberPast16Bits(parsedLineNumber))
-        return std::int64_t{*wide} + lineNoStart - 1;
+    if (const std::optional<std::int64_t> wide = lineNumberPast16Bits(parsedLineNumber))
+        return *wide + lineNoStart - 1;
     return low16(std::int32_t{lineNo} + lineNoStart - 1);
 }
 

@@ -22,7 +22,7 @@ inline constexpr std::string_view kLineNoPlaceholder = "%LineNo%";       // 8 by
 // line 32,767, is shifted as it is: the editor lands on the line the viewer
 // selects for the same hit.
 std::int64_t editorLineNumber(std::int16_t lineNo, std::int16_t lineNoStart,
-                              std::optional<std::int32_t> parsedLineNumber = std::nullopt);
+                              std::optional<std::int64_t> parsedLineNumber = std::nullopt);
 
 // A number in decimal: "-" for a negative one, then the digits, nothing else.
 ShortString decimalText(std::int64_t number);

@@ -6,6 +6,7 @@
 #include "results/EditorLaunch.h"
 #include "results/ListedHits.h"
 #include "results/ResultListLoad.h"
+#include "scan/HitSpans.h"
 #include "ui_Tfrm_STREDIT.h"
 #include "viewer/Tfrm_View.h"
 #include "widgets/DesktopWindow.h"
@@ -60,6 +61,7 @@ void Tfrm_STREDIT::showColumnsAndCounts()
     for (const ListedHits::Hit& hit : listed.hits)
         columns->rows.push_back({hit.file, hit.line});
     list.setRowColumns(std::move(columns));
+    list.setEntryMarks(lineMarksOfRun(state_.listRun.searchString.view(), state_.listRun.matchCase, state_.listRules));
     const std::string caption = resultCaption(static_cast<std::size_t>(list.count()), listed.files.size(),
                                               state_.listRun.stopped);
     setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));

@@ -36,8 +36,8 @@ public slots:
 
 private:
     void FormCreate();
-    // With the desktop behaviour: the file and line columns, and the counts
-    // in the caption.
+    // With the desktop behaviour: the file and line columns, the run's
+    // matches marked, and the counts in the caption.
     void showColumnsAndCounts();
 
     std::unique_ptr<Ui::Tfrm_STREDIT> ui_;

@@ -1,6 +1,9 @@
 #include "scan/FileScanner.h"
 
+#include "scan/HitSpans.h"
 #include "scan/LineReader.h"
+#include "scan/LiteralMatcher.h"
+#include "scan/MakeMatcher.h"
 #include "scan/MatchScanner.h"
 #include "scan/PatternSearch.h"
 
@@ -16,38 +19,64 @@ std::size_t streamSlot(FileEncoding encoding)
     return encoding == FileEncoding::EucJp ? 0 : encoding == FileEncoding::Utf16Le ? 1 : 2;
 }
 
-// Hands each hit on with its line converted to the program's code page.
-class ConvertingSink : public HitSink {
+// Hands each hit on in the program's code page, with its spans there: its
+// line converted when the file was searched in another encoding, and its
+// offset counted from the file's first byte.
+class HandingSink : public HitSink {
 public:
-    ConvertingSink(HitSink& sink, EncodingConverter& toProgram) : sink_(sink), toProgram_(toProgram) {}
-
-    bool hit(std::string_view line, std::int64_t lineNumber) override
+    HandingSink(HitSink& sink, HitSpans& spans, EncodingConverter* toProgram, std::uint64_t offset)
+        : sink_(sink), spans_(spans), toProgram_(toProgram), offset_(offset)
     {
-        return sink_.hit(toProgram_.convert(line, "?"), lineNumber);
+    }
+
+    bool hit(const Hit& found) override
+    {
+        Hit hit = found;
+        hit.lineOffset += offset_;
+        if (toProgram_) {
+            converted_ = toProgram_->convert(found.line, "?");
+            hit.line = converted_;
+        }
+        hit.spans = spans_.in(hit.line);
+        return sink_.hit(hit);
     }
     bool mayRead() override { return sink_.mayRead(); }
 
 private:
     HitSink& sink_;
-    EncodingConverter& toProgram_;
+    HitSpans& spans_;
+    EncodingConverter* toProgram_;
+    std::uint64_t offset_;
+    std::string converted_;
 };
 
 } // namespace
 
 // The scanner of one search string under the rules: a pattern is matched
 // line by line, anything else by the line scanner with the matcher the
-// rules pick.  None when the string has no form in the encoding searched:
-// such a file has no hit.
+// rules pick; a plain string is matched line by line too where whole lines
+// are handed on.  None when the string has no form in the encoding
+// searched: such a file has no hit.
 class FileScanner::Scanner {
 public:
     Scanner(const std::optional<std::string>& searchString, bool caseSensitive, const SearchRules& rules,
-        std::size_t blockSize)
+        std::size_t blockSize, HandOn handOn)
     {
         if (!searchString)
             return;
         if (rules.regex) {
             pattern_.emplace(*searchString, caseSensitive, rules);
-            byLine_.emplace(pattern_->matcher(), pattern_->prefilter(), pattern_->foldsPrefilter(), rules, blockSize);
+            byLine_.emplace(pattern_->matcher(), pattern_->prefilter(), pattern_->foldsPrefilter(), rules, blockSize,
+                ScanKernel::Fastest, handOn);
+        } else if (handOn == HandOn::WholeLines && rules.wholeLine) {
+            if (!makeMatcher(*searchString, caseSensitive, rules))
+                return; // no line can hold it
+            literal_.emplace(*searchString,
+                LiteralMatcher::Options{.caseSensitive = caseSensitive,
+                    .wholeCharacters = rules.wholeCharacters,
+                    .wholeWord = rules.wholeWord,
+                    .utf8 = rules.utf8});
+            byLine_.emplace(*literal_, *searchString, !caseSensitive, rules, blockSize, ScanKernel::Fastest, handOn);
         } else {
             scanner_.emplace(*searchString, caseSensitive, rules, blockSize);
         }
@@ -63,13 +92,15 @@ public:
 private:
     std::optional<LineScanner> scanner_;
     std::optional<PatternSearch> pattern_;
+    std::optional<LiteralMatcher> literal_;
     std::optional<MatchScanner> byLine_;
 };
 
 FileScanner::FileScanner(
-    std::string_view searchString, bool caseSensitive, const SearchRules& rules, std::size_t blockSize)
-    : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(blockSize),
-      own_(std::make_unique<Scanner>(std::string(searchString), caseSensitive, rules, blockSize))
+    std::string_view searchString, bool caseSensitive, const SearchRules& rules, std::size_t blockSize, HandOn handOn)
+    : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(blockSize), handOn_(handOn),
+      own_(std::make_unique<Scanner>(std::string(searchString), caseSensitive, rules, blockSize, handOn)),
+      spans_(std::make_unique<HitSpans>(searchString, caseSensitive, rules))
 {
 }
 
@@ -85,23 +116,18 @@ FileScanner::Scanner& FileScanner::scannerFor(FileEncoding searched)
         SearchRules rules = rules_;
         rules.utf8 = searched == FileEncoding::Utf8;
         other_ = std::make_unique<Scanner>(EncodingConverter(programEncoding(), searched).convertExactly(searchString_),
-            caseSensitive_, rules, blockSize_);
+            caseSensitive_, rules, blockSize_, handOn_);
         toProgram_.emplace(searched, programEncoding());
     }
     return *other_;
 }
 
-FileScanner::Outcome FileScanner::scanIn(FileEncoding searched, const ReadBlock& read, HitSink& sink)
+FileScanner::Outcome FileScanner::scanIn(
+    FileEncoding searched, std::uint64_t offset, const ReadBlock& read, HitSink& sink)
 {
     Scanner& scanner = scannerFor(searched);
-    bool completed = false;
-    if (&scanner == own_.get()) {
-        completed = scanner.scan(read, sink);
-    } else {
-        ConvertingSink converting(sink, *toProgram_);
-        completed = scanner.scan(read, converting);
-    }
-    return completed ? Outcome::Scanned : Outcome::Stopped;
+    HandingSink handing(sink, *spans_, &scanner == own_.get() ? nullptr : &*toProgram_, offset);
+    return scanner.scan(read, handing) ? Outcome::Scanned : Outcome::Stopped;
 }
 
 // Reads the start of the file that detection looks at, asking the sink
@@ -124,7 +150,7 @@ FileScanner::Outcome FileScanner::readStart(const ReadBlock& read, HitSink& sink
 FileScanner::Outcome FileScanner::scan(const ReadBlock& read, HitSink& sink)
 {
     if (!rules_.detectEncoding && !rules_.skipBinary)
-        return own_->scan(read, sink) ? Outcome::Scanned : Outcome::Stopped;
+        return scanIn(FileEncoding::AsIs, 0, read, sink);
     if (readStart(read, sink) == Outcome::Stopped)
         return Outcome::Stopped;
     const std::string_view start(start_.data(), startSize_);
@@ -145,12 +171,12 @@ FileScanner::Outcome FileScanner::scan(const ReadBlock& read, HitSink& sink)
         return wholeFile ? 0 : read(into, size);
     };
     if (!isReadAsUtf8(detection.encoding))
-        return scanIn(detection.encoding, again, sink);
+        return scanIn(detection.encoding, detection.byteOrderMark, again, sink);
     std::unique_ptr<Utf8Stream>& stream = streams_[streamSlot(detection.encoding)];
     if (!stream)
         stream = std::make_unique<Utf8Stream>(detection.encoding);
     stream->start(again);
-    return scanIn(FileEncoding::Utf8, [&](char* into, std::size_t size) { return stream->read(into, size); }, sink);
+    return scanIn(FileEncoding::Utf8, 0, [&](char* into, std::size_t size) { return stream->read(into, size); }, sink);
 }
 
 } // namespace merivand

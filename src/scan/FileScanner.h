@@ -16,6 +16,8 @@
 
 namespace merivand {
 
+class HitSpans;
+
 // The scan of one file after another for a search run: the scanner the
 // run's rules call for (a pattern is matched line by line, anything else by
 // the line scanner with the matcher the rules pick), and with
@@ -40,8 +42,9 @@ public:
     using ReadBlock = LineScanner::ReadBlock;
     enum class Outcome { Scanned, Binary, Stopped };
 
+    // `handOn`: what of a hit line is handed on (Hit.h).
     FileScanner(std::string_view searchString, bool caseSensitive, const SearchRules& rules,
-        std::size_t blockSize = LineScanner::kDefaultBlockSize);
+        std::size_t blockSize = LineScanner::kDefaultBlockSize, HandOn handOn = HandOn::Pieces);
     ~FileScanner();
 
     // Scans one file, asking `sink` before each read; Binary when it was
@@ -51,14 +54,16 @@ public:
 private:
     class Scanner;
     Scanner& scannerFor(FileEncoding searched);
-    Outcome scanIn(FileEncoding searched, const ReadBlock& read, HitSink& sink);
+    Outcome scanIn(FileEncoding searched, std::uint64_t offset, const ReadBlock& read, HitSink& sink);
     Outcome readStart(const ReadBlock& read, HitSink& sink);
 
     std::string searchString_;
     bool caseSensitive_;
     SearchRules rules_;
     std::size_t blockSize_;
+    HandOn handOn_;
     std::unique_ptr<Scanner> own_;   // the search string as typed
+    std::unique_ptr<HitSpans> spans_; // of the hit lines, in the program's code page
     std::unique_ptr<Scanner> other_; // in the other of UTF-8 and Shift JIS, made on first use
     std::optional<EncodingConverter> toProgram_; // from that other encoding
     std::array<std::unique_ptr<Utf8Stream>, 3> streams_; // EUC-JP, UTF-16 LE, UTF-16 BE

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <string_view>
+#include "scan/Hit.h"
 
 namespace merivand {
 
@@ -13,10 +12,9 @@ class HitSink {
 public:
     virtual ~HitSink() = default;
 
-    // One hit: the line as the scan hands it on (at most 255 bytes, not
-    // upper-cased; valid during the call only) and its 1-based number.
-    // False: stop the scan.
-    virtual bool hit(std::string_view line, std::int64_t lineNumber) = 0;
+    // One hit line (Hit.h: its number, offset, bytes and the spans of its
+    // matches; valid during the call only).  False: stop the scan.
+    virtual bool hit(const Hit& hit) = 0;
 
     // Asked before each read of the file's bytes.  False: stop the scan
     // there (a stop requested, the run given up).

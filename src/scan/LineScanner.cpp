@@ -73,7 +73,11 @@ bool LineScanner::searchBlock(HitSink& sink)
             reader.skipRestOfLine(); // no later match of the line lies within its head either
             continue;
         }
-        if (!sink.hit(reader.hitLine(at, size), reader.lineNumber()))
+        const Hit hit{.lineNumber = reader.lineNumber(),
+            .lineOffset = reader.lineStart(),
+            .line = reader.hitLine(at, size),
+            .spans = {}};
+        if (!sink.hit(hit))
             return false;
         reader.skipRestOfLine();
     }

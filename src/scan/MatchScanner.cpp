@@ -36,6 +36,7 @@ struct MatchScanner::File {
     std::vector<char>& buffer;
     std::size_t fill = 0;
     std::size_t pos = 0;
+    std::uint64_t base = 0; // the file offset of the buffer's first byte
     std::int64_t lineNumber = 0;
     bool last = false;
     bool passingLine = false;
@@ -54,8 +55,9 @@ struct MatchScanner::File {
 };
 
 MatchScanner::MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter,
-    const SearchRules& rules, std::size_t blockSize, ScanKernel kernel)
-    : matcher_(matcher), rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1))
+    const SearchRules& rules, std::size_t blockSize, ScanKernel kernel, HandOn handOn)
+    : matcher_(matcher), rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1)),
+      wholeLines_(handOn == HandOn::WholeLines && rules.wholeLine)
 {
     if (!prefilter.empty())
         prefilter_.emplace(prefilter, !foldPrefilter, kernel,
@@ -124,8 +126,12 @@ bool MatchScanner::testLine(File& file, std::size_t start, std::size_t end) cons
     } catch (const PatternWorkExceeded&) {
         throw PatternWorkExceeded(file.lineNumber + 1);
     }
-    if (match && !file.sink.hit(hitLine(line, *match), file.lineNumber + 1))
-        return false;
+    if (match) {
+        const Hit hit{
+            .lineNumber = file.lineNumber + 1, .lineOffset = file.base + start, .line = hitLine(line, *match), .spans = {}};
+        if (!file.sink.hit(hit))
+            return false;
+    }
     return ++file.linesMatched % kLinesPerQuestion != 0 || file.sink.mayRead();
 }
 
@@ -186,6 +192,8 @@ bool MatchScanner::takeLongLine(File& file) const
 
 std::string_view MatchScanner::hitLine(std::string_view line, MatchSpan match) const
 {
+    if (wholeLines_)
+        return line;
     if (match.end <= kLineMax)
         return line.substr(0, std::min(line.size(), kLineMax));
     // A piece of the line from near the match, its ends moved onto
@@ -261,6 +269,7 @@ bool MatchScanner::scan(const ReadBlock& read, HitSink& sink)
             return true;
         std::memmove(file.bytes(), file.bytes() + file.pos, file.fill - file.pos);
         file.fill -= file.pos;
+        file.base += file.pos;
         file.pos = 0;
     }
 }

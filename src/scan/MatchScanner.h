@@ -38,8 +38,10 @@ public:
     // `matcher` outlives the scanner.  `prefilter` as it stands in the
     // lines, found byte by byte with ASCII letters folded when
     // `foldPrefilter`; empty for none.
+    // With HandOn::WholeLines and wholeLine a hit line is handed on whole.
     MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter, const SearchRules& rules,
-        std::size_t blockSize = LineReader::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest);
+        std::size_t blockSize = LineReader::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest,
+        HandOn handOn = HandOn::Pieces);
 
     // Lines matched between two questions of the sink's mayRead (asked
     // before each read as well): a line's match may take up to about a
@@ -69,6 +71,7 @@ private:
     std::optional<NeedleFinder> prefilter_;
     SearchRules rules_;
     std::size_t blockSize_;
+    bool wholeLines_;
     std::vector<char> buffer_;
 };
 

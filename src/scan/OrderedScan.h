@@ -78,9 +78,9 @@ public:
             return lines.capacity() + locations.capacity() + ends.capacity() * sizeof(End);
         }
     };
-    // Adds the hit in line `lineNumber` of `file` to `hits`: appends its line
-    // and its location, then marks their end.
-    using FormHit = std::function<void(const File& file, std::string_view line, std::int64_t lineNumber, Hits& hits)>;
+    // Adds `hit`, found in `file`, to `hits`: appends its line and its
+    // location, then marks their end.
+    using FormHit = std::function<void(const File& file, const Hit& hit, Hits& hits)>;
     // Admits file `index` (the next in list order): its name, or nothing
     // when the list has no such file.  An error it throws leaves run() at
     // once.

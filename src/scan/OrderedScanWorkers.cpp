@@ -29,9 +29,9 @@ public:
     {
     }
 
-    bool hit(std::string_view line, std::int64_t lineNumber) override
+    bool hit(const Hit& hit) override
     {
-        formHit_(slot_.file, line, lineNumber, hits_);
+        formHit_(slot_.file, hit, hits_);
         return hits_.size() < kChunkBytes || publish();
     }
 

@@ -1,10 +1,14 @@
 #include "scan/PatternMatcher.h"
 
+#include "platform/CharacterBytes.h"
 #include "platform/CodePage.h"
+#include "scan/PatternSteps.h"
+#include "scan/WordKind.h"
 
 #include <oniguruma.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -14,12 +18,47 @@ namespace {
 
 // Backtracking steps one line may take: a match of an ordinary pattern on
 // a line of text takes a few thousand; this many take the engine about
-// 0.1 s, after which a pattern that backtracks without end gives up.
-constexpr unsigned long kWorkPerLine = 10'000'000;
+// 0.1 s, after which a pattern that backtracks without end gives up.  The
+// engine counts a step where it goes back, and a counted repetition such as
+// a{1000} goes forward a thousand characters before it can: the steps a
+// line may take are divided by what one try of the pattern may take there
+// (countedSteps(), at most a step for each byte of the line but where a
+// repeated part matches nothing).
+constexpr std::uint64_t kWorkPerLine = 10'000'000;
 
-// Bytes after a line's copy that the engine may look at: the line may end
-// inside a character, whose length the engine takes from its first byte
-// (at most 6, for bytes that begin no UTF-8 character).
+// The most steps one try may take: a pattern whose counted repetitions
+// multiply beyond is refused, as a line could not be matched within
+// kWorkPerLine.
+constexpr std::uint64_t kMostStepsPerTry = kWorkPerLine / 10;
+
+// The options every pattern is compiled with: ^ and $ at the line's ends
+// and `.` matching any character of it, groups numbered, and letter case,
+// \w, \d, \s, \b and the POSIX classes ASCII only, whatever an inline
+// option such as (?i) turns on.
+constexpr OnigOptionType kOptions = ONIG_OPTION_MULTILINE | ONIG_OPTION_CAPTURE_GROUP
+    | ONIG_OPTION_IGNORECASE_IS_ASCII | ONIG_OPTION_WORD_IS_ASCII | ONIG_OPTION_DIGIT_IS_ASCII
+    | ONIG_OPTION_SPACE_IS_ASCII | ONIG_OPTION_POSIX_IS_ASCII;
+
+// The byte that stands for a byte that makes no character (of a UTF-8
+// line, or a Shift JIS lead byte at the end): 0xFF, which the engine reads
+// as one character of its own in either encoding, in no class but negated
+// ones (`.`, [^a], \W), and which it does not join to the character before
+// it when it steps back.  Only the pattern \xFF names it.
+constexpr char kNoCharacter = '\xFF';
+
+// What stands for a Shift JIS lead byte and a byte after it that is no
+// second byte: a pair of no character of CP932 (0x85 leads none), one
+// character the engine reads alike forwards and backwards.
+constexpr char kNoPair[] = "\x85\x40";
+
+constexpr bool isShiftJisSecondByte(unsigned char byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// Bytes after a line's copy that the engine may look at: an EUC-JP line
+// may end inside a character, whose length the engine takes from its first
+// byte.
 constexpr std::size_t kSlack = 8;
 
 OnigEncoding engineEncoding(TextEncoding encoding)
@@ -41,7 +80,27 @@ void initializeEngine()
     std::call_once(once, [] {
         OnigEncoding encodings[] = {ONIG_ENCODING_SJIS, ONIG_ENCODING_UTF8, ONIG_ENCODING_EUC_JP};
         onig_initialize(encodings, sizeof encodings / sizeof encodings[0]);
+        onig_set_subexp_call_limit_in_search(kWorkPerLine);
     });
+}
+
+// Where the first byte of `text` that is part of no well-formed UTF-8
+// sequence lies, or its size; ASCII eight bytes at a time.
+std::size_t firstInvalidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::uint64_t word;
+        if (i + 8 <= text.size() && (std::memcpy(&word, text.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
+        const std::size_t length = wellFormedUtf8Length(text.substr(i));
+        if (length == 0)
+            return i;
+        i += length;
+    }
+    return i;
 }
 
 const OnigUChar* engineBytes(std::string_view text)
@@ -59,7 +118,7 @@ Compiled compile(std::string_view pattern, OnigOptionType options, TextEncoding 
 {
     Compiled result;
     result.error = onig_new(&result.regex, engineBytes(pattern), engineBytes(pattern) + pattern.size(), options,
-        engineEncoding(encoding), ONIG_SYNTAX_PERL, &result.info);
+        engineEncoding(encoding), ONIG_SYNTAX_PERL_NG, &result.info);
     if (result.error != ONIG_NORMAL)
         result.regex = nullptr;
     return result;
@@ -160,14 +219,37 @@ std::size_t whereItGoesWrong(std::string_view pattern, const Compiled& failed, O
     throw PatternError(message + programText(": ") + whatIsWrong(failed));
 }
 
-// The pattern with the rule of WholeWord.h built in: no word character right
-// before the match nor right after it.
-std::string wholeWordPattern(std::string_view pattern)
+KindEncoding kindEncoding(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return KindEncoding::Utf8;
+    case TextEncoding::EucJp:
+        return KindEncoding::EucJp;
+    case TextEncoding::ShiftJis:
+        break;
+    }
+    return KindEncoding::ShiftJis;
+}
+
+// The pattern with the rule of WholeWord.h built in: before the match no
+// word character, or one of another kind than the match's first; after it
+// the same with its last.
+std::string wholeWordPattern(std::string_view pattern, TextEncoding encoding)
 {
     // (A class holding a negated class matches nothing of the negated one
-    // in Shift JIS, hence the alternation.)
-    const std::string_view word = "(?:[A-Za-z0-9_]|[^\\x00-\\x7F])";
-    return "(?<!" + std::string(word) + ")(?:" + std::string(pattern) + ")(?!" + std::string(word) + ")";
+    // in Shift JIS, hence alternations of classes.)
+    std::string word;
+    for (const WordKind kind : kWordKinds)
+        word += (word.empty() ? "" : "|") + wordKindClass(kind, kindEncoding(encoding));
+    std::string start = "(?:(?<!(?:" + word + "))";
+    std::string end = "(?:(?!(?:" + word + "))";
+    for (const WordKind kind : kWordKinds) {
+        const std::string members = wordKindClass(kind, kindEncoding(encoding));
+        start += "|(?<=" + members + ")(?!" + members + ")(?=(?:" + word + "))";
+        end += "|(?=" + members + ")(?<!" + members + ")(?<=(?:" + word + "))";
+    }
+    return start + ")(?:" + std::string(pattern) + ")" + end + ")";
 }
 
 } // namespace
@@ -186,7 +268,70 @@ struct PatternMatcher::Engine {
     OnigRegex regex = nullptr;
     OnigMatchParam* param = nullptr;
     OnigRegion* region = nullptr;
-    mutable std::vector<char> line; // a line that ends inside a character, with kSlack zero bytes after it
+    std::uint64_t stepsPerTry = 1;
+    mutable std::vector<char> line; // a line changed for the engine; EUC-JP: with kSlack zero bytes after it
+
+    // A line as the engine is to read it: the characters it finds in it
+    // are those of a plain search and of the whole-character and
+    // whole-word rules (CharacterBoundary.h), which the engine does not
+    // read alike where bytes make no character.  UTF-8: a byte that is part
+    // of no well-formed sequence is one character (the engine would take a
+    // lead byte for the start of one, whatever follows it), so kNoCharacter
+    // stands for it.  Shift JIS: a lead byte takes the next byte with it,
+    // which the engine does forwards but not backwards where that byte is
+    // no second byte, so kNoPair stands for such a pair; a lead byte at the
+    // end is one character, kNoCharacter.  The line itself when it needs no
+    // change.
+    std::string_view readable(std::string_view text) const
+    {
+        if (encoding == ONIG_ENCODING_UTF8)
+            return readableUtf8(text);
+        if (encoding == ONIG_ENCODING_SJIS)
+            return readableShiftJis(text);
+        if (!endsInsideACharacter(text))
+            return text;
+        line.assign(text.size() + kSlack, '\0');
+        std::copy(text.begin(), text.end(), line.begin());
+        return std::string_view(line.data(), text.size());
+    }
+
+    std::string_view readableUtf8(std::string_view text) const
+    {
+        std::size_t i = firstInvalidUtf8(text);
+        if (i == text.size())
+            return text;
+        line.assign(text.begin(), text.end());
+        while (i < text.size()) {
+            const std::size_t length = wellFormedUtf8Length(text.substr(i));
+            if (length == 0)
+                line[i] = kNoCharacter;
+            i += std::max<std::size_t>(length, 1);
+        }
+        return std::string_view(line.data(), line.size());
+    }
+
+    std::string_view readableShiftJis(std::string_view text) const
+    {
+        bool copied = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!isShiftJisLeadByte(static_cast<unsigned char>(text[i])))
+                continue;
+            const bool alone = i + 1 == text.size();
+            if (alone || !isShiftJisSecondByte(static_cast<unsigned char>(text[i + 1]))) {
+                if (!copied)
+                    line.assign(text.begin(), text.end());
+                copied = true;
+                if (alone) {
+                    line[i] = kNoCharacter;
+                } else {
+                    line[i] = kNoPair[0];
+                    line[i + 1] = kNoPair[1];
+                }
+            }
+            ++i;
+        }
+        return copied ? std::string_view(line.data(), line.size()) : text;
+    }
 
     // True when a character the engine may read runs past the end of `line`.
     bool endsInsideACharacter(std::string_view line) const
@@ -213,17 +358,23 @@ PatternMatcher::PatternMatcher(std::string_view pattern, bool caseSensitive, boo
     : engine_(std::make_unique<Engine>())
 {
     initializeEngine();
-    OnigOptionType options = ONIG_OPTION_MULTILINE | ONIG_OPTION_CAPTURE_GROUP;
+    OnigOptionType options = kOptions;
     if (!caseSensitive)
-        options |= ONIG_OPTION_IGNORECASE | ONIG_OPTION_IGNORECASE_IS_ASCII;
+        options |= ONIG_OPTION_IGNORECASE;
     // The pattern as typed is checked on its own, so that an error names the
     // place in what the person typed.
     Compiled typed = compile(pattern, options, encoding);
     if (!typed.regex)
         throwPatternError(pattern, typed, options, encoding);
+    const CountedSteps steps = countedSteps(pattern, encoding, kMostStepsPerTry);
+    if (steps.where > 0) {
+        onig_free(typed.regex);
+        throw PatternError(programText("正規表現に誤りがあります（") + std::to_string(steps.where)
+            + programText(" 文字目）: 繰り返しの回数が大きすぎます"));
+    }
     if (wholeWord) {
         onig_free(typed.regex);
-        typed = compile(wholeWordPattern(pattern), options, encoding);
+        typed = compile(wholeWordPattern(pattern, encoding), options, encoding);
         if (!typed.regex)
             throwPatternError(pattern, typed, options, encoding);
     }
@@ -231,8 +382,7 @@ PatternMatcher::PatternMatcher(std::string_view pattern, bool caseSensitive, boo
     engine_->regex = typed.regex;
     engine_->param = onig_new_match_param();
     onig_initialize_match_param(engine_->param);
-    onig_set_retry_limit_in_match_of_match_param(engine_->param, kWorkPerLine);
-    onig_set_retry_limit_in_search_of_match_param(engine_->param, kWorkPerLine);
+    engine_->stepsPerTry = steps.steps;
     engine_->region = onig_region_new();
 }
 
@@ -242,12 +392,10 @@ std::optional<MatchSpan> PatternMatcher::find(std::string_view line, std::size_t
 {
     if (from > line.size())
         return std::nullopt;
-    if (engine_->endsInsideACharacter(line)) {
-        std::vector<char>& copy = engine_->line;
-        copy.assign(line.size() + kSlack, '\0');
-        std::copy(line.begin(), line.end(), copy.begin());
-        line = std::string_view(copy.data(), line.size());
-    }
+    line = engine_->readable(line);
+    const std::uint64_t steps = std::clamp<std::uint64_t>(engine_->stepsPerTry, 1, std::max<std::size_t>(line.size(), 1));
+    onig_set_retry_limit_in_match_of_match_param(engine_->param, kWorkPerLine / steps);
+    onig_set_retry_limit_in_search_of_match_param(engine_->param, kWorkPerLine / steps);
     const OnigUChar* begin = engineBytes(line);
     const OnigUChar* end = begin + line.size();
     const int at = onig_search_with_param(engine_->regex, begin, end, begin + from, end, engine_->region,

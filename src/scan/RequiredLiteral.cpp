@@ -1,6 +1,6 @@
 #include "scan/PatternMatcher.h"
 
-#include "platform/CharacterBytes.h"
+#include "scan/PatternSteps.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,26 +9,6 @@
 namespace merivand {
 
 namespace {
-
-std::size_t characterLengthIn(std::string_view text, TextEncoding encoding)
-{
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 1;
-    if (lead >= 0x80) {
-        switch (encoding) {
-        case TextEncoding::ShiftJis:
-            length = isShiftJisLeadByte(lead) ? 2 : 1;
-            break;
-        case TextEncoding::Utf8:
-            length = std::max<std::size_t>(wellFormedUtf8Length(text), 1);
-            break;
-        case TextEncoding::EucJp:
-            length = lead == 0x8F ? 3 : (lead == 0x8E || lead >= 0xA1) ? 2 : 1;
-            break;
-        }
-    }
-    return std::min(length, text.size());
-}
 
 // The pattern read at its top level, outside groups and classes, as runs
 // of characters that stand for themselves.  Anything it does not know stops
@@ -50,7 +30,7 @@ public:
 private:
     std::string_view next(std::size_t from) const
     {
-        return pattern_.substr(from, characterLengthIn(pattern_.substr(from), encoding_));
+        return pattern_.substr(from, patternCharacterLength(pattern_.substr(from), encoding_));
     }
 
     // An alternative anywhere, or a group with options (which may fold
@@ -75,6 +55,7 @@ private:
             best_ = run_;
         run_.clear();
         last_ = 0;
+        repeated_ = false;
     }
 
     void add(std::string_view character)
@@ -94,10 +75,25 @@ private:
         endRun();
     }
 
+    // A repetition that takes the character before it at least once: the
+    // run holds it, but ends there, and a repetition of the repetition
+    // (ab+*c, a{1}{0}) may still take it zero times.
+    void keepRepeated()
+    {
+        if (last_ == 0)
+            endRun();
+        else
+            repeated_ = true;
+    }
+
+    static bool isRepetition(std::string_view c) { return c == "*" || c == "?" || c == "+" || c == "{"; }
+
     // Reads one character; false where reading stops.
     bool step()
     {
         const std::string_view c = next(at_);
+        if (repeated_ && !isRepetition(c))
+            endRun();
         at_ += c.size();
         if (c.size() > 1) {
             add(c);
@@ -129,8 +125,10 @@ private:
         case '.':
         case '^':
         case '$':
-        case '+':
             endRun();
+            return true;
+        case '+':
+            keepRepeated();
             return true;
         case '*':
         case '?':
@@ -169,7 +167,7 @@ private:
         if (least.find_first_not_of('0') == std::string_view::npos)
             dropLast();
         else
-            endRun();
+            keepRepeated();
         return true;
     }
 
@@ -199,6 +197,7 @@ private:
     int depth_ = 0;
     std::string run_;
     std::size_t last_ = 0; // bytes of the run's last character, 0 when it may not be dropped
+    bool repeated_ = false; // the last character was repeated: the run takes no more
     std::string best_;
 };
 

@@ -3,18 +3,9 @@
 #include "platform/CharacterBytes.h"
 #include "scan/CharacterBoundary.h"
 #include "scan/LineReader.h"
+#include "scan/WordKind.h"
 
 namespace merivand {
-
-namespace {
-
-bool isAsciiWordByte(unsigned char byte)
-{
-    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')
-        || byte == '_';
-}
-
-} // namespace
 
 bool isCharacterBoundary(std::string_view line, std::size_t at, bool utf8)
 {
@@ -31,41 +22,56 @@ bool isCharacterBoundary(std::string_view line, std::size_t at, bool utf8)
     return leads % 2 == 0;
 }
 
-// Whether the character that begins at `at` (a boundary) is a word
-// character; at the end of the bytes read there is none.
-bool WordBoundary::wordFrom(const LineReader& reader, std::size_t at) const
+// The kind of the character that begins at `at` (a boundary); none at the
+// end of the bytes read, and nothing for a character cut by the end of a
+// block that is not the file's last, whose kind the next block tells.
+std::optional<WordKind> WordBoundary::kindFrom(const LineReader& reader, std::size_t at) const
 {
     if (at >= reader.fill())
-        return false;
-    const auto byte = static_cast<unsigned char>(reader.bytes()[at]);
-    if (byte < 0x80)
-        return isAsciiWordByte(byte);
+        return WordKind::None;
     const std::string_view rest(reader.bytes() + at, reader.fill() - at);
-    if (reader.rules().utf8)
-        // A sequence cut by the end of a block that is not the file's last
-        // is taken as the character it begins.
-        return wellFormedUtf8Length(rest) > 1 || (!reader.isLastBlock() && rest.size() < 4);
-    return !isShiftJisLeadByte(byte) || rest.size() > 1 || !reader.isLastBlock();
+    const bool utf8 = reader.rules().utf8;
+    if (!reader.isLastBlock()) {
+        const auto lead = static_cast<unsigned char>(rest[0]);
+        const bool cut = utf8 ? wellFormedUtf8Length(rest) == 0 && lead >= 0xC2 && rest.size() < 4
+                              : isShiftJisLeadByte(lead) && rest.size() < 2;
+        if (cut)
+            return std::nullopt;
+    }
+    return wordKindOf(rest, utf8);
 }
 
-// Whether a word character ends right before `at` (a boundary) in the line
-// the scan is in.
-bool WordBoundary::wordBefore(const LineReader& reader, std::size_t at) const
+// The start of the character that ends right before `at` (a boundary), no
+// further back than `from`.
+static std::size_t characterBefore(const LineReader& reader, std::size_t from, std::size_t at)
+{
+    std::size_t start = at - 1;
+    while (start > from && !reader.isBoundary(start))
+        --start;
+    return start;
+}
+
+// The kind of the character right before `at` (a boundary) in the line the
+// scan is in; none at its start.
+std::optional<WordKind> WordBoundary::kindBefore(const LineReader& reader, std::size_t at) const
 {
     if (reader.base() + at <= reader.lineStart())
-        return false;
-    std::size_t start = at - 1;
-    while (start > 0 && reader.base() + start > reader.lineStart() && !reader.isBoundary(start))
-        --start;
-    return wordFrom(reader, start);
+        return WordKind::None;
+    const std::size_t lineFrom = reader.lineStart() > reader.base() ? reader.lineStart() - reader.base() : 0;
+    return kindFrom(reader, characterBefore(reader, lineFrom, at));
 }
 
 std::size_t WordBoundary::matchAt(const LineReader& reader, std::size_t at) const
 {
     const std::size_t size = inner().matchAt(reader, at);
-    if (size == kNoMatch || !reader.isBoundary(at) || !reader.isBoundary(at + size))
+    if (size == kNoMatch || size == 0 || !reader.isBoundary(at) || !reader.isBoundary(at + size))
         return kNoMatch;
-    return wordBefore(reader, at) || wordFrom(reader, at + size) ? kNoMatch : size;
+    const std::optional<WordKind> before = kindBefore(reader, at), after = kindFrom(reader, at + size);
+    const std::optional<WordKind> first = kindFrom(reader, at);
+    const std::optional<WordKind> last = kindFrom(reader, characterBefore(reader, at, at + size));
+    if (!before || !after || !first || !last)
+        return kNoMatch;
+    return isWordEdge(*before, *first) && isWordEdge(*after, *last) ? size : kNoMatch;
 }
 
 } // namespace merivand

@@ -118,6 +118,9 @@ std::string binaryText(std::size_t files)
 
 void runSearchCommand(Tfrm_QUARVEL& window)
 {
+    // Before anything is touched: a character without a form would be
+    // searched for as "?".
+    window.requireSearchableText();
     ProgramState& state = window.session().state();
     Edit1Text edit1(*window.edit1());
     std::size_t skippedDirectories = 0;
@@ -141,6 +144,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
             },
         .reportBinary = [&](std::size_t files) { binaryFiles = files; },
         .reportLeftOut = [&](const LeftOutCount& count) { leftOut = count; },
+        .typedBytes = window.searchTextBytes(),
     };
 
     bool closed = false;

@@ -139,9 +139,9 @@ class HitsInTurn : public HitSink {
 public:
     HitsInTurn(RunScope& run, const std::string& path) : run_(run), path_(path) {}
 
-    bool hit(std::string_view line, std::int64_t lineNumber) override
+    bool hit(const Hit& hit) override
     {
-        WorkFileSink::formHit(path_, line, lineNumber, hits_);
+        WorkFileSink::formHit(path_, hit.line, hit.lineNumber, hits_);
         return true;
     }
     bool mayRead() override
@@ -176,7 +176,16 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
     progress.bytesRead = 0;
     if (file && !isOneOf(run.workFiles, *file)) {
         HitsInTurn hits(run, path);
-        const FileScanner::Outcome outcome = scanBytes(scanner, *file, path, hits, progress.bytesRead);
+        FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
+        try {
+            outcome = scanBytes(scanner, *file, path, hits, progress.bytesRead);
+        } catch (const ProgramError&) {
+            // The hits found before the failure are written, as a run on
+            // threads hands them over: a pattern that took too long on a
+            // line fails between two questions of the sink.
+            hits.writeFound();
+            throw;
+        }
         if (outcome == FileScanner::Outcome::Stopped)
             return false;
         run.count(outcome);
@@ -279,8 +288,8 @@ OrderedScan::Result ThreadedRun::run()
     return OrderedScan({threads_, window_})
         .run([this](std::size_t index) { return admit(index); },
             [this](unsigned worker, const OrderedScan::File& file, HitSink& sink) { scanFile(worker, file, sink); },
-            [](const OrderedScan::File& file, std::string_view line, std::int64_t lineNumber, OrderedScan::Hits& hits) {
-                WorkFileSink::formHit(file.name, line, lineNumber, hits);
+            [](const OrderedScan::File& file, const Hit& hit, OrderedScan::Hits& hits) {
+                WorkFileSink::formHit(file.name, hit.line, hit.lineNumber, hits);
             },
             *this);
 }
@@ -340,7 +349,7 @@ bool scanFilesOnThreads(RunScope& run)
     // that the walk that names the files keeps up with the workers.
     std::optional<TreeWarmer> warmer;
     if (run.inputs.rules.subfolders)
-        warmer.emplace(run.inputs.fileList.directory(), kWarmingThreads);
+        warmer.emplace(run.inputs.fileList.directory(), run.inputs.fileList.listedDirectory(), kWarmingThreads);
 
     OrderedScan::Result result;
     try {
@@ -385,8 +394,12 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     SearchRules scanRules = inputs.rules;
     scanRules.utf8 = activeCodePage() == CodePage::Utf8;
     // An invalid pattern is reported before any work file is touched.
-    if (scanRules.regex)
+    if (scanRules.regex) {
+        if (inputs.typedBytes > ShortString::kMax)
+            throw PatternError(programText("正規表現が長すぎます（") + std::to_string(inputs.typedBytes)
+                + programText(" バイト、") + std::to_string(ShortString::kMax) + programText(" バイトまで）"));
         PatternSearch(searchString.view(), inputs.caseSensitive, scanRules);
+    }
     std::unique_ptr<LeaveOut> leaveOut = LeaveOut::forRules(inputs.rules.leaveOut);
     requireSearchableListing(inputs.fileList);
     requireUsableWorkFiles(state.paths);

@@ -43,6 +43,9 @@ struct SearchRunInputs {
     // Told once, after the work files are closed, what rules.leaveOut left
     // out (only when it left out anything).
     std::function<void(const LeftOutCount& count)> reportLeftOut{};
+    // The bytes of comboText before it was cut, where the caller knows them:
+    // a pattern longer than 255 bytes is refused, not cut.
+    std::size_t typedBytes = 0;
 };
 
 // The threads a run on this machine scans with: one per processor, at most 16.

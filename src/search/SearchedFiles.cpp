@@ -17,22 +17,46 @@
 
 namespace merivand {
 
+namespace {
+
+// The error of a file of the chosen directory when the directory at its
+// path is no longer the one listed: `error` from FileList::changeAtItsPath.
+[[noreturn]] void throwChangedDirectory(int error, std::string_view directory, std::string_view path)
+{
+    if (error == ESTALE)
+        throw EInOutError(io::kAccessDenied, std::string(directory)
+            + programText(" は一覧を作ったときのディレクトリではなくなっています。ディレクトリを選び直して下さい"));
+    throwInOutError(error, toHostName(path).value_or(std::string()));
+}
+
+} // namespace
+
 SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, SearchProgress& progress,
                              WalkFilter* filter)
     : state_(state), inputs_(inputs), progress_(progress), filter_(filter), entries_(inputs.fileList.names().size())
 {
     progress_.filesListed = static_cast<std::int64_t>(entries_);
     progress_.walksDirectories = inputs.rules.subfolders;
-    // The chosen directory is held open from the start (by the walk, with
-    // Subfolders), so that its own files are opened relative to it too.
+    // The chosen directory is the one the file list listed, held open since:
+    // its files are opened relative to it, and the walk and its threads read
+    // it through it.  It is never opened by its path again.  The hits name
+    // it by its path, though: when that names another directory now (or
+    // none), the run ends at its first file with the error of a changed
+    // entry (at once when it lists none), as a file changed since its
+    // listing ends it.
+    const FileList& list = inputs.fileList;
+    chosenPrefix_ = joinDirectoryAndName(list.directory(), "");
+    WalkSeam::reached(list.directory());
+    chosenError_ = list.changeAtItsPath();
+    if (chosenError_ != 0 && entries_ == 0)
+        throwChangedDirectory(chosenError_, list.directory(), chosenPrefix_);
+    if (chosenError_ != 0)
+        return;
+    chosen_ = list.listedDirectory();
     if (inputs.rules.subfolders)
-        walk_.emplace(inputs.fileList.directory(), inputs.fileList.mask(), filter_);
-    chosen_ = walk_ ? walk_->top() : OpenDirectory::reach(inputs.fileList.directory());
-    if (filter_ && !walk_ && chosen_)
-        filter_->enter(0, inputs.fileList.directory(), *chosen_);
-    if (!chosen_)
-        chosenError_ = errno != 0 ? errno : ENOENT;
-    chosenPrefix_ = joinDirectoryAndName(inputs.fileList.directory(), "");
+        walk_.emplace(list.directory(), chosen_, list.mask(), filter_);
+    else if (filter_ && chosen_)
+        filter_->enter(0, list.directory(), *chosen_);
 }
 
 int SearchedFiles::unreachableError(std::string_view path) const
@@ -170,7 +194,7 @@ HostFile openInPlace(std::string_view path, int directoryFd, const SearchedFiles
 {
     if (directoryFd < 0) {
         if (const int error = files.unreachableError(path))
-            throwInOutError(error, toHostName(path).value_or(std::string()));
+            throwChangedDirectory(error, files.chosenDirectory(), path);
     }
     if (directoryFd < 0 || isTooLongForTheHost(path))
         return HostFile::openForReading(path);

@@ -53,16 +53,19 @@ public:
     // back as `path`: the directory it was listed in, held open, so that
     // what another user swaps in the tree meanwhile is never followed out
     // of it.  None (the file is opened by `path`) when `path` is another,
-    // or the chosen directory could not be opened at the run's start.
+    // or the chosen directory is no longer at its path (unreachableError).
     const std::shared_ptr<const OpenDirectory>& directoryFor(std::string_view path) const;
     // The number of that directory in the run: 0 for the chosen one, then
     // the walk's in turn.
     std::size_t directoryNumber() const { return directoryNumber_; }
-    // The errno of the chosen directory's open at the run's start when it
-    // failed and `path` lies in it, else 0: a file there is then refused
-    // with it, as opening the file by its path would have refused it, and
-    // nothing is resolved again from the root.
+    // When the chosen directory's path no longer names the directory the
+    // file list listed and `path` lies in it, what stands for the change
+    // (FileList::changeAtItsPath), else 0: a file there is then refused
+    // with it (ESTALE: "access denied" that says so), and nothing is
+    // resolved again from the root.  With Subfolders nothing is walked.
     int unreachableError(std::string_view path) const;
+    // The chosen directory's path, ending in "/".
+    std::string_view chosenDirectory() const { return chosenPrefix_; }
 
     // Puts Edit1, the selection and the file index back on file `index` of
     // the run, whose path Edit1 gave back as `path`: where the one-after-

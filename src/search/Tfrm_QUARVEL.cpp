@@ -7,6 +7,7 @@
 #include "app/ProgramState.h"
 #include "search/SearchCommand.h"
 #include "settings/ReadSearchRules.h"
+#include "platform/Errors.h"
 #include "settings/TIniFile.h"
 #include "widgets/DirectoryListBox.h"
 #include "widgets/DriveComboBox.h"
@@ -273,6 +274,10 @@ void Tfrm_QUARVEL::Btn_ExitClick()
 void Tfrm_QUARVEL::ComboBox1Change()
 {
     QComboBox& box = *ui_->ComboBox1;
+    // A text that cannot be searched for stays as typed, out of the
+    // history, for the run to refuse by name.
+    if (shownText_.characterWithoutForm(box.currentText()))
+        return;
     const ShortString s = searchText();
     std::vector<ShortString> entries;
     for (int index = 0; index < box.count(); ++index)
@@ -297,6 +302,17 @@ ShortString Tfrm_QUARVEL::comboEntry(int index) const
 ShortString Tfrm_QUARVEL::searchText() const
 {
     return ShortString(shownText_.get(ui_->ComboBox1->currentText()));
+}
+
+std::size_t Tfrm_QUARVEL::searchTextBytes() const
+{
+    return shownText_.get(ui_->ComboBox1->currentText()).size();
+}
+
+void Tfrm_QUARVEL::requireSearchableText() const
+{
+    if (const std::optional<std::string> character = shownText_.characterWithoutForm(ui_->ComboBox1->currentText()))
+        throw EUnsearchableCharacter(*character);
 }
 
 void Tfrm_QUARVEL::setSearchText(const ShortString& text)

@@ -41,6 +41,11 @@ public:
     SearchSession& session() { return session_; }
     // The text of ComboBox1 as program bytes, at most 255 of them.
     ShortString searchText() const;
+    // The bytes of ComboBox1's text as it stands, before any cut.
+    std::size_t searchTextBytes() const;
+    // Throws EUnsearchableCharacter when ComboBox1 holds a character that
+    // the code page has no form for: searchText() would hold "?" there.
+    void requireSearchableText() const;
     // Sets the text of ComboBox1 (program bytes).
     void setSearchText(const ShortString& text);
     // CheckBox1 checked: letter case must match.

@@ -12,10 +12,7 @@ namespace merivand {
 void WorkFileSink::formHit(
     std::string_view path, std::string_view line, std::int64_t lineNumber, OrderedScan::Hits& hits)
 {
-    hits.lines.append(line);
-    hits.lines += "\r\n";
-    appendHitLocation(hits.locations, path, lineNumber);
-    hits.locations += "\r\n";
+    appendHitRecords(hits.lines, hits.locations, path, line, lineNumber);
     hits.endHit();
 }
 

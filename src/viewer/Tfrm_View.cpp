@@ -1,4 +1,5 @@
 #include "viewer/Tfrm_View.h"
+#include "scan/HitSpans.h"
 #include "widgets/DisplayText.h"
 
 #include "app/ProgramState.h"
@@ -28,7 +29,7 @@ Tfrm_View::Tfrm_View(ProgramState& state, QWidget* parent)
         LineList& list = *ui_->LstBox_ViewFile;
         showAsDesktopWindow(*this, list, {{ui_->Button1, Follow{.right = true, .bottom = true}}});
         list.setLineNumbers(true);
-        list.setMarkedText(displayText(state_.listRun.searchString.view()), state_.listRun.matchCase);
+        list.setEntryMarks(lineMarksOfRun(state_.listRun.searchString.view(), state_.listRun.matchCase, state_.listRules));
     }
 
     guarded([this] { FormCreate(); });

@@ -8,6 +8,9 @@
 #include "viewer/FileLines.h"
 #include "workfiles/HitLocation.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace merivand {
 
 std::string viewingActivity()
@@ -15,10 +18,10 @@ std::string viewingActivity()
     return programText("ファイルの表示");
 }
 
-int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNumber)
+int hitEntryIndex(std::int16_t lineNo, std::optional<std::int64_t> parsedLineNumber)
 {
-    if (const std::optional<std::int32_t> wide = lineNumberPast16Bits(parsedLineNumber))
-        return *wide - 1;
+    if (const std::optional<std::int64_t> wide = lineNumberPast16Bits(parsedLineNumber))
+        return static_cast<int>(std::min<std::int64_t>(*wide - 1, std::numeric_limits<int>::max()));
     return static_cast<std::int16_t>(lineNo - 1);
 }
 
@@ -49,7 +52,7 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
 
     // An empty line parses nothing: ViewFile and LineNo keep the values of
     // the last parse.
-    const std::optional<std::int32_t> parsedLineNumber = takeHitLocation(location, state.viewFile, state.lineNo);
+    const std::optional<std::int64_t> parsedLineNumber = takeHitLocation(location, state.viewFile, state.lineNo);
     if (parsedLineNumber)
         setCaption(state.viewFile);
     state.pointerFile.close();

@@ -55,7 +55,8 @@ std::string viewingActivity();
 // The 0-based entry of the hit line for the line number parsed: LineNo - 1
 // in 16-bit arithmetic (so -32768 gives 32767), except that a line number
 // beyond the 16-bit range, which the search run writes for hits past line
-// 32,767, selects that very line.
-int hitEntryIndex(std::int16_t lineNo, std::optional<std::int32_t> parsedLineNumber);
+// 32,767, selects that very line (the list's last entry can be no further
+// than the largest int).
+int hitEntryIndex(std::int16_t lineNo, std::optional<std::int64_t> parsedLineNumber);
 
 } // namespace merivand

@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+#include <algorithm>
+
 namespace merivand {
 
 QString displayText(std::string_view programBytes)
@@ -94,6 +96,24 @@ std::vector<std::pair<qsizetype, qsizetype>> markedRanges(const QString& row, co
     return ranges;
 }
 
+std::vector<std::pair<qsizetype, qsizetype>> rowRanges(
+    std::string_view programBytes, const ByteRanges& ranges, bool tabStops)
+{
+    const auto rowLength = [&](std::size_t bytes) {
+        const std::string_view front = programBytes.substr(0, std::min(bytes, programBytes.size()));
+        return tabStops ? tabbedRowText(front).size() : displayText(front).size();
+    };
+    std::vector<std::pair<qsizetype, qsizetype>> shown;
+    shown.reserve(ranges.size());
+    for (const auto& [begin, end] : ranges) {
+        const qsizetype first = rowLength(begin);
+        const qsizetype last = rowLength(end);
+        if (last > first)
+            shown.emplace_back(first, last - first);
+    }
+    return shown;
+}
+
 QString literalWindowTitle(QString title)
 {
     return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
@@ -103,6 +123,12 @@ std::string programBytes(const QString& shown)
 {
     const QByteArray utf8 = shown.toUtf8();
     return fromDisplayUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+std::optional<std::string> characterWithoutForm(const QString& shown)
+{
+    const QByteArray utf8 = shown.toUtf8();
+    return firstCharacterWithoutForm(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 const QString& ExactText::set(std::string_view bytes)
@@ -117,6 +143,13 @@ std::string ExactText::get(const QString& shown) const
     if (shown == shown_)
         return bytes_;
     return programBytes(shown);
+}
+
+std::optional<std::string> ExactText::characterWithoutForm(const QString& shown) const
+{
+    if (shown == shown_)
+        return std::nullopt;
+    return merivand::characterWithoutForm(shown);
 }
 
 } // namespace merivand

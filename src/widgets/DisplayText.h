@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,9 @@ namespace merivand {
 // without a form in the code page become "?").
 QString displayText(std::string_view programBytes);
 std::string programBytes(const QString& shown);
+// The first character of `shown` that has no form in the program's code
+// page (UTF-8), which programBytes would make "?"; none when all have one.
+std::optional<std::string> characterWithoutForm(const QString& shown);
 
 // An entry of a list as one row: displayText with every control character
 // (TAB, LF, CR, 0x1A, DEL and the others) and every line or paragraph
@@ -39,6 +43,14 @@ QString tabbedRowText(std::string_view programBytes, int tabWidth = 8);
 // either case, as the search run compares them.  None for an empty needle.
 std::vector<std::pair<qsizetype, qsizetype>> markedRanges(const QString& row, const QString& needle, bool matchCase);
 
+// Byte ranges [first, second) of an entry's program bytes, and where they
+// lie in the entry's row (listRowText, or with `tabStops` tabbedRowText) as
+// (first character, length) pairs: a range begins where the row of the
+// bytes in front of it ends.
+using ByteRanges = std::vector<std::pair<std::size_t, std::size_t>>;
+std::vector<std::pair<qsizetype, qsizetype>> rowRanges(
+    std::string_view programBytes, const ByteRanges& ranges, bool tabStops);
+
 // A window title that is shown as it stands.  Qt takes "[*]" in a title for
 // its place of the "modified" mark and removes it; a doubled "[*][*]" it
 // shows as one literal "[*]", so every "[*]" is doubled here.
@@ -54,6 +66,9 @@ public:
     const QString& set(std::string_view bytes);
     // The bytes of what the widget shows now.
     std::string get(const QString& shown) const;
+    // The first character of what the widget shows now that the bytes read
+    // back cannot hold (none while it shows what was put there).
+    std::optional<std::string> characterWithoutForm(const QString& shown) const;
 
 private:
     std::string bytes_;

@@ -19,6 +19,8 @@ void reportError()
         const std::string activity = Activity::failedActivity();
         try {
             throw;
+        } catch (const EUnsearchableCharacter& error) {
+            MessageBoxes::current().showUtf8Error(error.shownMessage());
         } catch (const ProgramError& error) {
             MessageBoxes::current().showError(error.message());
         } catch (const std::bad_alloc&) {

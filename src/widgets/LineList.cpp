@@ -82,11 +82,9 @@ private:
     // A translucent band over each occurrence of the list's marked text.
     void markOccurrences(QPainter* painter, const QStyleOptionViewItem& opt) const
     {
-        if (list_->markedText().isEmpty())
-            return;
         const QFontMetrics metrics(opt.font);
         const int textLeft = opt.rect.left() + list_->textMargin();
-        for (const auto& [first, length] : markedRanges(opt.text, list_->markedText(), list_->marksMatchCase())) {
+        for (const auto& [first, length] : list_->rowMarks(opt.index.row(), opt.text)) {
             const int left = textLeft + metrics.horizontalAdvance(opt.text.left(first));
             const int width = metrics.horizontalAdvance(opt.text.mid(first, length));
             painter->fillRect(QRect(left, opt.rect.top(), width, opt.rect.height()), kMarkColour);
@@ -439,7 +437,6 @@ std::shared_ptr<const WideRow> LineList::wideRow(int index) const
 {
     if (model_->entryLength(index) <= kWideEntryBytes || isHugeRow(index))
         return nullptr;
-    const std::string_view bytes = model_->entry(index);
     if (const auto kept = wideRows_.find(index); kept != wideRows_.end())
         return kept->second;
     auto row = std::make_shared<const WideRow>(model_->rowText(index), QFontMetricsF(font()));
@@ -759,6 +756,26 @@ void LineList::setMarkedText(const QString& text, bool matchCase)
     markedText_ = text;
     marksMatchCase_ = matchCase;
     viewport()->update();
+}
+
+void LineList::setEntryMarks(EntryMarks marks)
+{
+    entryMarks_ = std::move(marks);
+    viewport()->update();
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> LineList::rowMarks(int index, const QString& rowText) const
+{
+    if (!entryMarks_)
+        return markedText_.isEmpty() ? std::vector<std::pair<qsizetype, qsizetype>>()
+                                     : markedRanges(rowText, markedText_, marksMatchCase_);
+    const std::string_view entry = model_->entry(index);
+    std::vector<std::pair<qsizetype, qsizetype>> marks = rowRanges(entry, entryMarks_(entry), model_->tabStops());
+    // The columns in front of the entry's own text.
+    const qsizetype columns = rowText.size() - model_->entryRowText(index).size();
+    for (auto& mark : marks)
+        mark.first += columns;
+    return marks;
 }
 
 void LineList::setLineNumbers(bool on)

@@ -2,6 +2,7 @@
 
 #include "platform/ListControl.h"
 #include "platform/Seam.h"
+#include "widgets/DisplayText.h"
 #include "widgets/LineListModel.h"
 
 #include <QAbstractItemView>
@@ -9,11 +10,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace merivand {
 
@@ -124,6 +127,13 @@ public:
     void setMarkedText(const QString& text, bool matchCase);
     const QString& markedText() const { return markedText_; }
     bool marksMatchCase() const { return marksMatchCase_; }
+    // The byte ranges of an entry's bytes to mark, given by `marks` for
+    // each row drawn (null: none), in place of the marked text.
+    using EntryMarks = std::function<ByteRanges(std::string_view entry)>;
+    void setEntryMarks(EntryMarks marks);
+    // Where a row's text (as the list shows it, columns and all) is marked,
+    // as (first character, length) pairs.
+    std::vector<std::pair<qsizetype, qsizetype>> rowMarks(int index, const QString& rowText) const;
     LineListModel* lineModel() const { return model_; }
 
     // Shows at once the entries added so far (they show anyway once the
@@ -206,6 +216,7 @@ private:
     std::array<QMetaObject::Connection, 2> marginFollowsRows_;
     QString markedText_;
     bool marksMatchCase_ = false;
+    EntryMarks entryMarks_;
     // While a source's lines come: the timer that takes them, and the entry
     // to select once its line has come (-1 for none).
     QTimer* linesTimer_;

@@ -22,6 +22,10 @@ std::unique_ptr<QMessageBox> makeBox(QMessageBox::Icon icon, const QString& titl
 class QtMessageBoxes final : public MessageBoxes {
 public:
     void showError(const std::string& message) override { makeErrorBox(message)->exec(); }
+    void showUtf8Error(const std::string& utf8Message) override
+    {
+        makeBox(QMessageBox::Critical, displayText(errorBoxTitle()), QString::fromStdString(utf8Message + "。"))->exec();
+    }
     void showWarning(const std::string& text) override { makeWarningBox(text)->exec(); }
     void showNote(const std::string& text) override { makeNoteBox(text)->exec(); }
 };

@@ -17,6 +17,9 @@ public:
     // The error message box: text = message + "。", title = application
     // title cut to 63 bytes, one OK button, stop icon.
     virtual void showError(const std::string& message) = 0;
+    // The same box for a message given as UTF-8: one that names what the
+    // code page has no form for (a character the person typed).
+    virtual void showUtf8Error(const std::string& utf8Message) = 0;
     // The empty-search warning: no owner, the system's default title, OK,
     // exclamation icon.
     virtual void showWarning(const std::string& text) = 0;

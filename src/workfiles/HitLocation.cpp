@@ -30,16 +30,40 @@ void appendHitLocation(std::string& into, std::string_view path, std::int64_t li
     into.append(number, end.ptr);
 }
 
+void appendHitRecords(std::string& lines, std::string& locations, std::string_view path, std::string_view line,
+    std::int64_t lineNumber)
+{
+    lines.append(line);
+    lines += "\r\n";
+    appendHitLocation(locations, path, lineNumber);
+    locations += "\r\n";
+}
+
+namespace {
+
+// Decimal digits alone, as a location is formed, in 64 bits.
+std::optional<std::int64_t> writtenLineNumber(std::string_view digits)
+{
+    std::int64_t number = 0;
+    const std::from_chars_result end = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || digits[0] < '0' || digits[0] > '9' || end.ec != std::errc() || end.ptr != digits.end())
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
 SplitHitLocation splitHitLocation(std::string_view location)
 {
     std::size_t comma = location.rfind(',');
     if (comma == std::string_view::npos)
-        return SplitHitLocation{std::string(), std::string(location), 0};
-    return SplitHitLocation{std::string(location.substr(0, comma)), std::string(location.substr(comma + 1)),
-                            comma + 1};
+        return SplitHitLocation{std::string(), std::string(location), 0, writtenLineNumber(location)};
+    const std::string_view lineText = location.substr(comma + 1);
+    return SplitHitLocation{
+        std::string(location.substr(0, comma)), std::string(lineText), comma + 1, writtenLineNumber(lineText)};
 }
 
-std::optional<std::int32_t> takeHitLocation(std::string_view location, std::string& path, std::int16_t& lineNo)
+std::optional<std::int64_t> takeHitLocation(std::string_view location, std::string& path, std::int16_t& lineNo)
 {
     if (location.empty())
         return std::nullopt;
@@ -50,7 +74,7 @@ std::optional<std::int32_t> takeHitLocation(std::string_view location, std::stri
     return lineNumber;
 }
 
-std::optional<std::int32_t> lineNumberPast16Bits(std::optional<std::int32_t> parsedLineNumber)
+std::optional<std::int64_t> lineNumberPast16Bits(std::optional<std::int64_t> parsedLineNumber)
 {
     if (parsedLineNumber && *parsedLineNumber > std::numeric_limits<std::int16_t>::max())
         return parsedLineNumber;

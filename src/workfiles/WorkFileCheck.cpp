@@ -2,12 +2,16 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/TrustedPlace.h"
 #include "workfiles/WorkFilePaths.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace merivand {
 
@@ -26,6 +30,19 @@ std::array<NamedPath, 3> namedPaths(const WorkFilePaths& paths)
 // The box adds the final "。" itself.
 constexpr std::string_view kSettingsToCheck =
     "設定ファイルの [Install] InstallDir と [UseFile] DataFile, JointFile, PointerFile を確認して下さい";
+
+// The folder of a work file is the user's, and a work file that is there
+// already is no other user's: checked for all three before any is opened,
+// so that a refused run leaves every one as it was.  The open checks the
+// file again.
+void requireTrustedPlace(const std::string& hostPath, std::string_view programPath)
+{
+    requireTrustedFolder(folderOf(hostPath));
+    struct stat st {};
+    if (::lstat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid() && !isTrustedEntry(st))
+        throw EInOutError(io::kAccessDenied, std::string(programPath)
+            + programText(" は他のユーザーのファイルか、他のユーザーが書き込めるファイルです。使えません"));
+}
 
 } // namespace
 
@@ -57,6 +74,9 @@ void requireUsableWorkFiles(const WorkFilePaths& paths)
                     + " が同じファイルです。" + std::string(kSettingsToCheck)));
         }
     }
+    for (const NamedPath& file : files)
+        if (const std::optional<std::string> hostPath = toHostName(file.path))
+            requireTrustedPlace(*hostPath, file.path);
 }
 
 } // namespace merivand

@@ -12,7 +12,9 @@ struct WorkFilePaths;
 // ProgramError that names the settings to fix: an empty path (the settings
 // could not be read at start), or two paths naming one file, by their text
 // or, for files that exist, by device and inode (as without any settings
-// file, where all three are "ErrorError").  Touches no file.
+// file, where all three are "ErrorError").  A folder of a work file that
+// another user may change (it, or a folder above it) is refused with
+// "access denied" (5).  Touches no file.
 void requireUsableWorkFiles(const WorkFilePaths& paths);
 
 } // namespace merivand

@@ -144,10 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         };
         struct Found : merivand::HitSink {
             Hits hits;
-            bool hit(std::string_view line, std::int64_t number) override
+            bool hit(const merivand::Hit& hit) override
             {
-                FUZZ_REQUIRE(line.size() <= 255);
-                hits.emplace_back(std::string(line), number);
+                FUZZ_REQUIRE(hit.line.size() <= 255);
+                hits.emplace_back(std::string(hit.line), hit.lineNumber);
                 return true;
             }
         } found;

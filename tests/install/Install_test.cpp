@@ -2,6 +2,7 @@
 #include "InstallTree.h"
 
 #include "ProcessTestSupport.h"
+#include "support/DebianSamples.h"
 #include "support/TempDir.h"
 #include "widgets/ProgramIcon.h"
 
@@ -51,6 +52,29 @@ TEST_F(Install, PutsTheProgramAndItsFilesUnderThePrefix)
     const test::CommandResult version = test::runCommand({tree.file("bin/merivand"), "--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, "Merivand " MERIVAND_VERSION_TEXT "\n");
+}
+
+// merivand-grep beside the launcher, on PATH with it, and its manual page,
+// the shipped page compressed.
+TEST_F(Install, PutsMerivandGrepAndItsManualPageUnderThePrefix)
+{
+    const std::string program = tree.file("bin/merivand-grep");
+    ASSERT_TRUE(isExecutableFile(program));
+    const test::CommandResult version = test::runCommand({program, "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "merivand-grep " MERIVAND_VERSION_TEXT "\n");
+    // The installed program searches: the Shift JIS tutor has the UTF-8
+    // tutor's lines.
+    const test::CommandResult theirs = test::runCommand({"grep", "-c", "ファイル", test::vimTutor("utf-8")});
+    const test::CommandResult ours = test::runCommand({program, "-c", "ファイル", test::vimTutor("sjis")});
+    EXPECT_EQ(ours.status, 0);
+    EXPECT_EQ(ours.output, theirs.output);
+    EXPECT_NE(ours.output, "0\n");
+
+    const test::CommandResult page =
+        test::runCommand({"gzip", "-dc", tree.file("share/man/man1/merivand-grep.1.gz")});
+    EXPECT_EQ(page.status, 0);
+    EXPECT_EQ(page.output, test::readFile(std::string(MERIVAND_SOURCE_DIR) + "/install/merivand-grep.1"));
 }
 
 // The package's copyright file, in the machine-readable format: the

@@ -84,8 +84,8 @@ TEST_F(InstalledLauncher, FirstStartMakesTheUserSettingsFileAndOpensInTheHome)
     EXPECT_TRUE(S_ISDIR(status.st_mode));
 }
 
-// A Japanese home is written into the new settings file in Shift JIS; a
-// home without a Shift JIS form ("é") as it is, with the UTF-8 code page.
+// The new settings file is UTF-8, with the UTF-8 code page on, whatever
+// the home's name: a Japanese one, or one without a Shift JIS form ("é").
 // Either way the program opens in the home.
 TEST_F(InstalledLauncher, FirstStartOpensInAHomeWhateverItsName)
 {
@@ -99,8 +99,9 @@ TEST_F(InstalledLauncher, FirstStartOpensInAHomeWhateverItsName)
                 variable.second = named;
 
         EXPECT_EQ(startAndExit(), named);
-        EXPECT_EQ(test::readFile(settings).find("\nCodePage=65001\n") != std::string::npos,
-                  std::string_view(name) == "josé");
+        const std::string text = test::readFile(settings);
+        EXPECT_NE(text.find("\nCodePage=65001\n"), std::string::npos);
+        EXPECT_NE(text.find("\nDefaultDir=" + named + "\n"), std::string::npos);
     }
 }
 
@@ -130,6 +131,35 @@ TEST_F(InstalledLauncher, AnExistingUserSettingsFileIsUsedAndKept)
 
     EXPECT_EQ(startAndExit(), chosen);
     EXPECT_EQ(test::readFile(settings), mine);
+}
+
+// Under umask 000 the first start makes nothing that others may write: the
+// config folders the launcher makes, the data folder and those above it,
+// and whatever the program makes in the home are the user's alone.
+TEST_F(InstalledLauncher, AFirstStartUnderAnOpenUmaskMakesNothingOthersMayWrite)
+{
+    const mode_t previous = ::umask(0);
+    const std::string directory = startAndExit();
+    ::umask(previous);
+    EXPECT_EQ(directory, home);
+    ASSERT_TRUE(test::fileExists(settings));
+    std::vector<std::string> made;
+    for (const std::string& top : {home, config}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+            made.push_back(entry.path().string());
+            if (!S_ISLNK(st.st_mode)) {
+                EXPECT_EQ(st.st_mode & 022, 0u) << entry.path() << " is mode " << std::oct << (st.st_mode & 07777);
+            }
+        }
+    }
+    for (const std::string& folder : {config, config + "/merivand", home + "/.local", home + "/.local/share/merivand"}) {
+        struct stat st {};
+        EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    EXPECT_GE(made.size(), 5u); // three data folders, the config folder, the settings file
 }
 
 // A first start that cannot make the settings file (a config folder that

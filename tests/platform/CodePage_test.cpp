@@ -169,6 +169,37 @@ TEST_F(CodePageShiftJis, LongTextConvertsWhole)
     EXPECT_EQ(fromDisplayUtf8(utf8), bytes);
 }
 
+// The characters a search string may hold: Shift JIS has no form for an
+// accented letter, Hangul, a kanji outside JIS X 0208 and its extensions,
+// an emoji; "¥" it holds as 0x5C.  UTF-8 holds every character.
+TEST_F(CodePageTest, TheFirstCharacterWithoutAFormIsNamed)
+{
+    struct Case {
+        const char* text;
+        const char* shiftJis; // the character named in Shift JIS, or nullptr
+    } const cases[] = {
+        {"", nullptr},
+        {"find me", nullptr},
+        {"ファイル 日本語 ①", nullptr},
+        {"\u00a51000 \u203e", nullptr},
+        {"caf\u00e9", "\u00e9"},
+        {"\ud55c\uad6d\uc5b4", "\ud55c"},
+        {"\U00020bb7\u91ce\u5bb6", "\U00020bb7"},
+        {"ok \U0001f600 \u00e9", "\U0001f600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        setActiveCodePage(CodePage::ShiftJis);
+        EXPECT_EQ(firstCharacterWithoutForm(c.text), c.shiftJis ? std::optional<std::string>(c.shiftJis) : std::nullopt);
+        // A text without one converts back from its bytes whole.
+        if (!c.shiftJis && std::string_view(c.text).find("\u00a5") == std::string_view::npos) {
+            EXPECT_EQ(toDisplayUtf8(fromDisplayUtf8(c.text)), c.text);
+        }
+        setActiveCodePage(CodePage::Utf8);
+        EXPECT_EQ(firstCharacterWithoutForm(c.text), std::nullopt);
+    }
+}
+
 TEST_F(CodePageUtf8, IsIdentityForNamesAndText)
 {
     setActiveCodePage(CodePage::Utf8);

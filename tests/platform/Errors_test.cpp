@@ -64,6 +64,29 @@ TEST(Errors, ConvertErrorNamesTheTextByteForByte)
     }
 }
 
+// A search string the code page cannot hold: the error box and the terminal
+// name the character itself and its code point, the program-bytes message
+// (which Shift JIS could not hold the character in) the code point.
+TEST(Errors, AnUnsearchableCharacterIsNamed)
+{
+    const CodePage saved = activeCodePage();
+    setActiveCodePage(CodePage::ShiftJis);
+    struct Case {
+        const char* character;
+        const char* name;
+    } const cases[] = {{"\ud55c", "U+D55C"}, {"\u00e9", "U+00E9"}, {"\U00020bb7", "U+20BB7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EUnsearchableCharacter error(c.character);
+        const std::string rest = " \u306f\u73fe\u5728\u306e\u30b3\u30fc\u30c9\u30da\u30fc\u30b8 (Shift JIS) "
+                                 "\u3067\u8868\u305b\u306a\u3044\u305f\u3081\u691c\u7d22\u3067\u304d\u307e\u305b\u3093"
+                                 "\u3002CodePage=65001 \u306b\u3059\u308b\u3068\u691c\u7d22\u3067\u304d\u307e\u3059";
+        EXPECT_EQ(error.shownMessage(), "\"" + std::string(c.character) + "\" (" + c.name + ")" + rest);
+        EXPECT_EQ(toDisplayUtf8(error.message()), c.name + rest);
+    }
+    setActiveCodePage(saved);
+}
+
 TEST(Errors, ErrnoMapsToTableCodes)
 {
     test::TempDir dir;

@@ -6,6 +6,7 @@
 #include "app/WindowReferences.h"
 #include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/RunMarkCases.h"
 #include "support/WorkFileFixture.h"
 #include "widgets/LineList.h"
 
@@ -119,6 +120,30 @@ TEST(DesktopResultList, TheListFillsTheWindowAsItGrows)
     QTRY_VERIFY(w.isMaximized());
     QTRY_COMPARE(roomRightAndBelow(), room);
     EXPECT_GT(list.width(), opened.width());
+}
+
+// The list marks in each hit line what the run matched there, by the
+// run's own rules.
+TEST(DesktopResultList, MarksTheRunsOwnMatches)
+{
+    for (const test::RunMarkCase& c : test::runMarkCases()) {
+        SCOPED_TRACE(c.what);
+        test::WorkFileFixture f;
+        f.state.start.desktop = true;
+        f.state.listRun.directory = f.dir.path();
+        test::writeRunOf(c, f.state, f.dir.file("A.TXT"));
+        WindowReferences windows;
+        Tfrm_STREDIT w(f.state, windows);
+        const LineList& list = *test::child<LineList>(w, "LstBox_FindStr");
+        ASSERT_EQ(list.count(), 1);
+        const QString shown = row(list, 0);
+        EXPECT_EQ(list.rowMarks(0, row(list, 0, LineListModel::TextRole)), c.marks);
+        // Behind the columns in the row as drawn.
+        const test::RowMarks drawn = list.rowMarks(0, shown);
+        ASSERT_EQ(drawn.size(), c.marks.size());
+        const qsizetype columns = shown.size() - row(list, 0, LineListModel::TextRole).size();
+        EXPECT_EQ(drawn.front().first, c.marks.front().first + columns);
+    }
 }
 
 } // namespace

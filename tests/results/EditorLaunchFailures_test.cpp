@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,57 @@ TEST_F(EditorLaunchFailure, MacroFileFailuresStopBeforeTheStart)
         EXPECT_EQ(state.lineNo, 7); // the parse happened before
     }
     EXPECT_FALSE(fileExists(dir.file("NO-SUCH-DIR")));
+}
+
+// The editor folder (EditorDir), the folder of the editor program and
+// every folder above them must be the user's or root's, changed by nobody
+// else: another user who may change one could swap the editor's link for
+// a program of theirs, or read the macro.  Such a launch is refused with
+// "access denied", nothing written, nothing started.  A sticky folder
+// above (as /tmp) is no risk.  Another user's folder needs root to make.
+TEST_F(EditorLaunchFailure, EditorFoldersOthersMayChangeAreRefused)
+{
+    const std::string bin = dir.file("EDITOR/bin");
+    ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
+    struct Case {
+        const char* name;
+        std::string changed; // the folder given `mode` (and `owner`)
+        mode_t mode;
+        uid_t owner; // (uid_t)-1: the user's own
+        std::string program;
+        bool refused;
+    };
+    constexpr uid_t own = static_cast<uid_t>(-1);
+    const Case cases[] = {
+        {"EditorDir open to all", editorDir(), 0777, own, "EDIT.EXE", true},
+        {"EditorDir open to its group", editorDir(), 0775, own, "EDIT.EXE", true},
+        {"a folder above open to all", dir.path(), 0777, own, "EDIT.EXE", true},
+        {"the program's folder open to all", bin, 0777, own, "bin/EDIT.EXE", true},
+        {"EditorDir another user's", editorDir(), 0755, test::kSecondUser, "EDIT.EXE", true},
+        {"a sticky folder above open to all", dir.path(), 01777, own, "EDIT.EXE", false},
+        {"folders of the user's own", editorDir(), 0755, own, "bin/EDIT.EXE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != own && ::geteuid() != 0) {
+            std::cout << "[ NOTE     ] " << c.name << ": needs root to make, left out\n";
+            continue;
+        }
+        starts.clear();
+        ::unlink(macroPath().c_str());
+        writeProfile({{"EditorPGM", c.program}, {"MacroLines", "1"}, {"MacroOutStr[1]", "goto %LineNo%"}});
+        state.recordBuffer = "/f.txt,7";
+        ASSERT_EQ(::chmod(c.changed.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(c.changed.c_str(), c.owner, c.owner), 0);
+
+        EXPECT_EQ(launchFailureCode(state), c.refused ? io::kAccessDenied : 0);
+        EXPECT_EQ(starts.empty(), c.refused);
+        EXPECT_EQ(fileExists(macroPath()), !c.refused);
+
+        ASSERT_EQ(::chown(c.changed.c_str(), ::geteuid(), ::getegid()), 0);
+        ASSERT_EQ(::chmod(c.changed.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+    }
 }
 
 TEST_F(EditorLaunchFailure, NothingToWriteOnAFullDiskStillStarts)

@@ -290,9 +290,9 @@ TEST(LineScanner, ASinkThatSaysStopEndsTheScanThere)
         std::size_t hitsBeforeStop = SIZE_MAX;
         std::size_t readsBeforeStop = SIZE_MAX;
         std::vector<std::int64_t> numbers;
-        bool hit(std::string_view, std::int64_t number) override
+        bool hit(const merivand::Hit& hit) override
         {
-            numbers.push_back(number);
+            numbers.push_back(hit.lineNumber);
             return numbers.size() < hitsBeforeStop;
         }
         bool mayRead() override { return readsBeforeStop-- > 0; }

@@ -54,11 +54,17 @@ std::optional<std::string> nameOf(std::size_t index, std::size_t files)
     return std::to_string(index);
 }
 
-// Forms a hit of the made-up list: its text, and "file:line" as location.
-void formHit(const OrderedScan::File& file, std::string_view line, std::int64_t lineNumber, OrderedScan::Hits& hits)
+// Hands `line` to `sink` as the hit in line `lineNumber`.
+bool handHit(HitSink& sink, std::string_view line, std::int64_t lineNumber)
 {
-    hits.lines.append(line);
-    hits.locations += file.name + ":" + std::to_string(lineNumber);
+    return sink.hit(merivand::Hit{.lineNumber = lineNumber, .lineOffset = 0, .line = line, .spans = {}});
+}
+
+// Forms a hit of the made-up list: its text, and "file:line" as location.
+void formHit(const OrderedScan::File& file, const merivand::Hit& hit, OrderedScan::Hits& hits)
+{
+    hits.lines.append(hit.line);
+    hits.locations += file.name + ":" + std::to_string(hit.lineNumber);
     hits.endHit();
 }
 
@@ -105,7 +111,7 @@ Delivered scanned(const std::vector<FakeFile>& files, OrderedScan::Options optio
             // Asked as a scan asks it, before each block read.
             if (k % 100 == 0 && !sink.mayRead())
                 break;
-            if (!sink.hit(files[index].hits[k], static_cast<std::int64_t>(k + 1)))
+            if (!handHit(sink, files[index].hits[k], static_cast<std::int64_t>(k + 1)))
                 break;
         }
         --inFlight;
@@ -212,7 +218,7 @@ Delivered scannedTiny(const TinyFiles& list, OrderedScan::Options options, GoOn 
         for (std::size_t k = 0; k < fake.hits.size(); ++k) {
             if (k % 50 == 0 && !sink.mayRead())
                 return;
-            if (!sink.hit(fake.hits[k], static_cast<std::int64_t>(k + 1)))
+            if (!handHit(sink, fake.hits[k], static_cast<std::int64_t>(k + 1)))
                 return;
         }
         if (fake.fails)
@@ -334,12 +340,12 @@ TEST(OrderedScan, HeldHitsStayWithinTheirRoom)
     std::size_t mostHeld = 0;
     auto scanFile = [&](unsigned, const OrderedScan::File&, HitSink& sink) {
         for (std::int64_t k = 1; k <= 8000; ++k)
-            if ((k % 100 == 0 && !sink.mayRead()) || !sink.hit(line, k))
+            if ((k % 100 == 0 && !sink.mayRead()) || !handHit(sink, line, k))
                 return;
     };
-    auto form = [&](const OrderedScan::File& file, std::string_view text, std::int64_t lineNumber, OrderedScan::Hits& hits) {
+    auto form = [&](const OrderedScan::File& file, const merivand::Hit& hit, OrderedScan::Hits& hits) {
         const std::size_t before = hits.size();
-        formHit(file, text, lineNumber, hits);
+        formHit(file, hit, hits);
         formedBytes += hits.size() - before;
     };
     Delivery delivery(neverStop, [&](const OrderedScan::File&, const OrderedScan::Hits& hits) {
@@ -391,10 +397,10 @@ TEST(OrderedScan, AStopEndsTheScanAndEveryWorker)
     auto scanFile = [&](unsigned, const OrderedScan::File& file, HitSink& sink) {
         const std::size_t index = file.index;
         if (index != 2) {
-            sink.hit("hit " + std::to_string(index), 1);
+            handHit(sink, "hit " + std::to_string(index), 1);
             return;
         }
-        for (std::int64_t line = 1; sink.mayRead() && sink.hit("endless", line); ++line) {
+        for (std::int64_t line = 1; sink.mayRead() && handHit(sink, "endless", line); ++line) {
         }
     };
     Delivery delivery([&](const OrderedScan::File& file) { return !(file.index == 2 && ++asked > 3); },

@@ -32,9 +32,9 @@ inline void PrintTo(const Hit& hit, std::ostream* out)
 // A sink that records every hit and never stops a scan.
 struct RecordingSink : HitSink {
     Hits hits;
-    bool hit(std::string_view line, std::int64_t number) override
+    bool hit(const merivand::Hit& hit) override
     {
-        hits.push_back({std::string(line), number});
+        hits.push_back({std::string(hit.line), hit.lineNumber});
         return true;
     }
 };

@@ -20,26 +20,31 @@ struct Row {
     std::string line, word;
     bool utf8;
     bool whole;
-    bool wellFormed = true; // every byte of the line makes a character
 };
 
-// Around "cat": word characters are ASCII letters, digits, "_" and every
-// other character that is not ASCII.
+// Around "cat": a word is a run of ASCII letters, digits and "_" (and
+// accented Latin letters); kanji, kana and the rest are words of their
+// own kinds, and a byte that makes no character is no word character.
 const Row kRows[] = {
     {"a cat b", "cat", false, true},
     {"a_cat b", "cat", false, false},
     {"9cat", "cat", false, false},
     {"(cat)", "cat", false, true},
     {"cat", "cat", false, true},
-    {"\x95\x5C" "cat", "cat", false, false},         // 表 before it
-    {"\x81\x40" "cat\x81\x40", "cat", false, false}, // full-width spaces are characters too
-    {"\xB1" "cat", "cat", false, false},             // one-byte katakana
-    {"\xE3\x81\x82" "cat", "cat", true, false},      // あ
-    {"\xE3" "cat", "cat", true, true, false},        // a byte that makes no character
+    {"\x95\x5C" "cat", "cat", false, true},         // 表 before it, a kanji
+    {"\x81\x40" "cat\x81\x40", "cat", false, true}, // full-width spaces are no word characters
+    {"\xB1" "cat", "cat", false, true},             // one-byte katakana
+    {"\xE3\x81\x82" "cat", "cat", true, true},      // あ
+    {"caf\xC3\xA9", "caf", true, false},            // café
+    {"\xE3" "cat", "cat", true, true},              // a byte that makes no character
+    {"\xFF" "ab", "ab", true, true},
+    {"ab\xE3\x81", "ab", true, true},
     {"x\x95\x5C", "\\", false, false},               // the second byte of 表 is no character
     {"\x95\x5C", "\x95\x5C", false, true},
-    {"\x95\x5C" "x", "\x95\x5C", false, false},
+    {"\x95\x5C" "x", "\x95\x5C", false, true},
+    {"\x95\x5C\x96\xCA", "\x95\x5C", false, false}, // 表面
     {"x \xE3\x81\x82\xE3\x81\x84", "\xE3\x81\x82\xE3\x81\x84", true, true},
+    {"a-x", "-x", true, false},                      // as with grep -w
 };
 
 TEST(WholeWord, PlainStringsAreWholeWordsBetweenNonWordCharacters)
@@ -54,13 +59,9 @@ TEST(WholeWord, PlainStringsAreWholeWordsBetweenNonWordCharacters)
     }
 }
 
-// Where a line holds bytes that make no character, the engine decides where
-// its characters begin.
 TEST(WholeWord, PatternsTakeTheSameRule)
 {
     for (const Row& row : kRows) {
-        if (!row.wellFormed)
-            continue;
         SCOPED_TRACE(::testing::PrintToString(row.line));
         const SearchRules rules{.utf8 = row.utf8, .regex = true, .wholeWord = true};
         // The word as a pattern: a backslash that is a character escaped.

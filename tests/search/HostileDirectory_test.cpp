@@ -180,8 +180,7 @@ TEST_F(HostileDirectory, UnreadableFileEndsTheRunWithAccessDenied)
     writeFile(doc("a.txt"), "needle\r\n");
     writeFile(doc("b.txt"), "needle\r\n");
     ASSERT_EQ(::chmod(doc("b.txt").c_str(), 0), 0);
-    for (const std::string& path : {dir.path(), docs(), work()})
-        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    openToOrdinaryUser();
     EXPECT_EQ(accessDeniedRun([&] { return edit1 == doc("b.txt"); }), 5);
 }
 
@@ -191,8 +190,7 @@ TEST_F(HostileDirectory, UnreadableFileEndsTheRunWithAccessDenied)
 TEST_F(HostileDirectory, UnlistableDirectoryEndsTheRunWithAccessDenied)
 {
     writeFile(doc("a.txt"), "needle\r\n");
-    for (const std::string& path : {dir.path(), work()})
-        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    openToOrdinaryUser();
     for (const mode_t mode : {0311, 0}) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(::chmod(docs().c_str(), mode), 0);

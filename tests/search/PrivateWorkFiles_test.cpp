@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iostream>
+#include <iterator>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -75,6 +77,81 @@ TEST_F(PrivateWorkFiles, WorkFilesAreTheUsersAloneWhateverTheUmask)
         return usual >= 0 && fd < 0 && joint < 0 && errno == EACCES ? 0 : 1;
     });
     EXPECT_EQ(seen, 0);
+}
+
+// A work file or work folder that another user could change is refused
+// with "access denied" before anything is written, and left as it was: a
+// work file another user owns (0666, as an open umask leaves it, or 0600),
+// a work folder another user owns, and a work folder or a folder above it
+// that others may write.  A sticky folder above (as /tmp) is no risk, and
+// a file of the user's own that others may write is the user's to close:
+// it is made 0600.  The cases of another user's file or folder need root
+// to make them; without it the others still run.
+TEST_F(PrivateWorkFiles, WorkFilesAndFoldersOthersMayChangeAreRefused)
+{
+    const std::string dataFile = state.paths.dataFile.bytes();
+    const std::string jointFile = state.paths.jointFile.bytes();
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        mode_t topMode, workMode;
+        uid_t workOwner;       // (uid_t)-1: the user's own
+        mode_t dataMode;       // 0: no DATA.TXT before the run
+        uid_t dataOwner;
+        bool refused;
+    };
+    constexpr uid_t own = static_cast<uid_t>(-1);
+    const Case cases[] = {
+        {"another user's 0666 work file", true, 0755, 0700, own, 0666, test::kSecondUser, true},
+        {"another user's 0600 work file", true, 0755, 0700, own, 0600, test::kSecondUser, true},
+        {"another user's work folder", true, 0755, 0700, test::kSecondUser, 0, own, true},
+        {"a work folder open to all", false, 0755, 0777, own, 0, own, true},
+        {"a work folder open to its group", false, 0755, 0770, own, 0, own, true},
+        {"a folder above open to all", false, 0777, 0700, own, 0, own, true},
+        {"a sticky folder above open to all", false, 01777, 0700, own, 0, own, false},
+        {"the user's own 0666 work file", false, 0755, 0700, own, 0666, own, false},
+    };
+    int ran = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        ++ran;
+        ::unlink(dataFile.c_str());
+        ::unlink(jointFile.c_str());
+        ASSERT_EQ(::chmod(dir.path().c_str(), c.topMode), 0);
+        ASSERT_EQ(::chmod(work().c_str(), c.workMode), 0);
+        ASSERT_EQ(::chown(work().c_str(), c.workOwner, c.workOwner), 0);
+        if (c.dataMode != 0) {
+            writeFile(dataFile, "theirs");
+            ASSERT_EQ(::chmod(dataFile.c_str(), c.dataMode), 0);
+            ASSERT_EQ(::chown(dataFile.c_str(), c.dataOwner, c.dataOwner), 0);
+        }
+        struct stat before {};
+        ::lstat(dataFile.c_str(), &before);
+
+        EXPECT_EQ(test::inOutCodeOf([&] { run(); }), c.refused ? io::kAccessDenied : 0);
+
+        if (c.refused) {
+            EXPECT_FALSE(test::fileExists(jointFile));
+            struct stat after {};
+            EXPECT_EQ(::lstat(dataFile.c_str(), &after) == 0, c.dataMode != 0);
+            if (c.dataMode != 0) {
+                EXPECT_EQ(readFile(dataFile), "theirs");
+                EXPECT_EQ(after.st_mode, before.st_mode);
+                EXPECT_EQ(after.st_uid, before.st_uid);
+            }
+        } else {
+            EXPECT_EQ(data(), "password=needle\r\n");
+            EXPECT_EQ(modeOf(dataFile), 0600u);
+        }
+        ASSERT_EQ(::chown(work().c_str(), ::geteuid(), ::getegid()), 0);
+        ASSERT_EQ(::chmod(work().c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+    }
+    if (ran != static_cast<int>(std::size(cases)))
+        std::cout << "[ NOTE     ] another user's files and folders need root to make; " << ran << " of "
+                  << std::size(cases) << " cases ran\n";
 }
 
 // A link in the place of DataFile or JointFile (another user's trap, or a

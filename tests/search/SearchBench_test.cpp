@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -147,6 +148,49 @@ TEST(SearchBench, ADeviceAsDataEndsWithHitsUncounted)
     }
 }
 
+// STRING is text, put into the code page as the search box's text is: in
+// Shift JIS a Japanese string finds its Shift JIS line, and one that the
+// code page cannot hold is refused with the window's message, nothing
+// written; with --utf8 the same string finds its UTF-8 line.
+TEST(SearchBench, TheStringIsTextInTheCodePage)
+{
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    writeFile(docs + "/sjis.txt", "\x83\x74\x83\x40\x83\x43\x83\x8B\r\n");
+    writeFile(docs + "/utf8.txt", "ファイル 한국어\r\n");
+    const std::string data = dir.file("data.txt");
+    const std::string joint = dir.file("joint.txt");
+    struct {
+        const char* searchString;
+        std::vector<std::string> mode;
+        int status;
+        std::string joint; // "-": none written
+    } cases[] = {
+        {"ファイル", {}, 0, docs + "/sjis.txt,1\r\n"},
+        {"ファイル", {"--utf8"}, 0, docs + "/utf8.txt,1\r\n"},
+        {"한국어", {"--utf8"}, 0, docs + "/utf8.txt,1\r\n"},
+        {"한국어", {}, 1, "-"},
+        {"ファイル 한국어", {"--detect-encoding"}, 1, "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.searchString) + (c.mode.empty() ? "" : " " + c.mode[0]));
+        std::vector<std::string> arguments{docs, c.searchString, "--data", data, "--joint", joint};
+        arguments.insert(arguments.end(), c.mode.begin(), c.mode.end());
+        Outcome outcome = runBench(dir, arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.joint == "-") {
+            EXPECT_NE(outcome.err.find("\"한\" (U+D55C)"), std::string::npos) << outcome.err;
+            EXPECT_FALSE(test::fileExists(data));
+            EXPECT_FALSE(test::fileExists(joint));
+        } else {
+            EXPECT_EQ(readFile(joint), c.joint);
+        }
+        std::remove(data.c_str());
+        std::remove(joint.c_str());
+    }
+}
+
 // The lines of a trace of search-bench's calls of the host that name a
 // path below `top` (the calls on `top` itself left aside).
 std::vector<std::string> callsByPathBelow(const std::string& trace, const std::string& top)
@@ -161,10 +205,25 @@ std::vector<std::string> callsByPathBelow(const std::string& trace, const std::s
     return calls;
 }
 
+// The opens (open, openat) in a trace that name `path` itself.
+std::size_t opensOf(const std::string& trace, const std::string& path)
+{
+    std::size_t opens = 0;
+    std::size_t start = 0;
+    for (std::size_t end; (end = trace.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = trace.substr(start, end - start);
+        if (line.find("open") != std::string::npos && line.find("\"" + path + "\"") != std::string::npos)
+            ++opens;
+    }
+    return opens;
+}
+
 // The run as the program makes it, traced by strace: no subdirectory or
 // file below the chosen directory is opened (or looked at) by its path from
 // the root, with Subfolders or without, on one thread and on several; every
-// one is opened relative to its directory.  The last run writes its work
+// one is opened relative to its directory.  The chosen directory itself is
+// opened by its path once, when it is listed: the walk and every thread
+// read it through that descriptor.  The last run writes its work
 // files below the chosen directory, by their paths, which shows what the
 // trace would catch.
 TEST(SearchBench, ATraceOfARunNamesNoPathBelowTheChosenDirectory)
@@ -208,11 +267,14 @@ TEST(SearchBench, ATraceOfARunNamesNoPathBelowTheChosenDirectory)
         const std::vector<std::string> byPath = callsByPathBelow(calls, docs);
         if (c.workFiles != dir.path()) {
             ASSERT_FALSE(byPath.empty());
+            // The work files, and their folder, whose owner and mode are checked.
             for (const std::string& call : byPath)
-                EXPECT_NE(call.find("\"" + c.workFiles + "/"), std::string::npos) << call;
+                EXPECT_TRUE(call.find("\"" + c.workFiles + "/") != std::string::npos
+                    || call.find("\"" + c.workFiles + "\"") != std::string::npos) << call;
             continue;
         }
         EXPECT_EQ(byPath, std::vector<std::string>{});
+        EXPECT_EQ(opensOf(calls, docs), 1u) << calls;
         std::vector<const char*> names{"\"top.txt\""};
         if (subfolders)
             names.insert(names.end(), {"\"a\"", "\"deep\"", "\"b\"", "\"one.txt\"", "\"two.txt\"", "\"three.txt\""});
@@ -290,6 +352,9 @@ TEST(SearchBench, ErrorsGiveTheErrorBoxMessageAndExitStatus1)
             "作業ファイルの DataFile と JointFile が同じファイルです。設定ファイルの [Install] InstallDir と "
             "[UseFile] DataFile, JointFile, PointerFile を確認して下さい。\n"},
         {"empty string", {docs, "", "--data", data, "--joint", joint}, 1, "検索文字を指定して下さい\n"},
+        {"Korean in Shift JIS", {docs, "한국어", "--data", data, "--joint", joint}, 1,
+            "\"한\" (U+D55C) は現在のコードページ (Shift JIS) で表せないため検索できません。"
+            "CodePage=65001 にすると検索できます。\n"},
         {"no output files", {docs, "find"}, 2, "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters] [--subfolders] [--detect-encoding] [--skip-binary] [--regex] [--whole-word] [--utf8] [--threads N] --data FILE --joint FILE\n"},
     };
     for (const auto& c : cases) {

@@ -370,8 +370,7 @@ TEST_F(SearchRunTest, AChosenDirectorySearchableButNotReadableIsSearched)
     writeFile(doc("b.txt"), "hit 2\r\n");
     fileList = std::make_unique<FileList>();
     fileList->setDirectory(docs());
-    for (const std::string& path : {dir.path(), work()})
-        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    openToOrdinaryUser();
     ASSERT_EQ(::chmod(docs().c_str(), 0333), 0);
 
     constexpr int kFailed = 200, kWrongHits = 201;
@@ -641,6 +640,7 @@ TEST_F(SearchRunStopTest, AStoppedRunClosesTheFileItWasReading)
     auto openFiles = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
     };
+    list(); // which holds its directory open
     const auto before = openFiles();
     StopAtQuestion inTheMiddle(5); // inside b.txt
     observer = &inTheMiddle;

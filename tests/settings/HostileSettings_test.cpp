@@ -5,6 +5,7 @@
 
 #include "app/ProgramState.h"
 #include "platform/CodePage.h"
+#include "platform/ProfileFile.h"
 #include "results/DisplayCommand.h"
 #include "settings/TIniFile.h"
 #include "support/TempDir.h"
@@ -231,6 +232,43 @@ TEST_F(HostileSettings, WorkFilePathsFromABinaryFile)
     EXPECT_EQ(paths.dataFile, "ErrorError");
     EXPECT_EQ(paths.jointFile, "ErrorError");
     EXPECT_EQ(paths.pointerFile, "ErrorError");
+}
+
+// A settings file that another user could have written (theirs, or open
+// to others) would name their folders as the work files' or their program
+// as the editor: it is never read, every key gives its default, and the
+// start refuses it.  The user's own file, or root's, closed to others, is
+// read.  Another user's file needs root to make.
+TEST_F(HostileSettings, ASettingsFileOthersMayWriteIsNotRead)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner; // (uid_t)-1: the user's own
+        bool refused;
+    };
+    constexpr uid_t own = static_cast<uid_t>(-1);
+    const Case cases[] = {
+        {"the user's own, 0644", 0644, own, false},
+        {"the user's own, 0666", 0666, own, true},
+        {"the user's own, 0664", 0664, own, true},
+        {"another user's, 0644", 0644, 1, true},
+        {"another user's, 0600", 0600, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != own && ::geteuid() != 0) {
+            std::printf("[ NOTE     ] %s: needs root to make, left out\n", c.name);
+            continue;
+        }
+        writeFile(path(), "[Install]\r\nInstallDir=/theirs/\r\n");
+        ASSERT_EQ(::chmod(path().c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(path().c_str(), c.owner, c.owner), 0);
+        EXPECT_EQ(settings().readString("Install", "InstallDir", "Error"), c.refused ? "Error" : "/theirs/");
+        EXPECT_EQ(isRefusedProfile(path()), c.refused);
+        ASSERT_EQ(::unlink(path().c_str()), 0);
+    }
+    EXPECT_FALSE(isRefusedProfile(path())); // no file at all: nothing to refuse
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "support/OrdinaryUser.h"
 
 #include <grp.h>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,14 @@ int asUser(uid_t uid, const std::function<int()>& action)
     if (child < 0 || ::waitpid(child, &status, 0) != child)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void giveToOrdinaryUser(const std::string& folder)
+{
+    if (::geteuid() == 0 && ::chown(folder.c_str(), kNobody, kNobody) != 0)
+        throw std::runtime_error("cannot give " + folder + " to nobody");
+    if (::chmod(folder.c_str(), 0700) != 0)
+        throw std::runtime_error("cannot close " + folder);
 }
 
 } // namespace merivand::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <sys/types.h>
 
@@ -23,5 +24,10 @@ int asOrdinaryUser(const std::function<int()>& action);
 // no other groups) and returns its result as asOrdinaryUser does.  Changing
 // to another user needs root; `uid` == geteuid() just forks.
 int asUser(uid_t uid, const std::function<int()>& action);
+
+// Makes `folder` a folder the user of asOrdinaryUser may write in and
+// nobody else, as the program wants the folders it writes in: given to
+// "nobody" when the tests run as root, mode 0700.
+void giveToOrdinaryUser(const std::string& folder);
 
 } // namespace merivand::test

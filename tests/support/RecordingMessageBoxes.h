@@ -17,6 +17,7 @@ public:
     RecordingMessageBoxes& operator=(const RecordingMessageBoxes&) = delete;
 
     void showError(const std::string& message) override { errors.push_back(toDisplayUtf8(message)); }
+    void showUtf8Error(const std::string& utf8Message) override { errors.push_back(utf8Message); }
     void showWarning(const std::string& text) override { warnings.push_back(toDisplayUtf8(text)); }
     void showNote(const std::string& text) override { notes.push_back(toDisplayUtf8(text)); }
 

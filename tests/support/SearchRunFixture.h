@@ -3,6 +3,7 @@
 #include "app/ProgramState.h"
 #include "platform/FileList.h"
 #include "search/SearchRun.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,16 @@ protected:
     static void makeDirectory(const std::string& path, mode_t mode = 0777)
     {
         ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
+    }
+
+    // Has the user of asOrdinaryUser reach the tree and write the work
+    // files: the temporary directory open to be entered, docs/ open to all,
+    // work/ that user's alone, as the program wants a folder it writes in.
+    void openToOrdinaryUser()
+    {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(docs().c_str(), 0777), 0);
+        giveToOrdinaryUser(work());
     }
 
     // The file list on docs, made when first asked for (fileList.reset()

@@ -5,6 +5,7 @@
 
 #include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/RunMarkCases.h"
 #include "support/WorkFileFixture.h"
 #include "viewer/OpenViewer.h"
 #include "widgets/LineList.h"
@@ -45,8 +46,7 @@ struct Seen {
     QString selectedRow;
     bool margin = false;
     int marginRight = 0, viewportLeft = 0;
-    QString marked;
-    bool marksMatchCase = true;
+    std::vector<std::pair<qsizetype, qsizetype>> marks; // of the selected row
 };
 
 Seen openAndLook(DesktopViewerFixture& f)
@@ -64,8 +64,7 @@ Seen openAndLook(DesktopViewerFixture& f)
             seen.marginRight = list.lineNumberMargin()->geometry().right() + 1;
             seen.viewportLeft = list.viewport()->geometry().left();
         }
-        seen.marked = list.markedText();
-        seen.marksMatchCase = list.marksMatchCase();
+        seen.marks = list.rowMarks(seen.selected, seen.selectedRow);
     });
     EXPECT_EQ(shown, 1);
     return seen;
@@ -80,8 +79,8 @@ TEST(DesktopViewer, TheHitLineStandsInTheMiddleMarkedAndNumbered)
     EXPECT_EQ(seen.selectedRow, QStringLiteral("the     find here 300"));
     EXPECT_TRUE(seen.margin);
     EXPECT_EQ(seen.marginRight, seen.viewportLeft);
-    EXPECT_EQ(seen.marked, QStringLiteral("FIND"));
-    EXPECT_FALSE(seen.marksMatchCase);
+    // "FIND" in either case, as the run compared it.
+    EXPECT_EQ(seen.marks, (std::vector<std::pair<qsizetype, qsizetype>>{{8, 4}}));
     EXPECT_TRUE(f.boxes.errors.empty());
 }
 
@@ -92,7 +91,7 @@ TEST(DesktopViewer, WithTheKeyOffNothingOfItShows)
     EXPECT_EQ(seen.selected, 299);
     EXPECT_EQ(seen.selectedRow, QString::fromUtf8("the␉find here 300"));
     EXPECT_FALSE(seen.margin);
-    EXPECT_EQ(seen.marked, QString());
+    EXPECT_TRUE(seen.marks.empty());
 }
 
 TEST(DesktopViewer, TheListFillsTheWindowAsItGrows)
@@ -109,6 +108,26 @@ TEST(DesktopViewer, TheListFillsTheWindowAsItGrows)
     QTRY_COMPARE(list.size(), opened + QSize(300, 200));
     EXPECT_EQ(list.pos(), QPoint(30, 24));
     EXPECT_EQ(QPoint(v.width(), v.height()) - test::child<QPushButton>(v, "Button1")->pos(), buttonFromCorner);
+}
+
+// The viewer marks in the hit's file what the run matched, by the run's
+// own rules: a pattern's match, not its text; no part of a word.
+TEST(DesktopViewer, MarksTheRunsOwnMatches)
+{
+    for (const test::RunMarkCase& c : test::runMarkCases()) {
+        SCOPED_TRACE(c.what);
+        test::WorkFileFixture f;
+        f.state.start.desktop = true;
+        test::writeRunOf(c, f.state, f.dir.file("A.TXT"));
+        test::RowMarks marks;
+        test::lookAtViewer(f.state, [&](Tfrm_View& v) {
+            const LineList& list = *test::child<LineList>(v, "LstBox_ViewFile");
+            ASSERT_EQ(list.selectedIndex(), 1);
+            const QModelIndex hit = list.model()->index(1, 0);
+            marks = list.rowMarks(1, hit.data(LineListModel::TextRole).toString());
+        });
+        EXPECT_EQ(marks, c.marks);
+    }
 }
 
 } // namespace

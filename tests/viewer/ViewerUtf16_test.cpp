@@ -65,9 +65,9 @@ Hit runsHit(const std::string& bytes, const std::string& needle, const SearchRul
 {
     struct Sink : HitSink {
         std::vector<Hit> hits;
-        bool hit(std::string_view line, std::int64_t number) override
+        bool hit(const merivand::Hit& hit) override
         {
-            hits.push_back({std::string(line), number});
+            hits.push_back({std::string(hit.line), hit.lineNumber});
             return true;
         }
     } sink;

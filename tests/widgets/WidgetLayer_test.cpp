@@ -77,6 +77,7 @@ TEST(Guard, AFailingBoxDoesNotEscapeTheGuard)
 {
     struct Throwing : MessageBoxes {
         void showError(const std::string&) override { throw std::runtime_error("no box"); }
+        void showUtf8Error(const std::string&) override { throw std::runtime_error("no box"); }
         void showWarning(const std::string&) override {}
         void showNote(const std::string&) override {}
     } throwing;

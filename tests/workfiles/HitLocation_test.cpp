@@ -1,6 +1,7 @@
 #include "workfiles/HitLocation.h"
 
 #include "platform/CodePage.h"
+#include "platform/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,60 @@ TEST(HitLocation, SplitGivesBackWhatWasFormed)
         SplitHitLocation split = splitHitLocation(formHitLocation(path, c.line));
         EXPECT_EQ(split.path, path);
         EXPECT_EQ(split.lineText, std::to_string(c.line));
+    }
+}
+
+// The records of a hit as the run writes them, read back by the one
+// reader the list, the copy, the viewer and the editor launch share: the
+// line number whole in 64 bits, as the scan counts lines (the viewer and
+// the editor take it through the string-to-integer conversion).
+TEST(HitLocation, RecordsWrittenReadBackWithTheirWholeLineNumber)
+{
+    const std::int64_t past32Bits = (std::int64_t{1} << 40) + 3;
+    std::string lines = "held\r\n", locations;
+    appendHitRecords(lines, locations, "/d/a,b.txt", "the line", past32Bits);
+    EXPECT_EQ(lines, "held\r\nthe line\r\n");
+    EXPECT_EQ(locations, "/d/a,b.txt," + std::to_string(past32Bits) + "\r\n");
+
+    const SplitHitLocation split = splitHitLocation(formHitLocation("/d/a,b.txt", past32Bits));
+    EXPECT_EQ(split.path, "/d/a,b.txt");
+    EXPECT_EQ(split.lineNumber, past32Bits);
+    std::string path;
+    std::int16_t lineNo = 0;
+    EXPECT_EQ(takeHitLocation(formHitLocation("/d/x", 65539), path, lineNo), 65539);
+    EXPECT_EQ(path, "/d/x");
+    EXPECT_EQ(lineNo, 3);
+    EXPECT_EQ(lineNumberPast16Bits(past32Bits), past32Bits);
+}
+
+// Only decimal digits are the run's own form; any other text is read as the
+// string-to-integer conversion reads it, and refused as it refuses it.
+TEST(HitLocation, OtherLineTextsAreReadAsBefore)
+{
+    const struct {
+        std::string location;
+        std::optional<std::int64_t> written;
+        std::optional<std::int64_t> taken; // nothing: EConvertError
+    } cases[] = {
+        {"/a,12", 12, 12},
+        {"/a, 12", std::nullopt, 12},
+        {"/a,-5", std::nullopt, -5},
+        {"/a,$10", std::nullopt, 16},
+        {"/a,", std::nullopt, std::nullopt},
+        {"/a,1x", std::nullopt, std::nullopt},
+        {"/a,99999999999999999999", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        EXPECT_EQ(splitHitLocation(c.location).lineNumber, c.written);
+        std::string path;
+        std::int16_t lineNo = 0;
+        if (c.taken) {
+            EXPECT_EQ(takeHitLocation(c.location, path, lineNo), c.taken);
+        } else {
+            EXPECT_THROW(takeHitLocation(c.location, path, lineNo), ProgramError);
+            EXPECT_EQ(path, "/a");
+        }
     }
 }
 

@@ -1,0 +1,253 @@
+#include "grep/GrepOptions.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace merivand {
+
+namespace {
+
+// The arguments read one after the other into the options; the first
+// fault ends the reading.
+class OptionReader {
+public:
+    explicit OptionReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+    GrepOptions read();
+
+private:
+    void readLong(std::string_view option);
+    bool readFlag(std::string_view name);
+    void readShorts(std::string_view letters);
+    bool readShortFlag(char letter);
+    void setPattern(std::string_view pattern);
+    void setColour(std::string_view when);
+    void setThreads(std::string_view count);
+    void setOutput(GrepOptions::Output output);
+    // The value of an option that takes one: `attached` when there is one,
+    // else the next argument.
+    std::optional<std::string> valueOf(std::string_view option, std::optional<std::string_view> attached);
+    void finish(GrepOptions::Action action)
+    {
+        if (options_.action == GrepOptions::Action::Search)
+            options_.action = action;
+    }
+    void fail(std::string text)
+    {
+        if (options_.action == GrepOptions::Action::Search) {
+            options_.action = GrepOptions::Action::Fault;
+            options_.fault = std::move(text);
+        }
+    }
+    bool finished() const { return options_.action != GrepOptions::Action::Search; }
+
+    const std::vector<std::string>& arguments_;
+    std::size_t next_ = 0;
+    GrepOptions options_;
+    bool patternGiven_ = false;
+    bool json_ = false;
+};
+
+GrepOptions OptionReader::read()
+{
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    while (next_ < arguments_.size() && !finished()) {
+        const std::string& argument = arguments_[next_++];
+        if (optionsEnded || argument == "-" || !argument.starts_with("-"))
+            operands.push_back(argument);
+        else if (argument == "--")
+            optionsEnded = true;
+        else if (argument.starts_with("--"))
+            readLong(std::string_view(argument).substr(2));
+        else
+            readShorts(std::string_view(argument).substr(1));
+    }
+    if (!finished() && !patternGiven_) {
+        if (operands.empty())
+            fail("no PATTERN given");
+        else {
+            setPattern(operands.front());
+            operands.erase(operands.begin());
+        }
+    }
+    if (!finished() && json_) {
+        if (options_.output != GrepOptions::Output::Lines)
+            fail("--json cannot be used with -c or -l");
+        options_.output = GrepOptions::Output::Json;
+    }
+    options_.paths = std::move(operands);
+    return options_;
+}
+
+void OptionReader::readLong(std::string_view option)
+{
+    std::optional<std::string_view> attached;
+    if (const std::size_t equals = option.find('='); equals != std::string_view::npos) {
+        attached = option.substr(equals + 1);
+        option = option.substr(0, equals);
+    }
+    if (option == "color" || option == "colour") {
+        setColour(attached.value_or("auto"));
+    } else if (option == "regexp" || option == "threads") {
+        const std::optional<std::string> value = valueOf(option, attached);
+        if (value)
+            option == "regexp" ? setPattern(*value) : setThreads(*value);
+    } else if (attached) {
+        fail("--" + std::string(option) + " takes no value");
+    } else if (!readFlag(option)) {
+        fail("unknown option --" + std::string(option));
+    }
+}
+
+bool OptionReader::readFlag(std::string_view name)
+{
+    static constexpr struct {
+        std::string_view name;
+        char letter;
+    } kLongFlags[] = {
+        {"fixed-strings", 'F'}, {"extended-regexp", 'E'}, {"ignore-case", 'i'}, {"word-regexp", 'w'},
+        {"line-number", 'n'}, {"files-with-matches", 'l'}, {"count", 'c'}, {"no-filename", 'h'},
+        {"with-filename", 'H'}, {"recursive", 'r'}, {"dereference-recursive", 'R'},
+    };
+    if (name == "help" || name == "version") {
+        finish(name == "help" ? GrepOptions::Action::Help : GrepOptions::Action::Version);
+        return true;
+    }
+    if (name == "json") {
+        json_ = true;
+        return true;
+    }
+    for (const auto& flag : kLongFlags) {
+        if (flag.name == name)
+            return readShortFlag(flag.letter);
+    }
+    return false;
+}
+
+void OptionReader::readShorts(std::string_view letters)
+{
+    for (std::size_t i = 0; i < letters.size() && !finished(); ++i) {
+        if (letters[i] == 'e') {
+            const std::optional<std::string> pattern =
+                valueOf("-e", i + 1 < letters.size() ? std::optional(letters.substr(i + 1)) : std::nullopt);
+            if (pattern)
+                setPattern(*pattern);
+            return;
+        }
+        if (!readShortFlag(letters[i]))
+            fail(std::string("unknown option -") + letters[i]);
+    }
+}
+
+bool OptionReader::readShortFlag(char letter)
+{
+    switch (letter) {
+    case 'E': options_.fixedString = false; return true;
+    case 'F': options_.fixedString = true; return true;
+    case 'i': options_.ignoreCase = true; return true;
+    case 'w': options_.wholeWord = true; return true;
+    case 'l': setOutput(GrepOptions::Output::FilesWithMatches); return true;
+    case 'c': setOutput(GrepOptions::Output::Count); return true;
+    case 'h': options_.withFileName = false; return true;
+    case 'H': options_.withFileName = true; return true;
+    case 'R': options_.followLinks = true; return true;
+    case 'n':
+    case 'r': return true;
+    default: return false;
+    }
+}
+
+void OptionReader::setPattern(std::string_view pattern)
+{
+    if (patternGiven_)
+        fail("only one PATTERN may be given");
+    options_.pattern = std::string(pattern);
+    patternGiven_ = true;
+}
+
+void OptionReader::setColour(std::string_view when)
+{
+    if (when == "auto" || when == "tty" || when == "if-tty")
+        options_.colour = GrepOptions::Colour::Auto;
+    else if (when == "always" || when == "yes" || when == "force")
+        options_.colour = GrepOptions::Colour::Always;
+    else if (when == "never" || when == "no" || when == "none")
+        options_.colour = GrepOptions::Colour::Never;
+    else
+        fail("--color takes auto, always or never, not '" + std::string(when) + "'");
+}
+
+void OptionReader::setThreads(std::string_view count)
+{
+    unsigned threads = 0;
+    const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), threads);
+    if (error != std::errc() || end != count.data() + count.size() || threads == 0 || threads > 1024)
+        fail("--threads takes a number from 1 to 1024, not '" + std::string(count) + "'");
+    else
+        options_.threads = threads;
+}
+
+// -c and -l: the last one given counts.
+void OptionReader::setOutput(GrepOptions::Output output)
+{
+    options_.output = output;
+}
+
+std::optional<std::string> OptionReader::valueOf(std::string_view option, std::optional<std::string_view> attached)
+{
+    if (attached)
+        return std::string(*attached);
+    if (next_ < arguments_.size())
+        return arguments_[next_++];
+    fail(std::string(option.starts_with("-") ? "" : "--") + std::string(option) + " needs a value");
+    return std::nullopt;
+}
+
+} // namespace
+
+GrepOptions parseGrepOptions(const std::vector<std::string>& arguments)
+{
+    return OptionReader(arguments).read();
+}
+
+std::string grepHelpText()
+{
+    return "Usage: merivand-grep [OPTIONS] PATTERN [PATH...]\n"
+           "Searches each PATH (a directory: every file below it; none: \".\") for lines\n"
+           "matching PATTERN, each file read in its own encoding (UTF-8, UTF-16 with a\n"
+           "byte-order mark, Shift JIS, EUC-JP), binary files passed over, and prints\n"
+           "each hit as path:line:text in UTF-8.\n"
+           "\n"
+           "  -E, --extended-regexp     PATTERN is a regular expression (the default)\n"
+           "  -F, --fixed-strings       PATTERN is a plain string\n"
+           "  -e, --regexp=PATTERN      the pattern (for one that begins with -)\n"
+           "  -i, --ignore-case         ignore the case of ASCII letters\n"
+           "  -w, --word-regexp         a match begins and ends at a word boundary\n"
+           "  -n, --line-number         print line numbers (always on)\n"
+           "  -l, --files-with-matches  print only the names of files with a hit\n"
+           "  -c, --count               print the number of hit lines of each file\n"
+           "  -H, --with-filename       print the file name of each hit\n"
+           "  -h, --no-filename         print no file names\n"
+           "  -r, --recursive           search directories recursively (always on);\n"
+           "                            links met inside a directory are not followed\n"
+           "  -R, --dereference-recursive  the same, following every link\n"
+           "      --color[=WHEN]        mark the matches: auto, always or never\n"
+           "      --threads N           search on N threads (default: one per processor)\n"
+           "      --json                print JSON Lines (begin, match, end, summary)\n"
+           "      --help                print this help and exit\n"
+           "      --version             print the version and exit\n"
+           "\n"
+           "Exit status: 0 when a line was found, 1 when none was, 2 on an error.\n";
+}
+
+} // namespace merivand
+
+namespace merivand {
+
+std::string grepVersionText()
+{
+    return "merivand-grep " MERIVAND_VERSION "\n";
+}
+
+} // namespace merivand

@@ -1,0 +1,58 @@
+#include "grep/GrepProgram.h"
+
+#include "grep/GrepOptions.h"
+#include "grep/GrepStreams.h"
+#include "grep/GrepWalk.h"
+#include "grep/HitPrinter.h"
+#include "platform/CodePage.h"
+#include "scan/PatternMatcher.h"
+
+namespace merivand {
+
+namespace {
+
+constexpr int kFound = 0;
+constexpr int kNotFound = 1;
+constexpr int kTrouble = 2;
+
+HitPrinter printerFor(const GrepOptions& options, const GrepTerminal& terminal)
+{
+    HitPrinter::Style style;
+    style.output = options.output;
+    style.colour = options.output != GrepOptions::Output::Json
+        && (options.colour == GrepOptions::Colour::Always
+            || (options.colour == GrepOptions::Colour::Auto && terminal.outputIsTerminal));
+    style.withFileName = options.withFileName.value_or(GrepWalk::searchesSeveral(options.paths.empty()
+            ? std::vector<std::string>{"."} : options.paths));
+    return HitPrinter(style);
+}
+
+} // namespace
+
+int runGrep(const std::vector<std::string>& arguments, GrepStreams& streams, const GrepTerminal& terminal)
+{
+    const GrepOptions options = parseGrepOptions(arguments);
+    switch (options.action) {
+    case GrepOptions::Action::Help:
+        streams.out(grepHelpText());
+        return kFound;
+    case GrepOptions::Action::Version:
+        streams.out(grepVersionText());
+        return kFound;
+    case GrepOptions::Action::Fault:
+        streams.err("merivand-grep: " + options.fault + "\nTry 'merivand-grep --help' for more information.\n");
+        return kTrouble;
+    case GrepOptions::Action::Search:
+        break;
+    }
+    setActiveCodePage(CodePage::Utf8);
+    try {
+        const GrepOutcome outcome = searchFiles(options, printerFor(options, terminal), streams, terminal.output);
+        return outcome.failed ? kTrouble : outcome.found ? kFound : kNotFound;
+    } catch (const PatternError& error) {
+        streams.err("merivand-grep: " + error.message() + "\n");
+        return kTrouble;
+    }
+}
+
+} // namespace merivand

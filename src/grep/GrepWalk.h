@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace merivand {
+
+// A directory of the walk held open: what lies in it is opened relative
+// to it, never by a path resolved again from the root.
+class WalkedDirectory {
+public:
+    explicit WalkedDirectory(int fd) : fd_(fd) {}
+    ~WalkedDirectory();
+    WalkedDirectory(const WalkedDirectory&) = delete;
+    WalkedDirectory& operator=(const WalkedDirectory&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The files merivand-grep searches, in the order it prints them: each PATH
+// as given; a directory's entries sorted by their bytes, a subdirectory's
+// files at its name's place (depth first), hidden ones included.  As with
+// grep -r, a link met inside a directory is not followed (with
+// followLinks, -R, it is, and a directory that leads back into one being
+// walked is reported and passed over), a link named as a PATH is; inside a
+// directory only regular files are searched (no devices, FIFOs or
+// sockets), while a PATH of any kind is read.  Paths are host bytes; a
+// file's printed path is its PATH, "/" and the names below it (without
+// PATHs, "." is walked and its files are printed by their names below it).
+//
+// The tree may change while it is walked: every directory below a PATH is
+// opened relative to its parent's open directory, without following a
+// link unless followLinks, and a file relative to its directory's.
+class GrepWalk {
+public:
+    struct File {
+        std::string path; // as printed
+        // The directory it is opened in, by `name`; none: opened by `path`
+        // (a PATH).
+        std::shared_ptr<const WalkedDirectory> directory;
+        std::string name;
+        // When not empty, this is no file but an error met on the way, to
+        // be reported in its place: the message, without the program's name.
+        std::string error;
+    };
+
+    GrepWalk(std::vector<std::string> paths, bool followLinks);
+    ~GrepWalk();
+
+    // The next file (or error), or nothing once every PATH is done.
+    std::optional<File> next();
+
+    // Whether more than one file may be searched (more than one PATH, or a
+    // directory among them): then hits carry their file names.
+    static bool searchesSeveral(const std::vector<std::string>& paths);
+
+private:
+    struct Level;
+    std::optional<File> startPath(const std::string& path);
+    std::optional<File> enter(Level& level, const std::string& name);
+    bool isBeingWalked(dev_t device, ino_t inode) const;
+
+    std::vector<std::string> paths_;
+    std::size_t nextPath_ = 0;
+    bool followLinks_;
+    bool printedBare_; // no PATH given: paths below "." without "./"
+    std::vector<Level> levels_;
+};
+
+// Opens `file` for reading: relative to its directory without following a
+// link (unless `followLinks`), or by its path.  -1 and errno when it cannot
+// be, or when a file met inside a directory is no longer a regular file
+// (ENOENT then: it was swapped since it was listed).
+int openWalkedFile(const GrepWalk::File& file, bool followLinks);
+
+} // namespace merivand

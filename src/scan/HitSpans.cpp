@@ -1,0 +1,75 @@
+#include "scan/HitSpans.h"
+
+#include "scan/LiteralMatcher.h"
+#include "scan/PatternMatcher.h"
+#include "scan/TextRules.h"
+
+#include <algorithm>
+
+namespace merivand {
+
+namespace {
+
+std::unique_ptr<LineMatcher> lineMatcherFor(std::string_view searchString, bool caseSensitive, const SearchRules& rules)
+{
+    if (rules.regex)
+        return std::make_unique<PatternMatcher>(searchString, caseSensitive, rules.wholeWord,
+            rules.utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis);
+    return std::make_unique<LiteralMatcher>(searchString,
+        LiteralMatcher::Options{.caseSensitive = caseSensitive,
+            .wholeCharacters = rules.wholeCharacters,
+            .wholeWord = rules.wholeWord,
+            .utf8 = rules.utf8});
+}
+
+} // namespace
+
+void collectMatches(const LineMatcher& matcher, std::string_view line, std::vector<MatchSpan>& spans)
+{
+    spans.clear();
+    std::size_t from = 0;
+    while (from <= line.size()) {
+        const std::optional<MatchSpan> match = matcher.find(line, from);
+        if (!match)
+            break;
+        if (match->end > match->begin)
+            spans.push_back(*match);
+        from = match->end > match->begin ? match->end : match->begin + 1;
+    }
+}
+
+HitSpans::HitSpans(std::string_view searchString, bool caseSensitive, const SearchRules& rules)
+    : matcher_(lineMatcherFor(searchString, caseSensitive, rules))
+{
+}
+
+HitSpans::~HitSpans() = default;
+
+std::span<const MatchSpan> HitSpans::in(std::string_view line)
+{
+    try {
+        collectMatches(*matcher_, line, spans_);
+    } catch (const PatternWorkExceeded&) {
+        // spans_ holds those found before
+    }
+    return spans_;
+}
+
+LineMarks lineMarksOfRun(std::string_view searchString, bool caseSensitive, const SearchRules& rules)
+{
+    std::shared_ptr<HitSpans> spans;
+    try {
+        spans = std::make_shared<HitSpans>(searchString, caseSensitive, rules);
+    } catch (const PatternError&) {
+        return nullptr;
+    }
+    const bool wholeLine = rules.wholeLine;
+    return [spans, wholeLine](std::string_view line) {
+        std::vector<std::pair<std::size_t, std::size_t>> marks;
+        for (const MatchSpan& span : spans->in(wholeLine ? line : line.substr(0, std::min(line.size(), kLineMax))))
+            marks.emplace_back(span.begin, span.end);
+        return marks;
+    };
+}
+
+} // namespace merivand
