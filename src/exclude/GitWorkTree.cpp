@@ -53,18 +53,50 @@ std::string defaultExcludesFile()
     return home && *home ? std::string(home) + "/.config/git/ignore" : std::string();
 }
 
+// Whether git leaves out the system's settings (GIT_CONFIG_NOSYSTEM, one
+// of git's words for true).
+bool withoutSystemSettings()
+{
+    const char* value = std::getenv("GIT_CONFIG_NOSYSTEM");
+    if (!value)
+        return false;
+    const std::string word = value;
+    return word == "1" || word == "true" || word == "yes" || word == "on";
+}
+
+// core.excludesFile of one level of the settings, if it sets it.
+std::optional<std::string> excludesFileAt(const git_config& settings, git_config_level_t level)
+{
+    git_config* opened = nullptr;
+    if (git_config_open_level(&opened, &settings, level) != 0)
+        return std::nullopt;
+    std::unique_ptr<git_config, ConfigFree> config(opened);
+    git_buf path = GIT_BUF_INIT;
+    if (git_config_get_path(&path, config.get(), "core.excludesFile") != 0)
+        return std::nullopt;
+    std::string file(path.ptr, path.size);
+    git_buf_dispose(&path);
+    return file;
+}
+
+// The first level that sets core.excludesFile decides, the repository's
+// own first; the system's counts unless git is told to leave it out.
 std::string excludesFileOf(git_repository& repository)
 {
     git_config* snapshot = nullptr;
     if (git_repository_config_snapshot(&snapshot, &repository) != 0)
         return defaultExcludesFile();
     std::unique_ptr<git_config, ConfigFree> config(snapshot);
-    git_buf path = GIT_BUF_INIT;
-    if (git_config_get_path(&path, config.get(), "core.excludesFile") != 0)
-        return defaultExcludesFile();
-    std::string file(path.ptr, path.size);
-    git_buf_dispose(&path);
-    return file;
+    const bool system = !withoutSystemSettings();
+    for (const git_config_level_t level : {GIT_CONFIG_LEVEL_APP, GIT_CONFIG_LEVEL_LOCAL, GIT_CONFIG_LEVEL_GLOBAL,
+                                           GIT_CONFIG_LEVEL_XDG, GIT_CONFIG_LEVEL_SYSTEM,
+                                           GIT_CONFIG_LEVEL_PROGRAMDATA}) {
+        if (!system && (level == GIT_CONFIG_LEVEL_SYSTEM || level == GIT_CONFIG_LEVEL_PROGRAMDATA))
+            continue;
+        if (std::optional<std::string> file = excludesFileAt(*config, level))
+            return *file;
+    }
+    return defaultExcludesFile();
 }
 
 } // namespace

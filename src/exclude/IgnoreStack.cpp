@@ -3,6 +3,7 @@
 #include "exclude/GitWorkTree.h"
 #include "exclude/IgnoreFileRead.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace merivand {
@@ -62,11 +63,17 @@ void IgnoreStack::push(const std::string& hostPath)
 
 void IgnoreStack::enter(std::size_t depth, std::string_view hostName, int directoryFd)
 {
-    levels_.resize(chosen_ + depth);
+    levels_.resize(std::min(chosen_ + depth, levels_.size()));
     prefix_.resize(levels_.back().start);
     prefix_ += hostName;
     prefix_ += '/';
     push(directoryFd);
+}
+
+void IgnoreStack::returnTo(std::size_t depth)
+{
+    levels_.resize(std::min(chosen_ + depth + 1, levels_.size()));
+    prefix_.resize(levels_.back().start);
 }
 
 bool IgnoreStack::ignores(std::string_view hostName, bool folder) const

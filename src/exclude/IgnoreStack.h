@@ -26,6 +26,9 @@ public:
     // The walk has entered the folder `hostName`, held open as
     // `directoryFd`, `depth` folders below the chosen directory (> 0).
     void enter(std::size_t depth, std::string_view hostName, int directoryFd);
+    // The walk is back in the folder it entered last `depth` folders below
+    // the chosen directory.
+    void returnTo(std::size_t depth);
 
     // Whether the file or folder `hostName` of the folder entered last is
     // left out.

@@ -3,7 +3,6 @@
 #include "exclude/ByteSize.h"
 #include "exclude/DateBound.h"
 #include "platform/CodePage.h"
-#include "platform/OpenDirectory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -54,15 +53,23 @@ std::unique_ptr<LeaveOut> LeaveOut::forRules(const LeaveOutRules& rules)
     return rules.areNone() ? nullptr : std::make_unique<LeaveOut>(rules);
 }
 
-void LeaveOut::enter(std::size_t depth, const std::string& path, const OpenDirectory& directory)
+void LeaveOut::enter(std::size_t depth, const std::string& path, int directoryFd)
 {
-    directoryFd_ = directory.fd();
+    directories_.resize(std::min(depth, directories_.size()));
+    directories_.push_back(directoryFd);
     if (!ignoreFiles_)
         return;
     if (depth == 0)
-        ignores_.emplace(hostFormOf(path), directoryFd_);
+        ignores_.emplace(hostFormOf(path), directoryFd);
     else if (ignores_)
-        ignores_->enter(depth, hostFormOf(path.substr(path.rfind('/') + 1)), directoryFd_);
+        ignores_->enter(depth, hostFormOf(path.substr(path.rfind('/') + 1)), directoryFd);
+}
+
+void LeaveOut::returnTo(std::size_t depth)
+{
+    directories_.resize(std::min(depth + 1, directories_.size()));
+    if (ignores_)
+        ignores_->returnTo(depth);
 }
 
 bool LeaveOut::keeps(Reason reason, LeftOutCount::Reasons& reasons)
@@ -118,7 +125,7 @@ LeaveOut::Reason LeaveOut::sizeOrDateReason(std::string_view hostName) const
     // A file that cannot be looked at is left to the run, which reports it
     // when it cannot be opened either.
     struct stat status {};
-    if (directoryFd_ < 0 || ::fstatat(directoryFd_, std::string(hostName).c_str(), &status, 0) != 0)
+    if (directories_.empty() || ::fstatat(directories_.back(), std::string(hostName).c_str(), &status, 0) != 0)
         return Reason::None;
     if (maxFileSize_ && static_cast<std::uint64_t>(status.st_size) > *maxFileSize_)
         return Reason::Size;

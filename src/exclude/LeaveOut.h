@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace merivand {
 
@@ -40,7 +41,8 @@ public:
     static std::unique_ptr<LeaveOut> forRules(const LeaveOutRules& rules);
 
     bool listsHidden() const override { return hidden_; }
-    void enter(std::size_t depth, const std::string& path, const OpenDirectory& directory) override;
+    void enter(std::size_t depth, const std::string& path, int directoryFd) override;
+    void returnTo(std::size_t depth) override;
     bool keepsFile(std::string_view name) override;
     bool keepsFolder(std::string_view name) override;
 
@@ -61,7 +63,7 @@ private:
     std::optional<std::time_t> modifiedAfter_;
     std::optional<std::time_t> modifiedBefore_;
     std::optional<IgnoreStack> ignores_;
-    int directoryFd_ = -1; // the folder entered last
+    std::vector<int> directories_; // the folders entered, from the chosen one down to the one the walk is in
     LeftOutCount count_;
 };
 

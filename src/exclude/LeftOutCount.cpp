@@ -30,7 +30,39 @@ std::string countText(const char* what, const LeftOutCount::Reasons& reasons)
     return text + ")";
 }
 
+// "7 files (3 by name, 4 by an ignore file)".
+std::string countLine(const char* what, const LeftOutCount::Reasons& reasons)
+{
+    const std::pair<const char*, std::size_t> parts[] = {
+        {" by name", reasons.name},
+        {" by an ignore file", reasons.ignoreFile},
+        {" by size", reasons.size},
+        {" by date", reasons.date},
+    };
+    std::string text = std::to_string(reasons.total()) + " " + what + (reasons.total() == 1 ? "" : "s") + " (";
+    bool first = true;
+    for (const auto& [reason, count] : parts) {
+        if (count == 0)
+            continue;
+        text += (first ? "" : ", ") + std::to_string(count) + reason;
+        first = false;
+    }
+    return text + ")";
+}
+
 } // namespace
+
+std::string leftOutLine(const LeftOutCount& count)
+{
+    std::string text = "left out ";
+    if (count.files.total() > 0)
+        text += countLine("file", count.files);
+    if (count.files.total() > 0 && count.folders.total() > 0)
+        text += " and ";
+    if (count.folders.total() > 0)
+        text += countLine("folder", count.folders);
+    return text;
+}
 
 std::string leftOutText(const LeftOutCount& count)
 {

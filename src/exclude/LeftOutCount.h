@@ -27,4 +27,8 @@ struct LeftOutCount {
 // (program code-page text): how many files and folders, and why.
 std::string leftOutText(const LeftOutCount& count);
 
+// The same line in English, for merivand-grep's messages:
+// "left out 7 files (3 by name, 4 by an ignore file) and 1 folder (1 by name)".
+std::string leftOutLine(const LeftOutCount& count);
+
 } // namespace merivand

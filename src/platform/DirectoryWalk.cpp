@@ -48,7 +48,7 @@ void DirectoryWalk::sift(std::size_t depth, const std::string& path, const OpenD
 {
     if (!filter_)
         return;
-    filter_->enter(depth, path, open);
+    filter_->enter(depth, path, open.fd());
     std::erase_if(walked.subdirectories, [this](const std::string& name) { return !filter_->keepsFolder(name); });
     std::erase_if(walked.files.names, [this](const ShortString& name) { return !filter_->keepsFile(name.view()); });
 }

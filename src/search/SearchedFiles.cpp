@@ -56,7 +56,7 @@ SearchedFiles::SearchedFiles(ProgramState& state, SearchRunInputs& inputs, Searc
     if (inputs.rules.subfolders)
         walk_.emplace(list.directory(), chosen_, list.mask(), filter_);
     else if (filter_ && chosen_)
-        filter_->enter(0, list.directory(), *chosen_);
+        filter_->enter(0, list.directory(), chosen_->fd());
 }
 
 int SearchedFiles::unreachableError(std::string_view path) const
