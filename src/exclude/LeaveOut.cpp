@@ -53,6 +53,11 @@ std::unique_ptr<LeaveOut> LeaveOut::forRules(const LeaveOutRules& rules)
     return rules.areNone() ? nullptr : std::make_unique<LeaveOut>(rules);
 }
 
+void LeaveOut::check(const LeaveOutRules& rules)
+{
+    LeaveOut{rules};
+}
+
 void LeaveOut::enter(std::size_t depth, const std::string& path, int directoryFd)
 {
     directories_.resize(std::min(depth, directories_.size()));

@@ -39,6 +39,8 @@ public:
     // Nothing when the rules leave nothing out (the walk is then the
     // program's own); throws as the constructor does.
     static std::unique_ptr<LeaveOut> forRules(const LeaveOutRules& rules);
+    // Throws as the constructor does, and does nothing else.
+    static void check(const LeaveOutRules& rules);
 
     bool listsHidden() const override { return hidden_; }
     void enter(std::size_t depth, const std::string& path, int directoryFd) override;

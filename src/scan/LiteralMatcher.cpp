@@ -4,6 +4,9 @@
 #include "scan/UpperCase.h"
 #include "scan/WholeWord.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace merivand {
 
 namespace {
@@ -31,6 +34,24 @@ bool isWordCharacterAt(std::string_view line, std::size_t at, bool utf8)
 
 LiteralMatcher::LiteralMatcher(std::string_view needle, const Options& options) : needle_(needle), options_(options)
 {
+}
+
+// The first place from `from` on where the search string's first byte
+// stands (either case of an ASCII letter when folding), found by memchr;
+// npos when there is none.
+std::size_t LiteralMatcher::nextCandidate(std::string_view line, std::size_t from) const
+{
+    const auto at = [&](char byte) {
+        const void* found = std::memchr(line.data() + from, byte, line.size() - from);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : std::string_view::npos;
+    };
+    if (from >= line.size())
+        return std::string_view::npos;
+    const auto first = static_cast<unsigned char>(needle_.front());
+    const unsigned char upper = upperByte(first);
+    if (options_.caseSensitive || upper < 'A' || upper > 'Z')
+        return at(needle_.front());
+    return std::min(at(static_cast<char>(upper)), at(static_cast<char>(upper + 0x20)));
 }
 
 bool LiteralMatcher::occursAt(std::string_view line, std::size_t at) const
@@ -84,7 +105,8 @@ std::optional<MatchSpan> LiteralMatcher::find(std::string_view line, std::size_t
 {
     if (needle_.empty() || line.size() < needle_.size())
         return std::nullopt;
-    for (std::size_t at = from; at + needle_.size() <= line.size(); ++at) {
+    for (std::size_t at = nextCandidate(line, from); at != std::string_view::npos && at + needle_.size() <= line.size();
+         at = nextCandidate(line, at + 1)) {
         if (!occursAt(line, at))
             continue;
         if (options_.wholeCharacters && !fitsCharacters(line, at))

@@ -1,6 +1,6 @@
 #include "search/SearchRun.h"
 
-#include "search/SearchSource.h"
+#include "run/SearchSource.h"
 #include "support/InOutCode.h"
 #include "support/OrdinaryUser.h"
 #include "support/SearchRunFixture.h"
