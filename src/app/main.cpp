@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // The settings file or directory given on the command line, made absolute:
@@ -136,6 +138,9 @@ int main(int argc, char* argv[])
         handToTheRunningInstance(lockPaths, commandLine, argc, argv);
         return 0;
     }
+    if (!instance.isLocked())
+        return showStartError(argc, argv, "同時に一つだけ動かすためのロックを置ける安全な場所がありません。"
+            "/run/user/" + std::to_string(::geteuid()) + " かホームの .cache を自分だけが書き込めるようにして下さい");
 
     // The code page comes before every conversion of a text, and from the
     // same settings file as every other setting.
