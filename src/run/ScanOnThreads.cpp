@@ -124,9 +124,15 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
         run_.sink.passedOver(SearchedFile{admitted.index, admitted.name}, PassedOver::Unreadable);
         return;
     }
-    if (!run_.isPassedOver(*file))
-        run_.count(scanBytes(scanners_[worker], *file, admitted.name, sink, bytesRead_[slot], kFirstRead),
-            SearchedFile{admitted.index, admitted.name});
+    const SearchedFile searched{admitted.index, admitted.name};
+    if (!run_.isPassedOver(*file)) {
+        try {
+            run_.count(scanBytes(scanners_[worker], *file, admitted.name, sink, bytesRead_[slot], kFirstRead), searched);
+        } catch (const EReadFailed&) {
+            if (!passOverUnreadable(run_, searched))
+                throw;
+        }
+    }
     file->close();
 }
 
