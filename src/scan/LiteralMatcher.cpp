@@ -36,23 +36,56 @@ LiteralMatcher::LiteralMatcher(std::string_view needle, const Options& options) 
 {
 }
 
-// The first place from `from` on where the search string's first byte
-// stands (either case of an ASCII letter when folding), found by memchr;
-// npos when there is none.
-std::size_t LiteralMatcher::nextCandidate(std::string_view line, std::size_t from) const
-{
-    const auto at = [&](char byte) {
-        const void* found = std::memchr(line.data() + from, byte, line.size() - from);
-        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : std::string_view::npos;
-    };
-    if (from >= line.size())
-        return std::string_view::npos;
-    const auto first = static_cast<unsigned char>(needle_.front());
-    const unsigned char upper = upperByte(first);
-    if (options_.caseSensitive || upper < 'A' || upper > 'Z')
-        return at(needle_.front());
-    return std::min(at(static_cast<char>(upper)), at(static_cast<char>(upper + 0x20)));
-}
+namespace {
+
+// The places in a line where the search string's first byte stands, in
+// turn (either case of an ASCII letter when folding), found by memchr; each
+// case's next place is kept until the search passes it, so that a case
+// that does not occur is looked for once per line.
+class FirstBytes {
+public:
+    FirstBytes(std::string_view line, char first, bool fold) : line_(line)
+    {
+        const unsigned char upper = upperByte(static_cast<unsigned char>(first));
+        bytes_[0] = first;
+        if (fold && upper >= 'A' && upper <= 'Z') {
+            bytes_[0] = static_cast<char>(upper);
+            bytes_[1] = static_cast<char>(upper + 0x20);
+            cases_ = 2;
+        }
+    }
+
+    // The first place from `from` on; npos when there is none.
+    std::size_t from(std::size_t from)
+    {
+        std::size_t first = std::string_view::npos;
+        for (int i = 0; i < cases_; ++i) {
+            if (!found_[i] || next_[i] < from) {
+                next_[i] = find(bytes_[i], from);
+                found_[i] = true;
+            }
+            first = std::min(first, next_[i]);
+        }
+        return first;
+    }
+
+private:
+    std::size_t find(char byte, std::size_t from) const
+    {
+        if (from >= line_.size())
+            return std::string_view::npos;
+        const void* found = std::memchr(line_.data() + from, byte, line_.size() - from);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line_.data()) : std::string_view::npos;
+    }
+
+    std::string_view line_;
+    char bytes_[2]{};
+    int cases_ = 1;
+    std::size_t next_[2]{};
+    bool found_[2]{};
+};
+
+} // namespace
 
 bool LiteralMatcher::occursAt(std::string_view line, std::size_t at) const
 {
@@ -105,8 +138,9 @@ std::optional<MatchSpan> LiteralMatcher::find(std::string_view line, std::size_t
 {
     if (needle_.empty() || line.size() < needle_.size())
         return std::nullopt;
-    for (std::size_t at = nextCandidate(line, from); at != std::string_view::npos && at + needle_.size() <= line.size();
-         at = nextCandidate(line, at + 1)) {
+    FirstBytes candidates(line, needle_.front(), !options_.caseSensitive);
+    for (std::size_t at = candidates.from(from); at != std::string_view::npos && at + needle_.size() <= line.size();
+         at = candidates.from(at + 1)) {
         if (!occursAt(line, at))
             continue;
         if (options_.wholeCharacters && !fitsCharacters(line, at))

@@ -29,7 +29,6 @@ public:
     std::optional<MatchSpan> find(std::string_view line, std::size_t from) const override;
 
 private:
-    std::size_t nextCandidate(std::string_view line, std::size_t from) const;
     bool occursAt(std::string_view line, std::size_t at) const;
     bool fitsCharacters(std::string_view line, std::size_t at) const;
     bool standsAsWord(std::string_view line, std::size_t at) const;
