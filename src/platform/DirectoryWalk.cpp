@@ -70,8 +70,12 @@ std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
         std::shared_ptr<const OpenDirectory> open = level.open->openSubdirectory(name);
         if (!open && (errno == ELOOP || errno == ENOTDIR))
             continue; // swapped for a link (or a file) since the listing: not a directory of the tree
-        if (!open)
+        if (!open && (errno == EMFILE || errno == ENFILE)) {
+            const int error = errno;
+            levels_.clear(); // the descriptors it holds go back before the error is raised
+            errno = error;
             requireDescriptorsLeft(directory);
+        }
         std::optional<WalkedDirectory> walked;
         if (open && isOnDevice(*open, device_))
             walked = readWalkedDirectory(*open, mask_, device_);
