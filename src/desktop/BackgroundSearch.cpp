@@ -21,11 +21,10 @@ public:
         search_.pending_.searched = searched;
         search_.pending_.searching = path;
     }
-    void passedOver(std::size_t unreadable, std::size_t binary) override
+    void passedOver(const PassedOver& passed) override
     {
         const std::lock_guard lock(search_.mutex_);
-        search_.pending_.unreadable = unreadable;
-        search_.pending_.binary = binary;
+        search_.pending_.passedOver = passed;
     }
 
 private:

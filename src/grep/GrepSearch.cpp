@@ -7,6 +7,7 @@
 #include "scan/FileScanner.h"
 #include "scan/OrderedScan.h"
 #include "scan/PatternMatcher.h"
+#include "scan/TextRules.h"
 
 #include <algorithm>
 #include <atomic>
@@ -121,7 +122,7 @@ private:
     std::optional<std::string> admit(std::size_t index);
     void scanFile(unsigned worker, const OrderedScan::File& admitted, HitSink& sink);
     void searchOpenFile(Worker& worker, int fd, const std::string& path, HitSink& sink);
-    void report(HitSink& sink, const std::string& message);
+    void report(HitSink& sink, const std::string& message, bool warning = false);
 
     const GrepOptions& options_;
     const HitPrinter& printer_;
@@ -193,9 +194,10 @@ std::optional<std::string> GrepRun::admit(std::size_t index)
     return path;
 }
 
-void GrepRun::report(HitSink& sink, const std::string& message)
+void GrepRun::report(HitSink& sink, const std::string& message, bool warning)
 {
-    failed_ = true;
+    if (!warning)
+        failed_ = true;
     const std::string line = "merivand-grep: " + message + "\n";
     sink.hit(Hit{kMessage, 0, line, {}});
 }
@@ -204,7 +206,7 @@ void GrepRun::scanFile(unsigned worker, const OrderedScan::File& admitted, HitSi
 {
     const GrepWalk::File file = std::move(inFlight_[admitted.index % window_]);
     if (!file.error.empty()) {
-        report(sink, file.error);
+        report(sink, file.error, file.warning);
         return;
     }
     const int fd = openWalkedFile(file, options_.followLinks);
@@ -260,16 +262,41 @@ void GrepRun::searchOpenFile(Worker& worker, int fd, const std::string& path, Hi
     }
 }
 
+// `text` as a pattern that matches it literally.
+std::string literalPattern(std::string_view text)
+{
+    static constexpr std::string_view kSpecial = "\\^$.|?*+()[]{}";
+    std::string pattern;
+    for (const char c : text) {
+        if (kSpecial.find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+// A plain string that the literal search does not take (an empty one,
+// which every line holds, or one longer than the 255 bytes it compares) is
+// searched as the pattern that matches it.
+GrepOptions searchedAs(GrepOptions options)
+{
+    if (options.fixedString && (options.pattern.empty() || options.pattern.size() > kLineMax)) {
+        options.pattern = literalPattern(options.pattern);
+        options.fixedString = false;
+    }
+    return options;
+}
+
 } // namespace
 
 GrepOutcome searchFiles(const GrepOptions& options, const HitPrinter& printer, GrepStreams& streams,
     OutputIdentity output)
 {
-    SearchRules rules = grepRules(options);
+    const GrepOptions searched = searchedAs(options);
     // An invalid pattern is reported before anything is searched.
-    if (rules.regex)
-        PatternMatcher(options.pattern, !options.ignoreCase, options.wholeWord, TextEncoding::Utf8);
-    return GrepRun(options, printer, streams, output).run();
+    if (!searched.fixedString)
+        PatternMatcher(searched.pattern, !searched.ignoreCase, searched.wholeWord, TextEncoding::Utf8);
+    return GrepRun(searched, printer, streams, output).run();
 }
 
 } // namespace merivand
