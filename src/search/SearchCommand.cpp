@@ -126,6 +126,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     std::size_t skippedDirectories = 0;
     std::size_t skippedFiles = 0;
     std::size_t binaryFiles = 0;
+    LeftOutCount leftOut;
     std::vector<std::string> firstSkipped;
     SearchRunInputs inputs{
         .comboText = window.searchText(),
@@ -142,6 +143,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
                 firstSkipped = firstFiles;
             },
         .reportBinary = [&](std::size_t files) { binaryFiles = files; },
+        .reportLeftOut = [&](const LeftOutCount& count) { leftOut = count; },
         .typedBytes = window.searchTextBytes(),
     };
 
@@ -168,6 +170,8 @@ void runSearchCommand(Tfrm_QUARVEL& window)
         MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles, firstSkipped));
     if (binaryFiles > 0)
         MessageBoxes::current().showNote(binaryText(binaryFiles));
+    if (leftOut.any())
+        MessageBoxes::current().showNote(leftOutText(leftOut));
     if (desktop && wroteNoHits(state)) {
         MessageBoxes::current().showNote(programText(result == SearchRunResult::Stopped
                                                          ? "中止までに見つかった行はありません"

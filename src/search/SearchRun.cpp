@@ -1,6 +1,7 @@
 #include "search/SearchRun.h"
 
 #include "app/ProgramState.h"
+#include "exclude/LeaveOut.h"
 #include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
@@ -168,6 +169,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
                 + programText(" バイト、") + std::to_string(ShortString::kMax) + programText(" バイトまで）"));
         PatternSearch(searchString.view(), inputs.caseSensitive, scanRules);
     }
+    LeaveOut::check(inputs.rules.leaveOut);
     requireSearchableListing(inputs.fileList);
     openWorkFiles(state);
     state.listRules = inputs.rules;
@@ -192,6 +194,8 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
         inputs.reportSkipped(outcome.skippedDirectories, outcome.skippedFiles, outcome.firstSkippedFiles);
     if (outcome.binaryFiles > 0 && inputs.reportBinary)
         inputs.reportBinary(outcome.binaryFiles);
+    if (outcome.leftOut.any() && inputs.reportLeftOut)
+        inputs.reportLeftOut(outcome.leftOut);
     return outcome.end == SearchOutcome::End::Completed ? SearchRunResult::Completed : SearchRunResult::Stopped;
 }
 

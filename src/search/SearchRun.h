@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exclude/LeftOutCount.h"
 #include "platform/ShortString.h"
 #include "run/RunSearch.h"
 #include "scan/SearchRules.h"
@@ -40,6 +41,9 @@ struct SearchRunInputs {
     // Told once, after the work files are closed, how many files were passed
     // over as binary (rules.skipBinary; only when there were any).
     std::function<void(std::size_t files)> reportBinary{};
+    // Told once, after the work files are closed, what rules.leaveOut left
+    // out (only when it left out anything).
+    std::function<void(const LeftOutCount& count)> reportLeftOut{};
     // The bytes of comboText before it was cut, where the caller knows them:
     // a pattern longer than 255 bytes is refused, not cut.
     std::size_t typedBytes = 0;
@@ -86,6 +90,11 @@ enum class SearchRunResult {
 // A stop is also asked for between directories of the walk.  The run's
 // rules become the rules of the list (ProgramState::listRules) once the
 // work files are truncated.
+//
+// With rules.leaveOut, what it leaves out of the list's entries and of the
+// tree is passed over and counted (exclude/LeaveOut.h, reportLeftOut); a
+// MaxFileSize or date it cannot read throws LeaveOutError before any work
+// file is touched.
 //
 // With rules.detectEncoding each file is read in its own encoding and its
 // hit lines are written in the program's code page; with rules.skipBinary
