@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,6 +153,8 @@ TEST(RunUnderLimits, AFileWhoseReadFailsIsPassedOverInATree)
         EXPECT_EQ(outcome.end, SearchOutcome::End::Completed) << failureCode(outcome);
         EXPECT_EQ(sink.hits, 2);
         EXPECT_EQ(outcome.skippedFiles, 2u);
+        // Told as the workers meet them, in any order.
+        std::sort(sink.unreadable.begin(), sink.unreadable.end());
         EXPECT_EQ(sink.unreadable, (std::vector<std::string>{dir.file("mem"), dir.file("sub/mem")}));
         ASSERT_EQ(outcome.firstSkippedFiles.size(), 2u);
         EXPECT_EQ(outcome.firstSkippedFiles[1], dir.file("sub/mem"));
