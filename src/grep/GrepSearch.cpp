@@ -1,5 +1,6 @@
 #include "grep/GrepSearch.h"
 
+#include "exclude/LeaveOut.h"
 #include "grep/GrepStreams.h"
 #include "grep/GrepWalk.h"
 #include "grep/HitPrinter.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -131,6 +133,7 @@ private:
     const SearchRules rules_;
     const unsigned threads_;
     const std::size_t window_;
+    const std::unique_ptr<LeaveOut> leaveOut_; // before the walk that asks it
     GrepWalk walk_;
     std::vector<GrepWalk::File> inFlight_; // at each admitted file's index modulo the window
     std::deque<Worker> workers_;
@@ -156,7 +159,8 @@ std::size_t windowFor(unsigned threads)
 
 GrepRun::GrepRun(const GrepOptions& options, const HitPrinter& printer, GrepStreams& streams, OutputIdentity output)
     : options_(options), printer_(printer), streams_(streams), output_(output), rules_(grepRules(options)),
-      threads_(threadsOf(options)), window_(windowFor(threads_)), walk_(options.paths, options.followLinks),
+      threads_(threadsOf(options)), window_(windowFor(threads_)), leaveOut_(LeaveOut::forRules(options.leaveOut)),
+      walk_(options.paths, options.followLinks, leaveOut_.get(), options.walksHidden()),
       inFlight_(window_)
 {
     for (unsigned i = 0; i < threads_; ++i)
@@ -181,6 +185,9 @@ GrepOutcome GrepRun::run()
     printer_.summary(summary, tally);
     if (!summary.empty())
         streams_.out(summary);
+    // Whatever the output, the person sees that something was left out.
+    if (leaveOut_ && leaveOut_->count().any())
+        streams_.err("merivand-grep: " + leftOutLine(leaveOut_->count()) + "\n");
     return {found_, failed_};
 }
 

@@ -3,6 +3,7 @@
 #include "platform/FileNames.h"
 #include "platform/PathParts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <utility>
@@ -19,13 +20,14 @@ bool isOnDevice(const OpenDirectory& directory, dev_t device)
 
 } // namespace
 
-DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask)
-    : DirectoryWalk(top, OpenDirectory::open(top), std::move(mask))
+DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask, WalkFilter* filter)
+    : DirectoryWalk(top, OpenDirectory::open(top), std::move(mask), filter)
 {
 }
 
-DirectoryWalk::DirectoryWalk(const std::string& top, std::shared_ptr<const OpenDirectory> open, std::string mask)
-    : mask_(std::move(mask)), top_(std::move(open))
+DirectoryWalk::DirectoryWalk(const std::string& top, std::shared_ptr<const OpenDirectory> open, std::string mask,
+                             WalkFilter* filter)
+    : mask_(std::move(mask)), filter_(filter), top_(std::move(open))
 {
     struct stat status {};
     if (!top_ || ::fstat(top_->fd(), &status) != 0)
@@ -34,9 +36,21 @@ DirectoryWalk::DirectoryWalk(const std::string& top, std::shared_ptr<const OpenD
     const std::shared_ptr<const OpenDirectory> reading = top_->again();
     std::optional<std::vector<std::string>> subdirectories;
     if (reading)
-        subdirectories = readWalkedSubdirectoryNames(*reading, device_);
+        subdirectories = readWalkedSubdirectoryNames(*reading, device_, filter_ && filter_->listsHidden());
+    WalkedDirectory walked{{}, subdirectories.value_or(std::vector<std::string>())};
+    sift(0, top, *top_, walked);
     if (subdirectories)
-        levels_.push_back({top, top_, std::move(*subdirectories)});
+        levels_.push_back({top, top_, std::move(walked.subdirectories)});
+}
+
+void DirectoryWalk::sift(std::size_t depth, const std::string& path, const OpenDirectory& open,
+                         WalkedDirectory& walked)
+{
+    if (!filter_)
+        return;
+    filter_->enter(depth, path, open.fd());
+    std::erase_if(walked.subdirectories, [this](const std::string& name) { return !filter_->keepsFolder(name); });
+    std::erase_if(walked.files.names, [this](const ShortString& name) { return !filter_->keepsFile(name.view()); });
 }
 
 std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
@@ -59,11 +73,12 @@ std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
             continue; // swapped for a link (or a file) since the listing: not a directory of the tree
         std::optional<WalkedDirectory> walked;
         if (open && isOnDevice(*open, device_))
-            walked = readWalkedDirectory(*open, mask_, device_);
+            walked = readWalkedDirectory(*open, mask_, device_, filter_ && filter_->listsHidden());
         if (!walked) {
             ++skipped_;
             continue;
         }
+        sift(levels_.size(), directory, *open, *walked);
         // The names of the level above stay only as long as it has some
         // left; a finished one is dropped at once.
         levels_.push_back({directory, open, std::move(walked->subdirectories)});

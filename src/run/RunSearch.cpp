@@ -1,11 +1,13 @@
 #include "run/RunSearch.h"
 
+#include "exclude/LeaveOut.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "run/RunScope.h"
 #include "scan/PatternSearch.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace merivand {
@@ -43,7 +45,8 @@ SearchOutcome runSearch(const SearchRequest& request, SearchSink& sink, const St
     RunProgress& progress = request.progress ? *request.progress : ownProgress;
     SearchOutcome outcome;
     try {
-        TreeFiles files(request, progress);
+        const std::unique_ptr<LeaveOut> leaveOut = LeaveOut::forRules(request.rules.leaveOut);
+        TreeFiles files(request, progress, leaveOut.get());
         RunScope run{request, sink, stop, progress, files, {0}, 0, {}};
         try {
             outcome.end = scanTheFiles(run);
@@ -58,6 +61,8 @@ SearchOutcome runSearch(const SearchRequest& request, SearchSink& sink, const St
         outcome.skippedFiles = files.skippedFiles();
         outcome.firstSkippedFiles = files.firstSkippedFiles();
         outcome.binaryFiles = run.binaryFiles;
+        if (leaveOut)
+            outcome.leftOut = leaveOut->count();
     } catch (...) {
         outcome.end = SearchOutcome::End::Failed;
         outcome.error = std::current_exception();
