@@ -3,6 +3,7 @@
 #include "platform/CharacterBytes.h"
 #include "scan/PlainUtf16.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -167,6 +168,34 @@ Reading readEucJp(std::string_view bytes, bool wholeFile)
     return reading;
 }
 
+// A file this short (its bytes from the first high one on) that is valid
+// in several encodings is told by the characters each reading gives.
+constexpr std::size_t kShortFile = 32;
+
+// A character that a UTF-8 reading of a short Japanese file gives by
+// chance rather than by intent: C1 controls (U+0080-U+009F), the Latin
+// letters beyond Latin-1, the IPA and the combining marks (U+0100-U+036F),
+// the Coptic letters of the Greek block (U+03E2-U+03FF), and the scripts
+// from Armenian to NKo (U+0530-U+07FF): two-byte sequences that are kanji
+// of EUC-JP (物, CA AA, is U+02AA).  The Latin-1 letters and signs (é, ¥,
+// £), Greek and Cyrillic are not rare: a short file of them stays UTF-8.
+bool isRareUtf8Character(unsigned code)
+{
+    return (code >= 0x80 && code <= 0x9F) || (code >= 0x100 && code <= 0x36F) || (code >= 0x3E2 && code <= 0x3FF)
+        || (code >= 0x530 && code <= 0x7FF);
+}
+
+bool holdsRareUtf8Character(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = std::max<std::size_t>(wellFormedUtf8Length(bytes.substr(i)), 1);
+        if (length == 2 && isRareUtf8Character((byteAt(bytes, i) & 0x1Fu) << 6 | (byteAt(bytes, i + 1) & 0x3Fu)))
+            return true;
+        i += length;
+    }
+    return false;
+}
+
 FileEncoding shiftJisOrEucJp(std::string_view bytes, bool wholeFile)
 {
     const Reading shiftJis = readShiftJis(bytes, wholeFile);
@@ -180,6 +209,22 @@ FileEncoding shiftJisOrEucJp(std::string_view bytes, bool wholeFile)
     if (eucJp.valid)
         return FileEncoding::EucJp;
     return FileEncoding::AsIs;
+}
+
+// Whether 7-bit bytes hold an escape sequence of ISO-2022-JP that switches
+// to a Japanese character set (a NUL says they are no text).
+bool switchesToJapanese(std::string_view bytes)
+{
+    if (bytes.find('\0') != std::string_view::npos)
+        return false;
+    for (std::size_t at = bytes.find('\x1B'); at != std::string_view::npos; at = bytes.find('\x1B', at + 1)) {
+        const std::string_view sequence = bytes.substr(at + 1, 3);
+        if (sequence.starts_with("$@") || sequence.starts_with("$B") || sequence.starts_with("(I"))
+            return true;
+        if (sequence.size() == 3 && sequence.starts_with("$(") && std::string_view("DOPQ").find(sequence[2]) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -196,11 +241,17 @@ Detection detectEncoding(std::string_view start, bool wholeFile)
         return {*utf16, 0};
     const std::size_t high = firstHighByte(start);
     if (high == start.size())
-        return {FileEncoding::AsIs, 0};
+        return {switchesToJapanese(start) ? FileEncoding::Iso2022Jp : FileEncoding::AsIs, 0};
     // Only the bytes from the first high one on can tell encodings apart.
     const std::string_view rest = start.substr(high);
-    if (isUtf8(rest, wholeFile))
+    if (isUtf8(rest, wholeFile)) {
+        // A short file that reads as rare characters in UTF-8 and as Japanese
+        // in Shift JIS or EUC-JP is taken for the Japanese.
+        if (wholeFile && rest.size() <= kShortFile && holdsRareUtf8Character(rest))
+            if (const FileEncoding japanese = shiftJisOrEucJp(rest, wholeFile); japanese != FileEncoding::AsIs)
+                return {japanese, 0};
         return {FileEncoding::Utf8, 0};
+    }
     return {shiftJisOrEucJp(rest, wholeFile), 0};
 }
 
@@ -226,6 +277,9 @@ const char* iconvName(FileEncoding encoding)
         return "UTF-16LE";
     case FileEncoding::Utf16Be:
         return "UTF-16BE";
+    case FileEncoding::Iso2022Jp:
+        // With JIS X 0212 and the half-width katakana of ESC ( I.
+        return "ISO-2022-JP-2";
     }
     return nullptr;
 }

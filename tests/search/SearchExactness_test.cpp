@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,37 @@ TEST_F(SearchExactnessTest, WholeWordFindsKatakanaWordsInVimsTutor)
     EXPECT_EQ(counts[2], expected);
 }
 
+// A file in ISO-2022-JP is searched as one in EUC-JP: the tutor as iconv
+// writes it gives the hits of the tutor in UTF-8, on the same lines, in
+// either code page.
+TEST_F(SearchExactnessTest, AFileInIso2022JpIsSearchedLikeEucJp)
+{
+    const std::string tutor = test::readFile("/usr/share/vim/vim90/tutor/tutor.ja.utf-8");
+    if (tutor.empty())
+        GTEST_SKIP() << "vim-runtime's tutor is not installed";
+    const std::string jis = dir.file("tutor.jis");
+    const std::string command = "iconv -c -f UTF-8 -t ISO-2022-JP /usr/share/vim/vim90/tutor/tutor.ja.utf-8 > " + jis;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const CodePage page : {CodePage::Utf8, CodePage::ShiftJis}) {
+        const test::CodePageScope scope(page);
+        const FileEncoding program = page == CodePage::Utf8 ? FileEncoding::Utf8 : FileEncoding::ShiftJis;
+        std::vector<std::string> hitLines;
+        for (const std::string& text : {tutor, test::readFile(jis)}) {
+            writeFile(doc("tutor.txt"), text);
+            fileList.reset();
+            SearchRunInputs given = inputs(test::encoded("カーソル", program));
+            given.rules = {.anyLineEnd = true, .detectEncoding = true};
+            ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
+            hitLines.push_back(joint());
+            if (text != tutor) {
+                EXPECT_NE(data().find(test::encoded("カーソル", program)), std::string::npos);
+            }
+        }
+        EXPECT_GT(test::linesOf(hitLines[0]).size(), 50u);
+        EXPECT_EQ(hitLines[1], hitLines[0]);
+    }
+}
+
 // A counted repetition steps through a character for each count before
 // the engine can go back: such a try counts for as many steps, so a line
 // that takes too many ends the run with the error in a moment, and a
@@ -316,6 +348,33 @@ TEST_F(SearchExactnessTest, ARunEndedByTheStepBoundWritesTheSameOnAnyNumberOfThr
         state.jointFile.close();
         EXPECT_EQ(data(), "aa\r\naa\r\naa\r\n");
         EXPECT_EQ(joint(), doc("a.txt") + ",1\r\n" + doc("a.txt") + ",2\r\n" + doc("a.txt") + ",3\r\n");
+    }
+}
+
+// Every error of a pattern is told in Japanese, with where it lies.
+TEST_F(SearchExactnessTest, PatternErrorsAreToldInJapaneseWithTheirPlace)
+{
+    const test::CodePageScope scope(CodePage::Utf8);
+    const struct {
+        std::string pattern, message;
+    } cases[] = {
+        {"(?<n>x)\\k<m>", "正規表現に誤りがあります（12 文字目）: グループ名 <m> がありません"},
+        {"(?<n>x)(?<n>y)\\g<n>", "正規表現に誤りがあります（19 文字目）: 二度使われたグループ名 <n> は呼び出せません"},
+        {"[[:alfa:]]", "正規表現に誤りがあります（9 文字目）: [: :] の中の名前が正しくありません"},
+        {"\\p{Kanjii}", "正規表現に誤りがあります（10 文字目）: 文字の種類 <Kanjii> はありません"},
+        {"(?<1x>a)", "正規表現に誤りがあります（6 文字目）: グループ名 <1x> は使えません"},
+        {"(?<=a|bc(?=d))", "正規表現に誤りがあります（14 文字目）: 後読みの中に使えないものがあります"},
+        {"(?Q)", "正規表現に誤りがあります（3 文字目）: (? の後が正しくありません"},
+        {"あ(", "正規表現に誤りがあります（終わり）: ( が ) で閉じられていません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        try {
+            run("x", c.pattern, {.regex = true}, false, 1);
+            ADD_FAILURE() << "no error";
+        } catch (const PatternError& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
     }
 }
 
