@@ -4,6 +4,9 @@
 #include "scan/UpperCase.h"
 #include "scan/WholeWord.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace merivand {
 
 namespace {
@@ -29,20 +32,35 @@ bool isWordCharacterAt(std::string_view line, std::size_t at, bool utf8)
     return !isShiftJisLeadByte(byte) || rest.size() > 1;
 }
 
-LiteralMatcher::LiteralMatcher(std::string_view needle, const Options& options) : needle_(needle), options_(options)
+LiteralMatcher::LiteralMatcher(std::string_view needle, const Options& options)
+    : needle_(needle), typed_(needle), options_(options)
 {
+    if (!options_.caseSensitive)
+        for (char& byte : needle_)
+            byte = static_cast<char>(upperByte(static_cast<unsigned char>(byte)));
+}
+
+// Where the search string may begin from `at` on (its first byte, in
+// either case when folded), up to `last`; npos for nowhere.
+std::size_t LiteralMatcher::nextStart(std::string_view line, std::size_t at, std::size_t last) const
+{
+    const auto find = [&](char byte) {
+        const void* found = std::memchr(line.data() + at, byte, last + 1 - at);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : std::string_view::npos;
+    };
+    const char first = needle_[0];
+    if (options_.caseSensitive || first < 'A' || first > 'Z')
+        return find(first);
+    return std::min(find(first), find(static_cast<char>(first + ('a' - 'A'))));
 }
 
 bool LiteralMatcher::occursAt(std::string_view line, std::size_t at) const
 {
-    for (std::size_t i = 0; i < needle_.size(); ++i) {
-        const char byte = line[at + i];
-        if (byte == needle_[i])
-            continue;
-        if (options_.caseSensitive
-            || upperByte(static_cast<unsigned char>(byte)) != upperByte(static_cast<unsigned char>(needle_[i])))
+    if (options_.caseSensitive)
+        return std::memcmp(line.data() + at, needle_.data(), needle_.size()) == 0;
+    for (std::size_t i = 0; i < needle_.size(); ++i)
+        if (upperByte(static_cast<unsigned char>(line[at + i])) != static_cast<unsigned char>(needle_[i]))
             return false;
-    }
     return true;
 }
 
@@ -55,10 +73,10 @@ bool LiteralMatcher::fitsCharacters(std::string_view line, std::size_t at) const
         return false;
     if (options_.utf8)
         return true;
-    for (std::size_t i = 0; i < needle_.size(); ++i) {
-        if (!isShiftJisLeadByte(static_cast<unsigned char>(needle_[i])))
+    for (std::size_t i = 0; i < typed_.size(); ++i) {
+        if (!isShiftJisLeadByte(static_cast<unsigned char>(typed_[i])))
             continue;
-        if (i + 1 >= needle_.size() || line[at + i + 1] != needle_[i + 1])
+        if (i + 1 >= typed_.size() || line[at + i + 1] != typed_[i + 1])
             return false;
         ++i;
     }
@@ -84,7 +102,11 @@ std::optional<MatchSpan> LiteralMatcher::find(std::string_view line, std::size_t
 {
     if (needle_.empty() || line.size() < needle_.size())
         return std::nullopt;
-    for (std::size_t at = from; at + needle_.size() <= line.size(); ++at) {
+    const std::size_t last = line.size() - needle_.size();
+    for (std::size_t at = from; at <= last; ++at) {
+        at = nextStart(line, at, last);
+        if (at == std::string_view::npos)
+            return std::nullopt;
         if (!occursAt(line, at))
             continue;
         if (options_.wholeCharacters && !fitsCharacters(line, at))
