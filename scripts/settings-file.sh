@@ -14,7 +14,8 @@
 # [Search] rules for text made on Linux are all turned on (LF line ends,
 # whole lines, whole characters, subfolders, each file in its own
 # encoding, binary files passed over), and so is [View] Desktop: what a
-# person on Linux expects.
+# person on Linux expects.  The comments name the editor-profile script
+# by its full path.
 set -euo pipefail
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   echo "usage: $0 SETTINGS-FILE [EXAMPLE]" >&2
@@ -69,6 +70,15 @@ for line in "${comment[@]}"; do
   lines+="$(replacement "$line")\n"
 done
 
+# The comments tell how to make an editor profile's folder with
+# "bash scripts/editor-dir.sh"; they name the script by its full path, the
+# one shipped beside the example (the installed tree) or else the one
+# beside this script (the source tree), so that the command runs from
+# anywhere.
+editor_script=$(cd -- "$(dirname -- "$example")" && pwd)/editor-dir.sh
+[ -f "$editor_script" ] || editor_script=$(cd -- "$(dirname -- "$0")" && pwd)/editor-dir.sh
+printf -v editor_command 'bash %q' "$editor_script"
+
 tmp=$(mktemp -- "$dest.XXXXXX")
 trap 'rm -f -- "$tmp"' EXIT
 # Comment lines (";") keep their text.  The data folder's path goes in
@@ -81,6 +91,7 @@ sed -e "/^;/!s|/home/you/.local/share/merivand|\x01|g" \
     -e 's/^\(AnyLineEnd\|WholeLine\|WholeCharacters\|Subfolders\|DetectEncoding\|SkipBinary\)=.*/\1=1/' \
     -e 's/^Desktop=.*/Desktop=1/' \
     -e "s|^;CodePage=65001\$|${lines}CodePage=65001|" \
+    -e "/^;/s|bash scripts/editor-dir\.sh|$(replacement "$editor_command")|g" \
     "$example" > "$tmp"
 chmod 644 -- "$tmp"
 # Links rather than renames, so that a file that appeared meanwhile stays.

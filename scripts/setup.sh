@@ -11,7 +11,7 @@ packages=(
   libxcb1-dev libonig-dev
   xvfb xauth xdotool xclip x11-utils openbox desktop-file-utils
   vim vim-gtk3 vim-runtime emacs-gtk xterm
-  strace
+  strace man-db
 )
 packages+=("$@")
 

@@ -6,6 +6,9 @@
 #include "app/SingleInstance.h"
 #include "app/StartCodePage.h"
 #include "app/TextLocale.h"
+#include "desktop/DesktopRun.h"
+#include "desktop/KeptWindow.h"
+#include "desktop/MainWindow.h"
 #include "platform/CodePage.h"
 #include "platform/ProcessLimits.h"
 #include "platform/ProfileFile.h"
@@ -126,6 +129,13 @@ int main(int argc, char* argv[])
         state.start.historyFile = searchHistoryPath();
     if (commandLine.directory)
         state.start.directory = absoluteHostPath(*commandLine.directory);
+    if (state.start.desktop) {
+        // [View] Desktop: the one window that searches, lists and previews.
+        MainWindow window(state, hostSettings, desktopRun, keptWindowPath());
+        window.show();
+        application.exec();
+        return 0;
+    }
     Tfrm_QUARVEL frm_QUARVEL(state, hostSettings);
 
     // 5, 6. Show it, run the event loop until the window closes, end with 0.

@@ -2,6 +2,7 @@
 
 #include "grep/JsonText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -19,8 +20,8 @@ constexpr std::string_view kColourEnd = "\33[m\33[K";
 void appendNumber(std::string& out, std::uint64_t number)
 {
     char digits[24];
-    const int size = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(number));
-    out.append(digits, static_cast<std::size_t>(size));
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, end);
 }
 
 void jsonPath(std::string& out, std::string_view path)

@@ -20,13 +20,21 @@ bool isOnDevice(const OpenDirectory& directory, dev_t device)
 } // namespace
 
 DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask)
-    : mask_(std::move(mask)), top_(OpenDirectory::open(top))
+    : DirectoryWalk(top, OpenDirectory::open(top), std::move(mask))
+{
+}
+
+DirectoryWalk::DirectoryWalk(const std::string& top, std::shared_ptr<const OpenDirectory> open, std::string mask)
+    : mask_(std::move(mask)), top_(std::move(open))
 {
     struct stat status {};
     if (!top_ || ::fstat(top_->fd(), &status) != 0)
         return;
     device_ = status.st_dev;
-    std::optional<std::vector<std::string>> subdirectories = readWalkedSubdirectoryNames(*top_, device_);
+    const std::shared_ptr<const OpenDirectory> reading = top_->again();
+    std::optional<std::vector<std::string>> subdirectories;
+    if (reading)
+        subdirectories = readWalkedSubdirectoryNames(*reading, device_);
     if (subdirectories)
         levels_.push_back({top, top_, std::move(*subdirectories)});
 }

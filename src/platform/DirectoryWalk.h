@@ -42,6 +42,10 @@ public:
     // has none (the caller reports it for itself).  The files of the
     // directories below are listed with `mask`.
     DirectoryWalk(const std::string& top, std::string mask);
+    // The same below the top directory held open as `open` (the file list's
+    // listed directory, say), which it never opens by its path: it reads
+    // the top through a description of its own (OpenDirectory::again).
+    DirectoryWalk(const std::string& top, std::shared_ptr<const OpenDirectory> open, std::string mask);
 
     // The next directory, or nothing once the tree is done.  A directory
     // that cannot be listed or searched is not given: it is passed over and

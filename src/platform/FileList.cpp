@@ -1,10 +1,15 @@
 #include "platform/FileList.h"
 
+#include "platform/CodePage.h"
 #include "platform/DirectoryList.h"
 #include "platform/FileNames.h"
+#include "platform/OpenDirectory.h"
 #include "platform/PathParts.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
 #include <utility>
 
 namespace merivand {
@@ -36,13 +41,34 @@ void FileList::setMask(const std::string& mask)
 
 void FileList::reread()
 {
-    FileListing listing = listFiles(directory_, mask_);
+    listed_ = OpenDirectory::open(directory_);
+    struct stat status {};
+    FileListing listing;
+    if (!listed_ || ::fstat(listed_->fd(), &status) != 0) {
+        listing.readError = errno != 0 ? errno : ENOENT;
+        listed_.reset();
+    } else {
+        listedDevice_ = status.st_dev;
+        listedInode_ = status.st_ino;
+        listing = listFiles(*listed_, mask_);
+    }
     names_ = std::move(listing.names);
     pathPrefix_ = joinDirectoryAndName(directory_, "");
     readError_ = listing.readError;
     selected_ = names_.empty() ? -1 : 0;
     if (onChange)
         onChange();
+}
+
+int FileList::changeAtItsPath() const
+{
+    const std::optional<std::string> host = toHostName(directory_);
+    struct stat status {};
+    if (!listed_ || !host)
+        return ENOENT;
+    if (::stat(host->c_str(), &status) != 0)
+        return errno;
+    return status.st_dev == listedDevice_ && status.st_ino == listedInode_ ? 0 : ESTALE;
 }
 
 void FileList::select(int index)

@@ -4,13 +4,16 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace merivand {
 
 class DirectoryList;
+class OpenDirectory;
 
 // The logic of the hidden file list: a directory, a mask and the names of
 // the regular, not hidden files of that directory that the mask matches,
@@ -40,6 +43,16 @@ public:
     // The errno of the last reading when the directory could not be read
     // (to its end), else 0.
     int readError() const { return readError_; }
+    // The directory as it was listed, held open from its listing: opened by
+    // its path once, then listed and searched through this descriptor, so
+    // that a directory swapped in at the path meanwhile is never mixed with
+    // the names listed.  nullptr when it could not be opened.
+    const std::shared_ptr<const OpenDirectory>& listedDirectory() const { return listed_; }
+    // 0 while the path still names the directory listed (by device and
+    // inode); else what stands for the change: the errno of a path that
+    // names nothing now (ENOENT, say), or ESTALE for another entry in the
+    // directory's place.
+    int changeAtItsPath() const;
 
     // Moves to `directory` and re-reads the names, unless it equals the
     // current directory (compared exactly).  Does not check the directory:
@@ -86,6 +99,9 @@ private:
     std::string pathPrefix_; // a full path of the directory's files up to the name
     std::string mask_ = "*.*";
     std::vector<ShortString> names_;
+    std::shared_ptr<const OpenDirectory> listed_;
+    dev_t listedDevice_ = 0;
+    ino_t listedInode_ = 0;
     int readError_ = 0;
     int selected_ = -1;
     DirectoryList* directoryList_ = nullptr;

@@ -272,12 +272,9 @@ std::optional<WalkedDirectory> readWalked(int directoryFd, dev_t device, const D
     return walked;
 }
 
-} // namespace
-
-FileListing listFiles(std::string_view directory, std::string_view mask)
+FileListing listFilesOf(DirectoryReader& reader, std::string_view mask)
 {
     const DosMask dosMask(mask);
-    DirectoryReader reader(directory);
     ListableNames listable;
     SortedNames names;
     reserveForNames(reader.fd(), names);
@@ -289,6 +286,20 @@ FileListing listFiles(std::string_view directory, std::string_view mask)
     listing.readError = reader.error();
     listing.names = names.take();
     return listing;
+}
+
+} // namespace
+
+FileListing listFiles(std::string_view directory, std::string_view mask)
+{
+    DirectoryReader reader(directory);
+    return listFilesOf(reader, mask);
+}
+
+FileListing listFiles(const OpenDirectory& directory, std::string_view mask)
+{
+    DirectoryReader reader(directory.fd());
+    return listFilesOf(reader, mask);
 }
 
 std::vector<ShortString> readFileNames(std::string_view directory, std::string_view mask)

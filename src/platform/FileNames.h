@@ -30,6 +30,10 @@ struct FileListing {
 // directory.  The length of the directory's path leaves nothing out.
 FileListing listFiles(std::string_view directory, std::string_view mask);
 
+// The same for the directory just opened as `directory` (its entries read
+// from where its descriptor stands), read through that descriptor.
+FileListing listFiles(const OpenDirectory& directory, std::string_view mask);
+
 // The names of listFiles alone (a directory that cannot be read gives none).
 std::vector<ShortString> readFileNames(std::string_view directory, std::string_view mask);
 

@@ -76,6 +76,14 @@ std::shared_ptr<const OpenDirectory> OpenDirectory::openSubdirectory(std::string
     return std::shared_ptr<const OpenDirectory>(new OpenDirectory(fd));
 }
 
+std::shared_ptr<const OpenDirectory> OpenDirectory::again() const
+{
+    const int fd = openRetrying(fd_, ".", 0);
+    if (fd < 0)
+        return nullptr;
+    return std::shared_ptr<const OpenDirectory>(new OpenDirectory(fd));
+}
+
 bool isTooLongForTheHost(std::string_view programPath)
 {
     const std::optional<std::string> host = toHostName(programPath);

@@ -33,6 +33,12 @@ public:
     // ELOOP or ENOTDIR for what is no directory).
     std::shared_ptr<const OpenDirectory> openSubdirectory(std::string_view name) const;
 
+    // The same directory opened once more through this one ("." relative to
+    // it), never by a path: a description of its own, read from its start,
+    // for another reader of its entries (a walk, another thread).  nullptr
+    // when it cannot be opened (errno tells why).
+    std::shared_ptr<const OpenDirectory> again() const;
+
     int fd() const { return fd_; }
 
 private:

@@ -4,16 +4,23 @@
 #include "platform/OpenDirectory.h"
 #include "platform/PathParts.h"
 
+#include <sys/stat.h>
 #include <system_error>
 
 namespace merivand {
 
 TreeWarmer::TreeWarmer(const std::string& top, unsigned threads)
+    : TreeWarmer(top, OpenDirectory::open(top), threads)
 {
-    const std::optional<dev_t> device = deviceOf(top);
-    if (!device)
+}
+
+TreeWarmer::TreeWarmer(const std::string& top, std::shared_ptr<const OpenDirectory> open, unsigned threads)
+    : top_(std::move(open))
+{
+    struct stat status {};
+    if (!top_ || ::fstat(top_->fd(), &status) != 0)
         return;
-    device_ = *device;
+    device_ = status.st_dev;
     waiting_.push_back({top, nullptr, {}});
     // Reading ahead only saves time: a thread that cannot be had leaves the
     // walk to find the directories itself.
@@ -63,7 +70,7 @@ void TreeWarmer::work()
 void TreeWarmer::read(const Waiting& directory)
 {
     const std::shared_ptr<const OpenDirectory> open =
-        directory.parent ? directory.parent->openSubdirectory(directory.name) : OpenDirectory::open(directory.path);
+        directory.parent ? directory.parent->openSubdirectory(directory.name) : top_->again();
     // The very listing the walk makes, so that what it finds in the cache is
     // what it asks for.
     std::optional<std::vector<std::string>> subdirectories;

@@ -31,6 +31,9 @@ public:
     // Starts reading the tree below `top` (program code-page bytes) on
     // `threads` threads.
     TreeWarmer(const std::string& top, unsigned threads);
+    // The same below the top held open as `open`, which is never opened by
+    // its path: each thread reads it through a description of its own.
+    TreeWarmer(const std::string& top, std::shared_ptr<const OpenDirectory> open, unsigned threads);
     // Stops reading ahead and waits for the threads.
     ~TreeWarmer();
     TreeWarmer(const TreeWarmer&) = delete;
@@ -41,7 +44,7 @@ private:
     void stop();
     void work();
     // A directory to read: its path, and its parent held open with its
-    // name there (none for the top, which is opened by its path).
+    // name there (none for the top, held open as top_).
     struct Waiting {
         std::string path;
         std::shared_ptr<const OpenDirectory> parent;
@@ -56,6 +59,7 @@ private:
     std::size_t reading_ = 0;          // directories being read
     bool stopped_ = false;
     dev_t device_ = 0;
+    std::shared_ptr<const OpenDirectory> top_;
     std::vector<std::thread> threads_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/CharacterBytes.h"
 #include "platform/CodePage.h"
+#include "scan/ShiftJisTable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,7 +44,8 @@ std::optional<std::string> convertInBlocks(std::string_view text, ConvertBlock c
 } // namespace
 
 EncodingConverter::EncodingConverter(FileEncoding from, FileEncoding to)
-    : from_(from), descriptor_(::iconv_open(iconvName(to), iconvName(from)))
+    : from_(from), descriptor_(::iconv_open(iconvName(to), iconvName(from))),
+      table_(from == FileEncoding::ShiftJis && to == FileEncoding::Utf8 ? ShiftJisTable::get() : nullptr)
 {
 }
 
@@ -124,6 +126,11 @@ void EncodingConverter::convertStream(const char*& in, std::size_t& inSize, char
 
 std::string EncodingConverter::convert(std::string_view text, std::string_view replacement)
 {
+    if (table_) {
+        std::string converted;
+        table_->convert(text, replacement, converted);
+        return converted;
+    }
     ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);
     return *convertInBlocks(text, [&](const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize) {
         convertStream(in, inSize, out, outSize, replacement, true);

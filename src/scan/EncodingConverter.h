@@ -41,6 +41,8 @@ private:
 
     FileEncoding from_;
     void* descriptor_;
+    // Shift JIS to UTF-8 goes by table (ShiftJisTable.h), the same text.
+    const class ShiftJisTable* table_ = nullptr;
 };
 
 // The program's code page as a file encoding.

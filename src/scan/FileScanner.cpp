@@ -1,11 +1,13 @@
 #include "scan/FileScanner.h"
 
+#include "scan/HitPiece.h"
 #include "scan/HitSpans.h"
 #include "scan/LineReader.h"
 #include "scan/LiteralMatcher.h"
 #include "scan/MakeMatcher.h"
 #include "scan/MatchScanner.h"
 #include "scan/PatternSearch.h"
+#include "scan/TextRules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,12 +22,18 @@ std::size_t streamSlot(FileEncoding encoding)
 }
 
 // Hands each hit on in the program's code page, with its spans there: its
-// line converted when the file was searched in another encoding, and its
-// offset counted from the file's first byte.
+// offset counted from the file's first byte, and its line converted when
+// the file was searched in another encoding.  Such a file is scanned with
+// whole lines handed on (FileScanner::scannerFor), so that the part of a
+// line searched and the piece handed on are counted here in the bytes of
+// the program's code page, which the work files hold, whatever the file's
+// encoding: without wholeLine a line is a hit when a match lies in the
+// first 255 bytes of its converted form.
 class HandingSink : public HitSink {
 public:
-    HandingSink(HitSink& sink, HitSpans& spans, EncodingConverter* toProgram, std::uint64_t offset)
-        : sink_(sink), spans_(spans), toProgram_(toProgram), offset_(offset)
+    HandingSink(HitSink& sink, HitSpans& spans, EncodingConverter* toProgram, std::uint64_t offset,
+        const SearchRules& rules, HandOn handOn)
+        : sink_(sink), spans_(spans), toProgram_(toProgram), offset_(offset), rules_(rules), handOn_(handOn)
     {
     }
 
@@ -35,7 +43,10 @@ public:
         hit.lineOffset += offset_;
         if (toProgram_) {
             converted_ = toProgram_->convert(found.line, "?");
-            hit.line = converted_;
+            std::optional<std::string_view> piece = programPiece(converted_);
+            if (!piece)
+                return true; // no match in the part of the line searched
+            hit.line = *piece;
         }
         hit.spans = spans_.in(hit.line);
         return sink_.hit(hit);
@@ -43,10 +54,26 @@ public:
     bool mayRead() override { return sink_.mayRead(); }
 
 private:
+    std::optional<std::string_view> programPiece(std::string_view line)
+    {
+        if (!rules_.wholeLine) {
+            const std::string_view searched = line.substr(0, std::min(line.size(), kLineMax));
+            if (spans_.in(searched).empty())
+                return std::nullopt;
+            return searched;
+        }
+        if (handOn_ == HandOn::WholeLines)
+            return line;
+        const std::span<const MatchSpan> spans = spans_.in(line);
+        return hitPiece(line, spans.empty() ? MatchSpan{} : spans.front(), programEncoding() == FileEncoding::Utf8);
+    }
+
     HitSink& sink_;
     HitSpans& spans_;
     EncodingConverter* toProgram_;
     std::uint64_t offset_;
+    const SearchRules& rules_;
+    HandOn handOn_;
     std::string converted_;
 };
 
@@ -113,10 +140,12 @@ FileScanner::Scanner& FileScanner::scannerFor(FileEncoding searched)
     if (searched == FileEncoding::AsIs || searched == programEncoding())
         return *own_;
     if (!other_) {
+        // Whole lines, cut where the program's code page says (HandingSink).
         SearchRules rules = rules_;
         rules.utf8 = searched == FileEncoding::Utf8;
+        rules.wholeLine = true;
         other_ = std::make_unique<Scanner>(EncodingConverter(programEncoding(), searched).convertExactly(searchString_),
-            caseSensitive_, rules, blockSize_, handOn_);
+            caseSensitive_, rules, blockSize_, HandOn::WholeLines);
         toProgram_.emplace(searched, programEncoding());
     }
     return *other_;
@@ -126,7 +155,7 @@ FileScanner::Outcome FileScanner::scanIn(
     FileEncoding searched, std::uint64_t offset, const ReadBlock& read, HitSink& sink)
 {
     Scanner& scanner = scannerFor(searched);
-    HandingSink handing(sink, *spans_, &scanner == own_.get() ? nullptr : &*toProgram_, offset);
+    HandingSink handing(sink, *spans_, &scanner == own_.get() ? nullptr : &*toProgram_, offset, rules_, handOn_);
     return scanner.scan(read, handing) ? Outcome::Scanned : Outcome::Stopped;
 }
 

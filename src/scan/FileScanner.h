@@ -33,7 +33,11 @@ class HitSpans;
 // are the file's own.  A file of ASCII alone, or in an encoding that could
 // not be told, is searched as it is.  A byte-order mark is not part of the
 // first line.  Where the search string has no form in a file's encoding,
-// the file has no hit.
+// the file has no hit.  The part of a line searched (without wholeLine its
+// first 255 bytes) and the piece of it handed on are counted in the bytes
+// of the program's code page, which the work files hold, so that the same
+// line gives the same hits in every encoding: a file searched in another
+// encoding than the program's is read a whole line at a time.
 //
 // Without either rule a file is scanned exactly as by that scanner alone.
 // A pattern's PatternWorkExceeded leaves scan() as it comes.

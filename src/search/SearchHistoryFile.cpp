@@ -49,7 +49,7 @@ bool writeAll(int fd, const std::string& bytes)
 
 } // namespace
 
-std::string searchHistoryPath()
+std::string stateFolderPath()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
     std::string base = state && state[0] == '/' ? std::string(state) : std::string();
@@ -59,10 +59,16 @@ std::string searchHistoryPath()
             return {};
         base = home + "/.local/state";
     }
-    return base + "/merivand/history";
+    return base + "/merivand";
 }
 
-std::vector<std::string> readSearchHistory(const std::string& path)
+std::string searchHistoryPath()
+{
+    const std::string folder = stateFolderPath();
+    return folder.empty() ? folder : folder + "/history";
+}
+
+std::vector<std::string> readPrivateLines(const std::string& path)
 {
     std::vector<std::string> strings;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -90,6 +96,12 @@ std::vector<std::string> readSearchHistory(const std::string& path)
             strings.push_back(bytes.substr(start, end - start));
         start = end + 1;
     }
+    return strings;
+}
+
+std::vector<std::string> readSearchHistory(const std::string& path)
+{
+    std::vector<std::string> strings = readPrivateLines(path);
     if (strings.size() > kKeptSearchStrings)
         strings.erase(strings.begin(), strings.end() - kKeptSearchStrings);
     return strings;
@@ -97,16 +109,21 @@ std::vector<std::string> readSearchHistory(const std::string& path)
 
 bool writeSearchHistory(const std::string& path, const std::vector<std::string>& strings)
 {
-    if (path.empty() || !makePrivateDirectories(std::filesystem::path(path).parent_path()))
-        return false;
     std::vector<std::string> kept;
     for (const std::string& s : strings)
         if (!s.empty() && s.find_first_of(std::string_view("\n\r\0", 3)) == std::string::npos)
             kept.push_back(s);
     if (kept.size() > kKeptSearchStrings)
         kept.erase(kept.begin(), kept.end() - kKeptSearchStrings);
+    return writePrivateLines(path, kept);
+}
+
+bool writePrivateLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    if (path.empty() || !makePrivateDirectories(std::filesystem::path(path).parent_path()))
+        return false;
     std::string bytes;
-    for (const std::string& s : kept)
+    for (const std::string& s : lines)
         bytes += s + '\n';
 
     std::string temporary = path + ".XXXXXX";

@@ -16,6 +16,9 @@ constexpr std::size_t kKeptSearchStrings = 100;
 // without HOME the user's home comes from the user database.  Empty when no
 // home is known.
 std::string searchHistoryPath();
+// The folder of the program's state: ${XDG_STATE_HOME:-~/.local/state}/merivand,
+// on the same terms; empty when no home is known.
+std::string stateFolderPath();
 
 // The strings of the file at `path`, the last kKeptSearchStrings of them;
 // none when it cannot be read or is not the user's own regular file.
@@ -28,5 +31,14 @@ std::vector<std::string> readSearchHistory(const std::string& path);
 // user alone (0600), written beside it and renamed over the old one, so
 // that a reader never sees half a file.  False when it could not be written.
 bool writeSearchHistory(const std::string& path, const std::vector<std::string>& strings);
+
+// The lines (LF-separated, empty ones left out) of the user's own regular
+// file at `path`, read without following a link; none when it cannot be
+// read.  readSearchHistory keeps the last kKeptSearchStrings of them.
+std::vector<std::string> readPrivateLines(const std::string& path);
+// Replaces the file at `path` with `lines`, each followed by LF, for the
+// user alone and whole or not at all, as writeSearchHistory does (which
+// filters and cuts the strings first).
+bool writePrivateLines(const std::string& path, const std::vector<std::string>& lines);
 
 } // namespace merivand

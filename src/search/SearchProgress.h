@@ -1,21 +1,8 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "run/SearchProgress.h"
 
 namespace merivand {
-
-// How far a search run has come, kept up to date by the run for whoever
-// watches it.
-struct SearchProgress {
-    std::int64_t filesSearched = 0; // listed files whose turn has ended
-    std::int64_t filesListed = 0;   // files listed for the run so far
-    std::int64_t directories = 0;   // directories walked; 0 when the run walks none
-    bool walksDirectories = false;  // the run goes into subdirectories
-    std::int64_t hits = 0;          // hit lines written to DataFile
-    std::string file;               // the file being read; empty between files
-    std::uint64_t bytesRead = 0;    // bytes of that file read so far
-};
 
 // Watches a search run and may stop it.  On one thread the run asks before
 // it opens each listed file and before each read of a file's bytes; on

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ShortString.h"
+#include "run/RunSearch.h"
 #include "scan/SearchRules.h"
 #include "search/SearchProgress.h"
 
@@ -43,15 +44,6 @@ struct SearchRunInputs {
     // a pattern longer than 255 bytes is refused, not cut.
     std::size_t typedBytes = 0;
 };
-
-// The threads a run on this machine scans with: one per processor, at most 16.
-unsigned defaultSearchThreads();
-
-// The open files a run on `threads` threads may hold at once: with
-// Subfolders, the directory of each file in flight.  A run under a lower
-// limit keeps fewer files in flight.  A program raises its limit and grows
-// its descriptor table to this at its start (platform/ProcessLimits.h).
-std::size_t openFilesOfARun(unsigned threads);
 
 enum class SearchRunResult {
     EmptySearchString, // nothing touched; the caller shows the warning box
@@ -125,7 +117,7 @@ enum class SearchRunResult {
 // file index at the end are those of the one-thread run; only more than one
 // searched file is open at a time.  The threads open the files in tables
 // of descriptors of their own where the host allows
-// (search/WorkerDirectories.h), and have all ended when runSearch returns.
+// (run/WorkerDirectories.h), and have all ended when runSearch returns.
 // The observer is asked on the calling thread, before each file's hits are
 // written and while they are awaited.
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs);

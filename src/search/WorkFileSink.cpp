@@ -1,7 +1,6 @@
 #include "search/WorkFileSink.h"
 
 #include "app/ProgramState.h"
-#include "search/SearchProgress.h"
 #include "workfiles/HitLocation.h"
 
 #include <algorithm>
@@ -63,7 +62,6 @@ void WorkFileSink::write(const OrderedScan::Hits& hits)
             putLines(next, end);
             putLocations(next, end);
         }
-        progress_.hits += static_cast<std::int64_t>(end - next);
         next = end;
     }
 }

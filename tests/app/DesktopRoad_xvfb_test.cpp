@@ -1,7 +1,7 @@
 // The whole program with [View] Desktop on, as a real process on a private
-// X server, bare and under a window manager: opened on a folder, Return
-// searches, the result list's caption counts, Ctrl+C copies a hit, the
-// result list and the viewer grow with their windows, and the search
+// X server, bare and under a window manager: opened on a folder, typed keys
+// search with Return in the one window, Ctrl+C copies the first hit, Return
+// opens it, the hits and the preview fill the grown window, and the search
 // history outlives the process.
 #include "ProgramUnderX.h"
 
@@ -43,73 +43,63 @@ protected:
         return test::runCommand({"xclip", "-o", "-selection", "clipboard"}, {{"DISPLAY", x.display()}}, 10s).output;
     }
 
-    // Sizes the window to `width` x `height` (again, should the window's
-    // first placement still come after it) until it is drawn so, and says
-    // whether, at `fromCorner` from its bottom right corner, it shows the
-    // colour it shows at `inside` (a point of the list as it opened), and
-    // at `outsideFromCorner` the colour of its top left corner (its face).
-    bool growsTo(const std::string& window, int width, int height, std::pair<int, int> inside,
-                 std::pair<int, int> fromCorner, std::pair<int, int> outsideFromCorner)
-    {
-        // The window as it opened, once its list is drawn.
-        std::uint32_t list = 0, face = 0;
-        const bool drawn = test::waitUntil([&] {
-            const std::optional<test::WindowImage> opened = test::grabWindow(x.display(), window);
-            if (!opened)
-                return false;
-            list = opened->at(inside.first, inside.second);
-            face = opened->at(2, 2);
-            return list != face;
-        }, 30s);
-        if (!drawn)
-            return false;
-        // In the screen's corner, so that the window grown stays on it.
-        return test::waitUntil([&] {
-            test::runCommand({"xdotool", "windowmove", window, "0", "0", "windowsize", window, std::to_string(width),
-                              std::to_string(height)},
-                             {{"DISPLAY", x.display()}}, 10s);
-            const std::optional<test::WindowImage> image = test::grabWindow(x.display(), window);
-            return image && image->width == width && image->height == height &&
-                   image->at(width - fromCorner.first, height - fromCorner.second) == list &&
-                   image->at(width - outsideFromCorner.first, height - outsideFromCorner.second) == face;
-        }, 30s);
-    }
-
     const std::string elsewhere = tmp.file("elsewhere");
 };
 
-TEST_P(DesktopRoad, OpenOnAFolderSearchWithReturnCopyAHitAndGrowTheWindows)
+TEST_P(DesktopRoad, OpenOnAFolderTypeReturnCopyAndOpenTheFirstHitInOneWindow)
 {
     writeFile(docs + "/A.TXT", "one\r\ntwo\tfind\r\n");
     writeFile(docs + "/B.TXT", "find me\r\n");
 
     // "merivand DIR": the window opens there, not in DefaultDir.
     merivand.emplace(std::vector<std::string>{program, docs}, env, tmp.path());
-    const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
-    ASSERT_TRUE(mainWindow) << "no main window";
+    const std::optional<std::string> window = test::waitForWindow(x.display(), test::kDesktopWindowTitle);
+    ASSERT_TRUE(window) << "no desktop window";
     EXPECT_EQ(currentDirectoryOf(merivand->pid()), docs);
 
-    // Return in the search box searches; the caption counts.
-    test::typeKeys(x.display(), *mainWindow, test::desktopSearchKeys("find"));
-    const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト — 2 行 / 2 ファイル");
-    ASSERT_TRUE(resultList) << "no result list with the counts in its caption";
+    // Typed keys go straight into the search box; Return searches, and
+    // Ctrl+C right after it, without a click, copies the first hit.
+    test::typeKeys(x.display(), *window, {"f", "i", "n", "d", "Return"});
+    EXPECT_TRUE(test::waitUntil([&] {
+        test::typeKeys(x.display(), *window, {"ctrl+c"});
+        return clipboard() == docs + "/A.TXT:2:two\tfind";
+    }, 30s)) << clipboard();
+    // The hits are in the same window: no other window opened.
+    EXPECT_EQ(test::programWindowCount(x.display()), 1u);
 
-    // Ctrl+C on the second hit: path:line:text on the clipboard.
-    test::typeKeys(x.display(), *resultList, {"Tab", "Tab", "Down", "ctrl+c"});
-    EXPECT_TRUE(test::waitUntil([&] { return clipboard() == docs + "/B.TXT:1:find me"; }, 30s)) << clipboard();
-
-    // The list (56, 40, 569 x 289 in 807 x 407) fills the window grown to
-    // 980 x 660: 182 pixels right of it, 78 below it, as designed (less the
-    // frame of a window manager).
-    EXPECT_TRUE(growsTo(*resultList, 980, 660, {300, 250}, {190, 90}, {170, 30}))
-        << "the result list does not fill its window";
-
-    // The viewer (list 30, 24, 730 x 480 in 800 x 600; its button below).
-    test::typeKeys(x.display(), *resultList, {"shift+Tab", "shift+Tab", "space"});
-    const auto viewer = test::waitForWindow(x.display(), test::literalPattern(docs + "/B.TXT"));
+    // Return on the first hit opens it in the viewer.
+    test::typeKeys(x.display(), *window, {"alt+i", "Return"});
+    const auto viewer = test::waitForWindow(x.display(), test::literalPattern(docs + "/A.TXT"));
     ASSERT_TRUE(viewer) << "no viewer";
-    EXPECT_TRUE(growsTo(*viewer, 960, 680, {400, 400}, {60, 110}, {20, 60})) << "the viewer's list does not fill it";
     EXPECT_TRUE(merivand->running());
+}
+
+TEST_P(DesktopRoad, MaximisedTheHitsAndThePreviewFillTheWindow)
+{
+    std::string text;
+    for (int i = 1; i <= 200; ++i)
+        text += "find line " + std::to_string(i) + "\r\n";
+    writeFile(docs + "/A.TXT", text);
+    merivand.emplace(std::vector<std::string>{program, docs}, env, tmp.path());
+    const std::optional<std::string> window = test::waitForWindow(x.display(), test::kDesktopWindowTitle);
+    ASSERT_TRUE(window) << "no desktop window";
+    test::typeKeys(x.display(), *window, {"f", "i", "n", "d", "Return"});
+    // Grown to the whole screen, the table (left) and the preview (right)
+    // reach down to the status bar: near the bottom of each half, the
+    // pixels show the lists' base colour, not the window's face.
+    bool filled = test::waitUntil([&] {
+        test::runCommand({"xdotool", "windowmove", *window, "0", "0", "windowsize", *window,
+                          std::to_string(kScreenWidth), std::to_string(kScreenHeight - 40)},
+                         {{"DISPLAY", x.display()}}, 10s);
+        const std::optional<test::WindowImage> image = test::grabWindow(x.display(), *window);
+        if (!image || image->width < kScreenWidth - 20)
+            return false;
+        const std::uint32_t face = image->at(2, 2);
+        const int y = image->height - 90;
+        return image->at(image->width / 4, y) != face && image->at(image->width * 3 / 4, y) != face &&
+               image->at(image->width - 40, y) != face;
+    }, 30s);
+    EXPECT_TRUE(filled) << "a blank part in the grown window";
 }
 
 TEST_P(DesktopRoad, TheSearchHistoryIsKeptFromOneStartToTheNext)
@@ -119,20 +109,18 @@ TEST_P(DesktopRoad, TheSearchHistoryIsKeptFromOneStartToTheNext)
     const std::string history = tmp.file("state/merivand/history");
 
     merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
-    const auto mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
-    ASSERT_TRUE(mainWindow) << "no main window";
-    test::typeKeys(x.display(), *mainWindow, test::desktopSearchKeys("find"));
-    ASSERT_TRUE(test::waitForWindow(x.display(), "検索文字列リスト — 1 行 / 1 ファイル"));
+    const auto window = test::waitForWindow(x.display(), test::kDesktopWindowTitle);
+    ASSERT_TRUE(window) << "no desktop window";
+    test::typeKeys(x.display(), *window, {"f", "i", "n", "d", "Return"});
     EXPECT_TRUE(test::waitUntil([&] { return readFile(history) == "find\n"; }, 30s)) << readFile(history);
     // The program ends as a desktop session ends it, at once.
     merivand.reset();
 
-    // The next start searches for another string with Return: the file then
-    // holds both, the first one read back from the file at start.
+    // The next start shows the last string, selected: typing replaces it.
     merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
-    const auto again = test::waitForWindow(x.display(), test::kMainWindowTitle);
-    ASSERT_TRUE(again) << "no main window at the second start";
-    test::typeKeys(x.display(), *again, test::desktopSearchKeys("more"));
+    const auto again = test::waitForWindow(x.display(), test::kDesktopWindowTitle);
+    ASSERT_TRUE(again) << "no desktop window at the second start";
+    test::typeKeys(x.display(), *again, {"m", "o", "r", "e", "Return"});
     EXPECT_TRUE(test::waitUntil([&] { return readFile(history) == "find\nmore\n"; }, 30s)) << readFile(history);
     struct stat status {};
     ASSERT_EQ(::stat(history.c_str(), &status), 0);

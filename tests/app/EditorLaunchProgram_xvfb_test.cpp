@@ -159,16 +159,20 @@ TEST_P(EditorLaunchProgram, AHitAtA300BytePathOpensInTheShippedGVimProfileOnItsL
     env.emplace_back("MERIVAND_LANDED", landed);
     env.emplace_back("VIMINIT", "au VimEnter * call writefile([line('.'), v:errmsg, expand('%:p')],"
                                 " $MERIVAND_LANDED . '.tmp') | call rename($MERIVAND_LANDED . '.tmp', $MERIVAND_LANDED) | qa!");
-    // The user's settings have [View] Desktop on: Return in the search box
-    // searches, and the caption counts.
+    // The user's settings have [View] Desktop on: typed keys and Return in
+    // the one window search, and Return on the hit opens it.
     merivand.emplace(std::vector<std::string>{program}, env, tmp.path());
-    const std::optional<std::string> mainWindow = test::waitForWindow(x.display(), test::kMainWindowTitle);
-    ASSERT_TRUE(mainWindow) << "no main window";
-    test::typeKeys(x.display(), *mainWindow, test::desktopSearchKeys("zebra"));
-    const auto resultList = test::waitForWindow(x.display(), "検索文字列リスト — 1 行 / 1 ファイル");
-    ASSERT_TRUE(resultList) << "no result list";
-    EXPECT_EQ(readFile(home + "/.local/share/merivand/JOINT.TXT"), file + ",155\r\n");
-    test::typeKeys(x.display(), *resultList, {"space"});
+    const std::optional<std::string> window = test::waitForWindow(x.display(), test::kDesktopWindowTitle);
+    ASSERT_TRUE(window) << "no desktop window";
+    test::typeKeys(x.display(), *window, {"z", "e", "b", "r", "a", "Return"});
+    // Once the hit is listed (Ctrl+C copies it), Return on it opens it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        test::typeKeys(x.display(), *window, {"ctrl+c"});
+        return test::runCommand({"xclip", "-o", "-selection", "clipboard"}, {{"DISPLAY", x.display()}},
+                                std::chrono::seconds(10))
+                   .output == file + ":155:the zebra line 155";
+    }, std::chrono::seconds(60))) << "the hit is not listed";
+    test::typeKeys(x.display(), *window, {"alt+i", "Return"});
 
     ASSERT_TRUE(RecordingProgram::waitForFile(landed, std::chrono::seconds(60))) << "GVim wrote no result";
     EXPECT_EQ(readFile(landed), "155\n\n" + file + "\n");

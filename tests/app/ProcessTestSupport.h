@@ -101,6 +101,8 @@ CommandResult runCommand(const std::vector<std::string>& argv, const Environment
 inline const std::string kMainWindowTitle = "検索ディレクトリ指定";
 inline const std::string kResultListTitle = "検索文字列リスト";
 inline const std::string kAboutBoxTitle = "バージョン情報";
+// The one window of [View] Desktop.
+inline const std::string kDesktopWindowTitle = "Merivand 検索";
 
 // A regular expression (for the window searches) that matches `text`
 // literally.

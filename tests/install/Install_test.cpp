@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+#include <set>
+
 #include <sys/stat.h>
 
 namespace merivand {
@@ -33,7 +37,8 @@ bool isExecutableFile(const std::string& path)
 
 TEST_F(Install, PutsTheProgramAndItsFilesUnderThePrefix)
 {
-    for (const char* program : {"bin/merivand", "libexec/merivand/merivand", "libexec/merivand/settings-file.sh"}) {
+    for (const char* program : {"bin/merivand", "libexec/merivand/merivand", "libexec/merivand/settings-file.sh",
+                                "share/merivand/editor-dir.sh"}) {
         SCOPED_TRACE(program);
         EXPECT_TRUE(isExecutableFile(tree.file(program)));
     }
@@ -52,6 +57,55 @@ TEST_F(Install, PutsTheProgramAndItsFilesUnderThePrefix)
     const test::CommandResult version = test::runCommand({tree.file("bin/merivand"), "--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, "Merivand " MERIVAND_VERSION_TEXT "\n");
+}
+
+// Every command on PATH has its manual page, which man formats without a
+// warning (lintian's check) and which names the command.
+TEST_F(Install, EveryCommandHasAManualPage)
+{
+    int commands = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.file("bin"))) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++commands;
+        const std::string page = tree.file("share/man/man1/" + name + ".1.gz");
+        ASSERT_TRUE(test::fileExists(page));
+        const test::CommandResult warnings = test::runCommand(
+            {"sh", "-c", "man --warnings -E UTF-8 -l -Tutf8 -Z \"$0\" 2>&1 >/dev/null", page},
+            {{"LC_ALL", "C.UTF-8"}, {"MANROFFSEQ", ""}, {"MANWIDTH", "80"}});
+        EXPECT_EQ(warnings.status, 0);
+        EXPECT_EQ(warnings.output, "");
+        const test::CommandResult text = test::runCommand({"man", "-l", page}, {{"LC_ALL", "C.UTF-8"}, {"MANWIDTH", "80"}});
+        EXPECT_NE(text.output.find(name + " - "), std::string::npos) << text.output;
+    }
+    EXPECT_GE(commands, 1);
+}
+
+// The settings file made on the first start names the editor-profile
+// script by a path of the installed tree, and that command runs: it makes
+// a profile's folder with its link.  Every "bash X.sh" it names is there.
+TEST_F(Install, EveryCommandTheSettingsFileNamesIsInstalled)
+{
+    const std::string home = tree.scratch("home");
+    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+    const std::string settings = tree.scratch("merivand.INI");
+    const test::Environment env{{"HOME", home}, {"XDG_DATA_HOME", ""}};
+    ASSERT_EQ(test::runCommand({"bash", tree.file("libexec/merivand/settings-file.sh"), settings,
+                                tree.file("share/merivand/merivand.INI")}, env).status, 0);
+    const std::string text = test::readFile(settings);
+    const std::regex command(R"(bash (\S+\.sh))");
+    std::set<std::string> named;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), command); it != std::sregex_iterator(); ++it)
+        named.insert((*it)[1]);
+    EXPECT_EQ(named, std::set<std::string>{tree.file("share/merivand/editor-dir.sh")});
+    for (const std::string& script : named)
+        EXPECT_TRUE(isExecutableFile(script)) << script;
+
+    const test::CommandResult made = test::runCommand({"bash", tree.file("share/merivand/editor-dir.sh"), "shell", "sh"}, env);
+    EXPECT_EQ(made.status, 0);
+    const std::string folder = home + "/.local/share/merivand/editors/shell/";
+    EXPECT_EQ(made.output, "EditorDir=" + folder + "\nEditorPGM=sh\n");
+    EXPECT_TRUE(isExecutableFile(folder + "sh"));
 }
 
 // merivand-grep beside the launcher, on PATH with it, and its manual page,

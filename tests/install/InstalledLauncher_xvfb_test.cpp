@@ -47,18 +47,23 @@ protected:
                                {"XDG_RUNTIME_DIR", tree.scratch("runtime")}});
     }
 
-    // Starts bin/merivand from another directory, waits for the main
-    // window, notes the directory it opened in, and exits by keyboard.
-    std::string startAndExit(const std::vector<std::string>& arguments = {})
+    // Starts bin/merivand from another directory, waits for its window (the
+    // settings made for a user have [View] Desktop on: `desktop`), notes the
+    // directory it opened in, and exits by keyboard.
+    std::string startAndExit(const std::vector<std::string>& arguments = {}, bool desktop = true)
     {
         std::vector<std::string> argv{tree.file("bin/merivand")};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         test::ChildProcess launcher(argv, env, "/");
-        const std::optional<std::string> window = test::waitForWindow(x.display(), test::kMainWindowTitle);
+        const std::optional<std::string> window =
+            test::waitForWindow(x.display(), desktop ? test::kDesktopWindowTitle : test::kMainWindowTitle);
         if (!window)
             return "(no main window)";
         const std::string directory = currentDirectoryOf(launcher.pid());
-        test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
+        if (desktop)
+            test::typeKeys(x.display(), *window, {"ctrl+q"});
+        else
+            test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
         EXPECT_EQ(launcher.waitForExit(60s), std::optional<int>(0));
         return directory;
     }
@@ -129,7 +134,7 @@ TEST_F(InstalledLauncher, AnExistingUserSettingsFileIsUsedAndKept)
     const std::string mine = "[Default]\r\nDefaultDir=" + chosen + "\r\n";
     test::writeFile(settings, mine);
 
-    EXPECT_EQ(startAndExit(), chosen);
+    EXPECT_EQ(startAndExit({}, false), chosen);
     EXPECT_EQ(test::readFile(settings), mine);
 }
 
@@ -186,6 +191,7 @@ TEST_F(InstalledLauncher, AFailedFirstStartIsShownInTheErrorBox)
         const std::optional<std::string> box = test::waitForWindow(x.display(), "Merivand");
         ASSERT_TRUE(box.has_value()) << "no error box";
         EXPECT_TRUE(test::findWindows(x.display(), test::kMainWindowTitle).empty());
+        EXPECT_TRUE(test::findWindows(x.display(), test::kDesktopWindowTitle).empty());
         const std::string command = test::readFile("/proc/" + std::to_string(launcher.pid()) + "/cmdline");
         EXPECT_NE(command.find(std::string("--error") + '\0'), std::string::npos);
         EXPECT_NE(command.find(c.said), std::string::npos) << command;

@@ -306,15 +306,35 @@ TEST(FileScanner, AgreesWithALineByLineModelInEveryEncoding)
         if (!caseSensitive && random() % 2 == 0)
             for (char32_t& c : needle)
                 c = c >= U'A' && c <= U'Z' ? c + 0x20 : c;
+        // A line is searched, and handed on, in the bytes of the program's
+        // code page, whatever the file's encoding: without WholeLine its
+        // characters within the first 255 bytes there; a longer line is
+        // handed on as a piece of at most 255 bytes of it.
         Hits expected;
-        for (std::size_t n = 0; n < lines.size(); ++n)
-            if (contains(lines[n], needle, caseSensitive))
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            std::u32string searched;
+            for (std::size_t bytes = 0; const char32_t c : lines[n]) {
+                bytes += program(utf8Of(std::u32string(1, c))).size();
+                if (!rules.wholeLine && bytes > 255)
+                    break;
+                searched += c;
+            }
+            if (contains(searched, needle, caseSensitive))
                 expected.push_back({program(utf8Of(lines[n])), static_cast<std::int64_t>(n + 1)});
+        }
         SCOPED_TRACE("round " + std::to_string(round) + " encoding " + std::to_string(static_cast<int>(encoding))
             + " needle " + utf8Of(needle) + " text " + ::testing::PrintToString(utf8Of(text)));
         const std::size_t readSize = 1 + random() % 64;
-        EXPECT_EQ(scanned(encoded(utf8Of(text), encoding), utf8Of(needle), caseSensitive, rules, kDetect, readSize),
-            expected);
+        Hits found = scanned(encoded(utf8Of(text), encoding), utf8Of(needle), caseSensitive, rules, kDetect, readSize);
+        ASSERT_EQ(found.size(), expected.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].number, expected[i].number);
+            if (expected[i].line.size() <= 255)
+                EXPECT_EQ(found[i].line, expected[i].line);
+            else
+                EXPECT_TRUE(found[i].line.size() <= 255 && expected[i].line.find(found[i].line) != std::string::npos)
+                    << ::testing::PrintToString(found[i].line);
+        }
     }
 }
 

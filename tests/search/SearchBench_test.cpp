@@ -205,10 +205,25 @@ std::vector<std::string> callsByPathBelow(const std::string& trace, const std::s
     return calls;
 }
 
+// The opens (open, openat) in a trace that name `path` itself.
+std::size_t opensOf(const std::string& trace, const std::string& path)
+{
+    std::size_t opens = 0;
+    std::size_t start = 0;
+    for (std::size_t end; (end = trace.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = trace.substr(start, end - start);
+        if (line.find("open") != std::string::npos && line.find("\"" + path + "\"") != std::string::npos)
+            ++opens;
+    }
+    return opens;
+}
+
 // The run as the program makes it, traced by strace: no subdirectory or
 // file below the chosen directory is opened (or looked at) by its path from
 // the root, with Subfolders or without, on one thread and on several; every
-// one is opened relative to its directory.  The last run writes its work
+// one is opened relative to its directory.  The chosen directory itself is
+// opened by its path once, when it is listed: the walk and every thread
+// read it through that descriptor.  The last run writes its work
 // files below the chosen directory, by their paths, which shows what the
 // trace would catch.
 TEST(SearchBench, ATraceOfARunNamesNoPathBelowTheChosenDirectory)
@@ -259,6 +274,7 @@ TEST(SearchBench, ATraceOfARunNamesNoPathBelowTheChosenDirectory)
             continue;
         }
         EXPECT_EQ(byPath, std::vector<std::string>{});
+        EXPECT_EQ(opensOf(calls, docs), 1u) << calls;
         std::vector<const char*> names{"\"top.txt\""};
         if (subfolders)
             names.insert(names.end(), {"\"a\"", "\"deep\"", "\"b\"", "\"one.txt\"", "\"two.txt\"", "\"three.txt\""});

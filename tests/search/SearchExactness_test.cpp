@@ -347,5 +347,47 @@ TEST_F(SearchExactnessTest, APatternLongerThan255BytesIsRefused)
     EXPECT_EQ(runSearch(state, fits), SearchRunResult::Completed);
 }
 
+// With DetectEncoding a line is searched, and its piece cut, in the bytes
+// of the program's code page, which the work files hold: the same line
+// saved in any encoding gives the same hits and the same records.
+TEST_F(SearchExactnessTest, ALongLineIsCutInTheProgramsCodePageWhateverTheFilesEncoding)
+{
+    std::string a100;
+    for (int i = 0; i < 100; ++i)
+        a100 += "あ";
+    const std::string a200x = a100 + a100 + "x", a100ya100 = a100 + "y" + a100;
+    // The record in UTF-8 (its first `characters` characters), or none.
+    struct {
+        CodePage page;
+        std::string line, search;
+        std::size_t characters;
+    } cases[] = {
+        {CodePage::Utf8, a200x, "あ", 85},       // 255 bytes of UTF-8
+        {CodePage::ShiftJis, a100, "あ", 100},   // 200 bytes of Shift JIS: the line fits
+        {CodePage::ShiftJis, a100ya100, "y", 128}, // y at byte 200 of 255
+        {CodePage::Utf8, a100ya100, "y", 0},     // y at byte 300
+        {CodePage::ShiftJis, a200x, "x", 0},     // x at byte 400
+    };
+    for (const auto& c : cases) {
+        const test::CodePageScope scope(c.page);
+        const FileEncoding program = c.page == CodePage::Utf8 ? FileEncoding::Utf8 : FileEncoding::ShiftJis;
+        std::string expected;
+        for (std::size_t n = 0, at = 0; n < c.characters; ++n)
+            at += std::string_view(c.line).substr(at, 1) == "y" ? 1 : 3, expected = c.line.substr(0, at);
+        for (const FileEncoding encoding :
+            {FileEncoding::ShiftJis, FileEncoding::Utf8, FileEncoding::EucJp, FileEncoding::Utf16Le}) {
+            SCOPED_TRACE(c.search + " page " + std::to_string(static_cast<int>(c.page)) + " encoding "
+                + std::to_string(static_cast<int>(encoding)));
+            writeFile(doc("a.txt"), test::encoded(c.line + "\r\n", encoding));
+            writeFile(doc("b.txt"), "=\r\n");
+            fileList.reset();
+            SearchRunInputs given = inputs(test::encoded(c.search, program));
+            given.rules = {.detectEncoding = true};
+            ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
+            EXPECT_EQ(data(), c.characters == 0 ? "" : test::encoded(expected, program) + "\r\n");
+        }
+    }
+}
+
 } // namespace
 } // namespace merivand

@@ -4,7 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "scan/PatternMatcher.h"
-#include "search/SearchSource.h"
+#include "run/SearchSource.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

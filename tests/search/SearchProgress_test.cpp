@@ -5,7 +5,7 @@
 #include "platform/HostFile.h"
 #include "results/Tfrm_STREDIT.h"
 #include "search/ByteAmount.h"
-#include "search/SearchSource.h"
+#include "run/SearchSource.h"
 #include "search/Tfrm_Progress.h"
 #include "support/FindChild.h"
 #include "support/ListEntries.h"

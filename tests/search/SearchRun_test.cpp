@@ -1,6 +1,6 @@
 #include "search/SearchRun.h"
 
-#include "search/SearchSource.h"
+#include "run/SearchSource.h"
 #include "support/InOutCode.h"
 #include "support/OrdinaryUser.h"
 #include "support/SearchRunFixture.h"
@@ -640,6 +640,7 @@ TEST_F(SearchRunStopTest, AStoppedRunClosesTheFileItWasReading)
     auto openFiles = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
     };
+    list(); // which holds its directory open
     const auto before = openFiles();
     StopAtQuestion inTheMiddle(5); // inside b.txt
     observer = &inTheMiddle;

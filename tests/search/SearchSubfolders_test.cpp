@@ -514,8 +514,9 @@ TEST_F(SearchSubfolders, AWalkOfEmptyDirectoriesCanBeStopped)
         // On several threads the stop may come before the hits of a.txt are
         // written, as any stop may: the first records of the whole run.
         const std::vector<std::string> found = searched();
-        if (threads == 1 || !found.empty())
+        if (threads == 1 || !found.empty()) {
             EXPECT_EQ(found, std::vector<std::string>{"a.txt"});
+        }
         ASSERT_FALSE(observer.walkedAtQuestions.empty());
         EXPECT_EQ(observer.walkedAtQuestions.back(), 128);
         EXPECT_NE(std::find(observer.walkedAtQuestions.begin(), observer.walkedAtQuestions.end(), 64),
@@ -548,6 +549,82 @@ private:
     std::string directory_, outside_, at_;
     std::atomic<bool> swapped_ = false;
 };
+
+// Another user swaps the chosen directory itself for a link to a private
+// directory of the user's, between its listing and the run, or while the
+// run goes on: the race that a run opening the directory by its path
+// again would lose, mixing the names listed with another directory's
+// files.  The run reads the directory it listed, through the descriptor
+// of its listing, and never the other: a swap before it starts ends it
+// with "access denied" at its first file (the hits would name the other
+// directory's files), a swap later leaves it searching what it listed.
+// With and without Subfolders, on one thread and on several.
+TEST_F(SearchSubfolders, TheChosenDirectorySwappedAfterItsListingIsNeverMixedWithAnother)
+{
+    const std::string away = dir.file(".listed");
+    const std::string secret = dir.file("secret");
+    makeDirectory(secret, 0700);
+    makeDirectory(secret + "/sub", 0700);
+    makeDirectory(doc("sub"));
+    for (const char* f : {"a.txt", "b.txt", "sub/c.txt"}) {
+        hitFile(f);
+        writeFile(secret + "/" + f, "needle secret\r\n");
+    }
+    struct Case {
+        const char* at; // the path whose reaching the swap comes before
+        bool walks;
+        bool ends;      // the run ends with the error
+    };
+    const Case cases[] = {
+        {"", false, true}, {"", true, true},
+        {"/a.txt", false, false}, {"/a.txt", true, false},
+        {"/sub", true, false}, {"/sub/c.txt", true, false},
+    };
+    for (const Case& c : cases) {
+        for (const unsigned threads : {1u, 8u}) {
+            SCOPED_TRACE(std::string(c.at) + (c.walks ? " subfolders " : " ") + std::to_string(threads));
+            fileList.reset();
+            list();
+            std::atomic<bool> swapped = false;
+            WalkSeam::install([&](const std::string& path) {
+                if (path == docs() + c.at && !swapped.exchange(true)) {
+                    std::filesystem::rename(docs(), away);
+                    std::filesystem::create_directory_symlink(secret, docs());
+                }
+            });
+            SearchRunInputs given = inputs("needle");
+            given.rules.subfolders = c.walks;
+            given.threads = threads;
+            const EInOutError error = [&] {
+                try {
+                    EXPECT_EQ(runSearch(state, given), SearchRunResult::Completed);
+                } catch (const EInOutError& failure) {
+                    return failure;
+                }
+                return EInOutError(0);
+            }();
+            WalkSeam::install({});
+            EXPECT_TRUE(swapped);
+            EXPECT_EQ(error.code(), c.ends ? io::kAccessDenied : 0);
+            if (c.ends) {
+                EXPECT_EQ(edit1, doc("a.txt"));
+            }
+            // What was written of the hits: the listed directory's own.
+            for (TextChannel* channel : {&state.dataFile, &state.jointFile})
+                if (channel->state() != TextChannel::State::Closed)
+                    channel->close();
+            EXPECT_EQ(data().find("secret"), std::string::npos) << data();
+            if (!c.ends) {
+                EXPECT_EQ(searched(), c.walks ? (std::vector<std::string>{"a.txt", "b.txt", "sub/c.txt"})
+                                              : (std::vector<std::string>{"a.txt", "b.txt"}));
+            }
+            if (swapped) {
+                std::filesystem::remove(docs());
+                std::filesystem::rename(away, docs());
+            }
+        }
+    }
+}
 
 // A subdirectory swapped for a link after its parent was listed is not
 // entered; one swapped after it was listed itself keeps giving its own

@@ -1,4 +1,4 @@
-#include "search/WorkerDirectories.h"
+#include "run/WorkerDirectories.h"
 
 #include "platform/Errors.h"
 #include "platform/OpenDirectory.h"

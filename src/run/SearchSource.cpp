@@ -1,4 +1,4 @@
-#include "search/SearchSource.h"
+#include "run/SearchSource.h"
 
 #include "platform/HostFile.h"
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/HostFile.h"
+#include "run/SearchOutcome.h"
+#include "run/SearchProgress.h"
+#include "run/SearchRequest.h"
+#include "run/SearchSink.h"
+#include "run/StopToken.h"
+#include "run/TreeFiles.h"
+#include "scan/FileScanner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+namespace merivand {
+
+// What a run needs while it scans: its request, where its findings go, its
+// stop, its progress and its files in turn.  The one-thread scan and the
+// scan on threads both work through it.
+struct RunScope {
+    const SearchRequest& request;
+    SearchSink& sink;
+    const StopToken& stop;
+    RunProgress& progress;
+    TreeFiles& files;
+    // Files passed over as binary; counted on the scanning threads.
+    std::atomic<std::size_t> binaryFiles{0};
+    // The file the run is on: the last drawn on one thread, the head on
+    // several (SearchOutcome::at).
+    std::size_t at = 0;
+    std::string atPath;
+
+    bool stopRequested() const { return stop.stopRequested(); }
+
+    void deliver(const SearchedFile& file, const FormedHits& hits)
+    {
+        sink.deliver(file, hits);
+        progress.hits += static_cast<std::int64_t>(hits.count());
+    }
+
+    void count(FileScanner::Outcome outcome, const SearchedFile& file)
+    {
+        if (outcome != FileScanner::Outcome::Binary)
+            return;
+        ++binaryFiles;
+        sink.passedOver(file, PassedOver::Binary);
+    }
+
+    bool isPassedOver(const HostFile& file) const
+    {
+        const auto& passOver = request.passOver;
+        return std::find(passOver.begin(), passOver.end(), file.identity()) != passOver.end();
+    }
+};
+
+// Hands the bytes of one file, `path`, to the scanner, counting the bytes
+// read in `bytesRead`.  The first read asks for no more than `firstRead`
+// bytes.  A pattern's PatternWorkExceeded leaves it naming `path`.
+FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
+    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead = SIZE_MAX);
+
+// Scans every file of the run in turn on the calling thread and hands its
+// hits to the sink; false when the run was stopped.
+bool scanFilesInTurn(RunScope& run);
+
+// The same with the files scanned on request.threads threads, the hits
+// handed over in the run's order on the calling thread.
+bool scanFilesOnThreads(RunScope& run);
+
+// The files a threaded run keeps in flight under the process's limit of
+// open files.
+std::size_t filesInFlight(unsigned threads);
+
+} // namespace merivand

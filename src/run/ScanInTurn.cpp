@@ -1,0 +1,125 @@
+#include "run/RunScope.h"
+
+#include "platform/Errors.h"
+#include "platform/OpenDirectory.h"
+#include "run/SearchSource.h"
+#include "scan/PatternSearch.h"
+
+#include <optional>
+
+namespace merivand {
+
+FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
+    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead)
+{
+    std::uint64_t left = file.readLimit();
+    SearchSource& source = SearchSource::current();
+    std::size_t most = firstRead;
+    auto read = [&](char* into, std::size_t size) -> std::size_t {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(std::min(size, most), left));
+        most = SIZE_MAX;
+        std::size_t got = want == 0 ? 0 : source.read(file, into, want);
+        left -= got;
+        bytesRead.fetch_add(got, std::memory_order_relaxed);
+        return got;
+    };
+    try {
+        return scanner.scan(read, sink);
+    } catch (const PatternWorkExceeded& exceeded) {
+        throw PatternWorkExceeded(exceeded.lineNumber(), path);
+    }
+}
+
+namespace {
+
+// The hits of the file scanned on the calling thread.  They go to the sink
+// before each read of the file and once it is scanned, so that whenever
+// the stop is asked or a read fails the sink holds what handing each hit
+// on as it came would have given it.
+class HitsInTurn : public HitSink {
+public:
+    HitsInTurn(RunScope& run, const SearchedFile& file) : run_(run), file_(file) {}
+
+    bool hit(const Hit& hit) override
+    {
+        run_.sink.form(file_, hit, hits_);
+        return true;
+    }
+    bool mayRead() override
+    {
+        handOver();
+        return !run_.stopRequested();
+    }
+    void handOver()
+    {
+        if (hits_.count() > 0)
+            run_.deliver(file_, hits_);
+        hits_.clear();
+    }
+
+private:
+    RunScope& run_;
+    const SearchedFile& file_;
+    FormedHits hits_;
+};
+
+// Scans file `index` of the run, at `drawn`, on the calling thread; false when the run
+// was stopped in it (the file is closed on the way out).
+bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, const std::string& drawn)
+{
+    std::string path = drawn;
+    run.sink.begin(index, path);
+    const SearchedFile searched{index, path};
+    const OpenDirectory* directory = path == drawn ? run.files.directory().get() : nullptr;
+    std::optional<HostFile> file =
+        openSearchedFile(searched.path, searched.index, directory ? directory->fd() : -1, run.files);
+    if (!file)
+        run.sink.passedOver(searched, PassedOver::Unreadable);
+    run.progress.setFile(searched.path);
+    run.progress.bytesRead = 0;
+    if (file && !run.isPassedOver(*file)) {
+        HitsInTurn hits(run, searched);
+        FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
+        try {
+            outcome = scanBytes(scanner, *file, searched.path, hits, run.progress.bytesRead);
+        } catch (const ProgramError&) {
+            // The hits found before the failure are handed over, as a run on
+            // threads hands them over: a pattern that took too long on a
+            // line fails between two questions of the sink.
+            hits.handOver();
+            throw;
+        }
+        if (outcome == FileScanner::Outcome::Stopped)
+            return false;
+        run.count(outcome, searched);
+        hits.handOver();
+    }
+    if (file)
+        file->close();
+    run.progress.setFile({});
+    ++run.progress.filesSearched;
+    return true;
+}
+
+} // namespace
+
+bool scanFilesInTurn(RunScope& run)
+{
+    const SearchRequest& request = run.request;
+    FileScanner scanner(request.searchString, request.caseSensitive, request.rules);
+    // Between the walk's directories too: a tree of many empty ones is
+    // walked for a long time without a file.
+    const auto walkOn = [&] { return !run.stopRequested(); };
+    std::size_t index = 0;
+    for (; const std::string* path = run.files.next(walkOn); ++index) {
+        run.at = index;
+        run.atPath = *path;
+        if (run.stopRequested() || !scanFileInTurn(run, scanner, index, *path))
+            return false;
+    }
+    // Stopped in the walk: on the file that would have come next.
+    run.at = index;
+    return !run.files.stopped();
+}
+
+} // namespace merivand

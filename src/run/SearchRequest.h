@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/HostFile.h"
+#include "platform/ShortString.h"
+#include "scan/SearchRules.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace merivand {
+
+class OpenDirectory;
+class RunProgress;
+
+// What one search run over a directory is asked to do.  All texts are
+// program code-page bytes.
+struct SearchRequest {
+    // The chosen directory, by its path (how its files are named to the
+    // sink), and, when the caller holds it open already, the directory
+    // itself: it is then listed, walked and searched through it, and the
+    // path is never opened again.  Without it (and without `names`) the run
+    // opens the path once as it starts.  Either way, when the path names
+    // another directory than the one held (or none) by then, nothing is
+    // walked and the chosen directory's first file ends the run (Failed; at
+    // once when it has none): the hits would name files that are not the
+    // ones searched.
+    std::string directory;
+    std::shared_ptr<const OpenDirectory> open;
+    // The mask of the files searched ("*.*", "*.c;*.h"), at every level.
+    std::string mask = "*.*";
+    // The chosen directory's own files, in the order searched, when the
+    // caller listed them already (a window's file list; held by the caller
+    // for the run), through `open` (none there: the directory could not be
+    // opened, and its files are refused as vanished); none: the run lists
+    // them with `mask`.  A name listed that has vanished by its turn is an
+    // error of the run (passed over with rules.subfolders).
+    const std::vector<ShortString>* names = nullptr;
+    // The search string as typed, or the pattern with rules.regex.
+    std::string searchString;
+    bool caseSensitive = false;
+    SearchRules rules{};
+    // Threads that scan the files; 1 scans them one after the other on the
+    // calling thread.  What the sink receives is the same either way.
+    unsigned threads = 1;
+    // Files never searched, whatever their names (the files the caller
+    // writes the hits to, so that a run never reads its own output).
+    std::vector<HostFile::FileIdentity> passOver;
+    // Where the run publishes its progress; none: it publishes none.
+    RunProgress* progress = nullptr;
+};
+
+} // namespace merivand

@@ -1,0 +1,196 @@
+#include "run/TreeFiles.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "platform/FileNames.h"
+#include "platform/OpenDirectory.h"
+#include "platform/PathParts.h"
+#include "run/SearchOutcome.h"
+#include "run/SearchProgress.h"
+#include "run/SearchRequest.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace merivand {
+
+namespace {
+
+// The error of a file of the chosen directory when the directory at its
+// path is no longer the one held open: `error` from changeAtPath.
+[[noreturn]] void throwChangedDirectory(int error, std::string_view directory, std::string_view path)
+{
+    if (error == ESTALE)
+        throw EInOutError(io::kAccessDenied, std::string(directory)
+            + programText(" は一覧を作ったときのディレクトリではなくなっています。ディレクトリを選び直して下さい"));
+    throwInOutError(error, toHostName(path).value_or(std::string()));
+}
+
+// 0 while `path` still names the directory held open as `open` (by device
+// and inode); else what stands for the change: the errno of a path that
+// names nothing now (ENOENT, say; ENOENT too for no directory held), or
+// ESTALE for another entry in the directory's place.
+int changeAtPath(std::string_view path, const OpenDirectory* open)
+{
+    const std::optional<std::string> host = toHostName(path);
+    struct stat atPath {};
+    struct stat held {};
+    if (!open || !host || ::fstat(open->fd(), &held) != 0)
+        return ENOENT;
+    if (::stat(host->c_str(), &atPath) != 0)
+        return errno;
+    return atPath.st_dev == held.st_dev && atPath.st_ino == held.st_ino ? 0 : ESTALE;
+}
+
+} // namespace
+
+TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress) : progress_(progress)
+{
+    progress_.walksDirectories = request.rules.subfolders;
+    chosenPrefix_ = joinDirectoryAndName(request.directory, "");
+    directoryPath_ = request.directory;
+    chosen_ = request.open || request.names ? request.open : OpenDirectory::open(request.directory);
+    listChosen(request);
+    // The hits name the chosen directory by its path: when that names
+    // another directory now (or none), the run ends at its first file with
+    // the error of a changed entry (at once when it lists none), as a file
+    // changed since its listing ends it.
+    WalkSeam::reached(request.directory);
+    chosenError_ = changeAtPath(request.directory, chosen_.get());
+    if (chosenError_ != 0 && names_->empty() && listingError_ == 0)
+        throwChangedDirectory(chosenError_, request.directory, chosenPrefix_);
+    if (chosenError_ != 0) {
+        chosen_.reset();
+        return;
+    }
+    directory_ = chosen_;
+    if (request.rules.subfolders)
+        walk_.emplace(request.directory, chosen_, request.mask);
+}
+
+void TreeFiles::listChosen(const SearchRequest& request)
+{
+    if (request.names) {
+        names_ = request.names;
+    } else if (chosen_) {
+        FileListing listing = listFiles(*chosen_, request.mask);
+        listed_ = std::move(listing.names);
+        listingError_ = listing.readError;
+    } else {
+        listingError_ = errno != 0 ? errno : ENOENT;
+    }
+    chosenCount_ = names_->size();
+    progress_.filesListed += static_cast<std::int64_t>(names_->size());
+}
+
+int TreeFiles::unreachableError(std::string_view path) const
+{
+    // No byte of a name is "/", nor the second byte of a double-byte
+    // character.
+    const bool inChosen = path.starts_with(chosenPrefix_)
+        && path.find('/', chosenPrefix_.size()) == std::string_view::npos;
+    return chosenError_ != 0 && inChosen ? chosenError_ : 0;
+}
+
+const std::string* TreeFiles::next(const std::function<bool()>& goOn)
+{
+    if (!walk_ && nextName_ == names_->size())
+        return nullptr;
+    for (std::size_t walked = 0; nextName_ == names_->size(); ++walked) {
+        if (walked > 0 && walked % kDirectoriesBetweenQuestions == 0 && goOn && !goOn()) {
+            stopped_ = true;
+            return nullptr;
+        }
+        std::optional<DirectoryWalk::Directory> directory = walk_->next();
+        if (!directory)
+            return nullptr;
+        ++progress_.directories;
+        ++directoryNumber_;
+        directoryPath_ = std::move(directory->path);
+        directory_ = std::move(directory->open);
+        listed_ = std::move(directory->fileNames);
+        names_ = &listed_;
+        nextName_ = 0;
+        progress_.filesListed += static_cast<std::int64_t>(listed_.size());
+    }
+    path_ = joinDirectoryAndName(directoryPath_, (*names_)[nextName_++].view());
+    return &path_;
+}
+
+std::vector<std::string> TreeFiles::firstSkippedFiles() const
+{
+    std::lock_guard lock(skippedMutex_);
+    std::vector<std::string> paths;
+    for (const auto& [index, path] : firstSkipped_)
+        paths.push_back(path);
+    return paths;
+}
+
+void TreeFiles::skipFile(std::size_t index, std::string_view path)
+{
+    ++skippedFiles_;
+    std::lock_guard lock(skippedMutex_);
+    // Files fail on several threads in any order; the note names the first
+    // in the run's order, as the one-thread run meets them.
+    const auto later = std::find_if(firstSkipped_.begin(), firstSkipped_.end(),
+                                    [&](const auto& skipped) { return skipped.first > index; });
+    if (later == firstSkipped_.end() && firstSkipped_.size() == SearchOutcome::kFilesNamed)
+        return;
+    firstSkipped_.insert(later, {index, std::string(path)});
+    if (firstSkipped_.size() > SearchOutcome::kFilesNamed)
+        firstSkipped_.pop_back();
+}
+
+namespace {
+
+// What passes a file over in a walk of the tree: it may not be read, it
+// (or its directory) vanished since it was listed, or its path is too long
+// for the host to open by name.
+bool passesOver(const EInOutError& error)
+{
+    const int code = error.code();
+    return code == io::kAccessDenied || code == io::kFileNotFound || code == io::kPathNotFound;
+}
+
+// The name of a listed file in its directory: what follows the last "/"
+// of its path (no byte of a name is one, nor the second byte of a
+// double-byte character).
+std::string_view nameIn(std::string_view path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+// A path too long for the host is opened by its name all the same, and
+// refused: no program that opens a hit by its path could open the file.
+HostFile openInPlace(std::string_view path, int directoryFd, const TreeFiles& files)
+{
+    if (directoryFd < 0) {
+        if (const int error = files.unreachableError(path))
+            throwChangedDirectory(error, files.chosenDirectory(), path);
+    }
+    if (directoryFd < 0 || isTooLongForTheHost(path))
+        return HostFile::openForReading(path);
+    WalkSeam::reached(path);
+    return HostFile::openForReadingIn(directoryFd, nameIn(path), path);
+}
+
+} // namespace
+
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
+                                         TreeFiles& files)
+{
+    try {
+        return openInPlace(path, directoryFd, files);
+    } catch (const EInOutError& error) {
+        if (!files.walksTree() || !passesOver(error))
+            throw;
+        files.skipFile(index, path);
+        return std::nullopt;
+    }
+}
+
+} // namespace merivand

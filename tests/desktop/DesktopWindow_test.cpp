@@ -1,0 +1,214 @@
+// The desktop window with its real widgets, used as a person does: typed
+// keys go into the search box, Return searches, the hits come into the
+// same window with their counts, Ctrl+C copies, the history and the last
+// choices are kept, the file column leaves the text in view.
+#include "desktop/HitTableModel.h"
+#include "desktop/MainWindow.h"
+#include "desktop/DesktopRun.h"
+
+#include "app/ProgramState.h"
+#include "support/FindChild.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/SearchSettings.h"
+#include "support/TempDir.h"
+#include "widgets/LineList.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace merivand {
+namespace {
+
+using test::child;
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setActiveCodePage(CodePage::Utf8);
+        for (const std::string& d : {docs, work})
+            ASSERT_EQ(::mkdir(d.c_str(), 0700), 0);
+        test::writeFile(settingsFile, test::searchSettings(docs, work, "[View]\r\nDesktop=1\r\n"));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        setActiveCodePage(CodePage::ShiftJis);
+    }
+
+    MainWindow& open(MainWindow::MakeRun run = desktopRun)
+    {
+        window.reset();
+        state = std::make_unique<ProgramState>();
+        state->start.desktop = true;
+        state->start.historyFile = tmp.file("state/history");
+        window = std::make_unique<MainWindow>(*state, settingsFile, std::move(run), tmp.file("state/window"));
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+
+    QComboBox& searchBox() const { return *child<QComboBox>(*window, "SearchBox"); }
+    QTableView& table() const { return *child<QTableView>(*window, "HitTable"); }
+    QString status() const { return child<QLabel>(*window, "CountLabel")->text(); }
+
+    // Types `text` where the focus is and presses Return; waits for the run's end.
+    void typeAndReturn(const QString& text)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClicks(focus, text);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->searching() && !status().isEmpty(), 20000);
+    }
+
+    test::TempDir tmp;
+    test::RecordingMessageBoxes boxes;
+    std::string docs = tmp.file("docs");
+    std::string work = tmp.file("work");
+    std::string settingsFile = tmp.file("merivand.INI");
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(DesktopWindow, TypedKeysSearchWithReturnAndCtrlCCopiesTheFirstHit)
+{
+    test::writeFile(docs + "/A.TXT", "one\rtwo find\r");
+    test::writeFile(docs + "/B.TXT", "find me\r");
+    open();
+    EXPECT_TRUE(QApplication::focusWidget() == &searchBox() || QApplication::focusWidget() == searchBox().lineEdit());
+    typeAndReturn("find");
+    EXPECT_EQ(table().model()->rowCount(), 2);
+    EXPECT_EQ(status().left(status().indexOf(QChar(u'（'))), QStringLiteral("2 行 / 2 ファイル"));
+    int shown = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        shown += w->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1) << "another window opened";
+    // Ctrl+C with the focus still in the search box copies the first hit.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(docs + "/A.TXT:2:two find"));
+    // The match is marked in the text column.
+    const QModelIndex text = table().model()->index(0, HitTableModel::TextColumn);
+    EXPECT_EQ(text.data(HitTableModel::MarkedRangesRole).toList(), QVariantList{QPoint(4, 4)});
+}
+
+TEST_F(DesktopWindow, SeveralSelectedHitsCopyAndF3WalksThem)
+{
+    test::writeFile(docs + "/A.TXT", "find 1\rfind 2\rfind 3\r");
+    open();
+    typeAndReturn("find");
+    QTest::keyClick(&table(), Qt::Key_F3);
+    EXPECT_EQ(table().currentIndex().row(), 1);
+    QTest::keyClick(&table(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(table().currentIndex().row(), 0);
+    table().selectAll();
+    QTest::keyClick(&table(), Qt::Key_C, Qt::ControlModifier);
+    const std::string a = docs + "/A.TXT";
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              a + ":1:find 1\n" + a + ":2:find 2\n" + a + ":3:find 3");
+}
+
+TEST_F(DesktopWindow, ThePreviewShowsTheHitInItsFileNumbered)
+{
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += (i == 20 ? "the find" : "line " + std::to_string(i)) + "\r";
+    test::writeFile(docs + "/A.TXT", text);
+    open();
+    typeAndReturn("find");
+    LineList& preview = *child<LineList>(*window, "PreviewList");
+    QTRY_COMPARE(preview.selectedIndex(), 19);
+    EXPECT_TRUE(preview.lineNumbers());
+    EXPECT_EQ(preview.markedText(), QStringLiteral("find"));
+    EXPECT_EQ(preview.count(), 40);
+}
+
+TEST_F(DesktopWindow, TheHistoryRunsNewestFirstAndTheLastChoicesComeBack)
+{
+    test::writeFile(docs + "/A.TXT", "alpha beta\r");
+    open();
+    typeAndReturn("alpha");
+    searchBox().lineEdit()->selectAll();
+    QTest::mouseClick(child<QCheckBox>(*window, "CaseBox"), Qt::LeftButton);
+    child<QComboBox>(*window, "MaskBox")->setEditText("*.TXT");
+    searchBox().lineEdit()->setFocus();
+    searchBox().lineEdit()->selectAll();
+    typeAndReturn("beta");
+    window->close();
+
+    open();
+    ASSERT_EQ(searchBox().count(), 2);
+    EXPECT_EQ(searchBox().itemText(0), QStringLiteral("beta"));
+    EXPECT_EQ(searchBox().itemText(1), QStringLiteral("alpha"));
+    EXPECT_EQ(searchBox().currentText(), QStringLiteral("beta"));
+    EXPECT_TRUE(child<QCheckBox>(*window, "CaseBox")->isChecked());
+    EXPECT_EQ(child<QComboBox>(*window, "MaskBox")->currentText(), QStringLiteral("*.TXT"));
+    EXPECT_EQ(test::readFile(tmp.file("state/history")), "alpha\nbeta\n");
+}
+
+TEST_F(DesktopWindow, ALongPathLeavesTheTextColumnInView)
+{
+    std::string deep = docs;
+    for (int i = 0; i < 6; ++i) {
+        deep += "/" + std::string(100, static_cast<char>('a' + i));
+        ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+    }
+    test::writeFile(deep + "/X.TXT", "find deep\r");
+    test::writeFile(docs + "/A.TXT", "find short\r");
+    ASSERT_GE(deep.size() - docs.size() + 6, 600u); // the relative path: 600 bytes or more
+    test::writeFile(settingsFile, test::searchSettings(docs, work, "[View]\r\nDesktop=1\r\n[Search]\r\nSubfolders=1\r\n"));
+    open();
+    typeAndReturn("find");
+    ASSERT_EQ(table().model()->rowCount(), 2);
+    const QHeaderView& header = *table().horizontalHeader();
+    const int textStart = header.sectionViewportPosition(HitTableModel::TextColumn);
+    EXPECT_GT(textStart, 0);
+    EXPECT_LT(textStart, table().viewport()->width() * 2 / 3 + header.sectionSize(HitTableModel::LineColumn));
+    EXPECT_EQ(table().textElideMode(), Qt::ElideMiddle);
+}
+
+TEST_F(DesktopWindow, EscStopsARunAndTheHitsSoFarStay)
+{
+    test::writeFile(docs + "/A.TXT", "x\r");
+    open([](const DesktopRequest&) {
+        return [](FoundHits& found, const std::atomic<bool>& stop) {
+            found.hit({.path = "/d/a", .file = "a", .line = 1, .text = "find", .spans = {{0, 4}}});
+            while (!stop)
+                std::this_thread::yield();
+        };
+    });
+    QTest::keyClicks(searchBox().lineEdit(), "find");
+    QTest::keyClick(searchBox().lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE(table().model()->rowCount(), 1); // listed while the run goes on
+    EXPECT_TRUE(window->searching());
+    EXPECT_TRUE(child<QPushButton>(*window, "StopButton")->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!window->searching());
+    EXPECT_TRUE(status().endsWith(QStringLiteral("（中止）"))) << status().toStdString();
+    EXPECT_EQ(table().model()->rowCount(), 1);
+}
+
+TEST_F(DesktopWindow, NothingFoundIsANoteInTheStatusBarNotABox)
+{
+    test::writeFile(docs + "/A.TXT", "x\r");
+    open();
+    typeAndReturn("nowhere");
+    EXPECT_EQ(child<QLabel>(*window, "NoteLabel")->text(), QStringLiteral("見つかりませんでした"));
+    EXPECT_TRUE(boxes.notes.empty());
+    EXPECT_TRUE(boxes.errors.empty());
+}
+
+} // namespace
+} // namespace merivand
