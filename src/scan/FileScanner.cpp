@@ -39,6 +39,13 @@ public:
 
     bool hit(const Hit& found) override
     {
+        if (!toProgram_ && offset_ == 0) {
+            // The bytes searched are the program's: the hit as it came, with its spans' source.
+            return sink_.hit(Hit{.lineNumber = found.lineNumber,
+                .lineOffset = found.lineOffset,
+                .line = found.line,
+                .spans = HitSpanList(spans_, found.line)});
+        }
         Hit hit = found;
         hit.lineOffset += offset_;
         if (toProgram_) {
@@ -48,7 +55,7 @@ public:
                 return true; // no match in the part of the line searched
             hit.line = *piece;
         }
-        hit.spans = spans_.in(hit.line);
+        hit.spans = HitSpanList(spans_, hit.line);
         return sink_.hit(hit);
     }
     bool mayRead() override { return sink_.mayRead(); }
