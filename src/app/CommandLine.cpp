@@ -54,6 +54,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     return line;
 }
 
+std::optional<std::string> namedSettingsFile(const std::vector<std::string>& arguments)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--settings" && i + 1 < arguments.size() && !arguments[i + 1].empty())
+            return arguments[i + 1];
+        if (argument.starts_with("--settings=") && argument.size() > std::string_view("--settings=").size())
+            return std::string(argument.substr(std::string_view("--settings=").size()));
+    }
+    return std::nullopt;
+}
+
 std::string helpText(const std::string& programName)
 {
     return "Usage: " + programName + " [--settings FILE]\n"

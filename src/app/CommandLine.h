@@ -34,6 +34,12 @@ bool isHostDirectory(const std::string& path);
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              const std::function<bool(const std::string&)>& isDirectory = isHostDirectory);
 
+// The settings file that --settings FILE (or --settings=FILE) names among
+// `arguments`, the first one, whatever else they hold (a faulty command
+// line too); nothing when none does.  A faulty command line is shown by the
+// way these settings ask for ([View] Desktop: in the error box).
+std::optional<std::string> namedSettingsFile(const std::vector<std::string>& arguments);
+
 // The text of --help and of --version, each ending in a line end.
 std::string helpText(const std::string& programName);
 std::string versionText();

@@ -64,16 +64,16 @@ bool isTheUsersAlone(const std::string& path)
 }
 
 // "<home>/.cache/merivand", made as needed, when every step of the way is
-// the user's alone; empty otherwise.
+// the user's alone; when ".cache" is not (another user's, or open to
+// others), "<home>/.merivand" instead, a private directory made in the
+// home itself; empty when the home is not the user's alone either.
 std::string homeLockDirectory(const std::string& home)
 {
     if (home.empty() || home.front() != '/' || !isTheUsersAlone(home))
         return {};
     const std::string cache = home + "/.cache";
     ::mkdir(cache.c_str(), 0700);
-    if (!isTheUsersAlone(cache))
-        return {};
-    const std::string directory = cache + "/merivand";
+    const std::string directory = isTheUsersAlone(cache) ? cache + "/merivand" : home + "/.merivand";
     return makePrivateDirectory(directory) ? directory : std::string();
 }
 
@@ -121,6 +121,7 @@ SingleInstance::SingleInstance(const std::vector<std::string>& lockPaths)
 {
     for (const std::string& path : lockPaths)
         first_ = lock(path) && first_;
+    locked_ = !held_.empty();
 }
 
 SingleInstance::SingleInstance(const std::string& lockPath)

@@ -25,11 +25,13 @@ namespace merivand {
 //
 // A start takes the lock in every one of those it finds, so that one that
 // finds the runtime directory and one that does not still meet in the
-// home.  A user with neither (no home, as "nobody") falls back to
+// home.  A home whose ".cache" is not the user's alone (another user's, or
+// open to others) holds the lock in ".merivand", made 0700 in the home
+// itself.  A user with neither (no home, as "nobody") falls back to
 // "merivand-<uid>" in /tmp, made 0700 and trusted on the same terms, or the
 // next of a few fixed names ("merivand-<uid>.1", ...) where another user
-// already has that name; there another user who takes every name switches
-// the rule off (the work files' own lock still keeps two runs apart).
+// already has that name.  Where another user has taken every name, no lock
+// is held at all (isLocked()), and the program does not run unlocked.
 class SingleInstance {
 public:
     // The roots of the places, which the program takes from the system
@@ -54,8 +56,11 @@ public:
 
     // False only when another process (or another SingleInstance of this
     // one) holds one of the locks.  A lock file that cannot be made or
-    // trusted at all does not keep the program from running.
+    // trusted at all leaves it true: isLocked() tells.
     bool isFirst() const { return first_; }
+    // Whether a lock is held: false when no path was given, or none of
+    // them (nor the next names) could be made or trusted.
+    bool isLocked() const { return locked_; }
 
     // The lock file's name: "merivand-<uid>-<16 hex digits>.lock", the
     // digits a 64-bit FNV-1a hash of the canonical executable path.
@@ -76,6 +81,7 @@ private:
     };
     std::vector<Held> held_;
     bool first_ = true;
+    bool locked_ = false;
 };
 
 // The canonical path of the running executable (host encoding), from

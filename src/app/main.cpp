@@ -7,6 +7,7 @@
 #include "app/StartCodePage.h"
 #include "app/TextLocale.h"
 #include "desktop/DesktopRun.h"
+#include "desktop/InstanceChannel.h"
 #include "desktop/KeptWindow.h"
 #include "desktop/MainWindow.h"
 #include "platform/CodePage.h"
@@ -28,6 +29,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +61,17 @@ int showStartError(int argc, char* argv[], const std::string& hostText)
     return 1;
 }
 
+// Whether the settings that a faulty command line names (or those beside
+// the executable) have [View] Desktop on.
+bool faultsInABox(int argc, char* argv[])
+{
+    using namespace merivand;
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const std::optional<std::string> named = namedSettingsFile(arguments);
+    const std::string hostSettings = named ? absoluteHostPath(*named) : hostSettingsPath(canonicalExecutablePath());
+    return readStartSettings(hostSettings).desktop;
+}
+
 // --help, --version, --error and a faulty command line end here, before
 // the single-instance lock is taken or anything is shown; the exit status
 // they end with, or nothing when the program is to run.
@@ -75,6 +89,9 @@ std::optional<int> endWithoutRunning(const merivand::CommandLine& commandLine, i
     case CommandLine::Action::Fault:
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.c_str(), commandLine.fault.c_str(),
                      programName.c_str());
+        // A desktop user started from a menu sees no terminal: the box says it too.
+        if (faultsInABox(argc, argv))
+            showStartError(argc, argv, "引数が正しくありません: " + commandLine.fault);
         return 2;
     case CommandLine::Action::ShowError:
         return showStartError(argc, argv, commandLine.fault);
@@ -82,6 +99,20 @@ std::optional<int> endWithoutRunning(const merivand::CommandLine& commandLine, i
         break;
     }
     return std::nullopt;
+}
+
+// A later start while the program runs: its folder (or nothing, to bring
+// the window forward) goes to the running instance, if that one listens.
+void handToTheRunningInstance(const std::vector<std::string>& lockPaths, const merivand::CommandLine& commandLine,
+                              int argc, char* argv[])
+{
+    using namespace merivand;
+    if (lockPaths.empty())
+        return;
+    int qtArgc = argc > 0 ? 1 : 0;
+    QCoreApplication application(qtArgc, argv);
+    InstanceChannel::send(instanceSocketPath(lockPaths.front()),
+                          commandLine.directory ? absoluteHostPath(*commandLine.directory) : std::string());
 }
 
 } // namespace
@@ -98,11 +129,18 @@ int main(int argc, char* argv[])
     raiseOpenFileLimit();
     growDescriptorTable(openFilesOfARun(defaultSearchThreads()));
 
-    // 1. Another instance runs: end at once, before anything is shown or read.
+    // 1. Another instance runs: end at once, before anything is shown or
+    // read.  One with the desktop window takes this start's folder first.
     const std::string hostExecutable = canonicalExecutablePath();
-    SingleInstance instance(SingleInstance::lockPathsFor(hostExecutable));
-    if (!instance.isFirst())
+    const std::vector<std::string> lockPaths = SingleInstance::lockPathsFor(hostExecutable);
+    SingleInstance instance(lockPaths);
+    if (!instance.isFirst()) {
+        handToTheRunningInstance(lockPaths, commandLine, argc, argv);
         return 0;
+    }
+    if (!instance.isLocked())
+        return showStartError(argc, argv, "同時に一つだけ動かすためのロックを置ける安全な場所がありません。"
+            "/run/user/" + std::to_string(::geteuid()) + " かホームの .cache を自分だけが書き込めるようにして下さい");
 
     // The code page comes before every conversion of a text, and from the
     // same settings file as every other setting.
@@ -130,8 +168,14 @@ int main(int argc, char* argv[])
     if (commandLine.directory)
         state.start.directory = absoluteHostPath(*commandLine.directory);
     if (state.start.desktop) {
-        // [View] Desktop: the one window that searches, lists and previews.
+        // [View] Desktop: the one window that searches, lists and previews;
+        // a later start of the program points it at its folder.
         MainWindow window(state, hostSettings, desktopRun, keptWindowPath());
+        std::optional<InstanceChannel> channel;
+        if (!lockPaths.empty())
+            channel.emplace(instanceSocketPath(lockPaths.front()), [&window](const std::string& hostDirectory) {
+                window.showDirectory(hostDirectory.empty() ? std::string() : programPathBytes(hostDirectory));
+            });
         window.show();
         application.exec();
         return 0;

@@ -54,8 +54,8 @@ public:
 
     // The request the controls make now.
     DesktopRequest request() const;
-    // Points the window at `directory` (program bytes) and brings it
-    // forward: another start of the program asked for it.
+    // Points the window at `directory` (program bytes; empty: where it
+    // is) and brings it forward: another start of the program asked for it.
     void showDirectory(const std::string& directory);
     bool searching() const { return search_ != nullptr; }
     const HitTableModel& hits() const { return *model_; }

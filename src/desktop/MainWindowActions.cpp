@@ -241,7 +241,8 @@ void MainWindow::browseClicked()
 
 void MainWindow::showDirectory(const std::string& directory)
 {
-    folderEdit_->setText(displayText(directory));
+    if (!directory.empty())
+        folderEdit_->setText(displayText(directory));
     if (isMinimized())
         showNormal();
     show();

@@ -121,7 +121,7 @@ private:
     std::optional<std::string> admit(std::size_t index);
     void scanFile(unsigned worker, const OrderedScan::File& admitted, HitSink& sink);
     void searchOpenFile(Worker& worker, int fd, const std::string& path, HitSink& sink);
-    void report(HitSink& sink, const std::string& message);
+    void report(HitSink& sink, const std::string& message, bool warning = false);
 
     const GrepOptions& options_;
     const HitPrinter& printer_;
@@ -193,9 +193,10 @@ std::optional<std::string> GrepRun::admit(std::size_t index)
     return path;
 }
 
-void GrepRun::report(HitSink& sink, const std::string& message)
+void GrepRun::report(HitSink& sink, const std::string& message, bool warning)
 {
-    failed_ = true;
+    if (!warning)
+        failed_ = true;
     const std::string line = "merivand-grep: " + message + "\n";
     sink.hit(Hit{kMessage, 0, line, {}});
 }
@@ -204,7 +205,7 @@ void GrepRun::scanFile(unsigned worker, const OrderedScan::File& admitted, HitSi
 {
     const GrepWalk::File file = std::move(inFlight_[admitted.index % window_]);
     if (!file.error.empty()) {
-        report(sink, file.error);
+        report(sink, file.error, file.warning);
         return;
     }
     const int fd = openWalkedFile(file, options_.followLinks);

@@ -143,8 +143,11 @@ std::optional<GrepWalk::File> GrepWalk::enter(Level& level, const std::string& n
         return File{path, level.directory, name, {}};
     if (!S_ISDIR(status.st_mode))
         return std::nullopt;
-    if (isBeingWalked(status.st_dev, status.st_ino))
-        return errorFile(path, 0, "warning: recursive directory loop");
+    if (isBeingWalked(status.st_dev, status.st_ino)) {
+        File loop = errorFile(path, 0, "warning: recursive directory loop");
+        loop.warning = true;
+        return loop;
+    }
     const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks_ ? 0 : O_NOFOLLOW));
     if (sub < 0)
         return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? std::nullopt

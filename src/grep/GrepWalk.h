@@ -48,6 +48,9 @@ public:
         // When not empty, this is no file but an error met on the way, to
         // be reported in its place: the message, without the program's name.
         std::string error;
+        // The error is a warning only (a directory loop, as grep has it):
+        // it does not make the exit status 2.
+        bool warning = false;
     };
 
     GrepWalk(std::vector<std::string> paths, bool followLinks);

@@ -43,6 +43,7 @@ public:
     bool hit(const Hit& hit) override
     {
         run_.sink.form(file_, hit, hits_);
+        ++hitLines_;
         return true;
     }
     bool mayRead() override
@@ -56,11 +57,19 @@ public:
             run_.deliver(file_, hits_);
         hits_.clear();
     }
+    // The file is done: its last hits and the sink's word on it go.
+    void end(FileEnd& end)
+    {
+        end.hitLines = hitLines_;
+        run_.sink.formEnd(file_, end, hits_);
+        handOver();
+    }
 
 private:
     RunScope& run_;
     const SearchedFile& file_;
     FormedHits hits_;
+    std::int64_t hitLines_ = 0;
 };
 
 // Scans file `index` of the run, at `drawn`, on the calling thread; false when the run
@@ -71,14 +80,19 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
     run.sink.begin(index, path);
     const SearchedFile searched{index, path};
     const OpenDirectory* directory = path == drawn ? run.files.directory().get() : nullptr;
+    std::string why;
     std::optional<HostFile> file =
-        openSearchedFile(searched.path, searched.index, directory ? directory->fd() : -1, run.files);
-    if (!file)
-        run.sink.passedOver(searched, PassedOver::Unreadable);
+        openSearchedFile(searched.path, searched.index, directory ? directory->fd() : -1, run.files, why);
     run.progress.setFile(searched.path);
     run.progress.bytesRead = 0;
+    HitsInTurn hits(run, searched);
+    FileEnd end;
+    if (!file) {
+        run.sink.passedOver(searched, PassedOver::Unreadable);
+        end.passedOver = PassedOver::Unreadable;
+        end.error = why;
+    }
     if (file && !run.isPassedOver(*file)) {
-        HitsInTurn hits(run, searched);
         FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
         try {
             outcome = scanBytes(scanner, *file, searched.path, hits, run.progress.bytesRead);
@@ -92,8 +106,11 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
         if (outcome == FileScanner::Outcome::Stopped)
             return false;
         run.count(outcome, searched);
-        hits.handOver();
+        if (outcome == FileScanner::Outcome::Binary)
+            end.passedOver = PassedOver::Binary;
+        end.bytesRead = run.progress.bytesRead;
     }
+    hits.end(end);
     if (file)
         file->close();
     run.progress.setFile({});
@@ -106,7 +123,8 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
 bool scanFilesInTurn(RunScope& run)
 {
     const SearchRequest& request = run.request;
-    FileScanner scanner(request.searchString, request.caseSensitive, request.rules);
+    FileScanner scanner(
+        request.searchString, request.caseSensitive, request.rules, LineScanner::kDefaultBlockSize, request.handOn);
     // Between the walk's directories too: a tree of many empty ones is
     // walked for a long time without a file.
     const auto walkOn = [&] { return !run.stopRequested(); };

@@ -2,6 +2,7 @@
 
 #include "platform/HostFile.h"
 #include "platform/ShortString.h"
+#include "scan/Hit.h"
 #include "scan/SearchRules.h"
 
 #include <memory>
@@ -30,16 +31,22 @@ struct SearchRequest {
     // The mask of the files searched ("*.*", "*.c;*.h"), at every level.
     std::string mask = "*.*";
     // The chosen directory's own files, in the order searched, when the
-    // caller listed them already (a window's file list; held by the caller
-    // for the run), through `open` (none there: the directory could not be
-    // opened, and its files are refused as vanished); none: the run lists
-    // them with `mask`.  A name listed that has vanished by its turn is an
+    // caller listed them already (a window's file list, through `open`;
+    // held by the caller for the run); none: the run lists them with
+    // `mask`.  A name listed that has vanished by its turn is an
     // error of the run (passed over with rules.subfolders).
     const std::vector<ShortString>* names = nullptr;
     // The search string as typed, or the pattern with rules.regex.
     std::string searchString;
     bool caseSensitive = false;
     SearchRules rules{};
+    // What the sink is given of a hit line: at most 255 bytes of it, as the
+    // work files hold them, or (with rules.wholeLine) the line whole.
+    HandOn handOn = HandOn::Pieces;
+    // A file that may not be read, or vanished since it was listed, is
+    // passed over (and told to the sink) also without rules.subfolders,
+    // which always passes such files over; without either it ends the run.
+    bool passOverUnreadable = false;
     // Threads that scan the files; 1 scans them one after the other on the
     // calling thread.  What the sink receives is the same either way.
     unsigned threads = 1;

@@ -4,6 +4,8 @@
 #include "scan/OrderedScan.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,16 @@ struct SearchedFile {
 enum class PassedOver {
     Unreadable, // may not be read, vanished since it was listed, or a path longer than the host opens
     Binary,     // rules.skipBinary: it looks binary
+};
+
+// How the scan of one file ended, for the sink's last word on it.
+struct FileEnd {
+    // Set when the file was not searched: why, and for an unreadable file
+    // the message of its error.
+    std::optional<PassedOver> passedOver;
+    std::string_view error;
+    std::uint64_t bytesRead = 0;
+    std::int64_t hitLines = 0; // hits handed on for it
 };
 
 // The hits formed by a sink for one file, several at a time: two runs of
@@ -52,11 +64,22 @@ public:
     // On the thread that scans `file` (several at once, each its own file):
     // adds `hit` to `into`.  Touches nothing shared.
     virtual void form(const SearchedFile& file, const Hit& hit, FormedHits& into) const = 0;
-    // On the run's thread: hits of `file` formed by form(), in file and line
-    // order, several at a time.
+    // On the same thread, once the file is done (scanned or passed over;
+    // not when the run stopped or failed in it): may add what the
+    // sink says of the file as a whole to `into`, after its hits (a count, a
+    // note of why it was passed over).
+    virtual void formEnd(const SearchedFile& file, const FileEnd& end, FormedHits& into) const
+    {
+        (void)file;
+        (void)end;
+        (void)into;
+    }
+    // On the run's thread: what form() and formEnd() formed for `file`, in
+    // file and line order, several at a time (a file's end may come in a
+    // batch of its own, of no hit).
     virtual void deliver(const SearchedFile& file, const FormedHits& hits) = 0;
     // A file of the run that was not searched, and why; from the thread
-    // that met it (any, several at once).
+    // that met it (any, several at once), as soon as it is met.
     virtual void passedOver(const SearchedFile& file, PassedOver why)
     {
         (void)file;

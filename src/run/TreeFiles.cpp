@@ -51,9 +51,15 @@ int changeAtPath(std::string_view path, const OpenDirectory* open)
 TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress) : progress_(progress)
 {
     progress_.walksDirectories = request.rules.subfolders;
+    passOverUnreadable_ = request.passOverUnreadable;
     chosenPrefix_ = joinDirectoryAndName(request.directory, "");
     directoryPath_ = request.directory;
-    chosen_ = request.open || request.names ? request.open : OpenDirectory::open(request.directory);
+    // Listed already, the directory need only be reached (a directory that
+    // may be searched but not read still is).
+    if (request.open)
+        chosen_ = request.open;
+    else
+        chosen_ = request.names ? OpenDirectory::reach(request.directory) : OpenDirectory::open(request.directory);
     listChosen(request);
     // The hits name the chosen directory by its path: when that names
     // another directory now (or none), the run ends at its first file with
@@ -180,15 +186,16 @@ HostFile openInPlace(std::string_view path, int directoryFd, const TreeFiles& fi
 
 } // namespace
 
-std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd,
-                                         TreeFiles& files)
+std::optional<HostFile> openSearchedFile(
+    std::string_view path, std::size_t index, int directoryFd, TreeFiles& files, std::string& why)
 {
     try {
         return openInPlace(path, directoryFd, files);
     } catch (const EInOutError& error) {
-        if (!files.walksTree() || !passesOver(error))
+        if (!files.passesOverUnreadable() || !passesOver(error))
             throw;
         files.skipFile(index, path);
+        why = error.message();
         return std::nullopt;
     }
 }

@@ -69,6 +69,9 @@ public:
     // Whether the run walks the tree below the chosen directory: then a
     // file that cannot be read is passed over, wherever it lies.
     bool walksTree() const { return walk_.has_value(); }
+    // Whether a file that cannot be read is passed over (walksTree, or the
+    // request asks for it).
+    bool passesOverUnreadable() const { return walksTree() || passOverUnreadable_; }
 
     // Subdirectories walked so far that could not be read.
     std::size_t skippedDirectories() const { return walk_ ? walk_->skipped() : 0; }
@@ -84,6 +87,7 @@ private:
 
     RunProgress& progress_;
     std::size_t chosenCount_ = 0;
+    bool passOverUnreadable_ = false;
     int listingError_ = 0;
     bool stopped_ = false;
     std::optional<DirectoryWalk> walk_;
@@ -111,6 +115,8 @@ private:
 // not be read is: a search of a tree meets such files wherever other users
 // keep theirs, and deep down.  Without the rule, and for any other failure,
 // the error ends the run.
-std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, int directoryFd, TreeFiles& files);
+// `why` then takes the error's message.
+std::optional<HostFile> openSearchedFile(
+    std::string_view path, std::size_t index, int directoryFd, TreeFiles& files, std::string& why);
 
 } // namespace merivand

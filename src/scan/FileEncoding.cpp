@@ -1,6 +1,7 @@
 #include "scan/FileEncoding.h"
 
 #include "platform/CharacterBytes.h"
+#include "scan/PlainUtf16.h"
 
 #include <cstdint>
 #include <cstring>
@@ -191,6 +192,8 @@ Detection detectEncoding(std::string_view start, bool wholeFile)
         return {FileEncoding::Utf16Le, 2};
     if (startsWith(start, "\xFE\xFF"))
         return {FileEncoding::Utf16Be, 2};
+    if (const std::optional<FileEncoding> utf16 = plainUtf16Encoding(start, wholeFile))
+        return {*utf16, 0};
     const std::size_t high = firstHighByte(start);
     if (high == start.size())
         return {FileEncoding::AsIs, 0};
@@ -201,10 +204,10 @@ Detection detectEncoding(std::string_view start, bool wholeFile)
     return {shiftJisOrEucJp(rest, wholeFile), 0};
 }
 
-bool looksBinary(std::string_view start)
+bool looksBinary(std::string_view start, bool wholeFile)
 {
     return !startsWith(start, "\xFF\xFE") && !startsWith(start, "\xFE\xFF")
-        && start.find('\0') != std::string_view::npos;
+        && start.find('\0') != std::string_view::npos && !plainUtf16Encoding(start, wholeFile);
 }
 
 const char* iconvName(FileEncoding encoding)

@@ -22,7 +22,8 @@ constexpr std::size_t kDetectionBytes = 64 * 1024;
 
 // The encoding of the file that begins with `start` (its first
 // kDetectionBytes, or the whole file when `wholeFile`).  A byte-order mark
-// decides (UTF-8, UTF-16 LE, UTF-16 BE).  Otherwise: bytes below 0x80 alone
+// decides (UTF-8, UTF-16 LE, UTF-16 BE); then bytes that are plainly
+// UTF-16 without one (scan/PlainUtf16.h) are.  Otherwise: bytes below 0x80 alone
 // are AsIs; bytes that are well-formed UTF-8 are UTF-8; then those that are
 // valid in only one of Shift JIS (CP932) and EUC-JP are in that one.  Each
 // test reads no further than its first 1,024 characters from 0x80 on: an
@@ -39,8 +40,10 @@ constexpr std::size_t kDetectionBytes = 64 * 1024;
 Detection detectEncoding(std::string_view start, bool wholeFile);
 
 // True for a file to pass over as binary ([Search] SkipBinary): its first
-// bytes hold a NUL and it does not begin with a UTF-16 byte-order mark.
-bool looksBinary(std::string_view start);
+// bytes hold a NUL and it does not begin with a UTF-16 byte-order mark, nor
+// is it plainly UTF-16 without one (scan/PlainUtf16.h; `wholeFile` as for
+// detectEncoding).
+bool looksBinary(std::string_view start, bool wholeFile = false);
 
 // True for the encodings a scan reads through their UTF-8 form (EUC-JP,
 // UTF-16); the others are searched in their own bytes.

@@ -191,7 +191,7 @@ FileScanner::Outcome FileScanner::scan(const ReadBlock& read, HitSink& sink)
         return Outcome::Stopped;
     const std::string_view start(start_.data(), startSize_);
     const bool wholeFile = startSize_ < start_.size();
-    if (rules_.skipBinary && looksBinary(start))
+    if (rules_.skipBinary && looksBinary(start, wholeFile))
         return Outcome::Binary;
     const Detection detection = rules_.detectEncoding ? detectEncoding(start, wholeFile) : Detection{};
 

@@ -32,35 +32,71 @@ bool isWordCharacterAt(std::string_view line, std::size_t at, bool utf8)
     return !isShiftJisLeadByte(byte) || rest.size() > 1;
 }
 
-LiteralMatcher::LiteralMatcher(std::string_view needle, const Options& options)
-    : needle_(needle), typed_(needle), options_(options)
+LiteralMatcher::LiteralMatcher(std::string_view needle, const Options& options) : needle_(needle), options_(options)
 {
-    if (!options_.caseSensitive)
-        for (char& byte : needle_)
-            byte = static_cast<char>(upperByte(static_cast<unsigned char>(byte)));
 }
 
-// Where the search string may begin from `at` on (its first byte, in
-// either case when folded), up to `last`; npos for nowhere.
-std::size_t LiteralMatcher::nextStart(std::string_view line, std::size_t at, std::size_t last) const
-{
-    const auto find = [&](char byte) {
-        const void* found = std::memchr(line.data() + at, byte, last + 1 - at);
-        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : std::string_view::npos;
-    };
-    const char first = needle_[0];
-    if (options_.caseSensitive || first < 'A' || first > 'Z')
-        return find(first);
-    return std::min(find(first), find(static_cast<char>(first + ('a' - 'A'))));
-}
+namespace {
+
+// The places in a line where the search string's first byte stands, in
+// turn (either case of an ASCII letter when folding), found by memchr; each
+// case's next place is kept until the search passes it, so that a case
+// that does not occur is looked for once per line.
+class FirstBytes {
+public:
+    FirstBytes(std::string_view line, char first, bool fold) : line_(line)
+    {
+        const unsigned char upper = upperByte(static_cast<unsigned char>(first));
+        bytes_[0] = first;
+        if (fold && upper >= 'A' && upper <= 'Z') {
+            bytes_[0] = static_cast<char>(upper);
+            bytes_[1] = static_cast<char>(upper + 0x20);
+            cases_ = 2;
+        }
+    }
+
+    // The first place from `from` on; npos when there is none.
+    std::size_t from(std::size_t from)
+    {
+        std::size_t first = std::string_view::npos;
+        for (int i = 0; i < cases_; ++i) {
+            if (!found_[i] || next_[i] < from) {
+                next_[i] = find(bytes_[i], from);
+                found_[i] = true;
+            }
+            first = std::min(first, next_[i]);
+        }
+        return first;
+    }
+
+private:
+    std::size_t find(char byte, std::size_t from) const
+    {
+        if (from >= line_.size())
+            return std::string_view::npos;
+        const void* found = std::memchr(line_.data() + from, byte, line_.size() - from);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line_.data()) : std::string_view::npos;
+    }
+
+    std::string_view line_;
+    char bytes_[2]{};
+    int cases_ = 1;
+    std::size_t next_[2]{};
+    bool found_[2]{};
+};
+
+} // namespace
 
 bool LiteralMatcher::occursAt(std::string_view line, std::size_t at) const
 {
-    if (options_.caseSensitive)
-        return std::memcmp(line.data() + at, needle_.data(), needle_.size()) == 0;
-    for (std::size_t i = 0; i < needle_.size(); ++i)
-        if (upperByte(static_cast<unsigned char>(line[at + i])) != static_cast<unsigned char>(needle_[i]))
+    for (std::size_t i = 0; i < needle_.size(); ++i) {
+        const char byte = line[at + i];
+        if (byte == needle_[i])
+            continue;
+        if (options_.caseSensitive
+            || upperByte(static_cast<unsigned char>(byte)) != upperByte(static_cast<unsigned char>(needle_[i])))
             return false;
+    }
     return true;
 }
 
@@ -73,10 +109,10 @@ bool LiteralMatcher::fitsCharacters(std::string_view line, std::size_t at) const
         return false;
     if (options_.utf8)
         return true;
-    for (std::size_t i = 0; i < typed_.size(); ++i) {
-        if (!isShiftJisLeadByte(static_cast<unsigned char>(typed_[i])))
+    for (std::size_t i = 0; i < needle_.size(); ++i) {
+        if (!isShiftJisLeadByte(static_cast<unsigned char>(needle_[i])))
             continue;
-        if (i + 1 >= typed_.size() || line[at + i + 1] != typed_[i + 1])
+        if (i + 1 >= needle_.size() || line[at + i + 1] != needle_[i + 1])
             return false;
         ++i;
     }
@@ -102,11 +138,9 @@ std::optional<MatchSpan> LiteralMatcher::find(std::string_view line, std::size_t
 {
     if (needle_.empty() || line.size() < needle_.size())
         return std::nullopt;
-    const std::size_t last = line.size() - needle_.size();
-    for (std::size_t at = from; at <= last; ++at) {
-        at = nextStart(line, at, last);
-        if (at == std::string_view::npos)
-            return std::nullopt;
+    FirstBytes candidates(line, needle_.front(), !options_.caseSensitive);
+    for (std::size_t at = candidates.from(from); at != std::string_view::npos && at + needle_.size() <= line.size();
+         at = candidates.from(at + 1)) {
         if (!occursAt(line, at))
             continue;
         if (options_.wholeCharacters && !fitsCharacters(line, at))

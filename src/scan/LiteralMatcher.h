@@ -29,13 +29,11 @@ public:
     std::optional<MatchSpan> find(std::string_view line, std::size_t from) const override;
 
 private:
-    std::size_t nextStart(std::string_view line, std::size_t at, std::size_t last) const;
     bool occursAt(std::string_view line, std::size_t at) const;
     bool fitsCharacters(std::string_view line, std::size_t at) const;
     bool standsAsWord(std::string_view line, std::size_t at) const;
 
-    std::string needle_; // upper-cased when letter case is folded
-    std::string typed_;  // as typed
+    std::string needle_;
     Options options_;
 };
 

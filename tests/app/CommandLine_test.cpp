@@ -121,3 +121,27 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionTheNumber)
 
 } // namespace
 } // namespace merivand
+
+namespace merivand {
+namespace {
+
+TEST(CommandLine, TheSettingsFileNamedIsFoundInAFaultyLineToo)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> named;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"--settings", "/a.INI", "not a dir", "more"}, "/a.INI"},
+        {{"bad", "--settings=/b.INI"}, "/b.INI"},
+        {{"--settings"}, std::nullopt},
+        {{"--settings="}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.size());
+        EXPECT_EQ(namedSettingsFile(c.arguments), c.named);
+    }
+}
+
+} // namespace
+} // namespace merivand

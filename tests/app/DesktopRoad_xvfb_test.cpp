@@ -74,6 +74,43 @@ TEST_P(DesktopRoad, OpenOnAFolderTypeReturnCopyAndOpenTheFirstHitInOneWindow)
     EXPECT_TRUE(merivand->running());
 }
 
+TEST_P(DesktopRoad, ASecondStartOnAnotherFolderPointsTheOneWindowThere)
+{
+    const std::string second = tmp.file("second");
+    ASSERT_EQ(::mkdir(second.c_str(), 0700), 0);
+    writeFile(docs + "/A.TXT", "find in docs\r\n");
+    writeFile(second + "/B.TXT", "find in second\r\n");
+    merivand.emplace(std::vector<std::string>{program, docs}, env, tmp.path());
+    const std::optional<std::string> window = test::waitForWindow(x.display(), test::kDesktopWindowTitle);
+    ASSERT_TRUE(window) << "no desktop window";
+
+    // "merivand DIR2" while it runs: that start ends at once, with 0.
+    test::ChildProcess again({program, second}, env, tmp.path());
+    EXPECT_EQ(again.waitForExit(60s), std::optional<int>(0));
+    EXPECT_EQ(test::findWindows(x.display(), test::kDesktopWindowTitle).size(), 1u);
+
+    // The one window searches DIR2 now, the search box still taking keys.
+    test::typeKeys(x.display(), *window, {"f", "i", "n", "d", "Return"});
+    EXPECT_TRUE(test::waitUntil([&] {
+        test::typeKeys(x.display(), *window, {"ctrl+c"});
+        return clipboard() == second + "/B.TXT:1:find in second";
+    }, 30s)) << clipboard();
+    EXPECT_TRUE(merivand->running());
+}
+
+TEST_P(DesktopRoad, ABadFolderArgumentIsShownInTheErrorBox)
+{
+    const std::string missing = tmp.file("no such folder");
+    merivand.emplace(std::vector<std::string>{program, missing}, env, tmp.path());
+    const std::optional<std::string> box = test::waitForWindow(x.display(), "^Merivand$");
+    ASSERT_TRUE(box) << "no error box";
+    EXPECT_TRUE(test::showsErrorMessage(x.display(), *box, program, env,
+                                        "引数が正しくありません: unexpected argument " + missing));
+    EXPECT_TRUE(test::findWindows(x.display(), test::kDesktopWindowTitle).empty());
+    test::typeKeys(x.display(), *box, {"Return"});
+    EXPECT_EQ(merivand->waitForExit(60s), std::optional<int>(2));
+}
+
 TEST_P(DesktopRoad, MaximisedTheHitsAndThePreviewFillTheWindow)
 {
     std::string text;

@@ -235,6 +235,7 @@ protected:
             const std::string home = roots.home;
             const std::string cache = home + "/.cache";
             const std::string inHome = cache + "/merivand";
+            const std::string inOwnHome = home + "/.merivand";
             const std::string inTemp = tmp + "/merivand-" + std::to_string(u);
             const std::string away = dir.file("away-" + std::to_string(u));
             const auto privateRun = [&] { makeDirectory(run, 0700, u); };
@@ -301,13 +302,19 @@ protected:
                      makeDirectory(home, 0755, o);
                  },
                  true},
-                {"cache folder of another user", true, {run},
+                {"cache folder of another user", true, {run, inOwnHome},
                  [&] {
                      privateRun();
                      homeOfTheUser();
                      makeDirectory(cache, 0755, o);
                  },
                  true},
+                {"cache folder open to others, no runtime directory, every temp name taken", true, {inOwnHome},
+                 [&] {
+                     homeOfTheUser();
+                     makeDirectory(cache, 0777, u);
+                     everyTempNameTaken();
+                 }},
                 {"link in place of the home's lock directory", true, {run},
                  [&] {
                      privateRun();
@@ -405,6 +412,36 @@ TEST_F(LockPlace, AnotherUsersDirectoryOrLockFileIsNeverTrusted)
     if (!isRoot())
         GTEST_SKIP() << "making another user's files needs root";
     checkEveryCase(true);
+}
+
+// Without a place no other user can change (no runtime directory, no home
+// of the user's alone, every name in the temp directory taken) no lock is
+// held, and isLocked() says so: the program then refuses to run rather
+// than run unlocked beside another start.  The names are taken by another
+// user's directories when the tests run as root, else by files.
+TEST_F(LockPlace, WithoutATrustedPlaceNoLockIsHeld)
+{
+    const uid_t user = isRoot() ? test::kNobody : ::geteuid();
+    const uid_t other = isRoot() ? test::kSecondUser : ::geteuid();
+    const std::string inTemp = tmp + "/merivand-" + std::to_string(user);
+    for (const char* suffix : {"", ".1", ".2", ".3", ".4", ".5", ".6", ".7"}) {
+        if (isRoot()) {
+            makeDirectory(inTemp + suffix, 0777, other);
+        } else {
+            test::writeFile(inTemp + suffix, "");
+        }
+    }
+    const SingleInstance::Roots roots = rootsOf(user, false);
+    const int result = test::asUser(user, [&] {
+        const std::vector<std::string> paths = SingleInstance::lockPathsFor("/x/merivand", roots);
+        const SingleInstance instance(paths);
+        return (paths.empty() ? 0 : 1) | (instance.isLocked() ? 2 : 0) | (instance.isFirst() ? 0 : 4);
+    });
+    EXPECT_EQ(result, 0);
+
+    // A place of the user's own is locked.
+    test::TempDir own;
+    EXPECT_TRUE(SingleInstance(own.file("x.lock")).isLocked());
 }
 
 // A start that ended removes its lock file: the next start makes it anew,

@@ -32,7 +32,11 @@ void expectSameAsGrep(const std::string& directory, const std::vector<std::strin
     const test::ToolResult actual = runTool(ours, directory);
     ASSERT_EQ(expected.status, 0) << expected.err;
     EXPECT_EQ(actual.status, 0);
-    EXPECT_EQ(actual.err, "");
+    // Its messages are grep's, after its own name.
+    std::string expectedErr;
+    for (const std::string& line : sortedLines(expected.err))
+        expectedErr += (line.starts_with("grep: ") ? "merivand-" : "") + line + "\n";
+    EXPECT_EQ(actual.err, expectedErr);
     const std::vector<std::string> expectedLines = sortedLines(expected.out);
     const std::vector<std::string> actualLines = sortedLines(actual.out);
     EXPECT_EQ(actualLines.size(), expectedLines.size());
@@ -105,6 +109,18 @@ TEST_F(LinkTree, FollowsEveryLinkWithCapitalR)
     ::unlink(dir.file("top/broken").c_str());
     ::unlink(dir.file("top/sub/b.txt").c_str());
     expectSameAsGrep(dir.file("top"), {"-R", "hit"}, "-nI");
+}
+
+// A link back up the tree is followed once: the directory it leads to is
+// being walked, and grep's warning says so (the exit status stays 0).
+TEST_F(LinkTree, WarnsOfALoopWithCapitalR)
+{
+    ::unlink(dir.file("top/broken").c_str());
+    ::unlink(dir.file("top/sub/b.txt").c_str());
+    ASSERT_EQ(::symlink("..", dir.file("top/sub/up").c_str()), 0);
+    expectSameAsGrep(dir.file("top"), {"-R", "hit"}, "-nI");
+    EXPECT_EQ(runTool({grepProgram(), "-R", "hit"}, dir.file("top")).err,
+        "merivand-grep: sub/up: warning: recursive directory loop\n");
 }
 
 // The walk's order: a directory's entries sorted by their bytes, what lies

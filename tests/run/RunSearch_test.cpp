@@ -1,5 +1,6 @@
 #include "run/RunSearch.h"
 
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "run/SearchProgress.h"
 #include "support/TempDir.h"
@@ -187,6 +188,87 @@ TEST_F(RunSearchTest, AnUnreadableDirectoryOrAnInvalidPatternFails)
     const SearchOutcome invalid = runSearch(pattern, sink);
     ASSERT_EQ(invalid.end, SearchOutcome::End::Failed);
     EXPECT_THROW(std::rethrow_exception(invalid.error), ProgramError);
+}
+
+
+// A sink that says a word on each file after its hits, in the run's order.
+class CountingSink : public Recorder {
+public:
+    void formEnd(const SearchedFile& file, const FileEnd& end, FormedHits& into) const override
+    {
+        std::string word = std::string(file.path) + " ends: " + std::to_string(end.hitLines) + " hits";
+        if (end.passedOver == PassedOver::Unreadable)
+            word += ", unreadable: " + std::string(end.error);
+        if (end.passedOver == PassedOver::Binary)
+            word += ", binary";
+        Recorder::form(file, Hit{kWord, 0, word, {}}, into);
+    }
+    void hit(const SearchedFile& file, const Hit& hit) override
+    {
+        if (hit.lineNumber == kWord)
+            hits.push_back(std::string(hit.line));
+        else
+            Recorder::hit(file, hit);
+    }
+
+private:
+    static constexpr std::int64_t kWord = -7;
+};
+
+// Each file's end comes after its hits, in the run's order, a file passed
+// over with its reason, on one thread and on many alike; a listed file
+// that vanished is passed over when the request asks for it.
+TEST_F(RunSearchTest, EachFileEndsWithTheSinksWordInOrder)
+{
+    test::writeFile(path("a.txt"), "hit\nhit\n");
+    test::writeFile(path("b.bin"), std::string("hit\0", 4));
+    test::writeFile(path("c.txt"), "none\n");
+    const std::vector<ShortString> names{"a.txt", "b.bin", "gone.txt", "c.txt"};
+    const std::vector<std::string> expected{
+        path("a.txt") + ":1:hit",
+        path("a.txt") + ":2:hit",
+        path("a.txt") + " ends: 2 hits",
+        path("b.bin") + " ends: 0 hits, binary",
+        path("gone.txt") + " ends: 0 hits, unreadable: " + programText("ファイルが見つかりません"),
+        path("c.txt") + " ends: 0 hits",
+    };
+    for (unsigned threads : {1u, 2u, 8u}) {
+        SCOPED_TRACE(threads);
+        SearchRequest asked = request("hit", threads);
+        asked.names = &names;
+        asked.rules.skipBinary = true;
+        CountingSink failing;
+        EXPECT_EQ(runSearch(asked, failing).end, SearchOutcome::End::Failed);
+
+        asked.passOverUnreadable = true;
+        CountingSink sink;
+        const SearchOutcome outcome = runSearch(asked, sink);
+        EXPECT_EQ(outcome.end, SearchOutcome::End::Completed);
+        EXPECT_EQ(sink.hits, expected);
+        EXPECT_EQ(outcome.skippedFiles, 1u);
+        EXPECT_EQ(outcome.firstSkippedFiles, std::vector<std::string>{path("gone.txt")});
+    }
+}
+
+// Whole lines for a front end that prints them, pieces of 255 bytes by
+// default.
+TEST_F(RunSearchTest, AHitLineIsHandedOnWholeWhenAskedFor)
+{
+    const std::string line = std::string(1000, 'x') + " hit";
+    test::writeFile(path("long.txt"), line + "\n");
+    for (const HandOn handOn : {HandOn::Pieces, HandOn::WholeLines}) {
+        SearchRequest asked = request("hit", 2);
+        asked.rules.wholeLine = true;
+        asked.handOn = handOn;
+        Recorder sink;
+        runSearch(asked, sink);
+        ASSERT_EQ(sink.hits.size(), 1u);
+        const std::string text = sink.hits.front().substr(sink.hits.front().find(":1:") + 3);
+        if (handOn == HandOn::WholeLines)
+            EXPECT_EQ(text, line);
+        else
+            EXPECT_TRUE(text.size() <= 255u && text.ends_with("x hit")) << text;
+    }
 }
 
 } // namespace

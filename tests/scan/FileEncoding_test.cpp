@@ -111,7 +111,8 @@ TEST(LooksBinary, ANulInTheStartOfAFileThatIsNotUtf16)
         {"a NUL after UTF-8 text", std::string("\xE3\x83\x95\0", 4), true},
         {"UTF-16 LE with its mark", std::string("\xFF\xFEh\0i\0", 6), false},
         {"UTF-16 BE with its mark", std::string("\xFE\xFF\0h\0i", 6), false},
-        {"UTF-16 LE without a mark", std::string("h\0i\0", 4), true},
+        {"UTF-16 LE without a mark", std::string("h\0i\0", 4), false},
+        {"NULs every other byte of controls", std::string("\x01\0\x02\0\x03\0", 6), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

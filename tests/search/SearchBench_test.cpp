@@ -1,9 +1,11 @@
+#include "support/DebianSamples.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -188,6 +190,35 @@ TEST(SearchBench, TheStringIsTextInTheCodePage)
         }
         std::remove(data.c_str());
         std::remove(joint.c_str());
+    }
+}
+
+// Vim's UTF-8 tutor as iconv writes it in UTF-16 LE, without a mark: each
+// file in its own encoding, binary ones passed over, it gives the lines
+// that grep finds in the UTF-8 tutor, in either code page.
+TEST(SearchBench, AUtf16FileWithoutAMarkIsSearchedAsUtf16)
+{
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    const std::string tutor = test::vimTutor("utf-8");
+    ASSERT_EQ(std::system(("iconv -f UTF-8 -t UTF-16LE '" + tutor + "' > '" + docs + "/tutor.txt'").c_str()), 0);
+    ASSERT_NE(readFile(docs + "/tutor.txt").rfind("=\0=\0", 0), std::string::npos); // no mark
+    FILE* grep = ::popen(("grep -c ファイル '" + tutor + "'").c_str(), "r");
+    ASSERT_NE(grep, nullptr);
+    char count[32] = {};
+    ASSERT_NE(std::fgets(count, sizeof count, grep), nullptr);
+    ::pclose(grep);
+    const std::string lines = std::string(count, std::strcspn(count, "\n"));
+    EXPECT_EQ(lines, "47");
+    for (const std::vector<std::string>& codePage : {std::vector<std::string>{}, {"--utf8"}}) {
+        SCOPED_TRACE(codePage.empty() ? "Shift JIS" : "UTF-8");
+        std::vector<std::string> arguments{docs, "ファイル", "--detect-encoding", "--skip-binary", "--any-line-end",
+                                           "--data", dir.file("data.txt"), "--joint", dir.file("joint.txt")};
+        arguments.insert(arguments.end(), codePage.begin(), codePage.end());
+        const Outcome outcome = runBench(dir, arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out.rfind("hits " + lines + " files 1 ", 0), 0u) << outcome.out;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "scan/FileScanner.h"
 #include "scan/Utf8Stream.h"
 #include "support/CodePageScope.h"
+#include "support/DebianSamples.h"
 #include "support/EncodedText.h"
 #include "support/RecordingList.h"
 #include "support/WorkFileFixture.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +129,28 @@ TEST(ViewerUtf16, ShowsTheRunsLinesAndSelectsItsHit)
                 EXPECT_EQ(list.entries[static_cast<std::size_t>(list.selected)], hit.line);
                 EXPECT_EQ(hit.number, r & 1 ? 6 : 5);
             }
+}
+
+// Vim's UTF-8 tutor as iconv writes it in UTF-16 LE and BE, without a
+// mark: the viewer shows the UTF-8 tutor's lines.
+TEST(ViewerUtf16, AFileWithoutAMarkShowsAsUtf16)
+{
+    const std::string tutor = test::vimTutor("utf-8");
+    const std::string text = test::readFile(tutor);
+    for (const char* to : {"UTF-16LE", "UTF-16BE"}) {
+        SCOPED_TRACE(to);
+        const CodePageScope scope(CodePage::Utf8);
+        const SearchRules rules{.anyLineEnd = true, .utf8 = true, .detectEncoding = true};
+        test::WorkFileFixture f;
+        test::RecordingList list(1 << 30);
+        f.state.listRules = rules;
+        const std::string path = f.dir.file("U16.TXT");
+        ASSERT_EQ(std::system(("iconv -f UTF-8 -t " + std::string(to) + " '" + tutor + "' > '" + path + "'").c_str()), 0);
+        f.writePointer(path + ",3\r\n");
+        loadViewer(f.state, list, [](const std::string&) {});
+        EXPECT_EQ(list.entries, modelRows(text, rules));
+        EXPECT_EQ(list.selected, 2);
+    }
 }
 
 // Without DetectEncoding a UTF-16 file is bytes, as ever: its mark and
