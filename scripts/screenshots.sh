@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the main window, the About box, the result list
-# of a search and the viewer, then the result list and the viewer with
-# [View] Desktop on, on a private X server (Xvfb) and writes them to
+# of a search and the viewer, then the one window and the viewer with
+# [View] Desktop on, and that window over files in three encodings, on a private X server (Xvfb) and writes them to
 # docs/screenshots/.  Needs xvfb, xdotool
 # and imagemagick's import.  Usage: scripts/screenshots.sh [build directory]
 set -euo pipefail
@@ -93,9 +93,8 @@ sleep 0.5
 import -window "$viewer" "$out/viewer.png"
 
 # The same search with [View] Desktop on (and the subfolders searched): the
-# program starts anew on its own settings file; four steps back from
-# Btn_Exec, past the three check boxes, is the search box, where Return
-# searches.
+# program starts anew on its own settings file, in its one window, the
+# search box taking the keys; Return searches.
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 printf '[Default]\r\nDefaultDir=%s\r\n[Install]\r\nInstallDir=%s/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n[Search]\r\nAnyLineEnd=1\r\nSubfolders=1\r\n[View]\r\nDesktop=1\r\n' \
@@ -103,23 +102,45 @@ printf '[Default]\r\nDefaultDir=%s\r\n[Install]\r\nInstallDir=%s/\r\n[UseFile]\r
 XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb \
   "$work/merivand" --settings "$work/desktop.INI" &
 app_pid=$!
-main=$(window "検索ディレクトリ指定")
-[ -n "$main" ] || { echo "the main window did not appear with Desktop on" >&2; exit 1; }
+desktop=$(window "Merivand 検索")
+[ -n "$desktop" ] || { echo "the desktop window did not appear" >&2; exit 1; }
 sleep 0.5
-xdotool windowfocus --sync "$main"
-xdotool key --delay 50 shift+Tab shift+Tab shift+Tab shift+Tab E R R O R Return
-results=$(window "検索文字列リスト — .*")
-[ -n "$results" ] || { echo "the result list did not appear with Desktop on" >&2; exit 1; }
-sleep 0.5
-import -window "$results" "$out/result-list-desktop.png"
+xdotool windowfocus --sync "$desktop"
+xdotool key --delay 50 E R R O R Return
+sleep 1.5 # the hits, the first one previewed
+import -window "$desktop" "$out/desktop-window.png"
 
-# The fourth hit, in a header: the viewer with its line numbers, the hit in
-# the middle and ERROR marked.
-xdotool windowfocus --sync "$results"
-xdotool key Tab Tab Down Down Down shift+Tab shift+Tab space
+# The fourth hit, in a header, opened with Return from the hits: the viewer
+# with its line numbers, the hit in the middle and ERROR marked.
+xdotool key --delay 50 alt+i Down Down Down Return
 viewer=$(window ".*/result\\.h")
 [ -n "$viewer" ] || { echo "the viewer did not appear with Desktop on" >&2; exit 1; }
 sleep 0.5
 import -window "$viewer" "$out/viewer-desktop.png"
+
+# A Japanese search over files in three encodings (UTF-8 settings, each
+# file read in its own encoding); the string comes back as the last one
+# searched, kept in the state folder.
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+mkdir -p "$work/三つの符号化"
+printf '議事録 (UTF-8)\n次回の議事録は金曜日\n' > "$work/三つの符号化/utf8.txt"
+printf '議事録 (Shift JIS)\r\n' | iconv -f UTF-8 -t CP932 > "$work/三つの符号化/sjis.txt"
+printf '議事録 (EUC-JP)\n古い議事録の控え\n' | iconv -f UTF-8 -t EUC-JP > "$work/三つの符号化/euc.txt"
+printf '[Default]\r\nDefaultDir=%s\r\nCodePage=65001\r\n[Install]\r\nInstallDir=%s/\r\n[UseFile]\r\nDataFile=DATA.TXT\r\nJointFile=JOINT.TXT\r\nPointerFile=POINTER.TXT\r\n[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nDetectEncoding=1\r\n[View]\r\nDesktop=1\r\n' \
+  "$work/三つの符号化" "$work/work" > "$work/encodings.INI"
+mkdir -p "$work/state/merivand"
+printf 'search=議事録\ncase=0\n' > "$work/state/merivand/window"
+chmod 600 "$work/state/merivand/window"
+XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb \
+  "$work/merivand" --settings "$work/encodings.INI" &
+app_pid=$!
+desktop=$(window "Merivand 検索")
+[ -n "$desktop" ] || { echo "the desktop window did not appear in UTF-8" >&2; exit 1; }
+sleep 0.5
+xdotool windowfocus --sync "$desktop"
+xdotool key Return
+sleep 1.5
+import -window "$desktop" "$out/desktop-encodings.png"
 echo "wrote $out/main-window.png $out/about-box.png $out/result-list.png $out/viewer.png" \
-  "$out/result-list-desktop.png $out/viewer-desktop.png"
+  "$out/desktop-window.png $out/viewer-desktop.png $out/desktop-encodings.png"

@@ -1,5 +1,7 @@
 #include "desktop/BackgroundSearch.h"
 
+#include "platform/StartThread.h"
+
 #include <utility>
 
 namespace merivand {
@@ -19,18 +21,17 @@ public:
         search_.pending_.searched = searched;
         search_.pending_.searching = path;
     }
-    void passedOver(std::size_t unreadable, std::size_t binary) override
+    void passedOver(const PassedOver& passed) override
     {
         const std::lock_guard lock(search_.mutex_);
-        search_.pending_.unreadable = unreadable;
-        search_.pending_.binary = binary;
+        search_.pending_.passedOver = passed;
     }
 
 private:
     BackgroundSearch& search_;
 };
 
-BackgroundSearch::BackgroundSearch(Run run) : worker_([this, run = std::move(run)] { work(run); }) {}
+BackgroundSearch::BackgroundSearch(Run run) : worker_(startThread([this, run = std::move(run)] { work(run); })) {}
 
 BackgroundSearch::~BackgroundSearch()
 {

@@ -22,8 +22,14 @@ public:
     // A file is being searched now (its path, program bytes); `searched`
     // files are done.
     virtual void searching(std::size_t searched, const std::string& path) = 0;
-    // What the run passed over: unreadable files and folders, binary files.
-    virtual void passedOver(std::size_t unreadable, std::size_t binary) = 0;
+    // What the run passed over: unreadable files and folders (the first
+    // few of those files named), binary files.
+    struct PassedOver {
+        std::size_t unreadable = 0;
+        std::size_t binary = 0;
+        std::vector<std::string> firstUnreadable;
+    };
+    virtual void passedOver(const PassedOver& passed) = 0;
 };
 
 // One search of the desktop window, run on a worker thread of its own so
@@ -40,8 +46,7 @@ public:
         std::vector<ListedHit> hits; // found since the last take
         std::size_t searched = 0;    // files searched so far
         std::string searching;       // the file being searched now
-        std::size_t unreadable = 0;
-        std::size_t binary = 0;
+        FoundHits::PassedOver passedOver;
         bool finished = false;       // the run has ended: nothing more comes
         std::exception_ptr failure;  // what the run threw, once finished
     };

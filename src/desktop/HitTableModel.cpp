@@ -11,17 +11,18 @@ namespace merivand {
 
 namespace {
 
-// The display characters that the first `bytes` bytes of `text` make.
+// The display characters that the first `bytes` bytes of `text` make:
+// the tabs of a prefix reach the same stops as in the whole row.
 qsizetype charactersOf(std::string_view text, std::size_t bytes)
 {
-    return listRowText(text.substr(0, std::min(bytes, text.size()))).size();
+    return tabbedRowText(text.substr(0, std::min(bytes, text.size()))).size();
 }
 
 } // namespace
 
 QString hitRowText(const ListedHit& hit)
 {
-    return listRowText(hit.text);
+    return tabbedRowText(hit.text);
 }
 
 std::vector<std::pair<qsizetype, qsizetype>> hitMarkedRanges(const ListedHit& hit)

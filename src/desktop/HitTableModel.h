@@ -49,8 +49,9 @@ protected:
 };
 
 // The display text of a hit's line and where its matches fall in it, as
-// (first character, length) pairs: each byte span's characters.  Control
-// characters show as marks (listRowText), one character each.
+// (first character, length) pairs: each byte span's characters.  Tabs
+// reach stops every 8 columns, other control characters show as marks
+// (tabbedRowText).
 QString hitRowText(const ListedHit& hit);
 std::vector<std::pair<qsizetype, qsizetype>> hitMarkedRanges(const ListedHit& hit);
 

@@ -44,6 +44,18 @@ std::string passedOverText(std::size_t unreadable, std::size_t binary)
     return parts.empty() ? parts : parts + "は検索しませんでした";
 }
 
+std::string passedOverDetails(const FoundHits::PassedOver& passed)
+{
+    std::string details = passedOverText(passed.unreadable, passed.binary);
+    if (details.empty())
+        return details;
+    for (const std::string& path : passed.firstUnreadable)
+        details += '\n' + toDisplayUtf8(path);
+    if (!passed.firstUnreadable.empty() && passed.firstUnreadable.size() < passed.unreadable)
+        details += "\n…";
+    return details;
+}
+
 std::string grepLines(const std::vector<ListedHit>& hits, const std::vector<std::size_t>& rows)
 {
     std::string text;

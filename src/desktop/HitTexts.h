@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/BackgroundSearch.h"
 #include "desktop/ListedHit.h"
 
 #include <cstddef>
@@ -20,6 +21,10 @@ std::string hitCountText(std::size_t lines, std::size_t files, double seconds, b
 // over nothing: "読めないもの 3 個・バイナリ 2 個は検索しませんでした"
 // (UTF-8).  A run without hits says so first.
 std::string passedOverText(std::size_t unreadable, std::size_t binary);
+// The details behind that note (UTF-8): the note, then the paths of the
+// first unreadable files named, one a line, "…" after them when there
+// were more; empty when nothing was passed over.
+std::string passedOverDetails(const FoundHits::PassedOver& passed);
 
 // The hits at `rows` (indexes into `hits`) as `grep -n` prints them, one a
 // line, each ending in LF: the full path, ":", the line number, ":", the

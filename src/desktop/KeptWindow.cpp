@@ -2,7 +2,6 @@
 
 #include "search/SearchHistoryFile.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace merivand {
@@ -23,15 +22,6 @@ std::optional<bool> readFlag(std::string_view value)
     return std::nullopt;
 }
 
-std::optional<int> readNumber(std::string_view value)
-{
-    int number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || end != value.data() + value.size())
-        return std::nullopt;
-    return number;
-}
-
 void takeValue(KeptWindow& kept, std::string_view key, std::string_view value)
 {
     if (key == "search")
@@ -46,8 +36,6 @@ void takeValue(KeptWindow& kept, std::string_view key, std::string_view value)
         kept.mask = value;
     else if (key == "exclude")
         kept.exclusions = value;
-    else if (key == "context")
-        kept.contextLines = readNumber(value);
     else if (key == "geometry")
         kept.geometry = value;
     else if (key == "splitter")
@@ -67,8 +55,6 @@ std::vector<std::string> keptWindowLines(const KeptWindow& kept)
         lines.push_back("word=" + flag(*kept.wholeWord));
     lines.push_back("mask=" + kept.mask);
     lines.push_back("exclude=" + kept.exclusions);
-    if (kept.contextLines)
-        lines.push_back("context=" + std::to_string(*kept.contextLines));
     lines.push_back("geometry=" + kept.geometry);
     lines.push_back("splitter=" + kept.splitter);
     lines.push_back("header=" + kept.header);

@@ -18,7 +18,6 @@ struct KeptWindow {
     std::optional<bool> wholeWord; // none: as the [Search] key has it
     std::string mask;              // empty: as the settings give it
     std::string exclusions;
-    std::optional<int> contextLines; // none: as [View] ContextLines has it
     std::string geometry;
     std::string splitter;
     std::string header;

@@ -279,6 +279,9 @@ void MainWindow::startSession()
     const SearchRules keys = readSearchRules(*state_.settings);
     regexBox_->setChecked(keys.regex);
     wordBox_->setChecked(keys.wholeWord);
+    // [View] ContextLines: the lines above the hit in the preview, at start;
+    // the window's box changes it for the session.
+    preview_->setContextLines(state_.settings->readInteger("View", "ContextLines", PreviewPane::kDefaultContextLines));
     folderEdit_->setText(displayText(session_.fileList().directory()));
     maskBox_->addItem(displayText(session_.fileList().mask()));
     maskBox_->setCurrentIndex(0);
@@ -299,8 +302,6 @@ void MainWindow::restoreKept()
         wordBox_->setChecked(*kept.wholeWord);
     if (!kept.mask.empty())
         maskBox_->setEditText(displayText(kept.mask));
-    if (kept.contextLines)
-        preview_->setContextLines(*kept.contextLines);
     restoreGeometry(fromHex(kept.geometry));
     splitter_->restoreState(fromHex(kept.splitter));
     table_->horizontalHeader()->restoreState(fromHex(kept.header));
@@ -317,7 +318,6 @@ void MainWindow::keep() const
                     .wholeWord = now.rules.wholeWord,
                     .mask = now.mask,
                     .exclusions = now.exclusions,
-                    .contextLines = preview_->contextLines(),
                     .geometry = hexOf(saveGeometry()),
                     .splitter = hexOf(splitter_->saveState()),
                     .header = hexOf(table_->horizontalHeader()->saveState())};

@@ -111,10 +111,12 @@ void MainWindow::finishRun(const BackgroundSearch::Taken& last)
     const double seconds = static_cast<double>(clock_.elapsed()) / 1000;
     countLabel_->setText(utf8(hitCountText(model_->hits().size(), model_->fileCount(), seconds, stopped)));
     state_.listRun.stopped = stopped;
-    QString note = utf8(passedOverText(last.unreadable, last.binary));
+    const FoundHits::PassedOver& passed = last.passedOver;
+    QString note = utf8(passedOverText(passed.unreadable, passed.binary));
+    const QString details = utf8(passedOverDetails(passed));
     if (model_->hits().empty())
         note = QStringLiteral("見つかりませんでした") + (note.isEmpty() ? QString() : QStringLiteral("。") + note);
-    showNote(note, note);
+    showNote(note, details);
     if (closeAfterRun_) {
         close();
         return;

@@ -44,6 +44,7 @@ PreviewPane::PreviewPane(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);
     layout->addWidget(list_, 1);
+    setTabOrder(context_, list_); // in reading order: the box above the list
     connect(context_, &QSpinBox::valueChanged, this, [this] { placeHitLine(); });
 }
 

@@ -1,5 +1,8 @@
 #include "grep/GrepOptions.h"
 
+#include "exclude/ByteSize.h"
+#include "exclude/DateBound.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -24,6 +27,8 @@ private:
     void setColour(std::string_view when);
     void setThreads(std::string_view count);
     void setOutput(GrepOptions::Output output);
+    // An option of what is left out that takes a value.
+    void readLeaveOutValue(std::string_view option, const std::string& value);
     // The value of an option that takes one: `attached` when there is one,
     // else the next argument.
     std::optional<std::string> valueOf(std::string_view option, std::optional<std::string_view> attached);
@@ -93,6 +98,10 @@ void OptionReader::readLong(std::string_view option)
         const std::optional<std::string> value = valueOf(option, attached);
         if (value)
             option == "regexp" ? setPattern(*value) : setThreads(*value);
+    } else if (option == "exclude" || option == "exclude-dir" || option == "max-filesize" || option == "newer"
+               || option == "older") {
+        if (const std::optional<std::string> value = valueOf(option, attached))
+            readLeaveOutValue(option, *value);
     } else if (attached) {
         fail("--" + std::string(option) + " takes no value");
     } else if (!readFlag(option)) {
@@ -116,6 +125,10 @@ bool OptionReader::readFlag(std::string_view name)
     }
     if (name == "json") {
         json_ = true;
+        return true;
+    }
+    if (name == "ignore-files" || name == "hidden") {
+        (name == "hidden" ? options_.leaveOut.hidden : options_.leaveOut.ignoreFiles) = true;
         return true;
     }
     for (const auto& flag : kLongFlags) {
@@ -194,6 +207,24 @@ void OptionReader::setOutput(GrepOptions::Output output)
     options_.output = output;
 }
 
+void OptionReader::readLeaveOutValue(std::string_view option, const std::string& value)
+{
+    LeaveOutRules& rules = options_.leaveOut;
+    if (option == "exclude" || option == "exclude-dir") {
+        (option == "exclude" ? rules.excludeFiles : rules.excludeFolders).push_back(value);
+        return;
+    }
+    if (option == "max-filesize") {
+        if (!parseByteSize(value))
+            fail("--max-filesize takes a number of bytes, with K, M or G after it, not '" + value + "'");
+        rules.maxFileSize = value;
+        return;
+    }
+    if (!parseDateBound(value))
+        fail("--" + std::string(option) + " takes a date YYYY-MM-DD [HH:MM[:SS]], not '" + value + "'");
+    (option == "newer" ? rules.modifiedAfter : rules.modifiedBefore) = value;
+}
+
 std::optional<std::string> OptionReader::valueOf(std::string_view option, std::optional<std::string_view> attached)
 {
     if (attached)
@@ -235,6 +266,17 @@ std::string grepHelpText()
            "      --color[=WHEN]        mark the matches: auto, always or never\n"
            "      --threads N           search on N threads (default: one per processor)\n"
            "      --json                print JSON Lines (begin, match, end, summary)\n"
+           "      --exclude=GLOB        skip files whose names match GLOB (repeatable)\n"
+           "      --exclude-dir=GLOB    skip directories whose names match GLOB (repeatable)\n"
+           "      --ignore-files        skip what git ignores (.gitignore, info/exclude,\n"
+           "                            core.excludesFile), what .ignore files name, .git\n"
+           "                            and hidden names\n"
+           "      --hidden              with --ignore-files: search hidden names too\n"
+           "      --max-filesize=NUM    skip files larger than NUM bytes (K, M, G: 1024,\n"
+           "                            1024^2, 1024^3)\n"
+           "      --newer=DATE          skip files last modified before DATE\n"
+           "      --older=DATE          skip files last modified at or after DATE\n"
+           "                            (DATE: YYYY-MM-DD [HH:MM[:SS]], local time)\n"
            "      --help                print this help and exit\n"
            "      --version             print the version and exit\n"
            "\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exclude/LeaveOutRules.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,16 @@ struct GrepOptions {
     Colour colour = Colour::Auto;
     unsigned threads = 0; // --threads N; 0: one per processor
     std::vector<std::string> paths; // none given: "."
+    // What is left out of the directories walked (exclude/LeaveOut.h):
+    // --exclude=GLOB and --exclude-dir=GLOB (grep's meaning, each
+    // repeatable), --ignore-files (then hidden names are left out too, as
+    // ripgrep leaves them out, unless --hidden), --max-filesize=NUM[KMG],
+    // --newer=DATE, --older=DATE.  Sizes and dates are checked as they are
+    // read: a fault names the option.
+    LeaveOutRules leaveOut{};
+
+    // Whether hidden names below a PATH are walked and searched.
+    bool walksHidden() const { return !leaveOut.ignoreFiles || leaveOut.hidden; }
 };
 
 // Reads the arguments after the program's name.  --help and --version win

@@ -1,5 +1,6 @@
 #include "grep/GrepSearch.h"
 
+#include "exclude/LeaveOut.h"
 #include "grep/GrepStreams.h"
 #include "grep/GrepWalk.h"
 #include "grep/HitPrinter.h"
@@ -7,6 +8,7 @@
 #include "scan/FileScanner.h"
 #include "scan/OrderedScan.h"
 #include "scan/PatternMatcher.h"
+#include "scan/TextRules.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -22,10 +25,12 @@ namespace merivand {
 
 namespace {
 
-// The two channels a file's output takes through the ordered scan: what is
-// printed, and the messages.
-constexpr std::int64_t kPrinted = 1;
-constexpr std::int64_t kMessage = 2;
+// What a file's output is made of as it goes through the ordered scan: its
+// hit lines (their numbers from 1 on), formed on the worker by FormHit, and
+// text formed already, printed (before its first hit and after its last)
+// or a message, told by these numbers.
+constexpr std::int64_t kPrinted = -1;
+constexpr std::int64_t kMessage = -2;
 
 // Linux text: any line end, whole lines, whole characters, each file in
 // its own encoding, binary files passed over, text in UTF-8.
@@ -43,8 +48,8 @@ SearchRules grepRules(const GrepOptions& options)
     return rules;
 }
 
-// The hits of one file on its worker: formed into the printed text, handed
-// on through `inner` in pieces.
+// The hits of one file on its worker, counted and handed on through
+// `inner`, with what is printed before the first and after the last.
 class FileHits : public HitSink {
 public:
     FileHits(const HitPrinter& printer, const std::string& path, HitSink& inner, bool firstOnly)
@@ -54,42 +59,37 @@ public:
 
     bool hit(const Hit& hit) override
     {
-        if (tally.lines++ == 0)
-            printer_.begin(pending_, path_);
+        if (tally.lines++ == 0) {
+            printer_.begin(text_, path_);
+            handOn();
+        }
         tally.matches += std::max<std::size_t>(hit.spans.size(), 1);
-        printer_.hit(pending_, path_, hit);
-        if (firstOnly_)
-            return false;
-        return pending_.size() < kPiece || handOn();
+        return inner_.hit(hit) && !firstOnly_;
     }
-    bool mayRead() override { return handOn() && inner_.mayRead(); }
+    bool mayRead() override { return inner_.mayRead(); }
 
     // After the file's last hit.
     void end()
     {
-        printer_.end(pending_, path_, tally);
+        printer_.end(text_, path_, tally);
         handOn();
     }
 
     FileTally tally;
 
 private:
-    static constexpr std::size_t kPiece = 64 * 1024;
-
-    bool handOn()
+    void handOn()
     {
-        if (pending_.empty())
-            return true;
-        const bool goOn = inner_.hit(Hit{kPrinted, 0, pending_, {}});
-        pending_.clear();
-        return goOn;
+        if (!text_.empty())
+            inner_.hit(Hit{kPrinted, 0, text_, {}});
+        text_.clear();
     }
 
     const HitPrinter& printer_;
     const std::string& path_;
     HitSink& inner_;
     const bool firstOnly_;
-    std::string pending_;
+    std::string text_;
 };
 
 // What each worker thread searches with.
@@ -101,6 +101,11 @@ struct Worker {
     FileScanner scanner;
 };
 
+// The search of merivand-grep: the calling thread names the files in the
+// walk's order (GrepWalk), worker threads scan them and form each file's
+// output, messages included, and the calling thread writes that output in
+// the walk's order (OrderedScan), so that any number of threads prints the
+// same.
 class GrepRun : public OrderedScan::Delivery {
 public:
     GrepRun(const GrepOptions& options, const HitPrinter& printer, GrepStreams& streams, OutputIdentity output);
@@ -130,6 +135,7 @@ private:
     const SearchRules rules_;
     const unsigned threads_;
     const std::size_t window_;
+    const std::unique_ptr<LeaveOut> leaveOut_; // before the walk that asks it
     GrepWalk walk_;
     std::vector<GrepWalk::File> inFlight_; // at each admitted file's index modulo the window
     std::deque<Worker> workers_;
@@ -155,7 +161,8 @@ std::size_t windowFor(unsigned threads)
 
 GrepRun::GrepRun(const GrepOptions& options, const HitPrinter& printer, GrepStreams& streams, OutputIdentity output)
     : options_(options), printer_(printer), streams_(streams), output_(output), rules_(grepRules(options)),
-      threads_(threadsOf(options)), window_(windowFor(threads_)), walk_(options.paths, options.followLinks),
+      threads_(threadsOf(options)), window_(windowFor(threads_)), leaveOut_(LeaveOut::forRules(options.leaveOut)),
+      walk_(options.paths, options.followLinks, leaveOut_.get(), options.walksHidden()),
       inFlight_(window_)
 {
     for (unsigned i = 0; i < threads_; ++i)
@@ -168,9 +175,11 @@ GrepOutcome GrepRun::run()
     OrderedScan({threads_, window_})
         .run([this](std::size_t index) { return admit(index); },
             [this](unsigned worker, const OrderedScan::File& file, HitSink& sink) { scanFile(worker, file, sink); },
-            // The hits handed on are the printed text and the messages.
-            [](const OrderedScan::File&, const Hit& text, OrderedScan::Hits& hits) {
-                (text.lineNumber == kPrinted ? hits.lines : hits.locations).append(text.line);
+            [this](const OrderedScan::File& file, const Hit& hit, OrderedScan::Hits& hits) {
+                if (hit.lineNumber > 0)
+                    printer_.hit(hits.lines, file.name, hit);
+                else
+                    (hit.lineNumber == kPrinted ? hits.lines : hits.locations).append(hit.line);
                 hits.endHit();
             },
             *this);
@@ -180,6 +189,9 @@ GrepOutcome GrepRun::run()
     printer_.summary(summary, tally);
     if (!summary.empty())
         streams_.out(summary);
+    // Whatever the output, the person sees that something was left out.
+    if (leaveOut_ && leaveOut_->count().any())
+        streams_.err("merivand-grep: " + leftOutLine(leaveOut_->count()) + "\n");
     return {found_, failed_};
 }
 
@@ -261,16 +273,41 @@ void GrepRun::searchOpenFile(Worker& worker, int fd, const std::string& path, Hi
     }
 }
 
+// `text` as a pattern that matches it literally.
+std::string literalPattern(std::string_view text)
+{
+    static constexpr std::string_view kSpecial = "\\^$.|?*+()[]{}";
+    std::string pattern;
+    for (const char c : text) {
+        if (kSpecial.find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+// A plain string that the literal search does not take (an empty one,
+// which every line holds, or one longer than the 255 bytes it compares) is
+// searched as the pattern that matches it.
+GrepOptions searchedAs(GrepOptions options)
+{
+    if (options.fixedString && (options.pattern.empty() || options.pattern.size() > kLineMax)) {
+        options.pattern = literalPattern(options.pattern);
+        options.fixedString = false;
+    }
+    return options;
+}
+
 } // namespace
 
 GrepOutcome searchFiles(const GrepOptions& options, const HitPrinter& printer, GrepStreams& streams,
     OutputIdentity output)
 {
-    SearchRules rules = grepRules(options);
+    const GrepOptions searched = searchedAs(options);
     // An invalid pattern is reported before anything is searched.
-    if (rules.regex)
-        PatternMatcher(options.pattern, !options.ignoreCase, options.wholeWord, TextEncoding::Utf8);
-    return GrepRun(options, printer, streams, output).run();
+    if (!searched.fixedString)
+        PatternMatcher(searched.pattern, !searched.ignoreCase, searched.wholeWord, TextEncoding::Utf8);
+    return GrepRun(searched, printer, streams, output).run();
 }
 
 } // namespace merivand

@@ -64,8 +64,9 @@ std::optional<std::vector<std::string>> readNames(int fd)
 
 } // namespace
 
-GrepWalk::GrepWalk(std::vector<std::string> paths, bool followLinks)
-    : paths_(std::move(paths)), followLinks_(followLinks), printedBare_(paths_.empty())
+GrepWalk::GrepWalk(std::vector<std::string> paths, bool followLinks, WalkFilter* filter, bool hidden)
+    : paths_(std::move(paths)), followLinks_(followLinks), filter_(filter), hidden_(hidden),
+      printedBare_(paths_.empty())
 {
     if (printedBare_)
         paths_.push_back(".");
@@ -92,6 +93,8 @@ std::optional<GrepWalk::File> GrepWalk::next()
         Level& level = levels_.back();
         if (level.next == level.names.size()) {
             levels_.pop_back();
+            if (filter_ && !levels_.empty())
+                filter_->returnTo(levels_.size() - 1);
             continue;
         }
         const std::string& name = level.names[level.next++];
@@ -121,6 +124,8 @@ std::optional<GrepWalk::File> GrepWalk::startPath(const std::string& path)
         return errorFile(path, errno);
     level.names = std::move(*names);
     levels_.push_back(std::move(level));
+    if (filter_)
+        filter_->enter(0, path, fd);
     return std::nullopt;
 }
 
@@ -128,6 +133,8 @@ std::optional<GrepWalk::File> GrepWalk::startPath(const std::string& path)
 // nothing (a directory entered, or what is passed over).
 std::optional<GrepWalk::File> GrepWalk::enter(Level& level, const std::string& name)
 {
+    if (!hidden_ && name.starts_with('.'))
+        return std::nullopt;
     const std::string path = level.prefix + name;
     const int fd = level.directory->fd();
     struct stat status {};
@@ -139,9 +146,12 @@ std::optional<GrepWalk::File> GrepWalk::enter(Level& level, const std::string& n
         if (::fstatat(fd, name.c_str(), &status, 0) != 0)
             return errorFile(path, errno);
     }
-    if (S_ISREG(status.st_mode))
+    if (S_ISREG(status.st_mode)) {
+        if (filter_ && !filter_->keepsFile(name))
+            return std::nullopt;
         return File{path, level.directory, name, {}};
-    if (!S_ISDIR(status.st_mode))
+    }
+    if (!S_ISDIR(status.st_mode) || (filter_ && !filter_->keepsFolder(name)))
         return std::nullopt;
     if (isBeingWalked(status.st_dev, status.st_ino)) {
         File loop = errorFile(path, 0, "warning: recursive directory loop");
@@ -161,6 +171,8 @@ std::optional<GrepWalk::File> GrepWalk::enter(Level& level, const std::string& n
     if (!names)
         return errorFile(path, errno);
     levels_.push_back(Level{std::move(directory), path + "/", status.st_dev, status.st_ino, std::move(*names), 0});
+    if (filter_)
+        filter_->enter(levels_.size() - 1, path, sub);
     return std::nullopt;
 }
 

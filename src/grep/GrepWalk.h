@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WalkFilter.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -53,7 +55,11 @@ public:
         bool warning = false;
     };
 
-    GrepWalk(std::vector<std::string> paths, bool followLinks);
+    // A `filter` (held, not owned) leaves out what it will of the names
+    // below each PATH (platform/WalkFilter.h; a PATH itself is always
+    // searched); without `hidden`, names beginning with "." below a PATH
+    // are left out.
+    GrepWalk(std::vector<std::string> paths, bool followLinks, WalkFilter* filter = nullptr, bool hidden = true);
     ~GrepWalk();
 
     // The next file (or error), or nothing once every PATH is done.
@@ -72,6 +78,8 @@ private:
     std::vector<std::string> paths_;
     std::size_t nextPath_ = 0;
     bool followLinks_;
+    WalkFilter* filter_;
+    bool hidden_;
     bool printedBare_; // no PATH given: paths below "." without "./"
     std::vector<Level> levels_;
 };

@@ -159,7 +159,12 @@ class ListableNames {
 public:
     // Whether ASCII names have the very same bytes in the program is asked
     // once: the code page may change between readings, not within one.
-    ListableNames() : asciiKept_(fromHostName(allAscii()) == allAscii()) {}
+    // With `hidden`, names beginning with "." are listed too (never "." and
+    // "..").
+    explicit ListableNames(bool hidden = false)
+        : asciiKept_(fromHostName(allAscii()) == allAscii()), hidden_(hidden)
+    {
+    }
 
     // The program form of the entry's name, or nothing for a hidden name,
     // one without an exact form in the code page, or one too long for a
@@ -170,7 +175,7 @@ public:
     std::optional<std::string_view> of(const dirent64& entry)
     {
         const char* host = entry.d_name;
-        if (host[0] == '.')
+        if (host[0] == '.' && (!hidden_ || host[1] == '\0' || (host[1] == '.' && host[2] == '\0')))
             return std::nullopt;
         const std::string_view name(host, std::strlen(host));
         if (asciiKept_ && isPlainAscii(name)) {
@@ -200,6 +205,7 @@ private:
     }
 
     bool asciiKept_;
+    bool hidden_;
     std::string converted_;
 };
 
@@ -245,7 +251,7 @@ bool isWalkedSubdirectory(int directoryFd, const dirent64& entry, dev_t device)
 // The subdirectories a walk enters below the directory held open as
 // `directoryFd` and, when a mask is given, its file listing, both from one
 // pass over the directory.
-std::optional<WalkedDirectory> readWalked(int directoryFd, dev_t device, const DosMask* mask)
+std::optional<WalkedDirectory> readWalked(int directoryFd, dev_t device, const DosMask* mask, bool hidden)
 {
     DirectoryReader reader(directoryFd);
     // Listing alone is not enough: the files of a directory that cannot be
@@ -253,7 +259,7 @@ std::optional<WalkedDirectory> readWalked(int directoryFd, dev_t device, const D
     if (!reader.isOpen() || ::faccessat(reader.fd(), ".", X_OK, AT_EACCESS) != 0)
         return std::nullopt;
     WalkedDirectory walked;
-    ListableNames listable;
+    ListableNames listable(hidden);
     SortedNames files;
     if (mask)
         reserveForNames(reader.fd(), files);
@@ -330,18 +336,41 @@ std::optional<dev_t> deviceOf(std::string_view directory)
     return status.st_dev;
 }
 
-std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(const OpenDirectory& directory, dev_t device)
+std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(const OpenDirectory& directory, dev_t device,
+                                                                    bool hidden)
 {
-    std::optional<WalkedDirectory> walked = readWalked(directory.fd(), device, nullptr);
+    std::optional<WalkedDirectory> walked = readWalked(directory.fd(), device, nullptr, hidden);
     if (!walked)
         return std::nullopt;
     return std::move(walked->subdirectories);
 }
 
-std::optional<WalkedDirectory> readWalkedDirectory(const OpenDirectory& directory, std::string_view mask, dev_t device)
+std::optional<WalkedDirectory> readWalkedDirectory(const OpenDirectory& directory, std::string_view mask, dev_t device,
+                                                   bool hidden)
 {
     const DosMask dosMask(mask);
-    return readWalked(directory.fd(), device, &dosMask);
+    return readWalked(directory.fd(), device, &dosMask, hidden);
+}
+
+std::vector<ShortString> readHiddenFileNames(const OpenDirectory& directory, std::string_view mask)
+{
+    const DosMask dosMask(mask);
+    // Read through a descriptor of its own: the directory's may stand at
+    // the end of an earlier reading.
+    const int fd = ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::optional<WalkedDirectory> walked;
+    if (fd >= 0) {
+        walked = readWalked(fd, 0, &dosMask, true);
+        ::close(fd);
+    }
+    std::vector<ShortString> names;
+    if (walked) {
+        for (ShortString& name : walked->files.names) {
+            if (name.view().starts_with('.'))
+                names.push_back(std::move(name));
+        }
+    }
+    return names;
 }
 
 } // namespace merivand

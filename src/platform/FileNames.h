@@ -50,7 +50,9 @@ std::optional<dev_t> deviceOf(std::string_view directory);
 // enters: real directories on the file system `device`, sorted as above;
 // links to directories, hidden names and names without a form in the code
 // page left out.  Nothing when the directory cannot be listed or searched.
-std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(const OpenDirectory& directory, dev_t device);
+// With `hidden`, hidden names are walked too.
+std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(const OpenDirectory& directory, dev_t device,
+                                                                    bool hidden = false);
 
 // What one reading of a directory that a walk enters gave.
 struct WalkedDirectory {
@@ -62,7 +64,14 @@ struct WalkedDirectory {
 // subdirectory names a walk on the file system `device` enters below it,
 // read in one pass through the open directory: each exactly as listFiles
 // and readWalkedSubdirectoryNames give it.  Nothing when the directory
-// cannot be listed or searched.
-std::optional<WalkedDirectory> readWalkedDirectory(const OpenDirectory& directory, std::string_view mask, dev_t device);
+// cannot be listed or searched.  With `hidden`, hidden names are listed
+// and walked too.
+std::optional<WalkedDirectory> readWalkedDirectory(const OpenDirectory& directory, std::string_view mask, dev_t device,
+                                                   bool hidden = false);
+
+// The hidden names alone that readWalkedDirectory lists with `hidden` for
+// the open `directory` and `mask`, sorted as above (none when it cannot be
+// listed or searched): what a search of hidden files adds to a file list.
+std::vector<ShortString> readHiddenFileNames(const OpenDirectory& directory, std::string_view mask);
 
 } // namespace merivand

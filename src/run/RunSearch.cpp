@@ -1,11 +1,14 @@
 #include "run/RunSearch.h"
 
+#include "exclude/LeaveOut.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "run/RunScope.h"
 #include "scan/PatternSearch.h"
 
 #include <algorithm>
+#include <memory>
+#include <system_error>
 #include <thread>
 
 namespace merivand {
@@ -23,10 +26,23 @@ void checkBeforeTheRun(const SearchRequest& request, const TreeFiles& files)
         throwInOutError(files.listingError(), toHostName(request.directory).value_or(std::string()));
 }
 
+// Whether the host makes a thread now: where it makes none (memory or its
+// task limit run out), the files are scanned on the calling thread.
+bool aThreadCanBeMade()
+{
+    try {
+        std::thread([] {}).join();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 SearchOutcome::End scanTheFiles(RunScope& run)
 {
     checkBeforeTheRun(run.request, run.files);
-    const bool completed = run.request.threads <= 1 ? scanFilesInTurn(run) : scanFilesOnThreads(run);
+    const bool onThreads = run.request.threads > 1 && aThreadCanBeMade();
+    const bool completed = onThreads ? scanFilesOnThreads(run) : scanFilesInTurn(run);
     return completed ? SearchOutcome::End::Completed : SearchOutcome::End::Stopped;
 }
 
@@ -43,7 +59,8 @@ SearchOutcome runSearch(const SearchRequest& request, SearchSink& sink, const St
     RunProgress& progress = request.progress ? *request.progress : ownProgress;
     SearchOutcome outcome;
     try {
-        TreeFiles files(request, progress);
+        const std::unique_ptr<LeaveOut> leaveOut = LeaveOut::forRules(request.rules.leaveOut);
+        TreeFiles files(request, progress, leaveOut.get());
         RunScope run{request, sink, stop, progress, files, {0}, 0, {}};
         try {
             outcome.end = scanTheFiles(run);
@@ -58,6 +75,8 @@ SearchOutcome runSearch(const SearchRequest& request, SearchSink& sink, const St
         outcome.skippedFiles = files.skippedFiles();
         outcome.firstSkippedFiles = files.firstSkippedFiles();
         outcome.binaryFiles = run.binaryFiles;
+        if (leaveOut)
+            outcome.leftOut = leaveOut->count();
     } catch (...) {
         outcome.end = SearchOutcome::End::Failed;
         outcome.error = std::current_exception();

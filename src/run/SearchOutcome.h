@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exclude/LeftOutCount.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -38,6 +40,8 @@ struct SearchOutcome {
     std::size_t skippedFiles = 0;
     std::vector<std::string> firstSkippedFiles;
     std::size_t binaryFiles = 0;
+    // What rules.leaveOut left out (exclude/LeaveOut.h).
+    LeftOutCount leftOut{};
 };
 
 } // namespace merivand

@@ -48,7 +48,7 @@ int changeAtPath(std::string_view path, const OpenDirectory* open)
 
 } // namespace
 
-TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress) : progress_(progress)
+TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress, WalkFilter* filter) : progress_(progress)
 {
     progress_.walksDirectories = request.rules.subfolders;
     passOverUnreadable_ = request.passOverUnreadable;
@@ -75,7 +75,30 @@ TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress) : prog
     }
     directory_ = chosen_;
     if (request.rules.subfolders)
-        walk_.emplace(request.directory, chosen_, request.mask);
+        walk_.emplace(request.directory, chosen_, request.mask, filter);
+    else if (filter)
+        filter->enter(0, request.directory, chosen_->fd());
+    if (filter)
+        siftChosen(request, *filter);
+}
+
+void TreeFiles::siftChosen(const SearchRequest& request, WalkFilter& filter)
+{
+    std::vector<ShortString> kept;
+    for (const ShortString& name : *names_) {
+        if (filter.keepsFile(name.view()))
+            kept.push_back(name);
+    }
+    if (filter.listsHidden()) {
+        for (ShortString& name : readHiddenFileNames(*chosen_, request.mask)) {
+            if (filter.keepsFile(name.view()))
+                kept.push_back(std::move(name));
+        }
+    }
+    progress_.filesListed += static_cast<std::int64_t>(kept.size()) - static_cast<std::int64_t>(names_->size());
+    listed_ = std::move(kept);
+    names_ = &listed_;
+    chosenCount_ = listed_.size();
 }
 
 void TreeFiles::listChosen(const SearchRequest& request)

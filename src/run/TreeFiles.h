@@ -3,6 +3,7 @@
 #include "platform/DirectoryWalk.h"
 #include "platform/HostFile.h"
 #include "platform/ShortString.h"
+#include "platform/WalkFilter.h"
 
 #include <atomic>
 #include <cstddef>
@@ -27,7 +28,11 @@ struct SearchRequest;
 // walked and the files listed as they are reached.
 class TreeFiles {
 public:
-    TreeFiles(const SearchRequest& request, RunProgress& progress);
+    // A `filter` (held, not owned) leaves out what it will of the chosen
+    // directory's files and of the walk (platform/WalkFilter.h); one that
+    // lists hidden names has the chosen directory's hidden files follow its
+    // others.
+    TreeFiles(const SearchRequest& request, RunProgress& progress, WalkFilter* filter = nullptr);
 
     // Directories walked without a file between two questions to `goOn`.
     static constexpr std::size_t kDirectoriesBetweenQuestions = 64;
@@ -84,6 +89,8 @@ public:
 
 private:
     void listChosen(const SearchRequest& request);
+    // Keeps of the chosen directory's files those the filter keeps.
+    void siftChosen(const SearchRequest& request, WalkFilter& filter);
 
     RunProgress& progress_;
     std::size_t chosenCount_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/CharacterBytes.h"
 #include "scan/PlainUtf16.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -167,6 +168,34 @@ Reading readEucJp(std::string_view bytes, bool wholeFile)
     return reading;
 }
 
+// A file this short (its bytes from the first high one on) that is valid
+// in several encodings is told by the characters each reading gives.
+constexpr std::size_t kShortFile = 32;
+
+// A character that a UTF-8 reading of a short Japanese file gives by
+// chance rather than by intent: C1 controls (U+0080-U+009F), the Latin
+// letters beyond Latin-1, the IPA and the combining marks (U+0100-U+036F),
+// the Coptic letters of the Greek block (U+03E2-U+03FF), and the scripts
+// from Armenian to NKo (U+0530-U+07FF): two-byte sequences that are kanji
+// of EUC-JP (物, CA AA, is U+02AA).  The Latin-1 letters and signs (é, ¥,
+// £), Greek and Cyrillic are not rare: a short file of them stays UTF-8.
+bool isRareUtf8Character(unsigned code)
+{
+    return (code >= 0x80 && code <= 0x9F) || (code >= 0x100 && code <= 0x36F) || (code >= 0x3E2 && code <= 0x3FF)
+        || (code >= 0x530 && code <= 0x7FF);
+}
+
+bool holdsRareUtf8Character(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = std::max<std::size_t>(wellFormedUtf8Length(bytes.substr(i)), 1);
+        if (length == 2 && isRareUtf8Character((byteAt(bytes, i) & 0x1Fu) << 6 | (byteAt(bytes, i + 1) & 0x3Fu)))
+            return true;
+        i += length;
+    }
+    return false;
+}
+
 FileEncoding shiftJisOrEucJp(std::string_view bytes, bool wholeFile)
 {
     const Reading shiftJis = readShiftJis(bytes, wholeFile);
@@ -199,8 +228,14 @@ Detection detectEncoding(std::string_view start, bool wholeFile)
         return {FileEncoding::AsIs, 0};
     // Only the bytes from the first high one on can tell encodings apart.
     const std::string_view rest = start.substr(high);
-    if (isUtf8(rest, wholeFile))
+    if (isUtf8(rest, wholeFile)) {
+        // A short file that reads as rare characters in UTF-8 and as Japanese
+        // in Shift JIS or EUC-JP is taken for the Japanese.
+        if (wholeFile && rest.size() <= kShortFile && holdsRareUtf8Character(rest))
+            if (const FileEncoding japanese = shiftJisOrEucJp(rest, wholeFile); japanese != FileEncoding::AsIs)
+                return {japanese, 0};
         return {FileEncoding::Utf8, 0};
+    }
     return {shiftJisOrEucJp(rest, wholeFile), 0};
 }
 

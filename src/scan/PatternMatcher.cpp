@@ -2,6 +2,7 @@
 
 #include "platform/CharacterBytes.h"
 #include "platform/CodePage.h"
+#include "scan/PatternErrorText.h"
 #include "scan/PatternSteps.h"
 #include "scan/WordKind.h"
 
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace merivand {
@@ -152,47 +155,34 @@ bool isEndOfPatternError(int error)
     }
 }
 
-// What is wrong, for the errors a person makes most.
-std::string whatIsWrong(const Compiled& failed)
+// The characters of `pattern` up to `at` (a byte of it).
+std::size_t charactersUpTo(std::string_view pattern, std::size_t at, TextEncoding encoding)
 {
-    switch (failed.error) {
-    case ONIGERR_UNMATCHED_CLOSE_PARENTHESIS:
-        return programText("対応する ( のない ) があります");
-    case ONIGERR_END_PATTERN_WITH_UNMATCHED_PARENTHESIS:
-    case ONIGERR_END_PATTERN_IN_GROUP:
-        return programText("( が ) で閉じられていません");
-    case ONIGERR_PREMATURE_END_OF_CHAR_CLASS:
-    case ONIGERR_END_PATTERN_AT_LEFT_BRACKET:
-        return programText("[ が ] で閉じられていません");
-    case ONIGERR_END_PATTERN_AT_ESCAPE:
-        return programText("\\ の後に文字がありません");
-    case ONIGERR_TARGET_OF_REPEAT_OPERATOR_NOT_SPECIFIED:
-    case ONIGERR_TARGET_OF_REPEAT_OPERATOR_INVALID:
-        return programText("繰り返す対象がありません");
-    case ONIGERR_EMPTY_RANGE_IN_CHAR_CLASS:
-        return programText("文字の範囲の始めが終わりより後にあります");
-    case ONIGERR_UPPER_SMALLER_THAN_LOWER_IN_REPEAT_RANGE:
-        return programText("繰り返しの回数の上限が下限より小さくなっています");
-    case ONIGERR_TOO_BIG_NUMBER_FOR_REPEAT_RANGE:
-        return programText("繰り返しの回数が大きすぎます");
-    case ONIGERR_INVALID_BACKREF:
-    case ONIGERR_TOO_BIG_BACKREF_NUMBER:
-    case ONIGERR_UNDEFINED_GROUP_REFERENCE:
-        return programText("ないグループを参照しています");
-    default:
-        break;
-    }
-    OnigUChar text[ONIG_MAX_ERROR_MESSAGE_LEN];
-    onig_error_code_to_str(text, failed.error, &failed.info);
-    return reinterpret_cast<const char*>(text);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < at; i += characterLength(pattern.substr(i), encoding))
+        ++characters;
+    return characters;
 }
 
-// Where the pattern goes wrong: the first character whose pattern up to it
-// raises the same error, unless the error is one of an unfinished pattern,
-// which lies at its end.  The number of characters up to that one, or 0.
+// The name the engine gives with an error (of a group, a property), where
+// it lies in `pattern`: the bytes from its start to its end, or nothing.
+std::optional<std::pair<std::size_t, std::size_t>> namedPart(std::string_view pattern, const OnigErrorInfo& info)
+{
+    const auto* begin = engineBytes(pattern);
+    if (!info.par || info.par < begin || info.par_end > begin + pattern.size() || info.par_end <= info.par)
+        return std::nullopt;
+    return std::pair{static_cast<std::size_t>(info.par - begin), static_cast<std::size_t>(info.par_end - begin)};
+}
+
+// Where the pattern goes wrong: at the end of the name the error names;
+// else the first character whose pattern up to it raises the same error,
+// unless the error is one of an unfinished pattern, which lies at its end.
+// The number of characters up to that one, or 0.
 std::size_t whereItGoesWrong(std::string_view pattern, const Compiled& failed, OnigOptionType options,
     TextEncoding encoding)
 {
+    if (const auto named = namedPart(pattern, failed.info))
+        return charactersUpTo(pattern, named->second, encoding) + 1;
     if (isEndOfPatternError(failed.error))
         return 0;
     std::size_t characters = 0;
@@ -208,6 +198,7 @@ std::size_t whereItGoesWrong(std::string_view pattern, const Compiled& failed, O
     return 0;
 }
 
+// `failed` from compiling `pattern` itself, or a pattern built around it.
 [[noreturn]] void throwPatternError(std::string_view pattern, const Compiled& failed, OnigOptionType options,
     TextEncoding encoding)
 {
@@ -216,7 +207,11 @@ std::size_t whereItGoesWrong(std::string_view pattern, const Compiled& failed, O
         message += programText("（") + std::to_string(at) + programText(" 文字目）");
     else
         message += programText("（終わり）");
-    throw PatternError(message + programText(": ") + whatIsWrong(failed));
+    // A name the engine gives is shown only where it lies in the pattern typed.
+    OnigErrorInfo info = failed.info;
+    if (!namedPart(pattern, info))
+        info.par = info.par_end = nullptr;
+    throw PatternError(message + programText(": ") + patternErrorText(failed.error, info));
 }
 
 KindEncoding kindEncoding(TextEncoding encoding)

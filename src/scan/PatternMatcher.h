@@ -36,17 +36,30 @@ private:
 // The search string as a regular expression, in the syntax of Perl and grep
 // -E: classes, repetition, anchors ^ and $ at the ends of the line (of the
 // part the scan hands over: without WholeLine, its first 255 bytes),
-// alternation, groups, \b, \w and the rest of Perl's escapes.  `.` and a
-// class match one whole character of the encoding, `.` any character of the
-// line (a line the program's own rules cut at CR may hold an LF).  In
-// case-insensitive mode ASCII letters are folded, as for a plain search
-// string, and no other character.  \w and \b take the engine's word
-// characters (letters and digits of every script); with `wholeWord` a
-// match must also stand between word boundaries as WholeWord.h defines
-// them, the shortest or longest match at a place as fits.
+// alternation, groups and named groups (?<name>...), \b, \w and the rest of
+// Perl's escapes.  `.` and a class match one whole character of the
+// encoding, `.` any character of the line (a line the program's own rules
+// cut at CR may hold an LF).
+//
+// Characters are those of a plain search and of the whole-character rule
+// (CharacterBoundary.h): in UTF-8 a byte that is part of no well-formed
+// sequence is one character of its own, which `.`, a negated class and \W
+// match and nothing else but \xFF; in Shift JIS a lead byte takes the next
+// byte with it, whatever that byte is, and a lead byte at the end of the
+// line is one character.
+//
+// Letter case is folded for ASCII letters only, in case-insensitive mode and
+// under an inline (?i) alike; \w, \d, \s, \b and the POSIX classes
+// ([[:alpha:]], \p{Alpha}) are ASCII only too, as grep -E has them in the C
+// locale.  With `wholeWord` a match must also stand at word edges as
+// WholeWord.h defines them (runs of one kind of character), the shortest or
+// longest match at a place as fits.
 //
 // The work of one find is bounded: a pattern that backtracks without end
-// throws PatternWorkExceeded instead of holding the run.
+// throws PatternWorkExceeded instead of holding the run.  Counted
+// repetitions count for the characters one try steps through (a{1000}: a
+// thousand), and a pattern whose counts multiply past what a line could
+// take within the bound (((a{999}){999}){999}) is refused as invalid.
 class PatternMatcher final : public LineMatcher {
 public:
     // `pattern` in `encoding`; throws PatternError for an invalid one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exclude/LeaveOutRules.h"
 #include "scan/Encoding.h"
 
 namespace merivand {
@@ -43,6 +44,9 @@ struct SearchRules {
     // A hit begins and ends at a word boundary (WholeWord.h), for a plain
     // search string and for a pattern.
     bool wholeWord = false;
+    // What is left out of the tree: names, ignore files, hidden names,
+    // size and date (exclude/LeaveOut.h); none of it by default.
+    LeaveOutRules leaveOut{};
 
     bool operator==(const SearchRules&) const = default;
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "exclude/LeftOutCount.h"
 #include "platform/ShortString.h"
 #include "run/RunSearch.h"
+#include "run/SearchProgress.h"
 #include "scan/SearchRules.h"
 #include "search/SearchProgress.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,9 @@ struct SearchRunInputs {
     // Told once, after the work files are closed, how many files were passed
     // over as binary (rules.skipBinary; only when there were any).
     std::function<void(std::size_t files)> reportBinary{};
+    // Told once, after the work files are closed, what rules.leaveOut left
+    // out (only when it left out anything).
+    std::function<void(const LeftOutCount& count)> reportLeftOut{};
     // The bytes of comboText before it was cut, where the caller knows them:
     // a pattern longer than 255 bytes is refused, not cut.
     std::size_t typedBytes = 0;
@@ -87,6 +93,11 @@ enum class SearchRunResult {
 // rules become the rules of the list (ProgramState::listRules) once the
 // work files are truncated.
 //
+// With rules.leaveOut, what it leaves out of the list's entries and of the
+// tree is passed over and counted (exclude/LeaveOut.h, reportLeftOut); a
+// MaxFileSize or date it cannot read throws LeaveOutError before any work
+// file is touched.
+//
 // With rules.detectEncoding each file is read in its own encoding and its
 // hit lines are written in the program's code page; with rules.skipBinary
 // a file that looks binary is passed over and counted (reportBinary).  See
@@ -121,5 +132,43 @@ enum class SearchRunResult {
 // The observer is asked on the calling thread, before each file's hits are
 // written and while they are awaited.
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs);
+
+class WindowSink;
+
+// The same run in three steps, for a window that searches the files on a
+// thread of its own: the steps before the files are searched and after
+// them on the window's thread, the search itself on the other.  runSearch
+// is these three on one thread, its observer asked at each of the run's
+// checkpoints.  While search() goes on, nothing but search() touches the
+// inputs, the file list and the work files.
+class SearchRunSteps {
+public:
+    // Everything up to the search of the files: the empty test, the checks,
+    // the work files opened (throws as runSearch does).
+    SearchRunSteps(ProgramState& state, SearchRunInputs& inputs);
+    ~SearchRunSteps();
+    SearchRunSteps(const SearchRunSteps&) = delete;
+    SearchRunSteps& operator=(const SearchRunSteps&) = delete;
+
+    // The run ends here (EmptySearchString): nothing else is done.
+    bool emptySearchString() const { return searchString_.empty(); }
+    // The files searched, on any one thread, to their end or `stop`.
+    SearchOutcome search(const StopToken& stop);
+    // Where search() publishes how far it has come, for any thread to read.
+    const RunProgress& progress() const { return progress_; }
+    // The steps after it: Edit1, the selection and the file index on the
+    // file where it ended, the work files flushed and closed (or, for a
+    // failed run, its error thrown, the work files left as they are), and
+    // what was passed over reported.
+    SearchRunResult finish(const SearchOutcome& outcome);
+
+private:
+    ProgramState& state_;
+    SearchRunInputs& inputs_;
+    ShortString searchString_;
+    RunProgress progress_;
+    SearchRequest request_;
+    std::unique_ptr<WindowSink> sink_;
+};
 
 } // namespace merivand

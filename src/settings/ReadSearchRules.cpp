@@ -4,6 +4,18 @@
 
 namespace merivand {
 
+LeaveOutRules readLeaveOutRules(const TIniFile& settings)
+{
+    LeaveOutRules rules;
+    rules.exclude = settings.readWholeString("Search", "Exclude", "");
+    rules.ignoreFiles = settings.readBool("Search", "IgnoreFiles", false);
+    rules.hidden = settings.readBool("Search", "Hidden", false);
+    rules.maxFileSize = settings.readString("Search", "MaxFileSize", "").bytes();
+    rules.modifiedAfter = settings.readString("Search", "ModifiedAfter", "").bytes();
+    rules.modifiedBefore = settings.readString("Search", "ModifiedBefore", "").bytes();
+    return rules;
+}
+
 SearchRules readSearchRules(const TIniFile& settings)
 {
     return SearchRules{
@@ -15,6 +27,7 @@ SearchRules readSearchRules(const TIniFile& settings)
         .skipBinary = settings.readBool("Search", "SkipBinary", false),
         .regex = settings.readBool("Search", "Regex", false),
         .wholeWord = settings.readBool("Search", "WholeWord", false),
+        .leaveOut = readLeaveOutRules(settings),
     };
 }
 

@@ -24,14 +24,20 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), hostF
 
 ShortString TIniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
+    return ShortString(readWholeString(section, key, defaultValue));
+}
+
+std::string TIniFile::readWholeString(std::string_view section, std::string_view key,
+                                      std::string_view defaultValue) const
+{
     if (!hostFileName_)
-        return ShortString(defaultValue);
+        return std::string(defaultValue);
     const std::optional<std::string> value = readProfileString(*hostFileName_, cutName(section), cutName(key));
     if (!value)
-        return ShortString(defaultValue);
+        return std::string(defaultValue);
     // The value is a text of the program: it ends at a NUL byte, should the
     // file hold one.
-    return ShortString(std::string_view(*value).substr(0, value->find('\0')));
+    return value->substr(0, value->find('\0'));
 }
 
 std::int32_t TIniFile::readInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const

@@ -30,6 +30,9 @@ public:
     // gives the default; an empty value gives the empty text; values cut at
     // 255 bytes.
     ShortString readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    // The same, not cut: for the program's own keys whose value is a list
+    // (a list cut at 255 bytes would end in a piece of a pattern).
+    std::string readWholeString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // The text read with "" as default; "0x"/"0X" in front becomes "$"; then
     // the string-to-integer conversion; any failure gives the default.
     std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;

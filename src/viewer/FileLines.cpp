@@ -1,6 +1,7 @@
 #include "viewer/FileLines.h"
 
 #include "platform/Errors.h"
+#include "platform/StartThread.h"
 #include "scan/TextRules.h"
 #include "viewer/DecodedLines.h"
 #include "viewer/ViewerLoad.h"
@@ -180,7 +181,7 @@ bool FileLines::readsAs(const HostFile& file, const SearchRules& rules) const
 
 void FileLines::start()
 {
-    finder_ = std::thread([this] { findLines(); });
+    finder_ = startThread([this] { findLines(); });
 }
 
 std::uint64_t FileLines::keepMax() const

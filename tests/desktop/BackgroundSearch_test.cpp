@@ -27,7 +27,7 @@ BackgroundSearch::Taken takeAll(BackgroundSearch& search)
             all.finished = true;
             all.failure = taken.failure;
             all.searched = taken.searched;
-            all.binary = taken.binary;
+            all.passedOver = taken.passedOver;
             return all;
         }
         std::this_thread::yield();
@@ -43,14 +43,14 @@ TEST(BackgroundSearch, HitsComeInTheOrderFoundOnAnotherThread)
         for (int line = 1; line <= 1000; ++line)
             found.hit(hitAt(line));
         found.searching(1, "/d/a");
-        found.passedOver(0, 2);
+        found.passedOver({.unreadable = 0, .binary = 2, .firstUnreadable = {}});
     });
     const BackgroundSearch::Taken all = takeAll(search);
     ASSERT_EQ(all.hits.size(), 1000u);
     for (int line = 1; line <= 1000; ++line)
         ASSERT_EQ(all.hits[static_cast<std::size_t>(line - 1)].line, line);
     EXPECT_EQ(all.searched, 1u);
-    EXPECT_EQ(all.binary, 2u);
+    EXPECT_EQ(all.passedOver.binary, 2u);
     EXPECT_FALSE(all.failure);
     EXPECT_NE(worker, caller);
 }

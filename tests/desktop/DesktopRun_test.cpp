@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include "support/CodePageScope.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,10 @@ namespace {
 
 struct Gathered : FoundHits {
     std::vector<ListedHit> hits;
-    std::size_t unreadable = 0, binary = 0;
+    PassedOver passed;
     void hit(ListedHit hit) override { hits.push_back(std::move(hit)); }
     void searching(std::size_t, const std::string&) override {}
-    void passedOver(std::size_t u, std::size_t b) override
-    {
-        unreadable = u;
-        binary = b;
-    }
+    void passedOver(const PassedOver& p) override { passed = p; }
 };
 
 Gathered runOver(const DesktopRequest& request)
@@ -94,22 +91,44 @@ TEST(DesktopRun, APatternsHitsCarryEveryMatchAsTheScanFoundIt)
     EXPECT_EQ(found.hits[0].spans, (std::vector<ListedHit::Span>{{3, 6}, {8, 10}}));
 }
 
-TEST(DesktopRun, PassesOverWhatItCannotReadAndBinaryFiles)
+TEST(DesktopRun, PassesOverWhatItCannotReadAndBinaryFilesNamingTheUnreadable)
 {
     test::TempDir tmp;
-    test::writeFile(tmp.file("a.txt"), "find\r");
-    test::writeFile(tmp.file("b.bin"), std::string("find\0\r", 6));
-    test::writeFile(tmp.file("c.txt"), "find\r");
-    ASSERT_EQ(::chmod(tmp.file("c.txt").c_str(), 0), 0);
-    const bool root = ::geteuid() == 0;
-    DesktopRequest request{.directory = tmp.path(), .searchText = "find", .matchCase = true, .mask = "*.*",
+    const std::string docs = tmp.file("docs");
+    ASSERT_EQ(::mkdir(docs.c_str(), 0700), 0);
+    test::writeFile(docs + "/a.txt", "find\r");
+    test::writeFile(docs + "/b.bin", std::string("find\0\r", 6));
+    test::writeFile(docs + "/c.txt", "find\r");
+    ASSERT_EQ(::chmod((docs + "/c.txt").c_str(), 0), 0);
+    test::giveToOrdinaryUser(docs);
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0711), 0); // the ordinary user passes through
+    ASSERT_EQ(::chmod((docs + "/a.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((docs + "/b.bin").c_str(), 0644), 0);
+    DesktopRequest request{.directory = docs, .searchText = "find", .matchCase = true, .mask = "*.*",
                            .exclusions = {}, .rules = {}};
     request.rules.skipBinary = true;
-    const Gathered found = runOver(request);
-    ASSERT_EQ(found.hits.size(), root ? 2u : 1u);
-    EXPECT_EQ(found.hits[0].file, "a.txt");
-    EXPECT_EQ(found.binary, 1u);
-    EXPECT_EQ(found.unreadable, root ? 0u : 1u);
+    request.rules.subfolders = true; // a file that cannot be read is passed over
+    // Each check is a bit of the child's answer.
+    const int answer = test::asOrdinaryUser([&] {
+        const Gathered found = runOver(request);
+        return (found.hits.size() == 1 && found.hits[0].file == "a.txt" ? 0 : 1) |
+               (found.passed.binary == 1 ? 0 : 2) | (found.passed.unreadable == 1 ? 0 : 4) |
+               (found.passed.firstUnreadable == std::vector<std::string>{docs + "/c.txt"} ? 0 : 8);
+    });
+    EXPECT_EQ(answer, 0);
+}
+
+TEST(DesktopRun, AStopEndsTheRunEarly)
+{
+    test::TempDir tmp;
+    for (int i = 0; i < 50; ++i)
+        test::writeFile(tmp.file("f" + std::to_string(i) + ".txt"), "find\r");
+    DesktopRequest request{.directory = tmp.path(), .searchText = "find", .matchCase = true, .mask = "*.*",
+                           .exclusions = {}, .rules = {}};
+    Gathered gathered;
+    const std::atomic<bool> stop = true;
+    desktopRun(request)(gathered, stop);
+    EXPECT_LT(gathered.hits.size(), 50u);
 }
 
 TEST(DesktopRun, AFolderThatCannotBeOpenedFails)

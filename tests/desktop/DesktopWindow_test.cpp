@@ -11,6 +11,7 @@
 #include "support/RecordingMessageBoxes.h"
 #include "support/SearchSettings.h"
 #include "support/TempDir.h"
+#include "platform/DetachedStart.h"
 #include "widgets/LineList.h"
 
 #include <QApplication>
@@ -20,7 +21,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 
@@ -85,7 +89,7 @@ protected:
 
 TEST_F(DesktopWindow, TypedKeysSearchWithReturnAndCtrlCCopiesTheFirstHit)
 {
-    test::writeFile(docs + "/A.TXT", "one\rtwo find\r");
+    test::writeFile(docs + "/A.TXT", "one\rtwo\tfind\r");
     test::writeFile(docs + "/B.TXT", "find me\r");
     open();
     EXPECT_TRUE(QApplication::focusWidget() == &searchBox() || QApplication::focusWidget() == searchBox().lineEdit());
@@ -98,10 +102,11 @@ TEST_F(DesktopWindow, TypedKeysSearchWithReturnAndCtrlCCopiesTheFirstHit)
     EXPECT_EQ(shown, 1) << "another window opened";
     // Ctrl+C with the focus still in the search box copies the first hit.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(docs + "/A.TXT:2:two find"));
-    // The match is marked in the text column.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(docs + "/A.TXT:2:two\tfind"));
+    // The match is marked in the text column, past the tab stop.
     const QModelIndex text = table().model()->index(0, HitTableModel::TextColumn);
-    EXPECT_EQ(text.data(HitTableModel::MarkedRangesRole).toList(), QVariantList{QPoint(4, 4)});
+    EXPECT_EQ(text.data().toString(), QStringLiteral("two     find"));
+    EXPECT_EQ(text.data(HitTableModel::MarkedRangesRole).toList(), QVariantList{QPoint(8, 4)});
 }
 
 TEST_F(DesktopWindow, SeveralSelectedHitsCopyAndF3WalksThem)
@@ -208,6 +213,111 @@ TEST_F(DesktopWindow, NothingFoundIsANoteInTheStatusBarNotABox)
     EXPECT_EQ(child<QLabel>(*window, "NoteLabel")->text(), QStringLiteral("見つかりませんでした"));
     EXPECT_TRUE(boxes.notes.empty());
     EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST_F(DesktopWindow, ContextLinesSetsTheLinesAboveTheHitInThePreview)
+{
+    std::string text;
+    for (int i = 1; i <= 200; ++i)
+        text += (i == 100 ? "the find" : "line " + std::to_string(i)) + "\r";
+    test::writeFile(docs + "/A.TXT", text);
+    for (const auto& [more, above] : {std::pair<std::string, int>{"", 3}, {"ContextLines=10\r\n", 10}}) {
+        SCOPED_TRACE(above);
+        test::writeFile(settingsFile, test::searchSettings(docs, work, "[View]\r\nDesktop=1\r\n" + more));
+        open();
+        EXPECT_EQ(child<QSpinBox>(*window, "ContextLines")->value(), above);
+        typeAndReturn("find");
+        LineList& preview = *child<LineList>(*window, "PreviewList");
+        QTRY_COMPARE(preview.selectedIndex(), 99);
+        EXPECT_EQ(preview.verticalScrollBar()->value(), 99 - above);
+    }
+}
+
+TEST_F(DesktopWindow, ReturnOnAHitOpensItInTheEditorWhenTheSettingsSaySo)
+{
+    test::writeFile(docs + "/A.TXT", "one\rthe find\r");
+    ASSERT_EQ(::mkdir(tmp.file("editor").c_str(), 0700), 0);
+    std::string settings = test::searchSettings(docs, work, "[View]\r\nDesktop=1\r\n[Error]\r\nEditorDir=" +
+                                                              tmp.file("editor") + "/\r\nEditorPGM=E\r\n"
+                                                              "MacroFileName=M\r\nStartParam=%EditFile% %LineNo%\r\n");
+    settings.replace(settings.find("EditorUse=0"), 11, "EditorUse=1");
+    test::writeFile(settingsFile, settings);
+    std::vector<StartRequest> started;
+    ScopedStarter recording([&](const StartRequest& request) { started.push_back(request); });
+    open();
+    typeAndReturn("find");
+    table().setFocus();
+    QTest::keyClick(&table(), Qt::Key_Return);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].arguments, (std::vector<std::string>{docs + "/A.TXT", "2"}));
+    EXPECT_EQ(test::readFile(work + "/POINTER.TXT"), docs + "/A.TXT,2\r\n");
+    EXPECT_TRUE(boxes.errors.empty());
+
+    // このフォルダを開く: the hit's folder in the file manager.
+    QTest::mouseClick(child<QPushButton>(*window, "OpenFolderButton"), Qt::LeftButton);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].program, "xdg-open");
+    EXPECT_EQ(started[1].arguments, std::vector<std::string>{docs});
+}
+
+TEST_F(DesktopWindow, WhatWasPassedOverIsANoteWithTheFilesNamedBehindItsLink)
+{
+    const bool root = ::geteuid() == 0; // reads every file
+    test::writeFile(docs + "/A.TXT", "find\r");
+    test::writeFile(docs + "/B.BIN", std::string("find\0\r", 6));
+    test::writeFile(docs + "/C.TXT", "find\r");
+    ASSERT_EQ(::chmod((docs + "/C.TXT").c_str(), 0), 0);
+    test::writeFile(settingsFile, test::searchSettings(docs, work, "[View]\r\nDesktop=1\r\n[Search]\r\n"
+                                                                  "Subfolders=1\r\nSkipBinary=1\r\n"));
+    open();
+    typeAndReturn("find");
+    QLabel& note = *child<QLabel>(*window, "NoteLabel");
+    const QString said = root ? QStringLiteral("バイナリ 1 個は検索しませんでした")
+                              : QStringLiteral("読めないもの 1 個・バイナリ 1 個は検索しませんでした");
+    EXPECT_TRUE(note.text().startsWith(said)) << note.text().toStdString();
+    EXPECT_TRUE(boxes.notes.empty()) << "a box before the list";
+    if (root)
+        return;
+    emit note.linkActivated("details");
+    ASSERT_EQ(boxes.notes.size(), 1u);
+    EXPECT_EQ(boxes.notes[0], said.toStdString() + "\n" + docs + "/C.TXT");
+}
+
+TEST_F(DesktopWindow, AFolderDroppedOnTheWindowIsTheFolderSearched)
+{
+    ASSERT_EQ(::mkdir(tmp.file("dropped").c_str(), 0700), 0);
+    test::writeFile(tmp.file("dropped") + "/D.TXT", "find dropped\r");
+    open();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(tmp.file("dropped")))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    EXPECT_EQ(child<QLineEdit>(*window, "FolderEdit")->text().toStdString(), tmp.file("dropped"));
+    searchBox().lineEdit()->setFocus();
+    typeAndReturn("find");
+    ASSERT_EQ(table().model()->rowCount(), 1);
+    EXPECT_EQ(window->hits().hits()[0].path, tmp.file("dropped") + "/D.TXT");
+}
+
+TEST_F(DesktopWindow, TabGoesThroughTheControlsInReadingOrder)
+{
+    open();
+    const std::vector<const char*> order = {"SearchBox", "SearchButton", "CaseBox", "RegexBox", "WordBox",
+                                            "MaskBox", "FolderEdit", "BrowseButton", "HitTable", "OpenButton",
+                                            "OpenFolderButton", "CopyButton", "ExportButton", "ContextLines",
+                                            "PreviewList"};
+    searchBox().setFocus();
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QWidget* named = window->findChild<QWidget*>(order[i]);
+        EXPECT_TRUE(focus == named || (named && named->isAncestorOf(focus))) << order[i] << " after " << order[i - 1]
+                                                                            << ", got " << focus->objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -19,6 +19,9 @@ TEST(HitTexts, WhatWasPassedOver)
     EXPECT_EQ(passedOverText(3, 0), "読めないもの 3 個は検索しませんでした");
     EXPECT_EQ(passedOverText(0, 1200), "バイナリ 1,200 個は検索しませんでした");
     EXPECT_EQ(passedOverText(3, 2), "読めないもの 3 個・バイナリ 2 個は検索しませんでした");
+    EXPECT_EQ(passedOverDetails({.unreadable = 0, .binary = 0, .firstUnreadable = {}}), "");
+    EXPECT_EQ(passedOverDetails({.unreadable = 3, .binary = 0, .firstUnreadable = {"/d/a", "/d/b"}}),
+              "読めないもの 3 個は検索しませんでした\n/d/a\n/d/b\n…");
 }
 
 const std::vector<ListedHit> kHits = {

@@ -52,7 +52,6 @@ TEST(KeptWindow, EveryChoiceReadsBackAsWritten)
                           .wholeWord = true,
                           .mask = "*.c;*.h",
                           .exclusions = "build/",
-                          .contextLines = 7,
                           .geometry = "01ab",
                           .splitter = "ff",
                           .header = "00"};
@@ -69,7 +68,7 @@ TEST(KeptWindow, NothingKeptOrGarbledGivesTheDefaults)
 {
     test::TempDir tmp;
     EXPECT_EQ(readKeptWindow(tmp.file("none")), KeptWindow{});
-    const KeptWindow garbled = readKeptWindowLines({"case=yes", "regex=2", "context=3x", "no equals", "other=1"});
+    const KeptWindow garbled = readKeptWindowLines({"case=yes", "regex=2", "no equals", "other=1"});
     EXPECT_EQ(garbled, KeptWindow{});
     // A link is never read.
     test::writeFile(tmp.file("real"), "search=x\n");

@@ -67,6 +67,19 @@ TEST(GrepBesideGrep, FindsGrepsLongLinesInUsrInclude)
     expectSameAsGrep("/usr/include", {"-F", "-i", "-w", "define"});
 }
 
+// A plain string longer than 255 bytes, and the empty one, which every line
+// holds.
+TEST(GrepBesideGrep, FindsLongAndEmptyPlainStrings)
+{
+    test::TempDir dir;
+    const std::string tail(300, 'x');
+    const std::string special = "a\\b [x] {1} $y ^z .q|(+*?)";
+    test::writeFile(dir.file("long.txt"), "a " + special + tail + "] b\n" + tail + "\nnone\n\n");
+    expectSameAsGrep(dir.path(), {"-F", special + tail + "]"});
+    expectSameAsGrep(dir.path(), {"-F", "-i", special + std::string(300, 'X') + "]"});
+    expectSameAsGrep(dir.path(), {"-F", ""});
+}
+
 // A small tree of links: as with grep -r, a link met inside a directory is
 // not followed (to a file or a directory), with -R it is, and a link named
 // on the command line is followed either way.

@@ -27,6 +27,8 @@ TEST(GrepExitStatus, IsZeroForAHitOneForNoneTwoForAnError)
         {{"beta", "missing.txt", "a.txt"}, 2, "merivand-grep: missing.txt: No such file or directory\n"},
         {{"be(ta", "a.txt"}, 2, "merivand-grep: "},
         {{"-F", "be(ta", "a.txt"}, 1, ""},
+        {{"-F", "", "a.txt"}, 0, ""},
+        {{"", "a.txt"}, 0, ""},
         {{"--frobnicate", "beta"}, 2, "merivand-grep: unknown option --frobnicate\n"},
         {{}, 2, "merivand-grep: no PATTERN given\n"},
     };

@@ -49,7 +49,7 @@ TEST_F(Install, PutsTheProgramAndItsFilesUnderThePrefix)
     EXPECT_EQ(test::readFile(tree.file("share/doc/merivand/merivand.INI")), example);
     EXPECT_EQ(test::readFile(tree.file("share/doc/merivand/README.md")), test::readFile(source + "/README.md"));
     for (const char* shot : {"main-window.png", "about-box.png", "result-list.png", "viewer.png",
-                             "result-list-desktop.png", "viewer-desktop.png"}) {
+                             "desktop-window.png", "desktop-encodings.png", "viewer-desktop.png"}) {
         SCOPED_TRACE(shot);
         EXPECT_FALSE(QImage(QString::fromStdString(tree.file("share/doc/merivand/docs/screenshots/") + shot)).isNull());
     }

@@ -1,11 +1,13 @@
 #include "scan/FileEncoding.h"
 
 #include "support/DebianSamples.h"
+#include "support/EncodedText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace merivand {
 namespace {
@@ -96,6 +98,63 @@ TEST(DetectEncoding, DecidesByMarkThenByTheBytes)
         EXPECT_STREQ(nameOf(detection.encoding), nameOf(c.expected));
         EXPECT_EQ(detection.byteOrderMark, c.mark);
     }
+}
+
+// The words of a UTF-8 text: its runs of characters that are not ASCII.
+std::vector<std::string> wordsOf(const std::string& text)
+{
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+            ++end;
+        words.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+// Files of one to three Japanese characters: where a file is valid in
+// several encodings, the reading that gives Japanese characters wins over
+// one that gives a rare Latin or IPA character (物, CA AA in EUC-JP, is
+// U+02AA in UTF-8).  Over the words of Vim's tutor cut to 1-3 characters.
+TEST(DetectEncoding, TellsShortFilesOfJapaneseWords)
+{
+    const std::string tutor = test::readFile(test::vimTutor("utf-8"));
+    if (tutor.empty())
+        GTEST_SKIP() << "vim-runtime's tutor is not installed";
+    for (const FileEncoding encoding : {FileEncoding::EucJp, FileEncoding::ShiftJis, FileEncoding::Utf8}) {
+        std::size_t files = 0, told = 0;
+        for (const std::string& word : wordsOf(tutor)) {
+            for (std::size_t length = 3, characters = 1; characters <= 3 && length <= word.size();
+                 ++characters, length += 3) {
+                const std::string bytes = test::encoded(word.substr(0, length), encoding);
+                if (bytes.find('?') != std::string::npos)
+                    continue; // no form there
+                ++files;
+                told += detectEncoding(bytes, true).encoding == encoding;
+            }
+        }
+        SCOPED_TRACE(nameOf(encoding));
+        // 98.8 % of the EUC-JP files were told right before.
+        EXPECT_GT(files, 1000u);
+        EXPECT_GE(told * 1000, files * 993) << told << " of " << files;
+    }
+}
+
+// A short file of Latin-1 letters and signs stays UTF-8; one character
+// that reads as IPA in UTF-8 is EUC-JP's kanji.
+TEST(DetectEncoding, ShortFilesOfLatinOneStayUtf8)
+{
+    EXPECT_EQ(detectEncoding("\xCA\xAA", true).encoding, FileEncoding::EucJp);      // 物
+    EXPECT_EQ(detectEncoding("\xCA\xAA\r\n", true).encoding, FileEncoding::EucJp);
+    EXPECT_EQ(detectEncoding("\xCA\xAA", false).encoding, FileEncoding::Utf8);      // the start of a longer file
+    for (const char* text : {"\xC2\xA5" "1000 yen\r\n", "caf\xC3\xA9", "Espa\xC3\xB1" "a", "\xC2\xA9 2027", "\xCE\xB1"})
+        EXPECT_EQ(detectEncoding(text, true).encoding, FileEncoding::Utf8) << text;
 }
 
 TEST(LooksBinary, ANulInTheStartOfAFileThatIsNotUtf16)

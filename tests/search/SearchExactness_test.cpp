@@ -319,6 +319,33 @@ TEST_F(SearchExactnessTest, ARunEndedByTheStepBoundWritesTheSameOnAnyNumberOfThr
     }
 }
 
+// Every error of a pattern is told in Japanese, with where it lies.
+TEST_F(SearchExactnessTest, PatternErrorsAreToldInJapaneseWithTheirPlace)
+{
+    const test::CodePageScope scope(CodePage::Utf8);
+    const struct {
+        std::string pattern, message;
+    } cases[] = {
+        {"(?<n>x)\\k<m>", "正規表現に誤りがあります（12 文字目）: グループ名 <m> がありません"},
+        {"(?<n>x)(?<n>y)\\g<n>", "正規表現に誤りがあります（19 文字目）: 二度使われたグループ名 <n> は呼び出せません"},
+        {"[[:alfa:]]", "正規表現に誤りがあります（9 文字目）: [: :] の中の名前が正しくありません"},
+        {"\\p{Kanjii}", "正規表現に誤りがあります（10 文字目）: 文字の種類 <Kanjii> はありません"},
+        {"(?<1x>a)", "正規表現に誤りがあります（6 文字目）: グループ名 <1x> は使えません"},
+        {"(?<=a|bc(?=d))", "正規表現に誤りがあります（14 文字目）: 後読みの中に使えないものがあります"},
+        {"(?Q)", "正規表現に誤りがあります（3 文字目）: (? の後が正しくありません"},
+        {"あ(", "正規表現に誤りがあります（終わり）: ( が ) で閉じられていません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        try {
+            run("x", c.pattern, {.regex = true}, false, 1);
+            ADD_FAILURE() << "no error";
+        } catch (const PatternError& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
+}
+
 // A pattern longer than 255 bytes is refused whole, before any work file
 // is touched; a plain string is cut as ever.
 TEST_F(SearchExactnessTest, APatternLongerThan255BytesIsRefused)

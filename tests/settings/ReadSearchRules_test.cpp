@@ -53,6 +53,29 @@ TEST(ReadSearchRules, EachKeyIsABooleanReadThatDefaultsToOff)
     }
 }
 
+TEST(ReadSearchRules, WhatIsLeftOutIsReadAsWritten)
+{
+    const std::string longList = std::string(300, 'x') + ";*.o";
+    struct Case {
+        std::string text;
+        LeaveOutRules expected;
+    };
+    const Case cases[] = {
+        {"[Search]\r\nExclude=*.o;build/\r\n", {.exclude = "*.o;build/"}},
+        // A long list is read whole: cut, it would end in a piece of a pattern.
+        {"[Search]\r\nExclude=" + longList + "\r\n", {.exclude = longList}},
+        {"[Search]\r\nIgnoreFiles=1\r\nHidden=1\r\n", {.ignoreFiles = true, .hidden = true}},
+        {"[Search]\r\nMaxFileSize=1K\r\n", {.maxFileSize = "1K"}},
+        {"[Search]\r\nModifiedAfter=2027-01-01\r\nModifiedBefore=2027-02-01 12:00\r\n",
+         {.modifiedAfter = "2027-01-01", .modifiedBefore = "2027-02-01 12:00"}},
+        {"[Default]\r\nExclude=*.o\r\nHidden=1\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(rulesFrom(c.text).leaveOut, c.expected);
+    }
+}
+
 const std::string kSourceDir = MERIVAND_SOURCE_DIR;
 
 TEST(ReadSearchRules, TheExampleSettingsFileHasEveryRuleOff)

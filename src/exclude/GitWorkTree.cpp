@@ -1,0 +1,133 @@
+#include "exclude/GitWorkTree.h"
+
+#include <git2.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace merivand {
+
+namespace {
+
+// libgit2 is set up for each look-up and shut down after it, so that it
+// reads the user's home and settings as they are at the search.
+class Libgit2 {
+public:
+    Libgit2() { git_libgit2_init(); }
+    ~Libgit2() { git_libgit2_shutdown(); }
+    Libgit2(const Libgit2&) = delete;
+    Libgit2& operator=(const Libgit2&) = delete;
+};
+
+struct RepositoryFree {
+    void operator()(git_repository* repository) const { git_repository_free(repository); }
+};
+struct ConfigFree {
+    void operator()(git_config* config) const { git_config_free(config); }
+};
+
+std::optional<std::string> resolved(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer))
+        return std::nullopt;
+    return std::string(buffer);
+}
+
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// Git's default for core.excludesFile: $XDG_CONFIG_HOME/git/ignore, or
+// $HOME/.config/git/ignore when that is unset or empty.
+std::string defaultExcludesFile()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg)
+        return std::string(xdg) + "/git/ignore";
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/.config/git/ignore" : std::string();
+}
+
+// Whether git leaves out the system's settings (GIT_CONFIG_NOSYSTEM, one
+// of git's words for true).
+bool withoutSystemSettings()
+{
+    const char* value = std::getenv("GIT_CONFIG_NOSYSTEM");
+    if (!value)
+        return false;
+    const std::string word = value;
+    return word == "1" || word == "true" || word == "yes" || word == "on";
+}
+
+// core.excludesFile of one level of the settings, if it sets it.
+std::optional<std::string> excludesFileAt(const git_config& settings, git_config_level_t level)
+{
+    git_config* opened = nullptr;
+    if (git_config_open_level(&opened, &settings, level) != 0)
+        return std::nullopt;
+    std::unique_ptr<git_config, ConfigFree> config(opened);
+    git_buf path = GIT_BUF_INIT;
+    if (git_config_get_path(&path, config.get(), "core.excludesFile") != 0)
+        return std::nullopt;
+    std::string file(path.ptr, path.size);
+    git_buf_dispose(&path);
+    return file;
+}
+
+// The first level that sets core.excludesFile decides, the repository's
+// own first; the system's counts unless git is told to leave it out.
+std::string excludesFileOf(git_repository& repository)
+{
+    git_config* snapshot = nullptr;
+    if (git_repository_config_snapshot(&snapshot, &repository) != 0)
+        return defaultExcludesFile();
+    std::unique_ptr<git_config, ConfigFree> config(snapshot);
+    const bool system = !withoutSystemSettings();
+    for (const git_config_level_t level : {GIT_CONFIG_LEVEL_APP, GIT_CONFIG_LEVEL_LOCAL, GIT_CONFIG_LEVEL_GLOBAL,
+                                           GIT_CONFIG_LEVEL_XDG, GIT_CONFIG_LEVEL_SYSTEM,
+                                           GIT_CONFIG_LEVEL_PROGRAMDATA}) {
+        if (!system && (level == GIT_CONFIG_LEVEL_SYSTEM || level == GIT_CONFIG_LEVEL_PROGRAMDATA))
+            continue;
+        if (std::optional<std::string> file = excludesFileAt(*config, level))
+            return *file;
+    }
+    return defaultExcludesFile();
+}
+
+} // namespace
+
+std::optional<GitWorkTree> findGitWorkTree(const std::string& hostDirectory)
+{
+    const std::optional<std::string> directory = resolved(hostDirectory);
+    if (!directory)
+        return std::nullopt;
+    Libgit2 library;
+    git_repository* opened = nullptr;
+    if (git_repository_open_ext(&opened, directory->c_str(), 0, nullptr) != 0)
+        return std::nullopt;
+    std::unique_ptr<git_repository, RepositoryFree> repository(opened);
+    const char* workdir = git_repository_workdir(repository.get());
+    const std::optional<std::string> root = workdir ? resolved(workdir) : std::nullopt;
+    if (!root)
+        return std::nullopt;
+    const std::string top = withoutTrailingSlash(*root);
+    const std::string prefix = top == "/" ? top : top + "/";
+    if (*directory != top && !directory->starts_with(prefix))
+        return std::nullopt;
+    GitWorkTree tree;
+    tree.root = top;
+    tree.below = *directory == top ? std::string() : directory->substr(prefix.size());
+    tree.infoExclude = withoutTrailingSlash(git_repository_commondir(repository.get())) + "/info/exclude";
+    tree.excludesFile = excludesFileOf(*repository);
+    // The repository's own folder is no part of its work tree.
+    if (tree.below == ".git" || tree.below.starts_with(".git/"))
+        return std::nullopt;
+    return tree;
+}
+
+} // namespace merivand
