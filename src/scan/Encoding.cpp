@@ -26,6 +26,7 @@ std::size_t Encoding::characterLength(std::string_view bytes) const
         return high >= 0xD8 && high <= 0xDB ? 4 : 2;
     }
     case FileEncoding::AsIs:
+    case FileEncoding::Iso2022Jp: // its characters depend on the escapes before
         break;
     }
     return 1;
