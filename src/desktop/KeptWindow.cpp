@@ -54,7 +54,8 @@ std::vector<std::string> keptWindowLines(const KeptWindow& kept)
     if (kept.wholeWord)
         lines.push_back("word=" + flag(*kept.wholeWord));
     lines.push_back("mask=" + kept.mask);
-    lines.push_back("exclude=" + kept.exclusions);
+    if (kept.exclusions)
+        lines.push_back("exclude=" + *kept.exclusions);
     lines.push_back("geometry=" + kept.geometry);
     lines.push_back("splitter=" + kept.splitter);
     lines.push_back("header=" + kept.header);

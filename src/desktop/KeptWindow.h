@@ -17,7 +17,7 @@ struct KeptWindow {
     std::optional<bool> regex;     // none: as the [Search] key has it
     std::optional<bool> wholeWord; // none: as the [Search] key has it
     std::string mask;              // empty: as the settings give it
-    std::string exclusions;
+    std::optional<std::string> exclusions; // none: as [Search] Exclude has it
     std::string geometry;
     std::string splitter;
     std::string header;

@@ -133,6 +133,13 @@ QWidget* MainWindow::buildSearchFields()
     label(QStringLiteral("ファイル名(&N):"), maskBox_, 2);
     grid->addWidget(maskBox_, 2, 1, 1, 2);
 
+    excludeEdit_ = new QLineEdit(fields);
+    excludeEdit_->setObjectName("ExcludeEdit");
+    excludeEdit_->setPlaceholderText(QStringLiteral("build/;*.o"));
+    excludeEdit_->setToolTip(QStringLiteral("検索しない名前を ; で区切って（フォルダーは名前の後に /）"));
+    label(QStringLiteral("除外(&U):"), excludeEdit_, 3);
+    grid->addWidget(excludeEdit_, 3, 1, 1, 2);
+
     folderEdit_ = new QLineEdit(fields);
     folderEdit_->setObjectName("FolderEdit");
     auto* folders = new QFileSystemModel(folderEdit_);
@@ -141,9 +148,9 @@ QWidget* MainWindow::buildSearchFields()
     folderEdit_->setCompleter(new QCompleter(folders, folderEdit_));
     browseButton_ = new QPushButton(QStringLiteral("参照(&B)…"), fields);
     browseButton_->setObjectName("BrowseButton");
-    label(QStringLiteral("フォルダー(&D):"), folderEdit_, 3);
-    grid->addWidget(folderEdit_, 3, 1);
-    grid->addWidget(browseButton_, 3, 2);
+    label(QStringLiteral("フォルダー(&D):"), folderEdit_, 4);
+    grid->addWidget(folderEdit_, 4, 1);
+    grid->addWidget(browseButton_, 4, 2);
     grid->setColumnStretch(1, 1);
     return fields;
 }
@@ -255,6 +262,7 @@ void MainWindow::wireHandlers()
     connectGuarded(searchButton_, &QPushButton::clicked, this, &MainWindow::searchClicked);
     connectGuarded(searchBox_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(maskBox_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
+    connectGuarded(excludeEdit_, &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(folderEdit_, &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(stopButton_, &QPushButton::clicked, this, &MainWindow::stopClicked);
     connectGuarded(takeTimer_, &QTimer::timeout, this, &MainWindow::takeFound);
@@ -279,6 +287,7 @@ void MainWindow::startSession()
     const SearchRules keys = readSearchRules(*state_.settings);
     regexBox_->setChecked(keys.regex);
     wordBox_->setChecked(keys.wholeWord);
+    excludeEdit_->setText(displayText(keys.leaveOut.exclude));
     // [View] ContextLines: the lines above the hit in the preview, at start;
     // the window's box changes it for the session.
     preview_->setContextLines(state_.settings->readInteger("View", "ContextLines", PreviewPane::kDefaultContextLines));
@@ -300,11 +309,13 @@ void MainWindow::restoreKept()
         regexBox_->setChecked(*kept.regex);
     if (kept.wholeWord)
         wordBox_->setChecked(*kept.wholeWord);
+    if (kept.exclusions)
+        excludeEdit_->setText(displayText(*kept.exclusions));
     if (!kept.mask.empty())
         maskBox_->setEditText(displayText(kept.mask));
     restoreGeometry(fromHex(kept.geometry));
     splitter_->restoreState(fromHex(kept.splitter));
-    table_->horizontalHeader()->restoreState(fromHex(kept.header));
+    columnsKept_ = table_->horizontalHeader()->restoreState(fromHex(kept.header));
 }
 
 void MainWindow::keep() const
@@ -317,7 +328,7 @@ void MainWindow::keep() const
                     .regex = now.rules.regex,
                     .wholeWord = now.rules.wholeWord,
                     .mask = now.mask,
-                    .exclusions = now.exclusions,
+                    .exclusions = now.rules.leaveOut.exclude,
                     .geometry = hexOf(saveGeometry()),
                     .splitter = hexOf(splitter_->saveState()),
                     .header = hexOf(table_->horizontalHeader()->saveState())};
@@ -335,6 +346,7 @@ DesktopRequest MainWindow::request() const
     request.rules = state_.settings ? readSearchRules(*state_.settings) : SearchRules{};
     request.rules.regex = regexBox_->isChecked();
     request.rules.wholeWord = wordBox_->isChecked();
+    request.rules.leaveOut.exclude = programBytes(excludeEdit_->text().trimmed());
     // The scan reads no code page: the rules tell it the program's.
     request.rules.utf8 = activeCodePage() == CodePage::Utf8;
     return request;

@@ -109,6 +109,7 @@ private:
     QCheckBox* regexBox_ = nullptr;
     QCheckBox* wordBox_ = nullptr;
     QComboBox* maskBox_ = nullptr;
+    QLineEdit* excludeEdit_ = nullptr;
     QLineEdit* folderEdit_ = nullptr;
     QPushButton* browseButton_ = nullptr;
     QPushButton* searchButton_ = nullptr;
@@ -131,6 +132,7 @@ private:
     QElapsedTimer clock_;
     QString noteDetails_;
     bool closeAfterRun_ = false;
+    bool columnsKept_ = false; // the columns' widths came from the last start
 };
 
 } // namespace merivand
