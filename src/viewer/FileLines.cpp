@@ -149,7 +149,9 @@ FileLines::FileLines(HostFile file, const SearchRules& rules, Tuning tuning)
         const Detection detection = detectEncodingOf(file_);
         encoding_ = detection.encoding;
         first_ = detection.byteOrderMark;
-        if (encoding_ == FileEncoding::Utf16Le || encoding_ == FileEncoding::Utf16Be) {
+        // ISO-2022-JP too: its characters depend on the escapes before them.
+        if (encoding_ == FileEncoding::Utf16Le || encoding_ == FileEncoding::Utf16Be
+            || encoding_ == FileEncoding::Iso2022Jp) {
             text_ = std::make_unique<Utf8Text>(file_.fd(), encoding_, first_, limit_);
             first_ = 0;
         }

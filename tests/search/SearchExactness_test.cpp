@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace merivand {
@@ -266,6 +268,37 @@ TEST_F(SearchExactnessTest, WholeWordFindsKatakanaWordsInVimsTutor)
     EXPECT_EQ(counts[2], expected);
 }
 
+// A file in ISO-2022-JP is searched as one in EUC-JP: the tutor as iconv
+// writes it gives the hits of the tutor in UTF-8, on the same lines, in
+// either code page.
+TEST_F(SearchExactnessTest, AFileInIso2022JpIsSearchedLikeEucJp)
+{
+    const std::string tutor = test::readFile("/usr/share/vim/vim90/tutor/tutor.ja.utf-8");
+    if (tutor.empty())
+        GTEST_SKIP() << "vim-runtime's tutor is not installed";
+    const std::string jis = dir.file("tutor.jis");
+    const std::string command = "iconv -c -f UTF-8 -t ISO-2022-JP /usr/share/vim/vim90/tutor/tutor.ja.utf-8 > " + jis;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const CodePage page : {CodePage::Utf8, CodePage::ShiftJis}) {
+        const test::CodePageScope scope(page);
+        const FileEncoding program = page == CodePage::Utf8 ? FileEncoding::Utf8 : FileEncoding::ShiftJis;
+        std::vector<std::string> hitLines;
+        for (const std::string& text : {tutor, test::readFile(jis)}) {
+            writeFile(doc("tutor.txt"), text);
+            fileList.reset();
+            SearchRunInputs given = inputs(test::encoded("カーソル", program));
+            given.rules = {.anyLineEnd = true, .detectEncoding = true};
+            ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
+            hitLines.push_back(joint());
+            if (text != tutor) {
+                EXPECT_NE(data().find(test::encoded("カーソル", program)), std::string::npos);
+            }
+        }
+        EXPECT_GT(test::linesOf(hitLines[0]).size(), 50u);
+        EXPECT_EQ(hitLines[1], hitLines[0]);
+    }
+}
+
 // A counted repetition steps through a character for each count before
 // the engine can go back: such a try counts for as many steps, so a line
 // that takes too many ends the run with the error in a moment, and a
@@ -401,14 +434,15 @@ TEST_F(SearchExactnessTest, ALongLineIsCutInTheProgramsCodePageWhateverTheFilesE
         std::string expected;
         for (std::size_t n = 0, at = 0; n < c.characters; ++n)
             at += std::string_view(c.line).substr(at, 1) == "y" ? 1 : 3, expected = c.line.substr(0, at);
-        for (const FileEncoding encoding :
-            {FileEncoding::ShiftJis, FileEncoding::Utf8, FileEncoding::EucJp, FileEncoding::Utf16Le}) {
+        for (const auto& [encoding, threads] : {std::pair{FileEncoding::ShiftJis, 1u}, std::pair{FileEncoding::Utf8, 8u},
+                 std::pair{FileEncoding::EucJp, 1u}, std::pair{FileEncoding::Utf16Le, 8u}}) {
             SCOPED_TRACE(c.search + " page " + std::to_string(static_cast<int>(c.page)) + " encoding "
                 + std::to_string(static_cast<int>(encoding)));
             writeFile(doc("a.txt"), test::encoded(c.line + "\r\n", encoding));
             writeFile(doc("b.txt"), "=\r\n");
             fileList.reset();
             SearchRunInputs given = inputs(test::encoded(c.search, program));
+            given.threads = threads;
             given.rules = {.detectEncoding = true};
             ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
             EXPECT_EQ(data(), c.characters == 0 ? "" : test::encoded(expected, program) + "\r\n");
