@@ -1,5 +1,7 @@
 #include "desktop/BackgroundSearch.h"
 
+#include "platform/StartThread.h"
+
 #include <utility>
 
 namespace merivand {
@@ -29,7 +31,7 @@ private:
     BackgroundSearch& search_;
 };
 
-BackgroundSearch::BackgroundSearch(Run run) : worker_([this, run = std::move(run)] { work(run); }) {}
+BackgroundSearch::BackgroundSearch(Run run) : worker_(startThread([this, run = std::move(run)] { work(run); })) {}
 
 BackgroundSearch::~BackgroundSearch()
 {

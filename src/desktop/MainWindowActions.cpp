@@ -9,6 +9,7 @@
 #include "desktop/PreviewPane.h"
 #include "platform/CodePage.h"
 #include "platform/DetachedStart.h"
+#include "platform/Errors.h"
 #include "results/EditorLaunch.h"
 #include "viewer/Tfrm_View.h"
 #include "widgets/DisplayText.h"
@@ -56,6 +57,10 @@ void MainWindow::searchClicked()
 {
     if (search_)
         return;
+    // Before anything is touched: a character without a form in the code
+    // page would be searched for as "?".
+    if (const std::optional<std::string> character = characterWithoutForm(searchBox_->currentText()))
+        throw EUnsearchableCharacter(*character);
     const DesktopRequest asked = request();
     if (asked.searchText.empty()) {
         showNote(QStringLiteral("検索する文字列を入力してください"), {});

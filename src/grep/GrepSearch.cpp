@@ -25,10 +25,12 @@ namespace merivand {
 
 namespace {
 
-// The two channels a file's output takes through the ordered scan: what is
-// printed, and the messages.
-constexpr std::int64_t kPrinted = 1;
-constexpr std::int64_t kMessage = 2;
+// What a file's output is made of as it goes through the ordered scan: its
+// hit lines (their numbers from 1 on), formed on the worker by FormHit, and
+// text formed already, printed (before its first hit and after its last)
+// or a message, told by these numbers.
+constexpr std::int64_t kPrinted = -1;
+constexpr std::int64_t kMessage = -2;
 
 // Linux text: any line end, whole lines, whole characters, each file in
 // its own encoding, binary files passed over, text in UTF-8.
@@ -46,8 +48,8 @@ SearchRules grepRules(const GrepOptions& options)
     return rules;
 }
 
-// The hits of one file on its worker: formed into the printed text, handed
-// on through `inner` in pieces.
+// The hits of one file on its worker, counted and handed on through
+// `inner`, with what is printed before the first and after the last.
 class FileHits : public HitSink {
 public:
     FileHits(const HitPrinter& printer, const std::string& path, HitSink& inner, bool firstOnly)
@@ -57,42 +59,37 @@ public:
 
     bool hit(const Hit& hit) override
     {
-        if (tally.lines++ == 0)
-            printer_.begin(pending_, path_);
+        if (tally.lines++ == 0) {
+            printer_.begin(text_, path_);
+            handOn();
+        }
         tally.matches += std::max<std::size_t>(hit.spans.size(), 1);
-        printer_.hit(pending_, path_, hit);
-        if (firstOnly_)
-            return false;
-        return pending_.size() < kPiece || handOn();
+        return inner_.hit(hit) && !firstOnly_;
     }
-    bool mayRead() override { return handOn() && inner_.mayRead(); }
+    bool mayRead() override { return inner_.mayRead(); }
 
     // After the file's last hit.
     void end()
     {
-        printer_.end(pending_, path_, tally);
+        printer_.end(text_, path_, tally);
         handOn();
     }
 
     FileTally tally;
 
 private:
-    static constexpr std::size_t kPiece = 64 * 1024;
-
-    bool handOn()
+    void handOn()
     {
-        if (pending_.empty())
-            return true;
-        const bool goOn = inner_.hit(Hit{kPrinted, 0, pending_, {}});
-        pending_.clear();
-        return goOn;
+        if (!text_.empty())
+            inner_.hit(Hit{kPrinted, 0, text_, {}});
+        text_.clear();
     }
 
     const HitPrinter& printer_;
     const std::string& path_;
     HitSink& inner_;
     const bool firstOnly_;
-    std::string pending_;
+    std::string text_;
 };
 
 // What each worker thread searches with.
@@ -104,6 +101,11 @@ struct Worker {
     FileScanner scanner;
 };
 
+// The search of merivand-grep: the calling thread names the files in the
+// walk's order (GrepWalk), worker threads scan them and form each file's
+// output, messages included, and the calling thread writes that output in
+// the walk's order (OrderedScan), so that any number of threads prints the
+// same.
 class GrepRun : public OrderedScan::Delivery {
 public:
     GrepRun(const GrepOptions& options, const HitPrinter& printer, GrepStreams& streams, OutputIdentity output);
@@ -173,9 +175,11 @@ GrepOutcome GrepRun::run()
     OrderedScan({threads_, window_})
         .run([this](std::size_t index) { return admit(index); },
             [this](unsigned worker, const OrderedScan::File& file, HitSink& sink) { scanFile(worker, file, sink); },
-            // The hits handed on are the printed text and the messages.
-            [](const OrderedScan::File&, const Hit& text, OrderedScan::Hits& hits) {
-                (text.lineNumber == kPrinted ? hits.lines : hits.locations).append(text.line);
+            [this](const OrderedScan::File& file, const Hit& hit, OrderedScan::Hits& hits) {
+                if (hit.lineNumber > 0)
+                    printer_.hit(hits.lines, file.name, hit);
+                else
+                    (hit.lineNumber == kPrinted ? hits.lines : hits.locations).append(hit.line);
                 hits.endHit();
             },
             *this);

@@ -18,11 +18,13 @@ class StandardStreams : public merivand::GrepStreams {
 public:
     ~StandardStreams() override { flush(); }
 
+    // Large pieces (the hits of a file come in pieces of up to 256 KiB) go
+    // out as they are, small ones through the buffer.
     void out(std::string_view text) override
     {
-        if (buffer_.size() + text.size() > kBuffer)
+        if (buffer_.size() + text.size() > kBuffer || text.size() >= kDirect)
             flush();
-        if (text.size() >= kBuffer)
+        if (text.size() >= kDirect)
             writeAll(STDOUT_FILENO, text);
         else
             buffer_.append(text);
@@ -40,6 +42,7 @@ public:
 
 private:
     static constexpr std::size_t kBuffer = 256 * 1024;
+    static constexpr std::size_t kDirect = 32 * 1024;
 
     static void writeAll(int fd, std::string_view text)
     {

@@ -1,5 +1,7 @@
 #include "platform/DirectoryWalk.h"
 
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/PathParts.h"
 
@@ -18,6 +20,15 @@ bool isOnDevice(const OpenDirectory& directory, dev_t device)
     return ::fstat(directory.fd(), &status) == 0 && status.st_dev == device;
 }
 
+// A directory that could not be opened for want of descriptors is no
+// unreadable one: passed over, it would leave its whole tree out of the
+// search without a word.  The walk ends with the error instead (4).
+void requireDescriptorsLeft(const std::string& directory)
+{
+    if (errno == EMFILE || errno == ENFILE)
+        throwInOutError(errno, toHostName(directory).value_or(std::string()));
+}
+
 } // namespace
 
 DirectoryWalk::DirectoryWalk(const std::string& top, std::string mask, WalkFilter* filter)
@@ -34,6 +45,8 @@ DirectoryWalk::DirectoryWalk(const std::string& top, std::shared_ptr<const OpenD
         return;
     device_ = status.st_dev;
     const std::shared_ptr<const OpenDirectory> reading = top_->again();
+    if (!reading)
+        requireDescriptorsLeft(top);
     std::optional<std::vector<std::string>> subdirectories;
     if (reading)
         subdirectories = readWalkedSubdirectoryNames(*reading, device_, filter_ && filter_->listsHidden());
@@ -71,6 +84,12 @@ std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
         std::shared_ptr<const OpenDirectory> open = level.open->openSubdirectory(name);
         if (!open && (errno == ELOOP || errno == ENOTDIR))
             continue; // swapped for a link (or a file) since the listing: not a directory of the tree
+        if (!open && (errno == EMFILE || errno == ENFILE)) {
+            const int error = errno;
+            levels_.clear(); // the descriptors it holds go back before the error is raised
+            errno = error;
+            requireDescriptorsLeft(directory);
+        }
         std::optional<WalkedDirectory> walked;
         if (open && isOnDevice(*open, device_))
             walked = readWalkedDirectory(*open, mask_, device_, filter_ && filter_->listsHidden());

@@ -60,7 +60,9 @@ public:
     // that cannot be listed or searched is not given: it is passed over and
     // counted, the tree below it with it: so is one whose path is longer
     // than the host opens by name (4,096 bytes), but no shorter one for its
-    // length.
+    // length.  A directory that cannot be opened for want of descriptors
+    // (the process's limit reached) raises "too many open files" (4)
+    // instead, as the constructor does for the top.
     std::optional<Directory> next();
 
     // Directories passed over so far because they could not be read.

@@ -98,6 +98,8 @@ std::string inOutMessage(int code)
         return programText("オープンしたファイルが多すぎます");
     case io::kAccessDenied:
         return programText("ファイルへのアクセスが拒否されました");
+    case io::kNotEnoughMemory:
+        return programText("メモリが足りません");
     case io::kInvalidDrive:
         return programText("無効なドライブです");
     case io::kReadPastEnd:

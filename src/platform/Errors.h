@@ -79,6 +79,7 @@ constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 constexpr int kTooManyOpenFiles = 4;
 constexpr int kAccessDenied = 5;
+constexpr int kNotEnoughMemory = 8;
 constexpr int kInvalidDrive = 15;
 constexpr int kReadPastEnd = 100;
 constexpr int kDiskFull = 101;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Errors.h"
 #include "platform/HostFile.h"
 #include "run/SearchOutcome.h"
 #include "run/SearchProgress.h"
@@ -55,11 +56,25 @@ struct RunScope {
     }
 };
 
+// A read of a searched file that failed (EIO, say, where the file opened):
+// the host's error as it was, told apart from the failures of handing the
+// hits on.
+class EReadFailed : public EInOutError {
+public:
+    explicit EReadFailed(const EInOutError& error) : EInOutError(error) {}
+};
+
 // Hands the bytes of one file, `path`, to the scanner, counting the bytes
 // read in `bytesRead`.  The first read asks for no more than `firstRead`
-// bytes.  A pattern's PatternWorkExceeded leaves it naming `path`.
+// bytes.  A pattern's PatternWorkExceeded leaves it naming `path`; a read
+// that fails raises EReadFailed.
 FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
     std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead = SIZE_MAX);
+
+// With Subfolders a file whose read failed is passed over and counted as
+// one that could not be opened (its hits found before kept); without, the
+// failure ends the run.  True when `file` was passed over so.
+bool passOverUnreadable(RunScope& run, const SearchedFile& file);
 
 // Scans every file of the run in turn on the calling thread and hands its
 // hits to the sink; false when the run was stopped.

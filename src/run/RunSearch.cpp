@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace merivand {
@@ -25,10 +26,23 @@ void checkBeforeTheRun(const SearchRequest& request, const TreeFiles& files)
         throwInOutError(files.listingError(), toHostName(request.directory).value_or(std::string()));
 }
 
+// Whether the host makes a thread now: where it makes none (memory or its
+// task limit run out), the files are scanned on the calling thread.
+bool aThreadCanBeMade()
+{
+    try {
+        std::thread([] {}).join();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 SearchOutcome::End scanTheFiles(RunScope& run)
 {
     checkBeforeTheRun(run.request, run.files);
-    const bool completed = run.request.threads <= 1 ? scanFilesInTurn(run) : scanFilesOnThreads(run);
+    const bool onThreads = run.request.threads > 1 && aThreadCanBeMade();
+    const bool completed = onThreads ? scanFilesOnThreads(run) : scanFilesInTurn(run);
     return completed ? SearchOutcome::End::Completed : SearchOutcome::End::Stopped;
 }
 

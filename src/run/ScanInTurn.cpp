@@ -18,7 +18,12 @@ FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string
     auto read = [&](char* into, std::size_t size) -> std::size_t {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(std::min(size, most), left));
         most = SIZE_MAX;
-        std::size_t got = want == 0 ? 0 : source.read(file, into, want);
+        std::size_t got = 0;
+        try {
+            got = want == 0 ? 0 : source.read(file, into, want);
+        } catch (const EInOutError& error) {
+            throw EReadFailed(error);
+        }
         left -= got;
         bytesRead.fetch_add(got, std::memory_order_relaxed);
         return got;
@@ -28,6 +33,15 @@ FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string
     } catch (const PatternWorkExceeded& exceeded) {
         throw PatternWorkExceeded(exceeded.lineNumber(), path);
     }
+}
+
+bool passOverUnreadable(RunScope& run, const SearchedFile& file)
+{
+    if (!run.files.walksTree())
+        return false;
+    run.files.skipFile(file.index, file.path);
+    run.sink.passedOver(file, PassedOver::Unreadable);
+    return true;
 }
 
 namespace {
@@ -96,12 +110,16 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
         FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
         try {
             outcome = scanBytes(scanner, *file, searched.path, hits, run.progress.bytesRead);
-        } catch (const ProgramError&) {
+        } catch (const ProgramError& error) {
             // The hits found before the failure are handed over, as a run on
             // threads hands them over: a pattern that took too long on a
             // line fails between two questions of the sink.
             hits.handOver();
-            throw;
+            if (!dynamic_cast<const EReadFailed*>(&error) || !passOverUnreadable(run, searched))
+                throw;
+            why = error.message();
+            end.passedOver = PassedOver::Unreadable;
+            end.error = why;
         }
         if (outcome == FileScanner::Outcome::Stopped)
             return false;

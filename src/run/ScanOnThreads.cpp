@@ -158,7 +158,15 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
     }
     FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
     if (file && !run_.isPassedOver(*file)) {
-        outcome = scanBytes(scanners_[worker], *file, admitted.name, hits, bytesRead_[slot], kFirstRead);
+        try {
+            outcome = scanBytes(scanners_[worker], *file, admitted.name, hits, bytesRead_[slot], kFirstRead);
+        } catch (const EReadFailed& failure) {
+            if (!passOverUnreadable(run_, searched))
+                throw;
+            why = failure.message();
+            end.passedOver = PassedOver::Unreadable;
+            end.error = why;
+        }
         run_.count(outcome, searched);
         if (outcome == FileScanner::Outcome::Binary)
             end.passedOver = PassedOver::Binary;

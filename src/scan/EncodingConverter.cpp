@@ -81,6 +81,7 @@ std::size_t EncodingConverter::characterLength(std::string_view bytes) const
         break;
     }
     case FileEncoding::AsIs:
+    case FileEncoding::Iso2022Jp: // its characters depend on the escapes before
         break;
     }
     return std::min(length, bytes.size());

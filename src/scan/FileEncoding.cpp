@@ -211,6 +211,22 @@ FileEncoding shiftJisOrEucJp(std::string_view bytes, bool wholeFile)
     return FileEncoding::AsIs;
 }
 
+// Whether 7-bit bytes hold an escape sequence of ISO-2022-JP that switches
+// to a Japanese character set (a NUL says they are no text).
+bool switchesToJapanese(std::string_view bytes)
+{
+    if (bytes.find('\0') != std::string_view::npos)
+        return false;
+    for (std::size_t at = bytes.find('\x1B'); at != std::string_view::npos; at = bytes.find('\x1B', at + 1)) {
+        const std::string_view sequence = bytes.substr(at + 1, 3);
+        if (sequence.starts_with("$@") || sequence.starts_with("$B") || sequence.starts_with("(I"))
+            return true;
+        if (sequence.size() == 3 && sequence.starts_with("$(") && std::string_view("DOPQ").find(sequence[2]) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Detection detectEncoding(std::string_view start, bool wholeFile)
@@ -225,7 +241,7 @@ Detection detectEncoding(std::string_view start, bool wholeFile)
         return {*utf16, 0};
     const std::size_t high = firstHighByte(start);
     if (high == start.size())
-        return {FileEncoding::AsIs, 0};
+        return {switchesToJapanese(start) ? FileEncoding::Iso2022Jp : FileEncoding::AsIs, 0};
     // Only the bytes from the first high one on can tell encodings apart.
     const std::string_view rest = start.substr(high);
     if (isUtf8(rest, wholeFile)) {
@@ -261,6 +277,9 @@ const char* iconvName(FileEncoding encoding)
         return "UTF-16LE";
     case FileEncoding::Utf16Be:
         return "UTF-16BE";
+    case FileEncoding::Iso2022Jp:
+        // With JIS X 0212 and the half-width katakana of ESC ( I.
+        return "ISO-2022-JP-2";
     }
     return nullptr;
 }

@@ -9,7 +9,7 @@ namespace merivand {
 // own ([Search] DetectEncoding).  AsIs: bytes below 0x80 alone, or bytes
 // valid in none of the others: the file is searched as it is, in the
 // program's code page.
-enum class FileEncoding { AsIs, Utf8, ShiftJis, EucJp, Utf16Le, Utf16Be };
+enum class FileEncoding { AsIs, Utf8, ShiftJis, EucJp, Utf16Le, Utf16Be, Iso2022Jp };
 
 // What the first bytes of a file say of it.
 struct Detection {
@@ -37,6 +37,14 @@ constexpr std::size_t kDetectionBytes = 64 * 1024;
 // seldom put one after a kana that takes it.  Bytes valid in
 // none are AsIs.  A character cut off by the
 // end of `start` counts as valid unless `wholeFile`.
+// Bytes below 0x80 alone that switch to a Japanese character set by the
+// escape sequences of ISO-2022-JP (ESC $ @, ESC $ B, ESC $ ( D, ESC $ ( O,
+// ESC $ ( P, ESC $ ( Q, ESC ( I: mail and old news) are ISO-2022-JP, read
+// as EUC-JP is, through UTF-8.  A file of at most 32 bytes from its first
+// high one that is valid UTF-8 but reads as a rare character there (a C1
+// control, a letter beyond Latin-1, IPA, a combining mark, Coptic, a
+// script from Armenian to NKo) and is valid Shift JIS or EUC-JP is in the
+// one of those that the rules above pick.
 Detection detectEncoding(std::string_view start, bool wholeFile);
 
 // True for a file to pass over as binary ([Search] SkipBinary): its first
@@ -49,7 +57,8 @@ bool looksBinary(std::string_view start, bool wholeFile = false);
 // UTF-16); the others are searched in their own bytes.
 constexpr bool isReadAsUtf8(FileEncoding encoding)
 {
-    return encoding == FileEncoding::EucJp || encoding == FileEncoding::Utf16Le || encoding == FileEncoding::Utf16Be;
+    return encoding == FileEncoding::EucJp || encoding == FileEncoding::Utf16Le || encoding == FileEncoding::Utf16Be
+        || encoding == FileEncoding::Iso2022Jp;
 }
 
 // The iconv name of an encoding (AsIs: none, nullptr).

@@ -18,7 +18,16 @@ namespace {
 
 std::size_t streamSlot(FileEncoding encoding)
 {
-    return encoding == FileEncoding::EucJp ? 0 : encoding == FileEncoding::Utf16Le ? 1 : 2;
+    switch (encoding) {
+    case FileEncoding::EucJp:
+        return 0;
+    case FileEncoding::Utf16Le:
+        return 1;
+    case FileEncoding::Utf16Be:
+        return 2;
+    default:
+        return 3;
+    }
 }
 
 // Hands each hit on in the program's code page, with its spans there: its

@@ -29,7 +29,7 @@ class HitSpans;
 // hit line is handed on converted to the program's code page (a character
 // with no form there becomes "?").  A file in UTF-8 or Shift JIS is
 // searched in its own bytes, its characters those of its encoding; one in
-// EUC-JP or UTF-16 through a conversion to UTF-8 (Utf8Stream), whose lines
+// EUC-JP, UTF-16 or ISO-2022-JP through a conversion to UTF-8 (Utf8Stream), whose lines
 // are the file's own.  A file of ASCII alone, or in an encoding that could
 // not be told, is searched as it is.  A byte-order mark is not part of the
 // first line.  Where the search string has no form in a file's encoding,
@@ -70,7 +70,7 @@ private:
     std::unique_ptr<HitSpans> spans_; // of the hit lines, in the program's code page
     std::unique_ptr<Scanner> other_; // in the other of UTF-8 and Shift JIS, made on first use
     std::optional<EncodingConverter> toProgram_; // from that other encoding
-    std::array<std::unique_ptr<Utf8Stream>, 3> streams_; // EUC-JP, UTF-16 LE, UTF-16 BE
+    std::array<std::unique_ptr<Utf8Stream>, 4> streams_; // EUC-JP, UTF-16 LE, UTF-16 BE, ISO-2022-JP
     std::vector<char> start_;             // the start of the file being scanned
     std::size_t startSize_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "scan/OrderedScanWorkers.h"
 
+#include "platform/Errors.h"
 #include "scan/HitSink.h"
 #include "scan/WakePolicy.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 
 namespace merivand::ordered {
 
@@ -172,7 +174,7 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
 
 Workers::Workers(Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
     const OrderedScan::FormHit& formHit)
-    : shared_(shared), options_(options), scanFile_(scanFile), formHit_(formHit)
+    : shared_(shared), options_(options), scanFile_(scanFile), formHit_(formHit), most_(options.threads)
 {
     threads_.reserve(options.threads);
 }
@@ -185,9 +187,24 @@ void Workers::takeUp(std::size_t files, std::size_t waiting)
         { std::lock_guard lock(shared_.mutex); }
         shared_.workToDo.notify_one();
     }
-    for (std::size_t n = workersToStart(files, waiting, threads_.size(), options_.threads); n > 0; --n)
+    for (std::size_t n = workersToStart(files, waiting, threads_.size(), most_); n > 0; --n)
+        start();
+}
+
+// A thread the host cannot make (memory or its task limit running out)
+// leaves the scan to the workers already started, fewer than asked; with
+// none, nobody would scan the files, and the scan fails with "not enough
+// memory" (8).
+void Workers::start()
+{
+    try {
         threads_.emplace_back(work, static_cast<unsigned>(threads_.size()), std::ref(shared_), std::cref(options_),
             std::cref(scanFile_), std::cref(formHit_));
+    } catch (const std::system_error&) {
+        if (threads_.empty())
+            throw EInOutError(io::kNotEnoughMemory);
+        most_ = threads_.size();
+    }
 }
 
 Workers::~Workers()

@@ -11,7 +11,8 @@ namespace merivand::ordered {
 
 // The worker threads, started as files come that no waiting worker is free
 // for, up to the thread count: a list of a few small files is not scanned
-// by more threads than it needs.  Each takes up the earliest file not yet
+// by more threads than it needs.  A thread the host cannot make leaves the
+// scan to those made (none made: EInOutError "not enough memory", 8).  Each takes up the earliest file not yet
 // started, scans it and hands its hits to its slot.  Gives the scan up and
 // waits for every worker to end, however run() ends.
 class Workers {
@@ -32,15 +33,18 @@ public:
     // waits for one, or another may still be started.
     bool wantWork() const
     {
-        return threads_.size() < options_.threads || shared_.waitingForWork.load(std::memory_order_relaxed) > 0;
+        return threads_.size() < most_ || shared_.waitingForWork.load(std::memory_order_relaxed) > 0;
     }
 
 private:
+    void start();
+
     Shared& shared_;
     const OrderedScan::Options& options_;
     const OrderedScan::ScanFile& scanFile_;
     const OrderedScan::FormHit& formHit_;
     std::vector<std::thread> threads_;
+    std::size_t most_; // the thread count, or fewer once the host made no more
 };
 
 } // namespace merivand::ordered

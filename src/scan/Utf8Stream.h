@@ -26,7 +26,7 @@ std::size_t convertToUtf8(EncodingConverter& converter, const std::vector<char>&
     std::size_t end, std::vector<char>& output, bool last);
 
 // The bytes of a file in one encoding, read as UTF-8: a scan reads a file
-// in EUC-JP or UTF-16 through it and searches it as UTF-8.  Every character
+// in EUC-JP, UTF-16 or ISO-2022-JP through it and searches it as UTF-8.  Every character
 // converts to one character, so the line ends, a 0x1A and the ASCII letters
 // of the file (in UTF-16 its code units) are those of the stream; bytes
 // that begin no character become U+FFFD.

@@ -3,9 +3,16 @@
 #include "search/Tfrm_Progress.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace merivand {
 
@@ -52,19 +59,70 @@ bool ProgressWatch::stopRequested(const SearchProgress& progress)
 {
     if (stopping_)
         return true;
-    const Clock::time_point now = Clock::now();
-    if (now < nextLook_)
-        return false;
-    nextLook_ = now + kLookEvery;
-
-    if (!window_ && now - start_ >= kShowAfter)
+    if (!window_ && Clock::now() - start_ >= kShowAfter)
         showWindow();
     if (window_)
         window_->showProgress(progress);
-    QCoreApplication::processEvents();
     if (window_ && window_->stopAsked())
         stopping_ = true;
     return stopping_;
+}
+
+void ProgressWatch::stop()
+{
+    stopping_ = true;
+    if (stopSource_)
+        stopSource_->request_stop();
+}
+
+SearchOutcome ProgressWatch::follow(const RunProgress& progress, const Search& search)
+{
+    std::stop_source stopSource;
+    stopSource_ = &stopSource;
+    if (stopping_)
+        stopSource.request_stop();
+    QEventLoop loop;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    SearchOutcome outcome;
+    std::exception_ptr thrown;
+    std::thread worker([&] {
+        try {
+            outcome = search(StopToken(stopSource.get_token()));
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_all();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    const auto isDone = [&] {
+        std::lock_guard lock(mutex);
+        return done;
+    };
+    // A short run handles no event: the click that started it is its last.
+    {
+        std::unique_lock lock(mutex);
+        ended.wait_for(lock, kLookEvery, [&] { return done; });
+    }
+    if (!isDone()) {
+        QTimer looks;
+        looks.setInterval(kLookEvery);
+        QObject::connect(&looks, &QTimer::timeout, [&] {
+            if (stopRequested(progress.snapshot()))
+                stopSource.request_stop();
+        });
+        looks.start();
+        if (!isDone())
+            loop.exec();
+    }
+    worker.join();
+    stopSource_ = nullptr;
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return outcome;
 }
 
 void ProgressWatch::showWindow()

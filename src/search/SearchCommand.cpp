@@ -2,6 +2,7 @@
 #include "widgets/DisplayText.h"
 
 #include "app/ProgramState.h"
+#include "platform/Activity.h"
 #include "platform/CodePage.h"
 #include "results/Tfrm_STREDIT.h"
 #include "search/ProgressWatch.h"
@@ -55,13 +56,14 @@ private:
     bool pending_ = false; // path_ was put there and is not shown yet
 };
 
-// The run under the window's watch.  A close of the window during the run
-// is carried out once the run has ended, whatever its outcome; `closed`
-// then tells the caller to show nothing more.
+// The run under the window's watch, its files searched on a thread of
+// their own.  A close of the window during the run is carried out once the
+// run has ended, whatever its outcome; `closed` then tells the caller to
+// show nothing more.
 SearchRunResult runWatched(Tfrm_QUARVEL& window, SearchRunInputs& inputs, bool& closed)
 {
+    const Activity activity(programText("検索"));
     ProgressWatch watch(window);
-    inputs.observer = &watch;
     window.session().beginRun(watch);
     struct EndRun {
         Tfrm_QUARVEL& window;
@@ -74,7 +76,12 @@ SearchRunResult runWatched(Tfrm_QUARVEL& window, SearchRunInputs& inputs, bool& 
             }
         }
     } endRun{window, closed};
-    return runSearch(window.session().state(), inputs);
+    SearchRunSteps steps(window.session().state(), inputs);
+    if (steps.emptySearchString())
+        return SearchRunResult::EmptySearchString;
+    const SearchOutcome outcome =
+        watch.follow(steps.progress(), [&steps](const StopToken& stop) { return steps.search(stop); });
+    return steps.finish(outcome);
 }
 
 // The run's rules are read anew at every click, so a change of the settings

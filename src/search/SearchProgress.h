@@ -4,14 +4,15 @@
 
 namespace merivand {
 
-// Watches a search run and may stop it.  On one thread the run asks before
-// it opens each listed file and before each read of a file's bytes; on
-// several, before each file's hits are written and at least every 20 ms
-// while they are awaited; either way also every 64 directories that a walk
-// finds without a file.  Either way a stop takes effect soon, also inside
-// a huge file or one that never ends.
-// The run itself never waits on the watcher: what it does between two
-// questions (show progress, handle the window's events) is its own.
+// Watches a run of runSearch(ProgramState&, SearchRunInputs&) and may stop
+// it, asked on the run's own thread at each of its checkpoints (StopToken):
+// on one thread before it opens each listed file and before each read of a
+// file's bytes; on several, before each file's hits are written and at
+// least every 20 ms while they are awaited; either way also every 64
+// directories that a walk finds without a file.  Either way a stop takes
+// effect soon, also inside a huge file or one that never ends.  The main
+// window does not watch this way: it runs the files' search on a thread of
+// its own (SearchRunSteps, ProgressWatch::follow).
 class SearchRunObserver {
 public:
     virtual ~SearchRunObserver() = default;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,11 @@ void requireSearchableListing(const FileList& list)
     std::rethrow_exception(writeFailure ? writeFailure : failure);
 }
 
-// The main window's side of a run: each file's turn goes through the file
-// list (its entry selected, the file index following it) and Edit1 (its
-// full path put there), and the hits go to the work files.
+} // namespace
+
+// The main window's side of a run: each file's turn goes through Edit1 (its
+// full path put there) and, in the end, the file list (its entry selected,
+// the file index following it), and the hits go to the work files.
 class WindowSink final : public SearchSink {
 public:
     WindowSink(ProgramState& state, SearchRunInputs& inputs)
@@ -58,10 +61,12 @@ public:
     }
 
     // Edit1 takes each path, and the file is opened by the path read back.
+    // The file list and the file index are left alone while the run goes
+    // on (on a thread of its own in the window): they are put on the file
+    // where it ended once it has (endOn), as taking each turn in them would
+    // have left them.
     void begin(std::size_t index, std::string& path) override
     {
-        if (index > 0 || index >= entries_)
-            selectTurn(index);
         inputs_.setEdit1(path);
         path = inputs_.edit1();
         begun_ = index + 1;
@@ -100,6 +105,8 @@ private:
     WorkFileSink workFiles_;
     std::size_t begun_ = 0; // files whose turn has come
 };
+
+namespace {
 
 // DataFile and JointFile opened for this run's hits.  Both are emptied on
 // threads of their own while the run starts; the first write to each waits
@@ -151,14 +158,13 @@ StopToken stopOf(SearchRunObserver* observer, const RunProgress& progress)
 
 } // namespace
 
-SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
+SearchRunSteps::SearchRunSteps(ProgramState& state, SearchRunInputs& inputs) : state_(state), inputs_(inputs)
 {
-    const Activity activity(programText("検索"));
     state.fileIndex = 0;
-    ShortString searchString(inputs.comboText.view());
+    searchString_ = ShortString(inputs.comboText.view());
     inputs.fileList.select(0);
-    if (searchString.empty())
-        return SearchRunResult::EmptySearchString;
+    if (searchString_.empty())
+        return;
 
     SearchRules scanRules = inputs.rules;
     scanRules.utf8 = activeCodePage() == CodePage::Utf8;
@@ -167,19 +173,29 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
         if (inputs.typedBytes > ShortString::kMax)
             throw PatternError(programText("正規表現が長すぎます（") + std::to_string(inputs.typedBytes)
                 + programText(" バイト、") + std::to_string(ShortString::kMax) + programText(" バイトまで）"));
-        PatternSearch(searchString.view(), inputs.caseSensitive, scanRules);
+        PatternSearch(searchString_.view(), inputs.caseSensitive, scanRules);
     }
     LeaveOut::check(inputs.rules.leaveOut);
     requireSearchableListing(inputs.fileList);
     openWorkFiles(state);
     state.listRules = inputs.rules;
+    request_ = requestOf(state, inputs, searchString_);
+    request_.progress = &progress_;
+    sink_ = std::make_unique<WindowSink>(state, inputs);
+}
 
-    RunProgress progress;
-    SearchRequest request = requestOf(state, inputs, searchString);
-    request.progress = &progress;
-    WindowSink sink(state, inputs);
-    const SearchOutcome outcome = runSearch(request, sink, stopOf(inputs.observer, progress));
-    sink.endOn(outcome.at, outcome.atPath);
+SearchRunSteps::~SearchRunSteps() = default;
+
+SearchOutcome SearchRunSteps::search(const StopToken& stop)
+{
+    const Activity activity(programText("検索"));
+    return runSearch(request_, *sink_, stop);
+}
+
+SearchRunResult SearchRunSteps::finish(const SearchOutcome& outcome)
+{
+    ProgramState& state = state_;
+    sink_->endOn(outcome.at, outcome.atPath);
     if (outcome.end == SearchOutcome::End::Failed)
         abandonRun(state, outcome.error);
     try {
@@ -190,6 +206,7 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     }
     state.dataFile.close();
     state.jointFile.close();
+    const SearchRunInputs& inputs = inputs_;
     if ((outcome.skippedDirectories > 0 || outcome.skippedFiles > 0) && inputs.reportSkipped)
         inputs.reportSkipped(outcome.skippedDirectories, outcome.skippedFiles, outcome.firstSkippedFiles);
     if (outcome.binaryFiles > 0 && inputs.reportBinary)
@@ -197,6 +214,15 @@ SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
     if (outcome.leftOut.any() && inputs.reportLeftOut)
         inputs.reportLeftOut(outcome.leftOut);
     return outcome.end == SearchOutcome::End::Completed ? SearchRunResult::Completed : SearchRunResult::Stopped;
+}
+
+SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs)
+{
+    const Activity activity(programText("検索"));
+    SearchRunSteps steps(state, inputs);
+    if (steps.emptySearchString())
+        return SearchRunResult::EmptySearchString;
+    return steps.finish(steps.search(stopOf(inputs.observer, steps.progress())));
 }
 
 } // namespace merivand

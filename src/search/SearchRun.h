@@ -3,10 +3,12 @@
 #include "exclude/LeftOutCount.h"
 #include "platform/ShortString.h"
 #include "run/RunSearch.h"
+#include "run/SearchProgress.h"
 #include "scan/SearchRules.h"
 #include "search/SearchProgress.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,5 +132,43 @@ enum class SearchRunResult {
 // The observer is asked on the calling thread, before each file's hits are
 // written and while they are awaited.
 SearchRunResult runSearch(ProgramState& state, SearchRunInputs& inputs);
+
+class WindowSink;
+
+// The same run in three steps, for a window that searches the files on a
+// thread of its own: the steps before the files are searched and after
+// them on the window's thread, the search itself on the other.  runSearch
+// is these three on one thread, its observer asked at each of the run's
+// checkpoints.  While search() goes on, nothing but search() touches the
+// inputs, the file list and the work files.
+class SearchRunSteps {
+public:
+    // Everything up to the search of the files: the empty test, the checks,
+    // the work files opened (throws as runSearch does).
+    SearchRunSteps(ProgramState& state, SearchRunInputs& inputs);
+    ~SearchRunSteps();
+    SearchRunSteps(const SearchRunSteps&) = delete;
+    SearchRunSteps& operator=(const SearchRunSteps&) = delete;
+
+    // The run ends here (EmptySearchString): nothing else is done.
+    bool emptySearchString() const { return searchString_.empty(); }
+    // The files searched, on any one thread, to their end or `stop`.
+    SearchOutcome search(const StopToken& stop);
+    // Where search() publishes how far it has come, for any thread to read.
+    const RunProgress& progress() const { return progress_; }
+    // The steps after it: Edit1, the selection and the file index on the
+    // file where it ended, the work files flushed and closed (or, for a
+    // failed run, its error thrown, the work files left as they are), and
+    // what was passed over reported.
+    SearchRunResult finish(const SearchOutcome& outcome);
+
+private:
+    ProgramState& state_;
+    SearchRunInputs& inputs_;
+    ShortString searchString_;
+    RunProgress progress_;
+    SearchRequest request_;
+    std::unique_ptr<WindowSink> sink_;
+};
 
 } // namespace merivand

@@ -1,6 +1,7 @@
 #include "viewer/FileLines.h"
 
 #include "platform/Errors.h"
+#include "platform/StartThread.h"
 #include "scan/TextRules.h"
 #include "viewer/DecodedLines.h"
 #include "viewer/ViewerLoad.h"
@@ -148,7 +149,9 @@ FileLines::FileLines(HostFile file, const SearchRules& rules, Tuning tuning)
         const Detection detection = detectEncodingOf(file_);
         encoding_ = detection.encoding;
         first_ = detection.byteOrderMark;
-        if (encoding_ == FileEncoding::Utf16Le || encoding_ == FileEncoding::Utf16Be) {
+        // ISO-2022-JP too: its characters depend on the escapes before them.
+        if (encoding_ == FileEncoding::Utf16Le || encoding_ == FileEncoding::Utf16Be
+            || encoding_ == FileEncoding::Iso2022Jp) {
             text_ = std::make_unique<Utf8Text>(file_.fd(), encoding_, first_, limit_);
             first_ = 0;
         }
@@ -180,7 +183,7 @@ bool FileLines::readsAs(const HostFile& file, const SearchRules& rules) const
 
 void FileLines::start()
 {
-    finder_ = std::thread([this] { findLines(); });
+    finder_ = startThread([this] { findLines(); });
 }
 
 std::uint64_t FileLines::keepMax() const

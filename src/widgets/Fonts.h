@@ -13,10 +13,15 @@ inline const QString mincho = QStringLiteral("ＭＳ 明朝");
 inline const QString system = QStringLiteral("System");
 } // namespace faces
 
-// Registers the substitutes once per process, before any window is made:
-// "ＭＳ ゴシック" -> IPAGothic, then Noto Sans CJK JP; "ＭＳ 明朝" ->
-// IPAMincho, then Noto Serif CJK JP; "System" -> the desktop's default UI
-// font.  Once per process; later calls do nothing.
+// Registers the substitutes of the code page in use, before any window is
+// made.  Shift JIS (932): "ＭＳ ゴシック" -> IPAGothic, then Noto Sans CJK
+// JP; "ＭＳ 明朝" -> IPAMincho, then Noto Serif CJK JP; "System" -> the
+// desktop's default UI font: IPA's faces draw 0x5C as the yen sign it is in
+// Shift JIS.  UTF-8 (65001): "ＭＳ ゴシック" -> Noto Sans Mono CJK JP,
+// "ＭＳ 明朝" -> Noto Serif CJK JP, "System" -> Noto Sans CJK JP (each IPA
+// face after it where there is one), which draw U+005C as a backslash.
+// With UTF-8 the application's font (message boxes) takes Noto Sans CJK JP
+// too.  Later calls do nothing until the code page changes.
 void installFontSubstitutions();
 
 // A design font: the face at a character height in pixels.  Registers the

@@ -150,12 +150,19 @@ TEST_F(InstalledLauncher, AFirstStartUnderAnOpenUmaskMakesNothingOthersMayWrite)
     ASSERT_TRUE(test::fileExists(settings));
     std::vector<std::string> made;
     for (const std::string& top : {home, config}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+        for (auto entry = std::filesystem::recursive_directory_iterator(top);
+             entry != std::filesystem::recursive_directory_iterator(); ++entry) {
+            // The session bus's own files, which D-Bus makes for Qt, are not
+            // the program's.
+            if (entry->path() == home + "/.dbus") {
+                entry.disable_recursion_pending();
+                continue;
+            }
             struct stat st {};
-            ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
-            made.push_back(entry.path().string());
+            ASSERT_EQ(::lstat(entry->path().c_str(), &st), 0);
+            made.push_back(entry->path().string());
             if (!S_ISLNK(st.st_mode)) {
-                EXPECT_EQ(st.st_mode & 022, 0u) << entry.path() << " is mode " << std::oct << (st.st_mode & 07777);
+                EXPECT_EQ(st.st_mode & 022, 0u) << entry->path() << " is mode " << std::oct << (st.st_mode & 07777);
             }
         }
     }

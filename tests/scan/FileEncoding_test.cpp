@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ std::string repeated(const std::string& text, int times)
 
 const char* nameOf(FileEncoding encoding)
 {
-    const char* names[] = {"AsIs", "UTF-8", "Shift JIS", "EUC-JP", "UTF-16 LE", "UTF-16 BE"};
+    const char* names[] = {"AsIs", "UTF-8", "Shift JIS", "EUC-JP", "UTF-16 LE", "UTF-16 BE", "ISO-2022-JP"};
     return names[static_cast<int>(encoding)];
 }
 
@@ -144,6 +145,35 @@ TEST(DetectEncoding, TellsShortFilesOfJapaneseWords)
         EXPECT_GT(files, 1000u);
         EXPECT_GE(told * 1000, files * 993) << told << " of " << files;
     }
+}
+
+// ISO-2022-JP, as mail and news carry it: seven bits, escapes to the
+// Japanese character sets.  Other escapes (a terminal's colours) are ASCII.
+TEST(DetectEncoding, TellsIso2022JpByItsEscapes)
+{
+    const struct {
+        std::string bytes;
+        FileEncoding expected;
+    } cases[] = {
+        {"Subject: test\r\n\r\n\x1B$B$3$s$K$A$O\x1B(B\r\n", FileEncoding::Iso2022Jp},
+        {"old \x1B$@$\"\x1B(J\n", FileEncoding::Iso2022Jp},
+        {"kana \x1B(I1\x1B(B\n", FileEncoding::Iso2022Jp},
+        {"x0213 \x1B$(Q$\"\x1B(B\n", FileEncoding::Iso2022Jp},
+        {"\x1B[31mred\x1B[0m\n", FileEncoding::AsIs},
+        {"plain\n", FileEncoding::AsIs},
+        {std::string("\x1B$B$\"\0", 6), FileEncoding::AsIs},
+        {"\x1B$B$\"\x1B(B \xE3\x81\x82", FileEncoding::Utf8}, // a high byte: not ISO-2022-JP
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(detectEncoding(c.bytes, true).encoding, c.expected) << ::testing::PrintToString(c.bytes);
+    // The tutor as iconv writes it in ISO-2022-JP.
+    test::TempDir dir;
+    const std::string converted = dir.file("tutor.jis");
+    const std::string command = "iconv -c -f UTF-8 -t ISO-2022-JP " + test::vimTutor("utf-8") + " > " + converted;
+    if (test::readFile(test::vimTutor("utf-8")).empty() || std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "no tutor or no iconv";
+    const std::string bytes = test::readFile(converted).substr(0, kDetectionBytes);
+    EXPECT_EQ(detectEncoding(bytes, false).encoding, FileEncoding::Iso2022Jp);
 }
 
 // A short file of Latin-1 letters and signs stays UTF-8; one character

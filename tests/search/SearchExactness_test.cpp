@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,37 @@ TEST_F(SearchExactnessTest, WholeWordFindsKatakanaWordsInVimsTutor)
     EXPECT_GT(expected, counts[0] / 2);
     EXPECT_EQ(counts[1], expected);
     EXPECT_EQ(counts[2], expected);
+}
+
+// A file in ISO-2022-JP is searched as one in EUC-JP: the tutor as iconv
+// writes it gives the hits of the tutor in UTF-8, on the same lines, in
+// either code page.
+TEST_F(SearchExactnessTest, AFileInIso2022JpIsSearchedLikeEucJp)
+{
+    const std::string tutor = test::readFile("/usr/share/vim/vim90/tutor/tutor.ja.utf-8");
+    if (tutor.empty())
+        GTEST_SKIP() << "vim-runtime's tutor is not installed";
+    const std::string jis = dir.file("tutor.jis");
+    const std::string command = "iconv -c -f UTF-8 -t ISO-2022-JP /usr/share/vim/vim90/tutor/tutor.ja.utf-8 > " + jis;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const CodePage page : {CodePage::Utf8, CodePage::ShiftJis}) {
+        const test::CodePageScope scope(page);
+        const FileEncoding program = page == CodePage::Utf8 ? FileEncoding::Utf8 : FileEncoding::ShiftJis;
+        std::vector<std::string> hitLines;
+        for (const std::string& text : {tutor, test::readFile(jis)}) {
+            writeFile(doc("tutor.txt"), text);
+            fileList.reset();
+            SearchRunInputs given = inputs(test::encoded("カーソル", program));
+            given.rules = {.anyLineEnd = true, .detectEncoding = true};
+            ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
+            hitLines.push_back(joint());
+            if (text != tutor) {
+                EXPECT_NE(data().find(test::encoded("カーソル", program)), std::string::npos);
+            }
+        }
+        EXPECT_GT(test::linesOf(hitLines[0]).size(), 50u);
+        EXPECT_EQ(hitLines[1], hitLines[0]);
+    }
 }
 
 // A counted repetition steps through a character for each count before

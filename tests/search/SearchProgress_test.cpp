@@ -3,6 +3,7 @@
 // other command while the run goes.
 #include "about/Tfrm_Virsion.h"
 #include "platform/HostFile.h"
+#include "platform/OpenDirectory.h"
 #include "results/Tfrm_STREDIT.h"
 #include "search/ByteAmount.h"
 #include "run/SearchSource.h"
@@ -19,13 +20,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace merivand {
@@ -167,6 +171,38 @@ protected:
         }
     }
 };
+
+// The files are searched on a thread of their own, started by the window:
+// the run's first step there (the chosen directory reached) is not on the
+// window's thread, which meanwhile answers its timers and stops the run
+// from the progress window.
+TEST_F(SearchProgress, TheRunGoesOnAThreadOfItsOwnWhileTheWindowAnswers)
+{
+    std::mutex mutex;
+    std::vector<std::thread::id> reachedOn;
+    WalkSeam::install([&](const std::string& path) {
+        std::lock_guard lock(mutex);
+        if (path == docs)
+            reachedOn.push_back(std::this_thread::get_id());
+    });
+    int ticks = 0;
+    int ticksAtStop = -1;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    ProgressFollower follower([&](Tfrm_Progress& w) {
+        ticksAtStop = ticks;
+        w.close();
+    });
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    WalkSeam::install({});
+    ASSERT_EQ(reachedOn.size(), 1u);
+    EXPECT_NE(reachedOn.front(), std::this_thread::get_id());
+    EXPECT_GT(ticksAtStop, 0);
+    EXPECT_EQ(list.shown, 1);
+    expectWholeRecordsOfAStoppedRun();
+}
 
 TEST_F(SearchProgress, AShortRunShowsNoProgressWindow)
 {

@@ -101,6 +101,19 @@ TEST(FileLines, ReadsTheLinesATextChannelReads)
 // read it then: whatever the moment the lines are looked at while they are
 // found (under the lock, in waitUntil), the count is that of the lines
 // begun in the bytes read by then.
+// A file in ISO-2022-JP is shown through its UTF-8 form, line by line as
+// the run reads it, the escapes gone.
+TEST(FileLines, ReadsIso2022JpThroughUtf8)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("mail.txt");
+    test::writeFile(path, "Subject: x\n\x1B$B$3$s$K$A$O\x1B(B world\n\x1B(I1\x1B(B\n");
+    const std::shared_ptr<FileLines> lines = found(path, SearchRules{.anyLineEnd = true, .detectEncoding = true});
+    EXPECT_EQ(lines->lineEncoding(), FileEncoding::Utf8);
+    EXPECT_EQ(indexedLines(*lines), (Lines{"Subject: x", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF world",
+                                          "\xEF\xBD\xB1"}));
+}
+
 TEST(FileLines, ALineIsFoundFromItsFirstByte)
 {
     test::TempDir dir;

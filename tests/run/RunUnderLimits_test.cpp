@@ -1,0 +1,168 @@
+// The run where the host runs short: of descriptors, of threads, or of a
+// file's bytes (a read that fails after the open).  Each limit is set in a
+// child process, so that the suite keeps its own.
+
+#include "run/RunSearch.h"
+
+#include "platform/Errors.h"
+#include "support/OrdinaryUser.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace merivand {
+namespace {
+
+// Counts the hits and the files passed over as unreadable.
+class Counter : public EachHitSink {
+public:
+    void hit(const SearchedFile&, const Hit&) override { ++hits; }
+    void passedOver(const SearchedFile& file, PassedOver why) override
+    {
+        if (why == PassedOver::Unreadable)
+            unreadable.push_back(std::string(file.path));
+    }
+    int hits = 0;
+    std::vector<std::string> unreadable;
+};
+
+// The code of the EInOutError that ended a failed run; 0 for a run that
+// did not fail, -1 for another error.
+int failureCode(const SearchOutcome& outcome)
+{
+    if (outcome.end != SearchOutcome::End::Failed)
+        return 0;
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const EInOutError& error) {
+        return error.code();
+    } catch (...) {
+        return -1;
+    }
+}
+
+SearchRequest requestFor(const std::string& directory, unsigned threads, bool subfolders)
+{
+    SearchRequest request;
+    request.directory = directory;
+    request.searchString = "needle";
+    request.threads = threads;
+    request.rules.anyLineEnd = true;
+    request.rules.subfolders = subfolders;
+    return request;
+}
+
+// A tree 300 directories deep, a hit at every 60th level and at the
+// bottom: a walk holds a descriptor for each level on its way down, and
+// under a limit of 32 open files it runs out far above the bottom.  The
+// directories it could not open are no unreadable ones: the run ends with
+// "too many open files" (4) rather than listing the first hit alone as if
+// it were all, on one thread and on several.
+TEST(RunUnderLimits, RunningOutOfDescriptorsEndsTheRunNeverGivesAShortList)
+{
+    test::TempDir dir;
+    std::string path = dir.file("top");
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+    constexpr int kLevels = 300;
+    int expected = 0;
+    for (int level = 0; level <= kLevels; ++level) {
+        if (level % 60 == 0 || level == kLevels) {
+            test::writeFile(path + "/f.txt", "needle\n");
+            ++expected;
+        }
+        if (level < kLevels) {
+            path += "/d";
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+        }
+    }
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        // Unlimited, the whole tree is searched.
+        Counter all;
+        ASSERT_EQ(runSearch(requestFor(dir.file("top"), threads, true), all).end, SearchOutcome::End::Completed);
+        ASSERT_EQ(all.hits, expected);
+
+        constexpr int kShortList = 100, kOtherEnd = 101;
+        const int result = test::asUser(::geteuid(), [&] {
+            const rlimit few{32, 32};
+            if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+                return 102;
+            Counter sink;
+            const SearchOutcome outcome = runSearch(requestFor(dir.file("top"), threads, true), sink);
+            if (outcome.end == SearchOutcome::End::Completed)
+                return sink.hits == expected ? 0 : kShortList;
+            const int code = failureCode(outcome);
+            return code > 0 && code < 100 ? code : kOtherEnd;
+        });
+        EXPECT_EQ(result, io::kTooManyOpenFiles);
+    }
+}
+
+// Where the host makes no thread at all (its task limit reached), a run
+// asked for several threads scans on the calling thread and finds every
+// hit, rather than aborting the program.  The limit holds for ordinary
+// users only: as root the run goes as "nobody".
+TEST(RunUnderLimits, WithoutThreadsTheCallingThreadScansTheFiles)
+{
+    test::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::filesystem::create_directory(dir.file("sub"));
+    for (int i = 0; i < 40; ++i)
+        test::writeFile(dir.file((i % 2 ? "sub/f" : "f") + std::to_string(i) + ".txt"), "x\nneedle\n");
+    for (const unsigned threads : {2u, 8u}) {
+        SCOPED_TRACE(threads);
+        const int result = test::asOrdinaryUser([&] {
+            const rlimit none{0, 0};
+            if (::setrlimit(RLIMIT_NPROC, &none) != 0)
+                return 102;
+            Counter sink;
+            const SearchOutcome outcome = runSearch(requestFor(dir.path(), threads, true), sink);
+            if (outcome.end != SearchOutcome::End::Completed)
+                return 100 + std::max(0, failureCode(outcome)) % 100;
+            return sink.hits == 40 ? 0 : 99;
+        });
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// A file that opens and then fails to read (/proc/self/mem, which gives
+// EIO at its start) is passed over and counted with Subfolders, like one
+// that cannot be opened, on one thread and on several; the rest of the
+// tree is searched.  Without Subfolders its error ends the run, as before.
+TEST(RunUnderLimits, AFileWhoseReadFailsIsPassedOverInATree)
+{
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    test::writeFile(dir.file("a.txt"), "needle\n");
+    test::writeFile(dir.file("sub/z.txt"), "needle\n");
+    std::filesystem::create_symlink("/proc/self/mem", dir.file("mem"));
+    std::filesystem::create_symlink("/proc/self/mem", dir.file("sub/mem"));
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        Counter sink;
+        const SearchOutcome outcome = runSearch(requestFor(dir.path(), threads, true), sink);
+        EXPECT_EQ(outcome.end, SearchOutcome::End::Completed) << failureCode(outcome);
+        EXPECT_EQ(sink.hits, 2);
+        EXPECT_EQ(outcome.skippedFiles, 2u);
+        // Told as the workers meet them, in any order.
+        std::sort(sink.unreadable.begin(), sink.unreadable.end());
+        EXPECT_EQ(sink.unreadable, (std::vector<std::string>{dir.file("mem"), dir.file("sub/mem")}));
+        ASSERT_EQ(outcome.firstSkippedFiles.size(), 2u);
+        EXPECT_EQ(outcome.firstSkippedFiles[1], dir.file("sub/mem"));
+
+        Counter one;
+        EXPECT_NE(failureCode(runSearch(requestFor(dir.path(), threads, false), one)), 0);
+    }
+}
+
+} // namespace
+} // namespace merivand
