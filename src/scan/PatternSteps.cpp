@@ -59,9 +59,9 @@ public:
             step();
         while (groups_.size() > 1)
             closeGroup();
-        const std::uint64_t steps = std::max<std::uint64_t>(total(groups_.back()), 1);
-        // Passed by a sum rather than one repetition: placed at the end.
-        return {steps, where_ == 0 && steps > limit_ ? characters_ : where_};
+        // A long sequence alone steps through no more characters than a
+        // line holds: only a repetition makes the pattern refused.
+        return {std::max<std::uint64_t>(total(groups_.back()), 1), where_};
     }
 
 private:

@@ -20,8 +20,8 @@ std::size_t patternCharacterLength(std::string_view text, TextEncoding encoding)
 // alternation takes its largest alternative.  `*`, `+` and `?` take one.
 struct CountedSteps {
     std::uint64_t steps = 1;
-    // The characters up to and including the repetition that made steps
-    // pass `limit`, or 0 when it stays within.
+    // The characters up to and including the repetition that made the
+    // steps of its sequence pass `limit`, or 0 when none did.
     std::size_t where = 0;
 };
 CountedSteps countedSteps(std::string_view pattern, TextEncoding encoding, std::uint64_t limit);

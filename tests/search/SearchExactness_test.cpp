@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace merivand {
@@ -433,14 +434,15 @@ TEST_F(SearchExactnessTest, ALongLineIsCutInTheProgramsCodePageWhateverTheFilesE
         std::string expected;
         for (std::size_t n = 0, at = 0; n < c.characters; ++n)
             at += std::string_view(c.line).substr(at, 1) == "y" ? 1 : 3, expected = c.line.substr(0, at);
-        for (const FileEncoding encoding :
-            {FileEncoding::ShiftJis, FileEncoding::Utf8, FileEncoding::EucJp, FileEncoding::Utf16Le}) {
+        for (const auto& [encoding, threads] : {std::pair{FileEncoding::ShiftJis, 1u}, std::pair{FileEncoding::Utf8, 8u},
+                 std::pair{FileEncoding::EucJp, 1u}, std::pair{FileEncoding::Utf16Le, 8u}}) {
             SCOPED_TRACE(c.search + " page " + std::to_string(static_cast<int>(c.page)) + " encoding "
                 + std::to_string(static_cast<int>(encoding)));
             writeFile(doc("a.txt"), test::encoded(c.line + "\r\n", encoding));
             writeFile(doc("b.txt"), "=\r\n");
             fileList.reset();
             SearchRunInputs given = inputs(test::encoded(c.search, program));
+            given.threads = threads;
             given.rules = {.detectEncoding = true};
             ASSERT_EQ(runSearch(state, given), SearchRunResult::Completed);
             EXPECT_EQ(data(), c.characters == 0 ? "" : test::encoded(expected, program) + "\r\n");
