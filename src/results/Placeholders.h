@@ -27,13 +27,15 @@ std::int64_t editorLineNumber(std::int16_t lineNo, std::int16_t lineNoStart,
 // A number in decimal: "-" for a negative one, then the digits, nothing else.
 ShortString decimalText(std::int64_t number);
 
-// StartParam with "%MacroFile%", then "%EditFile%", then "%LineNo%" replaced.
+// StartParam with "%MacroFile%", "%EditFile%" and "%LineNo%" replaced, the
+// first occurrence of each in the template; a placeholder in a value (a
+// file named "%LineNo%.txt") stays as it is.
 SubstitutedText substituteStartParameters(const ShortString& startParam, const ShortString& macroFileName,
                                           std::string_view editFile, const ShortString& lineNumberText,
                                           SubstitutedText::Length length);
 
-// A macro line with "%LineNo%", then "%EditFile%" replaced; "%MacroFile%"
-// stays as written.  The line is whole: it goes to the macro file with
+// A macro line with "%LineNo%" and "%EditFile%" replaced as the start
+// parameters are; "%MacroFile%" stays as written.  The line is whole: it goes to the macro file with
 // every inserted value complete, however long.
 std::string substituteMacroLine(const ShortString& macroLine, std::string_view editFile,
                                 const ShortString& lineNumberText);

@@ -11,17 +11,31 @@ SubstitutedText::SubstitutedText(std::string_view text, Length length)
     text_ = text.substr(0, limit_);
 }
 
+std::size_t SubstitutedText::findInTemplate(std::string_view placeholder) const
+{
+    for (std::size_t at = text_.find(placeholder); at != std::string::npos; at = text_.find(placeholder, at + 1)) {
+        const std::size_t end = at + placeholder.size();
+        // No byte of a value inside it, and no value's place (an empty one)
+        // between its bytes.
+        const bool crossesAValue = std::any_of(inserted_.begin(), inserted_.end(), [&](const LiteralRange& range) {
+            return range.begin == range.end ? range.begin > at && range.begin < end
+                                            : range.begin < end && range.end > at;
+        });
+        if (!crossesAValue)
+            return at;
+    }
+    return std::string::npos;
+}
+
 void SubstitutedText::replaceFirst(std::string_view placeholder, std::string_view value)
 {
-    const std::size_t found = text_.find(placeholder);
+    const std::size_t found = findInTemplate(placeholder);
     if (found == std::string::npos)
         return;
     insertAt(found, value);
-    // The value may itself hold the placeholder, or make one with the bytes
-    // in front of it, so the deletion goes by a new search, as the rule says.
-    const std::size_t again = text_.find(placeholder);
-    if (again != std::string::npos)
-        eraseAt(again, placeholder.size());
+    // The placeholder follows the value now, unless the cut took it.
+    if (findInTemplate(placeholder) == found + value.size())
+        eraseAt(found + value.size(), placeholder.size());
 }
 
 void SubstitutedText::insertAt(std::size_t position, std::string_view value)

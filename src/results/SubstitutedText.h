@@ -28,14 +28,21 @@ public:
     const std::string& text() const { return text_; }
     const std::vector<LiteralRange>& insertedRanges() const { return inserted_; }
 
-    // The substitution rule for one placeholder: find its first occurrence;
-    // insert the value in front of it (and cut at 255 bytes for a short
-    // string); find the placeholder again from the start and delete its
-    // length there, unless the cut removed it.  Only the first occurrence is
-    // replaced.
+    // The substitution rule for one placeholder: find its first occurrence
+    // in the template's own bytes; insert the value in front of it (and cut
+    // at 255 bytes for a short string); delete the placeholder behind it,
+    // unless the cut removed it.  Only the first occurrence is replaced.
+    // The values inserted are never searched, nor a placeholder that a
+    // value's bytes would make with the template's: a file named
+    // "q'%LineNo%.txt" reaches the editor as it is named.  The placeholders
+    // replaced in turn thus come out as one pass over the template would
+    // give them.
     void replaceFirst(std::string_view placeholder, std::string_view value);
 
 private:
+    // The first occurrence of `placeholder` that no inserted value has a
+    // byte (or its empty place) inside; npos when there is none.
+    std::size_t findInTemplate(std::string_view placeholder) const;
     void insertAt(std::size_t position, std::string_view value);
     void eraseAt(std::size_t position, std::size_t length);
     void keepRangesBelow(std::size_t length);

@@ -1,8 +1,10 @@
 #include "search/SearchHistoryFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -68,32 +70,40 @@ std::string searchHistoryPath()
     return folder.empty() ? folder : folder + "/history";
 }
 
-std::vector<std::string> readPrivateLines(const std::string& path)
+std::vector<std::string> readPrivateLines(const std::string& path, std::size_t most, std::size_t longest)
 {
     std::vector<std::string> strings;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return strings;
     struct stat status {};
+    const std::size_t limit = most * (longest + 1);
     std::string bytes;
+    bool whole = true; // the file ended before the limit
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::getuid()) {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        bytes.resize(limit + 1); // one byte more tells a file that goes on
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
+            got += static_cast<std::size_t>(n);
         }
+        whole = got <= limit;
+        bytes.resize(std::min(got, limit));
     }
     ::close(fd);
     for (std::size_t start = 0; start < bytes.size();) {
         std::size_t end = bytes.find('\n', start);
+        const bool cut = end == std::string::npos && !whole;
         if (end == std::string::npos)
             end = bytes.size();
-        if (end > start)
-            strings.push_back(bytes.substr(start, end - start));
+        const std::string_view line = std::string_view(bytes).substr(start, end - start);
+        if (!line.empty() && !cut && line.size() <= longest
+            && line.find_first_of(std::string_view("\r\0", 2)) == std::string_view::npos)
+            strings.emplace_back(line);
         start = end + 1;
     }
     return strings;
@@ -111,7 +121,8 @@ bool writeSearchHistory(const std::string& path, const std::vector<std::string>&
 {
     std::vector<std::string> kept;
     for (const std::string& s : strings)
-        if (!s.empty() && s.find_first_of(std::string_view("\n\r\0", 3)) == std::string::npos)
+        if (!s.empty() && s.size() <= kLongestKeptString
+            && s.find_first_of(std::string_view("\n\r\0", 3)) == std::string::npos)
             kept.push_back(s);
     if (kept.size() > kKeptSearchStrings)
         kept.erase(kept.begin(), kept.end() - kKeptSearchStrings);

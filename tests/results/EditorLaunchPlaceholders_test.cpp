@@ -32,11 +32,11 @@ TEST(EditorLaunchSubstitution, ReplacesTheFirstOccurrenceAndTracksTheValue)
         {"absent", "a%editfile%b", "%EditFile%", "/x", "a%editfile%b", {}},
         {"twice", "%LineNo%,%LineNo%", "%LineNo%", "7", "7,%LineNo%", {{0, 1}}},
         {"empty value", "-x %EditFile% -y", "%EditFile%", "", "-x  -y", {{3, 3}}},
-        // The value holds the placeholder: the second search finds the
-        // value's copy, deletes it, and the template's own copy stays.
-        {"value holds it", "a%EditFile%b", "%EditFile%", "%EditFile%", "a%EditFile%b", {{1, 1}}},
-        // Template bytes and the value's bytes form the first occurrence.
-        {"joined", "%Edit%EditFile%", "%EditFile%", "File%x", "x%EditFile%", {{0, 1}}},
+        // The value holds the placeholder: it is inserted as it is, and the
+        // template's own placeholder goes.
+        {"value holds it", "a%EditFile%b", "%EditFile%", "%EditFile%", "a%EditFile%b", {{1, 11}}},
+        // Template bytes and a value's bytes never form a placeholder.
+        {"joined", "%Edit%EditFile%", "%EditFile%", "File%x", "%EditFile%x", {{5, 11}}},
         // 250 bytes ending in the placeholder and a 20-byte path: 270 bytes
         // cut to 255, the placeholder is gone, nothing is deleted.
         {"250-byte cut", repeat('p', 240) + "%EditFile%", "%EditFile%", path20,
@@ -53,12 +53,12 @@ TEST(EditorLaunchSubstitution, ReplacesTheFirstOccurrenceAndTracksTheValue)
 
 TEST(EditorLaunchSubstitution, RangesFollowLaterInsertionsAndCuts)
 {
-    // A later value inserted inside an earlier one belongs to both.
-    SubstitutedText nested("-S %MacroFile%", SubstitutedText::Length::ShortString);
+    // A placeholder inside an earlier value is never replaced.
+    SubstitutedText nested("-S %MacroFile% %EditFile%", SubstitutedText::Length::ShortString);
     nested.replaceFirst("%MacroFile%", "m%EditFile%.vim");
     nested.replaceFirst("%EditFile%", "/x");
-    EXPECT_EQ(nested.text(), "-S m/x.vim");
-    EXPECT_EQ(nested.insertedRanges(), (Ranges{{3, 10}, {4, 6}}));
+    EXPECT_EQ(nested.text(), "-S m%EditFile%.vim /x");
+    EXPECT_EQ(nested.insertedRanges(), (Ranges{{3, 18}, {19, 21}}));
 
     // An earlier value pushed behind the 255-byte cut is gone with it.
     SubstitutedText pushed("%EditFile% " + repeat('q', 230) + "%MacroFile%", SubstitutedText::Length::ShortString);
@@ -116,9 +116,9 @@ TEST(EditorLaunchPlaceholders, StartParametersReplaceMacroFileThenEditFileThenLi
         {"%editfile% %LINENO% %macrofile%", "m", "/f", "%editfile% %LINENO% %macrofile%"},
         {"no placeholders", "m", "/f", "no placeholders"},
         {"", "m", "/f", ""},
-        // Each search runs over the values inserted before it.
-        {"%MacroFile%", "%EditFile%.mac", "/f", "/f.mac"},
-        {"%EditFile% %LineNo%", "m", "/a%LineNo%b", "/a7b %LineNo%"},
+        // No search runs over the values inserted before it.
+        {"%MacroFile%", "%EditFile%.mac", "/f", "%EditFile%.mac"},
+        {"%EditFile% %LineNo%", "m", "/a%LineNo%b", "/a%LineNo%b 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startParam);
@@ -127,6 +127,46 @@ TEST(EditorLaunchPlaceholders, StartParametersReplaceMacroFileThenEditFileThenLi
                                             SubstitutedText::Length::ShortString)
                       .text(),
                   c.expected);
+    }
+}
+
+// A file name that holds a placeholder, or a part of one that would make
+// one with the template's bytes around it, reaches the editor and the
+// macro as it is named, in the start parameters (whole and as the logged
+// short string) and in a macro line: every placeholder is replaced in one
+// pass over the template, never in the text a value put there.
+TEST(EditorLaunchPlaceholders, PlaceholdersInsideAFileNameStayAsTheyAre)
+{
+    const std::vector<std::string> names = {
+        "/d/q'%LineNo%.txt", "/d/%EditFile%", "/d/%MacroFile%.c", "/d/LineNo%", "/d/%Line", "/d/%%LineNo%%",
+    };
+    // Each template with "@" where the file name goes, as the start
+    // parameters and as a macro line give it.
+    struct Template {
+        std::string text;
+        std::string start;
+        std::string macro;
+    };
+    const Template templates[] = {
+        {"%EditFile% +%LineNo%", "@ +7", "@ +7"},
+        {"+%LineNo% %EditFile% -S %MacroFile%", "+7 @ -S m.vim", "+7 @ -S %MacroFile%"},
+        {"-S %MacroFile% %EditFile%%LineNo%", "-S m.vim @7", "-S %MacroFile% @7"},
+        {"%Line%EditFile%No%", "%Line@No%", "%Line@No%"},
+    };
+    const auto withName = [](std::string text, const std::string& name) {
+        return text.replace(text.find('@'), 1, name);
+    };
+    for (const std::string& name : names) {
+        for (const Template& t : templates) {
+            SCOPED_TRACE(name + " in " + t.text);
+            for (const auto length : {SubstitutedText::Length::Whole, SubstitutedText::Length::ShortString}) {
+                EXPECT_EQ(substituteStartParameters(ShortString(t.text), ShortString("m.vim"), name, ShortString("7"),
+                                                    length)
+                              .text(),
+                          withName(t.start, name));
+            }
+            EXPECT_EQ(substituteMacroLine(ShortString(t.text), name, ShortString("7")), withName(t.macro, name));
+        }
     }
 }
 

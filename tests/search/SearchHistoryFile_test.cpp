@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +63,57 @@ TEST(SearchHistoryFile, KeepsTheLastHundredStringsForTheUserAlone)
     // Written again, the file is replaced whole.
     ASSERT_TRUE(writeSearchHistory(path, {"only"}));
     EXPECT_EQ(readSearchHistory(path), (std::vector<std::string>{"only"}));
+}
+
+// The bytes this process has read through read() so far (/proc/self/io).
+std::uint64_t bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// A history file that another program made huge (1 GiB of NUL bytes after
+// one line) is read no further than 100 strings of the longest kept length
+// fill, and gives that line; the lines a history can never hold (too long,
+// with a CR or a NUL byte, cut off where the reading stops) are left out,
+// the others kept.
+TEST(SearchHistoryFile, AHugeFileIsReadNoFurtherThanAHundredStringsFill)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("history");
+    if (!test::makeSparseFile(path, std::uint64_t{1} << 30, "needle\n"))
+        GTEST_SKIP() << "no sparse files here";
+    const std::uint64_t before = bytesReadSoFar();
+    EXPECT_EQ(readSearchHistory(path), std::vector<std::string>{"needle"});
+    const std::uint64_t read = bytesReadSoFar() - before;
+    EXPECT_GT(read, 0u);
+    // The file's bytes, and those of /proc/self/io itself.
+    EXPECT_LE(read, kKeptSearchStrings * (kLongestKeptString + 1) + 1 + 4096);
+
+    const std::string longest(kLongestKeptString, 'x');
+    std::string bytes = "first\n" + longest + "\n" + longest + "y\n" + std::string("a\rb\n") + std::string("c\0d\n", 4)
+        + "last\n";
+    test::writeFile(path, bytes);
+    EXPECT_EQ(readSearchHistory(path), (std::vector<std::string>{"first", longest, "last"}));
+
+    // A file longer than the limit: the line it cuts is left out.
+    bytes.clear();
+    for (std::size_t i = 0; i < kKeptSearchStrings - 1; ++i)
+        bytes += longest + "\n";
+    bytes += "kept\n" + longest + "\n";
+    test::writeFile(path, bytes);
+    const std::vector<std::string> kept = readSearchHistory(path);
+    ASSERT_EQ(kept.size(), kKeptSearchStrings);
+    EXPECT_EQ(kept.back(), "kept");
+
+    // A string no history may hold is never written either.
+    ASSERT_TRUE(writeSearchHistory(path, {"short", longest + "y"}));
+    EXPECT_EQ(readSearchHistory(path), std::vector<std::string>{"short"});
 }
 
 TEST(SearchHistoryFile, ALinkOrAMissingFileGivesNoHistory)
