@@ -356,6 +356,8 @@ DesktopRequest MainWindow::request() const
     // The box decides each search's Exclude, as the check boxes decide theirs.
     request.exclusions = programBytes(excludeBox_->currentText().trimmed());
     request.rules.leaveOut.exclude = request.exclusions;
+    // The scan reads no code page: the rules tell it the program's.
+    request.rules.utf8 = activeCodePage() == CodePage::Utf8;
     return request;
 }
 
