@@ -13,10 +13,8 @@ struct DesktopRequest {
     std::string searchText;  // at most 255 bytes
     bool matchCase = false;
     std::string mask = "*.*"; // the file-name mask, ";" between patterns
-    // [Search] keys, with the window's choices: regex, whole word, and in
-    // rules.leaveOut.exclude the 除外 box (";" between names, "/" after a
-    // folder's).
-    SearchRules rules;
+    std::string exclusions;   // ";" between names, "/" after a folder's
+    SearchRules rules;        // [Search] keys, with the window's regex and whole-word choice
 };
 
 } // namespace merivand

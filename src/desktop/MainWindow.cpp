@@ -133,12 +133,15 @@ QWidget* MainWindow::buildSearchFields()
     label(QStringLiteral("ファイル名(&N):"), maskBox_, 2);
     grid->addWidget(maskBox_, 2, 1, 1, 2);
 
-    excludeEdit_ = new QLineEdit(fields);
-    excludeEdit_->setObjectName("ExcludeEdit");
-    excludeEdit_->setPlaceholderText(QStringLiteral("build/;*.o"));
-    excludeEdit_->setToolTip(QStringLiteral("検索しない名前を ; で区切って（フォルダーは名前の後に /）"));
-    label(QStringLiteral("除外(&U):"), excludeEdit_, 3);
-    grid->addWidget(excludeEdit_, 3, 1, 1, 2);
+    // Names left out ([Search] Exclude): ";" between them, "/" after a folder's.
+    excludeBox_ = new QComboBox(fields);
+    excludeBox_->setObjectName("ExcludeBox");
+    excludeBox_->setEditable(true);
+    excludeBox_->setInsertPolicy(QComboBox::NoInsert);
+    excludeBox_->setCompleter(nullptr);
+    excludeBox_->setToolTip(QStringLiteral("検索しないファイル名とフォルダー名（; で区切る、フォルダーは名前の後に /）"));
+    label(QStringLiteral("除外(&J):"), excludeBox_, 3);
+    grid->addWidget(excludeBox_, 3, 1, 1, 2);
 
     folderEdit_ = new QLineEdit(fields);
     folderEdit_->setObjectName("FolderEdit");
@@ -262,7 +265,7 @@ void MainWindow::wireHandlers()
     connectGuarded(searchButton_, &QPushButton::clicked, this, &MainWindow::searchClicked);
     connectGuarded(searchBox_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(maskBox_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
-    connectGuarded(excludeEdit_, &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
+    connectGuarded(excludeBox_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(folderEdit_, &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(stopButton_, &QPushButton::clicked, this, &MainWindow::stopClicked);
     connectGuarded(takeTimer_, &QTimer::timeout, this, &MainWindow::takeFound);
@@ -287,7 +290,7 @@ void MainWindow::startSession()
     const SearchRules keys = readSearchRules(*state_.settings);
     regexBox_->setChecked(keys.regex);
     wordBox_->setChecked(keys.wholeWord);
-    excludeEdit_->setText(displayText(keys.leaveOut.exclude));
+    excludeBox_->setEditText(displayText(keys.leaveOut.exclude));
     // [View] ContextLines: the lines above the hit in the preview, at start;
     // the window's box changes it for the session.
     preview_->setContextLines(state_.settings->readInteger("View", "ContextLines", PreviewPane::kDefaultContextLines));
@@ -309,10 +312,13 @@ void MainWindow::restoreKept()
         regexBox_->setChecked(*kept.regex);
     if (kept.wholeWord)
         wordBox_->setChecked(*kept.wholeWord);
-    if (kept.exclusions)
-        excludeEdit_->setText(displayText(*kept.exclusions));
     if (!kept.mask.empty())
         maskBox_->setEditText(displayText(kept.mask));
+    exclusions_ = kept.exclusionHistory;
+    for (const std::string& s : exclusions_)
+        excludeBox_->addItem(displayText(s));
+    // An empty kept text leaves the box as [Search] Exclude has it.
+    excludeBox_->setEditText(kept.exclusions.empty() ? excludeBox_->currentText() : displayText(kept.exclusions));
     restoreGeometry(fromHex(kept.geometry));
     splitter_->restoreState(fromHex(kept.splitter));
     columnsKept_ = table_->horizontalHeader()->restoreState(fromHex(kept.header));
@@ -328,7 +334,8 @@ void MainWindow::keep() const
                     .regex = now.rules.regex,
                     .wholeWord = now.rules.wholeWord,
                     .mask = now.mask,
-                    .exclusions = now.rules.leaveOut.exclude,
+                    .exclusions = now.exclusions,
+                    .exclusionHistory = exclusions_,
                     .geometry = hexOf(saveGeometry()),
                     .splitter = hexOf(splitter_->saveState()),
                     .header = hexOf(table_->horizontalHeader()->saveState())};
@@ -346,10 +353,28 @@ DesktopRequest MainWindow::request() const
     request.rules = state_.settings ? readSearchRules(*state_.settings) : SearchRules{};
     request.rules.regex = regexBox_->isChecked();
     request.rules.wholeWord = wordBox_->isChecked();
-    request.rules.leaveOut.exclude = programBytes(excludeEdit_->text().trimmed());
+    // The box decides each search's Exclude, as the check boxes decide theirs.
+    request.exclusions = programBytes(excludeBox_->currentText().trimmed());
+    request.rules.leaveOut.exclude = request.exclusions;
     // The scan reads no code page: the rules tell it the program's.
     request.rules.utf8 = activeCodePage() == CodePage::Utf8;
     return request;
+}
+
+void MainWindow::addToExclusions(const std::string& text)
+{
+    if (text.empty())
+        return;
+    std::erase(exclusions_, text);
+    exclusions_.insert(exclusions_.begin(), text);
+    if (exclusions_.size() > kKeptExclusions)
+        exclusions_.resize(kKeptExclusions);
+    const QString shown = excludeBox_->currentText();
+    excludeBox_->clear();
+    for (const std::string& s : exclusions_)
+        excludeBox_->addItem(displayText(s));
+    excludeBox_->setCurrentIndex(-1);
+    excludeBox_->setEditText(shown);
 }
 
 void MainWindow::addToHistory(const std::string& text)

@@ -62,7 +62,7 @@ TEST(DesktopRun, FindsWhatGrepFindsInVimsTutorsWithTheMatchesMarked)
         ASSERT_EQ(std::system(("cp " + tutor + from + " " + tmp.file(to)).c_str()), 0) << from;
 
     DesktopRequest request{.directory = tmp.path(), .searchText = "vim", .matchCase = false, .mask = "*.*",
-                           .rules = {}};
+                           .exclusions = {}, .rules = {}};
     request.rules = {.anyLineEnd = true, .wholeLine = true, .subfolders = true, .utf8 = true};
     const Gathered found = runOver(request);
     std::set<std::pair<std::string, std::int64_t>> ours;
@@ -83,7 +83,7 @@ TEST(DesktopRun, APatternsHitsCarryEveryMatchAsTheScanFoundIt)
     test::TempDir tmp;
     test::writeFile(tmp.file("a.txt"), "abc123 x45\rnone\r");
     DesktopRequest request{.directory = tmp.path(), .searchText = "[0-9]+", .matchCase = true, .mask = "*.*",
-                           .rules = {}};
+                           .exclusions = {}, .rules = {}};
     request.rules.regex = true;
     const Gathered found = runOver(request);
     ASSERT_EQ(found.hits.size(), 1u);
@@ -105,7 +105,7 @@ TEST(DesktopRun, PassesOverWhatItCannotReadAndBinaryFilesNamingTheUnreadable)
     ASSERT_EQ(::chmod((docs + "/a.txt").c_str(), 0644), 0);
     ASSERT_EQ(::chmod((docs + "/b.bin").c_str(), 0644), 0);
     DesktopRequest request{.directory = docs, .searchText = "find", .matchCase = true, .mask = "*.*",
-                           .rules = {}};
+                           .exclusions = {}, .rules = {}};
     request.rules.skipBinary = true;
     request.rules.subfolders = true; // a file that cannot be read is passed over
     // Each check is a bit of the child's answer.
@@ -124,7 +124,7 @@ TEST(DesktopRun, AStopEndsTheRunEarly)
     for (int i = 0; i < 50; ++i)
         test::writeFile(tmp.file("f" + std::to_string(i) + ".txt"), "find\r");
     DesktopRequest request{.directory = tmp.path(), .searchText = "find", .matchCase = true, .mask = "*.*",
-                           .rules = {}};
+                           .exclusions = {}, .rules = {}};
     Gathered gathered;
     const std::atomic<bool> stop = true;
     desktopRun(request)(gathered, stop);
@@ -135,7 +135,7 @@ TEST(DesktopRun, AFolderThatCannotBeOpenedFails)
 {
     test::TempDir tmp;
     DesktopRequest request{.directory = tmp.file("none"), .searchText = "x", .matchCase = true, .mask = "*.*",
-                           .rules = {}};
+                           .exclusions = {}, .rules = {}};
     EXPECT_THROW(runOver(request), EInOutError);
 }
 
