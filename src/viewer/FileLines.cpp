@@ -97,7 +97,8 @@ struct FileLines::Found {
             beginLine(stretch.offset);
             inLine = true;
         }
-        findNul(stretch.bytes.data(), stretch.bytes.data() + stretch.bytes.size(), stretch.offset);
+        if (!stretch.bytes.empty())
+            findNul(stretch.bytes.data(), stretch.bytes.data() + stretch.bytes.size(), stretch.offset);
         if (stretch.stop != Stop::Fetched && inLine && (stretch.stop == Stop::LineEnd || end > lineStart)) {
             endLine(end);
             inLine = false;
