@@ -3,15 +3,16 @@
 //              [--skip-binary] [--regex] [--whole-word] [--utf8] [--threads N]
 //              --data FILE --joint FILE
 //
-// Runs the program's search run over DIR, listed as the file list lists it
-// (mask "*.*"), with STRING, and writes the hits to the two files exactly
-// as the run writes DataFile and JointFile.  STRING is text as a terminal
+// Runs the program's search (run/RunSearch.h) over DIR, its files listed
+// as the file list lists them (mask "*.*"), with STRING, and writes the
+// hits to the two files exactly as the main window's run writes DataFile
+// and JointFile.  STRING is text as a terminal
 // gives it, UTF-8, put into the code page as the search box's text is; a
 // string with a character that the code page has no form for is refused
 // before anything is written, as the search window refuses it.  A STRING
 // that is no UTF-8 is taken as the bytes it is.  Prints one line:
 // the number of hits ("-" when DATA is no regular file), the number of
-// files listed and the seconds taken.
+// files searched and the seconds taken.
 // --threads N scans on N threads (1: one file after the other); by default
 // as many as the program uses on this machine.
 // On an error prints the message the error box would show and exits 1.
@@ -20,11 +21,12 @@
 #include "platform/CharacterBytes.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
-#include "platform/FileList.h"
 #include "platform/ProcessLimits.h"
 #include "platform/ShortString.h"
 #include "scan/ByteCount.h"
-#include "search/SearchRun.h"
+#include "run/RunSearch.h"
+#include "scan/PatternMatcher.h"
+#include "search/WorkFileSink.h"
 
 #include <algorithm>
 #include <chrono>
@@ -176,28 +178,30 @@ int run(const Arguments& arguments)
     if (::stat(arguments.directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw EInOutError(io::kPathNotFound);
 
-    const auto start = std::chrono::steady_clock::now();
-    FileList fileList;
-    fileList.setDirectory(programPath(arguments.directory));
-    const std::size_t files = fileList.names().size();
-    std::string edit1;
-    SearchRunInputs inputs{
-        .comboText = ShortString(searchString),
-        .caseSensitive = arguments.caseSensitive,
-        .fileList = fileList,
-        .setEdit1 = [&](const std::string& text) { edit1 = text; },
-        .edit1 = [&] { return edit1; },
-        .threads = arguments.threads > 0 ? arguments.threads : defaultSearchThreads(),
-        .rules = arguments.rules,
-        .typedBytes = arguments.searchString.size(),
-    };
-    SearchRunResult result = runSearch(state, inputs);
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-
-    if (result == SearchRunResult::EmptySearchString) {
+    if (ShortString(searchString).empty()) {
         std::cerr << toDisplayUtf8(programText("検索文字を指定して下さい")) << '\n';
         return 1;
     }
+    const auto start = std::chrono::steady_clock::now();
+    SearchRequest request;
+    request.directory = programPath(arguments.directory);
+    request.searchString = ShortString(searchString).bytes();
+    request.caseSensitive = arguments.caseSensitive;
+    request.rules = arguments.rules;
+    request.rules.utf8 = arguments.utf8;
+    request.threads = arguments.threads > 0 ? arguments.threads : defaultSearchThreads();
+    // A pattern longer than the search box holds is refused, not cut.
+    if (request.rules.regex && arguments.searchString.size() > ShortString::kMax)
+        throw PatternError(programText("正規表現が長すぎます（") + std::to_string(arguments.searchString.size())
+            + programText(" バイト、") + std::to_string(ShortString::kMax) + programText(" バイトまで）"));
+    openWorkFiles(state);
+    // A listed file that is DataFile or JointFile is never read.
+    request.passOver = {state.dataFile.identity(), state.jointFile.identity()};
+    WorkFileSink sink(state);
+    const SearchOutcome outcome = runSearch(request, sink);
+    closeWorkFiles(state, outcome);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    const std::size_t files = outcome.filesSearched;
     std::printf("hits %s files %zu seconds %.3f\n", countHits(arguments.dataFile).c_str(), files, seconds.count());
     return 0;
 }

@@ -335,6 +335,8 @@ DesktopRequest MainWindow::request() const
     request.rules = state_.settings ? readSearchRules(*state_.settings) : SearchRules{};
     request.rules.regex = regexBox_->isChecked();
     request.rules.wholeWord = wordBox_->isChecked();
+    // The scan reads no code page: the rules tell it the program's.
+    request.rules.utf8 = activeCodePage() == CodePage::Utf8;
     return request;
 }
 

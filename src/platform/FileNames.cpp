@@ -4,6 +4,7 @@
 #include "platform/DosMask.h"
 #include "platform/OpenDirectory.h"
 #include "platform/SortedNames.h"
+#include "platform/TextBytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,9 @@
 namespace merivand {
 
 namespace {
+
+// Bytes no listed name holds: they would cut the lines of the work files.
+constexpr char kNotInNames[] = {kCarriageReturn, kEndOfFile, '\0'};
 
 // One open directory, read entry by entry straight from the host, a
 // buffer at a time.
@@ -134,7 +138,7 @@ bool isPlainAscii(std::string_view name)
             const std::uint64_t zeroWhereEqual = word ^ (byte * ones);
             return ((zeroWhereEqual - ones) & ~zeroWhereEqual & tops) != 0;
         };
-        return (word & tops) == 0 && !holds('\r') && !holds(0x1A);
+        return (word & tops) == 0 && !holds(kCarriageReturn) && !holds(kEndOfFile);
     };
     std::uint64_t word = 0;
     if (name.size() < sizeof word) {
@@ -184,7 +188,7 @@ public:
         }
         auto converted = fromHostName(name);
         if (!converted || converted->size() > ShortString::kMax
-            || converted->find_first_of("\r\x1A") != std::string::npos)
+            || converted->find_first_of(kNotInNames) != std::string::npos)
             return std::nullopt;
         leftOutForItsName_ = false;
         converted_ = std::move(*converted);

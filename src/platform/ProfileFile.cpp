@@ -1,6 +1,7 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/TextBytes.h"
 #include "platform/TrustedPlace.h"
 
 #include <cerrno>
@@ -100,7 +101,7 @@ bool isProfileSpace(char c)
     case '\v':
     case '\f':
     case '\r':
-    case '\x1A':
+    case kEndOfFile:
         return true;
     default:
         return false;

@@ -2,6 +2,7 @@
 
 #include "platform/CharacterBytes.h"
 #include "platform/CodePage.h"
+#include "scan/Encoding.h"
 #include "scan/ShiftJisTable.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ std::optional<std::string> convertInBlocks(std::string_view text, ConvertBlock c
 } // namespace
 
 EncodingConverter::EncodingConverter(FileEncoding from, FileEncoding to)
-    : from_(from), descriptor_(::iconv_open(iconvName(to), iconvName(from))),
+    : from_(from), descriptor_(::iconv_open(Encoding(to).converterName(), Encoding(from).converterName())),
       table_(from == FileEncoding::ShiftJis && to == FileEncoding::Utf8 ? ShiftJisTable::get() : nullptr)
 {
 }
@@ -57,34 +58,7 @@ EncodingConverter::~EncodingConverter()
 
 std::size_t EncodingConverter::characterLength(std::string_view bytes) const
 {
-    if (bytes.empty())
-        return 1;
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const auto next = static_cast<unsigned char>(bytes.size() > 1 ? bytes[1] : 0);
-    std::size_t length = 1;
-    switch (from_) {
-    case FileEncoding::Utf8:
-        length = utf8CharacterLength(bytes);
-        break;
-    case FileEncoding::ShiftJis:
-        length = isShiftJisLeadByte(lead) && next >= 0x40 && next != 0x7F && next <= 0xFC ? 2 : 1;
-        break;
-    case FileEncoding::EucJp:
-        // A lead takes the bytes after it only where they can follow it.
-        length = next < 0xA1 || next == 0xFF ? 1 : lead == 0x8F ? 3 : lead >= 0x80 ? 2 : 1;
-        break;
-    case FileEncoding::Utf16Le:
-    case FileEncoding::Utf16Be: {
-        // A high surrogate takes the unit after it along.
-        const unsigned char high = from_ == FileEncoding::Utf16Le ? next : lead;
-        length = high >= 0xD8 && high <= 0xDB ? 4 : 2;
-        break;
-    }
-    case FileEncoding::AsIs:
-    case FileEncoding::Iso2022Jp: // its characters depend on the escapes before
-        break;
-    }
-    return std::min(length, bytes.size());
+    return std::min(Encoding(from_).characterLength(bytes), std::max<std::size_t>(bytes.size(), 1));
 }
 
 EncodingConverter::Stop EncodingConverter::step(const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize)

@@ -48,6 +48,13 @@ public:
 
     bool hit(const Hit& found) override
     {
+        if (!toProgram_ && offset_ == 0) {
+            // The bytes searched are the program's: the hit as it came, with its spans' source.
+            return sink_.hit(Hit{.lineNumber = found.lineNumber,
+                .lineOffset = found.lineOffset,
+                .line = found.line,
+                .spans = HitSpanList(spans_, found.line)});
+        }
         Hit hit = found;
         hit.lineOffset += offset_;
         if (toProgram_) {
@@ -57,7 +64,7 @@ public:
                 return true; // no match in the part of the line searched
             hit.line = *piece;
         }
-        hit.spans = spans_.in(hit.line);
+        hit.spans = HitSpanList(spans_, hit.line);
         return sink_.hit(hit);
     }
     bool mayRead() override { return sink_.mayRead(); }
@@ -74,7 +81,7 @@ private:
         if (handOn_ == HandOn::WholeLines)
             return line;
         const std::span<const MatchSpan> spans = spans_.in(line);
-        return hitPiece(line, spans.empty() ? MatchSpan{} : spans.front(), programEncoding() == FileEncoding::Utf8);
+        return hitPiece(line, spans.empty() ? MatchSpan{} : spans.front(), rules_.encoding().searchesUtf8());
     }
 
     HitSink& sink_;
@@ -143,19 +150,20 @@ FileScanner::FileScanner(
 FileScanner::~FileScanner() = default;
 
 // The scanner for bytes in `searched`: UTF-8 or Shift JIS (the program's
-// own code page for anything else).
+// own code page, the rules' encoding, for anything else).
 FileScanner::Scanner& FileScanner::scannerFor(FileEncoding searched)
 {
-    if (searched == FileEncoding::AsIs || searched == programEncoding())
+    const FileEncoding program = rules_.encoding().id();
+    if (searched == FileEncoding::AsIs || searched == program)
         return *own_;
     if (!other_) {
         // Whole lines, cut where the program's code page says (HandingSink).
         SearchRules rules = rules_;
         rules.utf8 = searched == FileEncoding::Utf8;
         rules.wholeLine = true;
-        other_ = std::make_unique<Scanner>(EncodingConverter(programEncoding(), searched).convertExactly(searchString_),
+        other_ = std::make_unique<Scanner>(EncodingConverter(program, searched).convertExactly(searchString_),
             caseSensitive_, rules, blockSize_, HandOn::WholeLines);
-        toProgram_.emplace(searched, programEncoding());
+        toProgram_.emplace(searched, program);
     }
     return *other_;
 }

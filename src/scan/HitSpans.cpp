@@ -14,7 +14,7 @@ std::unique_ptr<LineMatcher> lineMatcherFor(std::string_view searchString, bool 
 {
     if (rules.regex)
         return std::make_unique<PatternMatcher>(searchString, caseSensitive, rules.wholeWord,
-            rules.utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis);
+            rules.encoding().patternEncoding());
     return std::make_unique<LiteralMatcher>(searchString,
         LiteralMatcher::Options{.caseSensitive = caseSensitive,
             .wholeCharacters = rules.wholeCharacters,

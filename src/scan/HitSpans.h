@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/Hit.h"
 #include "scan/LineMatcher.h"
 #include "scan/SearchRules.h"
 
@@ -17,7 +18,7 @@ namespace merivand {
 // pattern) in the program's code page: the spans a hit is handed on with
 // (Hit.h), and the marks the result list and the viewer put on a line of
 // the run.  One object serves one thread.
-class HitSpans {
+class HitSpans final : public SpanSource {
 public:
     // `searchString` as typed, in the program's code page; a pattern with
     // rules.regex (throws PatternError when it is not a valid one).
@@ -29,7 +30,7 @@ public:
     // Every match in `line`, left to right and not overlapping, as byte
     // ranges of it; valid until the next call.  A pattern whose match takes
     // more work than a line may take gives the spans found before.
-    std::span<const MatchSpan> in(std::string_view line);
+    std::span<const MatchSpan> in(std::string_view line) override;
 
 private:
     std::unique_ptr<LineMatcher> matcher_;

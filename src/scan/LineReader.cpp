@@ -26,8 +26,9 @@ const char* findLastByte(const char* begin, const char* end, char byte)
 
 } // namespace
 
-LineReader::LineReader(const SearchRules& rules, std::size_t blockSize)
-    : rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1))
+LineReader::LineReader(const SearchRules& rules, std::size_t blockSize, Holding holding)
+    : rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1)),
+      holdsLines_(holding == Holding::Lines && rules.wholeLine)
 {
 }
 
@@ -46,7 +47,7 @@ void LineReader::start(ReadBlock read, std::uint64_t offset)
     // One byte more than a block and the carry: the byte after the bytes
     // read is looked at to tell a CR LF.
     if (buffer_.size() != kCarry + blockSize_ + 1)
-        buffer_.assign(kCarry + blockSize_ + 1, '\0');
+        std::vector<char>(kCarry + blockSize_ + 1, '\0').swap(buffer_);
     read_ = std::move(read);
     bytes_ = buffer_.data();
     fill_ = tested_ = end_ = 0;
@@ -56,6 +57,8 @@ void LineReader::start(ReadBlock read, std::uint64_t offset)
     head_.clear();
     lineDone_ = false;
     oddLeadsBeforeBase_ = false;
+    testAgain_ = false;
+    stopped_ = false;
     bytes_[0] = '\0';
 }
 
@@ -126,6 +129,7 @@ bool LineReader::fetch()
     tested_ = fill_ = end_ = 0;
     const std::size_t got = read_(bytes_, blockSize_);
     if (got == 0 || got == kStopped) {
+        stopped_ = got == kStopped;
         last_ = true;
         return false;
     }
@@ -197,11 +201,19 @@ bool LineReader::nextBlock()
 {
     if (last_)
         return false;
-    tested_ = std::max(tested_, end_);
+    if (!testAgain_)
+        tested_ = std::max(tested_, end_);
+    testAgain_ = false;
     retire();
+    if (buffer_.size() < fill_ + blockSize_ + 1) {
+        buffer_.resize(std::max(fill_ + blockSize_ + 1, 2 * buffer_.size()));
+        bytes_ = buffer_.data();
+    }
     const std::size_t got = readFully(bytes_ + fill_, blockSize_);
-    if (got == kStopped)
+    if (got == kStopped) {
+        stopped_ = true;
         return false;
+    }
     last_ = got < blockSize_;
     fill_ += got;
     bytes_[fill_] = '\0';
@@ -216,10 +228,14 @@ bool LineReader::nextBlock()
 // known: its start and its first bytes, and the characters in front.
 void LineReader::retire()
 {
-    const std::size_t drop = end_ > kLookBack ? end_ - kLookBack : 0;
+    std::size_t drop = std::min(tested_, end_ > kLookBack ? end_ - kLookBack : 0);
     if (drop == 0)
         return;
     moveToLineOf(drop);
+    if (holdsLines_)
+        drop = std::min<std::size_t>(drop, static_cast<std::size_t>(lineStart_ - base_));
+    if (drop == 0)
+        return;
     // Without wholeLine a candidate left in the buffer lies past the first
     // 255 bytes of a line begun in front of it: no hit needs the head.  Only
     // the character test and the pieces of whole lines ask for boundaries.
@@ -312,6 +328,32 @@ void LineReader::skipRestOfLine()
     tested_ = static_cast<std::size_t>(skipEnd - bytes_);
     scanned_ = std::max(scanned_, base_ + tested_);
     lineDone_ = true;
+}
+
+std::optional<std::string_view> LineReader::searchedLine(std::size_t at)
+{
+    const auto start = static_cast<std::size_t>(lineStart_ - base_);
+    assert(lineStart_ >= base_ && start <= at);
+    if (!rules_.wholeLine)
+        return cutAtLineEnd(bytes_ + start, std::min(fill_, start + kLineMax) - start);
+    const auto from = std::max(at, static_cast<std::size_t>(scanned_ - base_));
+    const char* end = findLineEnd(bytes_ + from, bytes_ + fill_);
+    if (end == nullptr) {
+        scanned_ = base_ + fill_;
+        if (!last_)
+            return std::nullopt;
+        end = bytes_ + fill_;
+    }
+    scanned_ = base_ + static_cast<std::size_t>(end - bytes_);
+    const char* stop = findByte(bytes_ + start, end, kEndOfFile);
+    return std::string_view(bytes_ + start, static_cast<std::size_t>((stop ? stop : end) - (bytes_ + start)));
+}
+
+void LineReader::testAgainAt(std::size_t at)
+{
+    assert(at >= tested_);
+    tested_ = at;
+    testAgain_ = true;
 }
 
 bool LineReader::isBoundary(std::size_t at) const

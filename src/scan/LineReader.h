@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,14 @@ public:
     using ReadBlock = std::function<std::size_t(char* into, std::size_t size)>;
     static constexpr std::size_t kStopped = static_cast<std::size_t>(-1);
 
+    // Lines held whole: block by block, the line the scan is in stays in the
+    // buffer from its start, however long (with wholeLine, for a matcher
+    // that takes the line whole), and searchedLine() gives it.
+    enum class Holding { None, Lines };
+
     // `blockSize` is for tests that cut files at every possible place.
-    explicit LineReader(const SearchRules& rules = {}, std::size_t blockSize = kDefaultBlockSize);
+    explicit LineReader(
+        const SearchRules& rules = {}, std::size_t blockSize = kDefaultBlockSize, Holding holding = Holding::None);
 
     const SearchRules& rules() const { return rules_; }
     // Changes the rules between two lines of a line-by-line reading.
@@ -69,6 +76,8 @@ public:
     std::string readLine();
     // The same into `line`, whose memory is kept for the next.
     void readLine(std::string& line);
+    // Whether the reading was stopped (`read` gave kStopped).
+    bool stopped() const { return stopped_; }
 
     // --- Block by block.  Offsets named `at` are indices into bytes().
 
@@ -117,6 +126,16 @@ public:
     // fill()).
     bool isBoundary(std::size_t at) const;
 
+    // The part of the line the scan is in that the rules search, for a
+    // candidate at `at` in it: the line's first 255 bytes (the candidate
+    // within them), or with wholeLine the whole line, held (Holding::Lines);
+    // nothing while the whole line's end is not read yet.  Without a line
+    // end, 0x1A or the file's end ends it.
+    std::optional<std::string_view> searchedLine(std::size_t at);
+    // The candidate at `at` is to be tested again once the next block is
+    // read: its line's end is not read yet.
+    void testAgainAt(std::size_t at);
+
 private:
     void checkInvariants() const;
     bool isLineEnd(char byte) const;
@@ -129,6 +148,9 @@ private:
 
     SearchRules rules_;
     std::size_t blockSize_;
+    bool holdsLines_;
+    bool testAgain_ = false; // the next block goes on at tested
+    bool stopped_ = false;
     std::vector<char> buffer_;
     ReadBlock read_;
 

@@ -5,189 +5,112 @@
 #include "scan/WholeWord.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace merivand {
 
-namespace {
-
-// Zero bytes kept after the bytes read: the finder reads up to a search
-// string's length past the end of what it searches, and the byte at that
-// end.
-constexpr std::size_t kSlack = kLineMax + 1;
-
-const char* findByte(const char* from, const char* to, char byte)
-{
-    return from < to ? static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(to - from))) : nullptr;
-}
-
-const char* findLastByte(const char* from, const char* to, char byte)
-{
-    return from < to ? static_cast<const char*>(::memrchr(from, byte, static_cast<std::size_t>(to - from))) : nullptr;
-}
-
-} // namespace
-
-// The buffer of the file being scanned; indices into it.  Bytes [0, fill)
-// are read; the line the scan is in starts at pos, and lineNumber lines
-// lie before it.  While passingLine, the line at pos was matched already
-// (its first 255 bytes were in) and its rest is passed over up to its end.
-struct MatchScanner::File {
-    std::vector<char>& buffer;
-    std::size_t fill = 0;
-    std::size_t pos = 0;
-    std::uint64_t base = 0; // the file offset of the buffer's first byte
-    std::int64_t lineNumber = 0;
-    bool last = false;
-    bool passingLine = false;
-    // The next CR and LF at or after the last line end looked for, or the
-    // end looked up to when there is none; kUnknown after a read.  Within
-    // the bytes of one read, line ends are looked for from places that only
-    // grow and up to ends that only shrink, so what was found holds.
-    static constexpr std::size_t kUnknown = SIZE_MAX;
-    std::size_t nextCr = kUnknown;
-    std::size_t nextLf = kUnknown;
-    HitSink& sink;
-    std::int64_t linesMatched = 0;
-
-    char* bytes() { return buffer.data(); }
-    const char* bytes() const { return buffer.data(); }
-};
-
 MatchScanner::MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter,
     const SearchRules& rules, std::size_t blockSize, ScanKernel kernel, HandOn handOn)
-    : matcher_(matcher), rules_(rules), blockSize_(std::max<std::size_t>(blockSize, 1)),
-      wholeLines_(handOn == HandOn::WholeLines && rules.wholeLine)
+    : matcher_(matcher), rules_(rules), wholeLines_(handOn == HandOn::WholeLines && rules.wholeLine),
+      reader_(rules, blockSize, LineReader::Holding::Lines)
 {
     if (!prefilter.empty())
         prefilter_.emplace(prefilter, !foldPrefilter, kernel,
             rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
 }
 
-// The last line-end byte in [from, to), or nullptr.
-const char* MatchScanner::lastLineEnd(const char* from, const char* to) const
+bool MatchScanner::scan(const ReadBlock& read, HitSink& sink)
 {
-    const char* cr = findLastByte(from, to, kCarriageReturn);
-    const char* lf = rules_.anyLineEnd ? findLastByte(from, to, kLineFeed) : nullptr;
-    return !cr ? lf : !lf ? cr : std::max(cr, lf);
+    reader_.start([&](char* into, std::size_t size) { return sink.mayRead() ? read(into, size) : LineReader::kStopped; });
+    linesMatched_ = 0;
+    return prefilter_ ? scanCandidates(sink) : scanLines(sink);
 }
 
-// Past the line end at `at`: an LF right after a CR belongs to it.
-std::size_t MatchScanner::afterLineEnd(const File& file, std::size_t at) const
+// Matches one line's searched part; false when the scan is to end.
+bool MatchScanner::testLine(std::string_view searched, std::int64_t lineNumber, std::uint64_t lineStart, HitSink& sink)
 {
-    const char* bytes = file.bytes();
-    if (bytes[at] == kCarriageReturn && at + 1 < file.fill && bytes[at + 1] == kLineFeed)
-        return at + 2;
-    return at + 1;
-}
-
-// The first line end in [from, end), or end.
-std::size_t MatchScanner::lineEndFrom(File& file, std::size_t from, std::size_t end) const
-{
-    auto next = [&](std::size_t& cached, char byte) {
-        if (cached == File::kUnknown || cached < from || cached > end) {
-            const char* found = findByte(file.bytes() + from, file.bytes() + end, byte);
-            cached = found ? static_cast<std::size_t>(found - file.bytes()) : end;
-        }
-        return cached;
-    };
-    const std::size_t cr = next(file.nextCr, kCarriageReturn);
-    return rules_.anyLineEnd ? std::min(cr, next(file.nextLf, kLineFeed)) : cr;
-}
-
-// The end of the last line in [pos, fill) whose line end is known whole (a
-// CR at the end of what was read may yet take an LF), or pos.  At the end
-// of the file, fill: its last line needs no line end.
-std::size_t MatchScanner::completeLinesEnd(const File& file) const
-{
-    if (file.last)
-        return file.fill;
-    const char* bytes = file.bytes();
-    for (std::size_t to = file.fill; to > file.pos;) {
-        const char* last = lastLineEnd(bytes + file.pos, bytes + to);
-        if (!last)
-            break;
-        const std::size_t at = static_cast<std::size_t>(last - bytes);
-        if (at + 1 < file.fill || bytes[at] != kCarriageReturn)
-            return afterLineEnd(file, at);
-        to = at;
-    }
-    return file.pos;
-}
-
-// Matches one line; false when the scan is to end.
-bool MatchScanner::testLine(File& file, std::size_t start, std::size_t end) const
-{
-    const std::string_view line(file.bytes() + start, end - start);
-    const std::string_view searched = rules_.wholeLine ? line : line.substr(0, std::min(line.size(), kLineMax));
     std::optional<MatchSpan> match;
     try {
         match = matcher_.find(searched, 0);
     } catch (const PatternWorkExceeded&) {
-        throw PatternWorkExceeded(file.lineNumber + 1);
+        throw PatternWorkExceeded(lineNumber);
     }
     if (match) {
-        const Hit hit{
-            .lineNumber = file.lineNumber + 1, .lineOffset = file.base + start, .line = hitLine(line, *match), .spans = {}};
-        if (!file.sink.hit(hit))
+        const Hit hit{.lineNumber = lineNumber, .lineOffset = lineStart, .line = hitLine(searched, *match), .spans = {}};
+        if (!sink.hit(hit))
             return false;
     }
-    return ++file.linesMatched % kLinesPerQuestion != 0 || file.sink.mayRead();
+    return ++linesMatched_ % kLinesPerQuestion != 0 || sink.mayRead();
 }
 
-// Every line of [pos, end) to the matcher; false when the scan is to end.
-bool MatchScanner::searchLines(File& file, std::size_t end) const
+// Every line to the matcher, read line by line.
+bool MatchScanner::scanLines(HitSink& sink)
 {
-    std::size_t at = file.pos;
-    while (at < end) {
-        const std::size_t lineEnd = lineEndFrom(file, at, end);
-        if (!testLine(file, at, lineEnd))
+    for (std::int64_t lineNumber = 1; !reader_.atEnd(); ++lineNumber) {
+        const std::uint64_t lineStart = reader_.lineStart();
+        reader_.readLine(line_);
+        if (!testLine(line_, lineNumber, lineStart, sink))
             return false;
-        ++file.lineNumber;
-        if (lineEnd == end)
-            break;
-        at = afterLineEnd(file, lineEnd);
     }
-    return true;
+    return !reader_.stopped();
 }
 
-// The lines of [pos, end) in which the prefilter's bytes turn up, to the
-// matcher; the finder counts the lines on its way.  False when the scan is
-// to end.
-bool MatchScanner::searchCandidates(File& file, std::size_t end) const
+// The lines the prefilter turns up in to the matcher, block by block.
+bool MatchScanner::scanCandidates(HitSink& sink)
 {
-    const NeedleFinder& finder = *prefilter_;
-    std::size_t cursor = file.pos; // a line start or a line end
-    while (cursor < end) {
-        std::size_t lineEnds = 0;
-        const char* found = finder.find(file.bytes() + cursor, file.bytes() + end, lineEnds);
-        file.lineNumber += static_cast<std::int64_t>(lineEnds);
-        if (found == nullptr)
+    while (reader_.nextBlock()) {
+        if (!searchBlock(sink))
+            return false;
+        if (reader_.isLastBlock())
             return true;
-        const std::size_t at = static_cast<std::size_t>(found - file.bytes());
-        const char* before = lastLineEnd(file.bytes() + cursor, found);
-        const std::size_t start = before ? afterLineEnd(file, static_cast<std::size_t>(before - file.bytes())) : cursor;
-        const std::size_t lineEnd = lineEndFrom(file, at, end);
-        if ((rules_.wholeLine || at + finder.size() <= start + kLineMax) && !testLine(file, start, lineEnd))
-            return false;
-        if (lineEnd == end) {
-            ++file.lineNumber; // the file's last line, with no line end
+    }
+    return reader_.isLastBlock();
+}
+
+// Tests the candidates of the block read, as the line scanner does; a
+// candidate within a line's searched part has the line matched.  False
+// when the scan is to end.
+bool MatchScanner::searchBlock(HitSink& sink)
+{
+    LineReader& reader = reader_;
+    const NeedleFinder& finder = *prefilter_;
+    const char* bytes = reader.bytes();
+    const std::size_t searchEnd = reader.searchEnd(finder.reach());
+    while (reader.tested() < searchEnd) {
+        std::size_t lineEnds = 0;
+        const char* found = finder.find(bytes + reader.tested(), bytes + searchEnd, lineEnds);
+        if (found == nullptr) {
+            reader.pass(searchEnd, lineEnds);
+            break;
+        }
+        const auto at = static_cast<std::size_t>(found - bytes);
+        if (*found == kEndOfFile) {
+            reader.endFileAt(at);
+            break;
+        }
+        reader.pass(at, lineEnds);
+        reader.moveToLineOf(at);
+        if (reader.lineStart() > reader.base() + at) {
+            reader.pass(at + 1, 0); // the LF of a CR LF
+            continue;
+        }
+        if (reader.lineDone()) {
+            reader.skipRestOfLine(); // a line matched already, going on past the bytes read before
+            continue;
+        }
+        if (!rules_.wholeLine && !reader.inLineHead(at, finder.size())) {
+            reader.skipRestOfLine();
+            continue;
+        }
+        const std::optional<std::string_view> searched = reader.searchedLine(at);
+        if (!searched) {
+            reader.testAgainAt(at); // the line goes on past the bytes read
             return true;
         }
-        cursor = lineEnd;
+        if (!testLine(*searched, reader.lineNumber(), reader.lineStart(), sink))
+            return false;
+        reader.skipRestOfLine();
     }
     return true;
-}
-
-// A line longer than 255 bytes whose end is not in yet: outside wholeLine
-// its first 255 bytes are all that is matched, so it is matched now and its
-// rest passed over.  False when the scan is to end.
-bool MatchScanner::takeLongLine(File& file) const
-{
-    if (rules_.wholeLine || file.passingLine || file.fill - file.pos <= kLineMax)
-        return true;
-    file.passingLine = true;
-    return testLine(file, file.pos, file.pos + kLineMax);
 }
 
 std::string_view MatchScanner::hitLine(std::string_view line, MatchSpan match) const
@@ -200,78 +123,13 @@ std::string_view MatchScanner::hitLine(std::string_view line, MatchSpan match) c
     // character boundaries, inwards.
     const std::size_t m = std::min(match.end - match.begin, kLineMax);
     std::size_t start = match.begin - (kLineMax - m) / 2;
-    while (start < match.begin && !isCharacterBoundary(line, start, rules_.utf8))
+    while (start < match.begin && !rules_.encoding().isBoundary(line, start))
         ++start;
     std::size_t size = std::min(kLineMax, line.size() - start);
     if (size == kLineMax)
-        while (start + size > match.begin + m && !isCharacterBoundary(line, start + size, rules_.utf8))
+        while (start + size > match.begin + m && !rules_.encoding().isBoundary(line, start + size))
             --size;
     return line.substr(start, size);
-}
-
-// Reads `size` bytes into `into` unless the file ends first, so that a
-// short read of the host does not end a scan; the bytes read, or kStopped
-// when the sink stopped the scan.
-static std::size_t readFully(const MatchScanner::ReadBlock& read, HitSink& sink, char* into, std::size_t size)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        const std::size_t n = sink.mayRead() ? read(into + got, size - got) : LineReader::kStopped;
-        if (n == LineReader::kStopped)
-            return n;
-        if (n == 0)
-            break;
-        got += n;
-    }
-    return got;
-}
-
-bool MatchScanner::scan(const ReadBlock& read, HitSink& sink)
-{
-    File file{.buffer = buffer_, .sink = sink};
-    for (;;) {
-        if (buffer_.size() < file.fill + blockSize_ + kSlack)
-            buffer_.resize(file.fill + blockSize_ + kSlack);
-        char* into = file.bytes() + file.fill;
-        std::size_t got = readFully(read, sink, into, blockSize_);
-        if (got == LineReader::kStopped)
-            return false;
-        file.last = got < blockSize_;
-        if (const char* endOfFile = findByte(into, into + got, kEndOfFile)) {
-            got = static_cast<std::size_t>(endOfFile - into);
-            file.last = true;
-        }
-        file.fill += got;
-        std::memset(file.bytes() + file.fill, 0, kSlack);
-        file.nextCr = file.nextLf = File::kUnknown;
-
-        if (file.passingLine) {
-            const std::size_t lineEnd = lineEndFrom(file, file.pos, file.fill);
-            const bool endKnown = lineEnd < file.fill
-                && (file.last || lineEnd + 1 < file.fill || file.bytes()[lineEnd] != kCarriageReturn);
-            if (endKnown) {
-                file.pos = afterLineEnd(file, lineEnd);
-                ++file.lineNumber;
-                file.passingLine = false;
-            } else {
-                file.pos = lineEnd; // the rest of the line is dropped; a CR at the end is kept
-            }
-        }
-        if (!file.passingLine) {
-            const std::size_t end = completeLinesEnd(file);
-            if (!(prefilter_ ? searchCandidates(file, end) : searchLines(file, end)))
-                return false;
-            file.pos = end;
-            if (!takeLongLine(file))
-                return false;
-        }
-        if (file.last)
-            return true;
-        std::memmove(file.bytes(), file.bytes() + file.pos, file.fill - file.pos);
-        file.fill -= file.pos;
-        file.base += file.pos;
-        file.pos = 0;
-    }
 }
 
 } // namespace merivand

@@ -11,20 +11,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace merivand {
 
 // The scan of one file with a LineMatcher (a pattern): every line (as the
 // rules cut it) whose searched part, its first 255 bytes or under wholeLine
 // the whole line, the matcher finds something in, once per line, with its
-// number.  Beside LineScanner, whose matchers decide at a candidate with
-// the bytes around it: a pattern's match may begin before the bytes every
-// match holds, and under wholeLine it may need the whole of a long line.
+// number.  The lines are the LineReader's, as for a plain search string:
+// the matcher is the confirm step, given the line's searched part.
 //
-// Where every match holds a known run of bytes (`prefilter`), the lines
-// are worked out only where that run turns up, found as the plain search
-// finds its string; otherwise every line goes to the matcher.
+// Where every match holds a known run of bytes (`prefilter`), that run is
+// the candidate step: the reader's blocks are searched for it as the plain
+// search finds its string, and only the lines it turns up in are matched.
+// Otherwise every line goes to the matcher, read line by line.
 //
 // The line handed on for a hit is at most 255 bytes: the line's first 255
 // when the match ends within them, else a piece of at most 255 bytes from
@@ -37,8 +36,8 @@ public:
 
     // `matcher` outlives the scanner.  `prefilter` as it stands in the
     // lines, found byte by byte with ASCII letters folded when
-    // `foldPrefilter`; empty for none.
-    // With HandOn::WholeLines and wholeLine a hit line is handed on whole.
+    // `foldPrefilter`; empty for none.  With HandOn::WholeLines and
+    // wholeLine a hit line is handed on whole.
     MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter, const SearchRules& rules,
         std::size_t blockSize = LineReader::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest,
         HandOn handOn = HandOn::Pieces);
@@ -56,23 +55,19 @@ public:
     bool scan(const ReadBlock& read, HitSink& sink);
 
 private:
-    struct File;
-    std::size_t completeLinesEnd(const File& file) const;
-    bool searchLines(File& file, std::size_t end) const;
-    bool searchCandidates(File& file, std::size_t end) const;
-    bool testLine(File& file, std::size_t start, std::size_t end) const;
-    bool takeLongLine(File& file) const;
-    std::size_t lineEndFrom(File& file, std::size_t from, std::size_t end) const;
-    std::size_t afterLineEnd(const File& file, std::size_t at) const;
+    bool scanLines(HitSink& sink);
+    bool scanCandidates(HitSink& sink);
+    bool searchBlock(HitSink& sink);
+    bool testLine(std::string_view searched, std::int64_t lineNumber, std::uint64_t lineStart, HitSink& sink);
     std::string_view hitLine(std::string_view line, MatchSpan match) const;
-    const char* lastLineEnd(const char* from, const char* to) const;
 
     const LineMatcher& matcher_;
     std::optional<NeedleFinder> prefilter_;
     SearchRules rules_;
-    std::size_t blockSize_;
     bool wholeLines_;
-    std::vector<char> buffer_;
+    LineReader reader_;
+    std::string line_; // line by line: the line read
+    std::int64_t linesMatched_ = 0;
 };
 
 } // namespace merivand

@@ -6,7 +6,7 @@ namespace {
 
 TextEncoding encodingOf(const SearchRules& rules)
 {
-    return rules.utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
+    return rules.encoding().patternEncoding();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "scan/PatternMatcher.h"
 
 #include "scan/PatternSteps.h"
+#include "scan/TextRules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -206,7 +207,8 @@ private:
 std::string requiredLiteral(std::string_view pattern, TextEncoding encoding)
 {
     std::string literal = LiteralRuns(pattern, encoding).longest();
-    if (literal.find_first_of("\r\n\x1A") != std::string::npos)
+    constexpr char kLineBytes[] = {kCarriageReturn, kLineFeed, kEndOfFile, '\0'};
+    if (literal.find_first_of(kLineBytes) != std::string::npos)
         return {};
     return literal;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exclude/LeaveOutRules.h"
+#include "scan/Encoding.h"
 
 namespace merivand {
 
@@ -23,8 +24,11 @@ struct SearchRules {
     bool wholeCharacters = false;
     // The subdirectories are searched too, depth first.
     bool subfolders = false;
-    // Characters are UTF-8, else Shift JIS: where a piece of a long line is
-    // cut, and where the whole-character test finds boundaries.
+    // The program's code page is UTF-8, else Shift JIS: the search string's
+    // and the hit lines' encoding, whose characters decide where a piece of
+    // a long line is cut and where the whole-character test finds
+    // boundaries.  The scan reads no code page of its own: encoding() is
+    // its descriptor.
     bool utf8 = false;
     // Each file is read in its own encoding (a byte-order mark, else UTF-8,
     // Shift JIS or EUC-JP by its bytes); hit lines are written in the
@@ -45,6 +49,9 @@ struct SearchRules {
     LeaveOutRules leaveOut{};
 
     bool operator==(const SearchRules&) const = default;
+
+    // The program's code page as an encoding descriptor.
+    constexpr Encoding encoding() const { return utf8 ? Encoding::utf8() : Encoding::shiftJis(); }
 
     // True when lines are read and tested by the program's own rules.
     bool areTheProgramsOwn() const { return !anyLineEnd && !wholeLine && !wholeCharacters; }

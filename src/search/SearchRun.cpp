@@ -9,7 +9,6 @@
 #include "run/RunSearch.h"
 #include "scan/PatternSearch.h"
 #include "search/WorkFileSink.h"
-#include "workfiles/WorkFileCheck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,33 +29,15 @@ void requireSearchableListing(const FileList& list)
         throwInOutError(list.readError(), toHostName(list.directory()).value_or(std::string()));
 }
 
-// A run abandoned by an error leaves DataFile and JointFile open, holding on
-// disk the whole 128-byte buffers of what was written to them.  A failure of
-// that write would have come before the run's own error had the lines gone
-// out 128 bytes at a time, so it is the one reported.
-[[noreturn]] void abandonRun(ProgramState& state, std::exception_ptr failure)
-{
-    std::exception_ptr writeFailure;
-    for (TextChannel* channel : {&state.dataFile, &state.jointFile}) {
-        try {
-            channel->writeWholeBuffers();
-        } catch (const ProgramError&) {
-            if (!writeFailure)
-                writeFailure = std::current_exception();
-        }
-    }
-    std::rethrow_exception(writeFailure ? writeFailure : failure);
-}
-
 } // namespace
 
 // The main window's side of a run: each file's turn goes through Edit1 (its
 // full path put there) and, in the end, the file list (its entry selected,
 // the file index following it), and the hits go to the work files.
-class WindowSink final : public SearchSink {
+class WindowSink final : public WorkFileSink {
 public:
     WindowSink(ProgramState& state, SearchRunInputs& inputs)
-        : state_(state), inputs_(inputs), entries_(inputs.fileList.names().size()), workFiles_(state)
+        : WorkFileSink(state), state_(state), inputs_(inputs), entries_(inputs.fileList.names().size())
     {
     }
 
@@ -71,11 +52,6 @@ public:
         path = inputs_.edit1();
         begun_ = index + 1;
     }
-    void form(const SearchedFile& file, const Hit& hit, FormedHits& into) const override
-    {
-        WorkFileSink::formHit(file.path, hit.line, hit.lineNumber, into);
-    }
-    void deliver(const SearchedFile&, const FormedHits& hits) override { workFiles_.write(hits); }
 
     // Puts the selection and the file index on file `at` of the run, at
     // `path`, where the run ended, and Edit1 too when that file's turn had
@@ -102,29 +78,10 @@ private:
     ProgramState& state_;
     SearchRunInputs& inputs_;
     const std::size_t entries_;
-    WorkFileSink workFiles_;
     std::size_t begun_ = 0; // files whose turn has come
 };
 
 namespace {
-
-// DataFile and JointFile opened for this run's hits.  Both are emptied on
-// threads of their own while the run starts; the first write to each waits
-// for it.  When DataFile cannot be opened, JointFile is left empty (or its
-// own failure, which came first, is the one reported).
-void openWorkFiles(ProgramState& state)
-{
-    requireUsableWorkFiles(state.paths);
-    state.jointFile.bind(state.paths.jointFile.view());
-    state.dataFile.bind(state.paths.dataFile.view());
-    state.pointerFile.bind(state.paths.pointerFile.view());
-    state.jointFile.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
-    try {
-        state.dataFile.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
-    } catch (...) {
-        abandonRun(state, std::current_exception());
-    }
-}
 
 // The request of the run over the file list: its directory, mask and
 // names, the search string and the rules.  DataFile and JointFile are open
@@ -195,18 +152,8 @@ SearchOutcome SearchRunSteps::search(const StopToken& stop)
 
 SearchRunResult SearchRunSteps::finish(const SearchOutcome& outcome)
 {
-    ProgramState& state = state_;
     sink_->endOn(outcome.at, outcome.atPath);
-    if (outcome.end == SearchOutcome::End::Failed)
-        abandonRun(state, outcome.error);
-    try {
-        state.dataFile.flush();
-        state.jointFile.flush();
-    } catch (...) {
-        abandonRun(state, std::current_exception());
-    }
-    state.dataFile.close();
-    state.jointFile.close();
+    closeWorkFiles(state_, outcome);
     const SearchRunInputs& inputs = inputs_;
     if ((outcome.skippedDirectories > 0 || outcome.skippedFiles > 0) && inputs.reportSkipped)
         inputs.reportSkipped(outcome.skippedDirectories, outcome.skippedFiles, outcome.firstSkippedFiles);

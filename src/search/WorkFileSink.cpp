@@ -1,6 +1,8 @@
 #include "search/WorkFileSink.h"
 
 #include "app/ProgramState.h"
+#include "platform/Errors.h"
+#include "workfiles/WorkFileCheck.h"
 #include "workfiles/HitLocation.h"
 
 #include <algorithm>
@@ -64,6 +66,48 @@ void WorkFileSink::write(const OrderedScan::Hits& hits)
         }
         next = end;
     }
+}
+
+void openWorkFiles(ProgramState& state)
+{
+    requireUsableWorkFiles(state.paths);
+    state.jointFile.bind(state.paths.jointFile.view());
+    state.dataFile.bind(state.paths.dataFile.view());
+    state.pointerFile.bind(state.paths.pointerFile.view());
+    state.jointFile.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
+    try {
+        state.dataFile.openForWriting(TextChannel::Blocks::Large, TextChannel::Emptying::Meanwhile);
+    } catch (...) {
+        abandonRun(state, std::current_exception());
+    }
+}
+
+void closeWorkFiles(ProgramState& state, const SearchOutcome& outcome)
+{
+    if (outcome.end == SearchOutcome::End::Failed)
+        abandonRun(state, outcome.error);
+    try {
+        state.dataFile.flush();
+        state.jointFile.flush();
+    } catch (...) {
+        abandonRun(state, std::current_exception());
+    }
+    state.dataFile.close();
+    state.jointFile.close();
+}
+
+void abandonRun(ProgramState& state, std::exception_ptr failure)
+{
+    std::exception_ptr writeFailure;
+    for (TextChannel* channel : {&state.dataFile, &state.jointFile}) {
+        try {
+            channel->writeWholeBuffers();
+        } catch (const ProgramError&) {
+            if (!writeFailure)
+                writeFailure = std::current_exception();
+        }
+    }
+    std::rethrow_exception(writeFailure ? writeFailure : failure);
 }
 
 } // namespace merivand

@@ -30,15 +30,6 @@ void appendHitLocation(std::string& into, std::string_view path, std::int64_t li
     into.append(number, end.ptr);
 }
 
-void appendHitRecords(std::string& lines, std::string& locations, std::string_view path, std::string_view line,
-    std::int64_t lineNumber)
-{
-    lines.append(line);
-    lines += "\r\n";
-    appendHitLocation(locations, path, lineNumber);
-    locations += "\r\n";
-}
-
 namespace {
 
 // Decimal digits alone, as a location is formed, in 64 bits.

@@ -29,8 +29,14 @@ std::string formHitLocation(std::string_view path, std::int64_t lineNumber);
 void appendHitLocation(std::string& into, std::string_view path, std::int64_t lineNumber);
 // Appends the records of one hit, each with its CR LF: `line` to the
 // DataFile's `lines`, its location to the JointFile's `locations`.
-void appendHitRecords(std::string& lines, std::string& locations, std::string_view path, std::string_view line,
-    std::int64_t lineNumber);
+inline void appendHitRecords(std::string& lines, std::string& locations, std::string_view path,
+    std::string_view line, std::int64_t lineNumber)
+{
+    lines.append(line);
+    lines.append("\r\n", 2);
+    appendHitLocation(locations, path, lineNumber);
+    locations.append("\r\n", 2);
+}
 
 // A hit location split at its last comma (paths may hold commas; line
 // numbers never do).  commaPosition is the 1-based position of that comma,

@@ -181,14 +181,16 @@ TEST(FileScanner, FindsCharactersOfEucJpOnlyWhole)
         EXPECT_EQ(scanned(file, "\xE2\x97\x87", true, rules, kDetect), Hits{}); // ◇
 }
 
-// With CodePage=65001 a hit line loses nothing, and a Shift JIS file is
-// searched in Shift JIS.
+// With CodePage=65001 (the rules' UTF-8, as a run sets it) a hit line
+// loses nothing, and a Shift JIS file is searched in Shift JIS.
 TEST(FileScanner, WithUtf8ProgramTextHitLinesAreWhole)
 {
     const CodePageScope utf8(CodePage::Utf8);
+    SearchRules rules = kLinuxRules;
+    rules.utf8 = true;
     for (FileEncoding encoding : {FileEncoding::ShiftJis, FileEncoding::EucJp, FileEncoding::Utf16Be}) {
         SCOPED_TRACE(static_cast<int>(encoding));
-        EXPECT_EQ(scanned(encoded(kTwoLines, encoding), kFile, true, kLinuxRules, kDetect), (Hits{{"1 " + kFile, 1}}));
+        EXPECT_EQ(scanned(encoded(kTwoLines, encoding), kFile, true, rules, kDetect), (Hits{{"1 " + kFile, 1}}));
     }
 }
 
