@@ -67,6 +67,7 @@ void MainWindow::searchClicked()
         return;
     }
     addToHistory(asked.searchText);
+    addToExclusions(asked.exclusions);
     keep();
     model_->clear();
     preview_->clear();
@@ -118,7 +119,14 @@ void MainWindow::finishRun(const BackgroundSearch::Taken& last)
     state_.listRun.stopped = stopped;
     const FoundHits::PassedOver& passed = last.passedOver;
     QString note = utf8(passedOverText(passed.unreadable, passed.binary));
-    const QString details = utf8(passedOverDetails(passed));
+    QString details = utf8(passedOverDetails(passed));
+    // What the run left out by its rules, in one line after the rest.
+    if (passed.leftOut.any()) {
+        const QString leftOut = displayText(leftOutText(passed.leftOut));
+        note += (note.isEmpty() ? QString() : QStringLiteral("。")) + leftOut;
+        if (!details.isEmpty())
+            details += QStringLiteral("\n") + leftOut;
+    }
     if (model_->hits().empty())
         note = QStringLiteral("見つかりませんでした") + (note.isEmpty() ? QString() : QStringLiteral("。") + note);
     showNote(note, details);

@@ -302,13 +302,41 @@ TEST_F(DesktopWindow, AFolderDroppedOnTheWindowIsTheFolderSearched)
     EXPECT_EQ(window->hits().hits()[0].path, tmp.file("dropped") + "/D.TXT");
 }
 
+// The 除外 box starts as [Search] Exclude has it and decides each search;
+// what it left out is one line of the status bar's note.
+TEST_F(DesktopWindow, TheExcludeBoxDecidesTheSearchAndTheNoteSaysWhatWasLeftOut)
+{
+    test::writeFile(docs + "/A.TXT", "find\r");
+    test::writeFile(docs + "/B.LOG", "find\r");
+    test::writeFile(docs + "/C.LOG", "find\r");
+    test::writeFile(settingsFile, test::searchSettings(docs, work, "[View]\r\nDesktop=1\r\n[Search]\r\n"
+                                                                  "Exclude=*.LOG\r\n"));
+    open();
+    QComboBox& exclude = *child<QComboBox>(*window, "ExcludeBox");
+    EXPECT_EQ(exclude.currentText(), QStringLiteral("*.LOG"));
+    typeAndReturn("find");
+    EXPECT_EQ(window->hits().hits().size(), 1u);
+    QLabel& note = *child<QLabel>(*window, "NoteLabel");
+    EXPECT_EQ(note.text(), QStringLiteral("除外したため検索しなかったもの: ファイル 2 個 (除外 2)"));
+
+    exclude.setFocus();
+    exclude.lineEdit()->selectAll();
+    typeAndReturn("C.LOG");
+    EXPECT_EQ(window->hits().hits().size(), 2u);
+    EXPECT_EQ(note.text(), QStringLiteral("除外したため検索しなかったもの: ファイル 1 個 (除外 1)"));
+    // Its own history, newest first.
+    ASSERT_EQ(exclude.count(), 2);
+    EXPECT_EQ(exclude.itemText(0), QStringLiteral("C.LOG"));
+    EXPECT_EQ(exclude.itemText(1), QStringLiteral("*.LOG"));
+}
+
 TEST_F(DesktopWindow, TabGoesThroughTheControlsInReadingOrder)
 {
     open();
     const std::vector<const char*> order = {"SearchBox", "SearchButton", "CaseBox", "RegexBox", "WordBox",
-                                            "MaskBox", "FolderEdit", "BrowseButton", "HitTable", "OpenButton",
-                                            "OpenFolderButton", "CopyButton", "ExportButton", "ContextLines",
-                                            "PreviewList"};
+                                            "MaskBox", "ExcludeBox", "FolderEdit", "BrowseButton", "HitTable",
+                                            "OpenButton", "OpenFolderButton", "CopyButton", "ExportButton",
+                                            "ContextLines", "PreviewList"};
     searchBox().setFocus();
     for (std::size_t i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
