@@ -147,7 +147,7 @@ const std::string* TreeFiles::next(const std::function<bool()>& goOn)
         directory_ = std::move(directory->open);
         listed_ = std::move(directory->fileNames);
         names_ = &listed_;
-        skipLeftOut(&directory->leftOut, joinDirectoryAndName(directoryPath_, ""));
+        skipLeftOut(&directory->leftOut, directoryPrefix_);
         nextName_ = 0;
         progress_.filesListed += static_cast<std::int64_t>(listed_.size());
     }
