@@ -321,7 +321,7 @@ void MainWindow::restoreKept()
     excludeBox_->setEditText(kept.exclusions.empty() ? excludeBox_->currentText() : displayText(kept.exclusions));
     restoreGeometry(fromHex(kept.geometry));
     splitter_->restoreState(fromHex(kept.splitter));
-    table_->horizontalHeader()->restoreState(fromHex(kept.header));
+    columnsKept_ = table_->horizontalHeader()->restoreState(fromHex(kept.header));
 }
 
 void MainWindow::keep() const

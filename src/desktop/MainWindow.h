@@ -134,6 +134,7 @@ private:
     QElapsedTimer clock_;
     QString noteDetails_;
     bool closeAfterRun_ = false;
+    bool columnsKept_ = false; // the columns' widths came from the last start
 };
 
 } // namespace merivand
