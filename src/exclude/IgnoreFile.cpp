@@ -39,7 +39,7 @@ std::vector<std::string> partsOf(std::string_view path)
 
 // Whether pattern parts from `p` match path parts from `s`; a part "**"
 // stands for any number of path parts, at least one when it is the last.
-bool partsMatch(const std::vector<std::string>& pattern, std::size_t p, const std::vector<std::string_view>& path,
+bool partsMatch(const std::vector<std::string>& pattern, std::size_t p, std::span<const std::string_view> path,
                 std::size_t s)
 {
     for (; p < pattern.size(); ++p, ++s) {
@@ -104,6 +104,11 @@ IgnoreFile::Verdict IgnoreFile::judge(std::string_view path, bool folder) const
             break;
         start = end + 1;
     }
+    return judge(parts, folder);
+}
+
+IgnoreFile::Verdict IgnoreFile::judge(std::span<const std::string_view> parts, bool folder) const
+{
     for (auto pattern = patterns_.rbegin(); pattern != patterns_.rend(); ++pattern) {
         if (pattern->foldersOnly && !folder)
             continue;

@@ -53,7 +53,7 @@ TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress, WalkFi
     progress_.walksDirectories = request.rules.subfolders;
     passOverUnreadable_ = request.passOverUnreadable;
     chosenPrefix_ = joinDirectoryAndName(request.directory, "");
-    directoryPath_ = request.directory;
+    directoryPrefix_ = chosenPrefix_;
     // Listed already, the directory need only be reached (a directory that
     // may be searched but not read still is).
     if (request.open)
@@ -139,14 +139,17 @@ const std::string* TreeFiles::next(const std::function<bool()>& goOn)
             return nullptr;
         ++progress_.directories;
         ++directoryNumber_;
-        directoryPath_ = std::move(directory->path);
+        directoryPrefix_ = joinDirectoryAndName(directory->path, "");
         directory_ = std::move(directory->open);
         listed_ = std::move(directory->fileNames);
         names_ = &listed_;
         nextName_ = 0;
         progress_.filesListed += static_cast<std::int64_t>(listed_.size());
     }
-    path_ = joinDirectoryAndName(directoryPath_, (*names_)[nextName_++].view());
+    // The prefix is worked out once per directory: a path is the prefix and
+    // the name, put in the buffer of the last one.
+    path_.assign(directoryPrefix_);
+    path_.append((*names_)[nextName_++].view());
     return &path_;
 }
 
