@@ -37,7 +37,7 @@ FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string
 
 bool passOverUnreadable(RunScope& run, const SearchedFile& file)
 {
-    if (!run.files.walksTree())
+    if (!run.files.passesOverUnreadable())
         return false;
     run.files.skipFile(file.index, file.path);
     run.sink.passedOver(file, PassedOver::Unreadable);

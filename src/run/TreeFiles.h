@@ -91,6 +91,7 @@ public:
 
 private:
     void listChosen(const SearchRequest& request);
+    void skipLeftOut(const std::vector<std::string>* names, const std::string& prefix);
     // Keeps of the chosen directory's files those the filter keeps.
     void siftChosen(const SearchRequest& request, WalkFilter& filter);
 
@@ -110,6 +111,8 @@ private:
     std::vector<ShortString> listed_; // the files the run listed itself
     const std::vector<ShortString>* names_ = &listed_; // the files of that directory
     std::size_t nextName_ = 0;
+    std::size_t drawn_ = 0;                   // files next() gave
+    std::vector<std::string> chosenLeftOut_;  // the chosen directory's files left out for their names
     std::atomic<std::size_t> skippedFiles_ = 0;
     mutable std::mutex skippedMutex_;
     std::vector<std::pair<std::size_t, std::string>> firstSkipped_; // by index, at most kFilesNamed
