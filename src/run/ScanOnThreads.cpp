@@ -86,6 +86,11 @@ private:
     std::vector<std::size_t> directoryNumbers_;
     // Where the workers reach them; the workers have ended before it goes.
     WorkerDirectories workerDirectories_;
+    // With Subfolders the directories below are read ahead meanwhile, so
+    // that the walk that names the files keeps up with the workers.  The
+    // threads reading ahead start once a worker has: where the host makes
+    // few threads, the scan gets them first.
+    std::optional<TreeWarmer> warmer_;
 
     // The directory of file `slot` in flight, in worker `worker`'s table.
     int directoryOf(unsigned worker, std::size_t slot)
@@ -183,6 +188,8 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
 
 bool ThreadedRun::goOn(const OrderedScan::File& head)
 {
+    if (run_.request.rules.subfolders && !warmer_)
+        warmer_.emplace(run_.request.directory, run_.files.chosen(), kWarmingThreads);
     RunProgress& progress = run_.progress;
     if (run_.at != head.index || run_.atPath.empty()) {
         run_.at = head.index;
@@ -211,11 +218,6 @@ std::size_t openFilesOfARun(unsigned threads)
 bool scanFilesOnThreads(RunScope& run)
 {
     ThreadedRun threaded(run);
-    // With Subfolders the directories below are read ahead meanwhile, so
-    // that the walk that names the files keeps up with the workers.
-    std::optional<TreeWarmer> warmer;
-    if (run.request.rules.subfolders)
-        warmer.emplace(run.request.directory, run.files.chosen(), kWarmingThreads);
 
     const OrderedScan::Result result = threaded.run();
     run.progress.setFile({});
