@@ -1,6 +1,7 @@
 // search-bench DIR STRING [--case] [--any-line-end] [--whole-line]
 //              [--whole-characters] [--subfolders] [--detect-encoding]
 //              [--skip-binary] [--regex] [--whole-word] [--utf8] [--threads N]
+//              [--ignore-files] [--hidden] [--exclude LIST] [--max-filesize SIZE]
 //              --data FILE --joint FILE
 //
 // Runs the program's search (run/RunSearch.h) over DIR, its files listed
@@ -81,6 +82,13 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.rules.regex = true;
         } else if (argument == "--whole-word") {
             arguments.rules.wholeWord = true;
+        } else if (argument == "--ignore-files") {
+            arguments.rules.leaveOut.ignoreFiles = true;
+        } else if (argument == "--hidden") {
+            arguments.rules.leaveOut.hidden = true;
+        } else if ((argument == "--exclude" || argument == "--max-filesize") && i + 1 < argc) {
+            (argument == "--exclude" ? arguments.rules.leaveOut.exclude : arguments.rules.leaveOut.maxFileSize) =
+                argv[++i];
         } else if (argument == "--utf8") {
             arguments.utf8 = true;
         } else if (argument == "--threads" && i + 1 < argc) {
@@ -215,6 +223,7 @@ int main(int argc, char** argv)
     if (!arguments) {
         std::cerr << "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters]"
                      " [--subfolders] [--detect-encoding] [--skip-binary] [--regex] [--whole-word] [--utf8]"
+                     " [--ignore-files] [--hidden] [--exclude LIST] [--max-filesize SIZE]"
                      " [--threads N] --data FILE --joint FILE\n";
         return 2;
     }

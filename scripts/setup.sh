@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool xclip x11-utils openbox desktop-file-utils
   vim vim-gtk3 vim-runtime emacs-gtk xterm
   strace man-db
+  ibus ibus-mozc dbus-daemon
 )
 packages+=("$@")
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/ListedHit.h"
+#include "exclude/LeftOutCount.h"
 
 #include <atomic>
 #include <cstddef>
@@ -23,11 +24,12 @@ public:
     // files are done.
     virtual void searching(std::size_t searched, const std::string& path) = 0;
     // What the run passed over: unreadable files and folders (the first
-    // few of those files named), binary files.
+    // few of those files named), binary files, and what its rules left out.
     struct PassedOver {
         std::size_t unreadable = 0;
         std::size_t binary = 0;
         std::vector<std::string> firstUnreadable;
+        LeftOutCount leftOut{};
     };
     virtual void passedOver(const PassedOver& passed) = 0;
 };

@@ -48,7 +48,8 @@ void runRequest(const DesktopRequest& request, FoundHits& found, const std::atom
     const SearchOutcome outcome = runSearch(run, sink, StopToken([&stop] { return stop.load(); }));
     found.passedOver({.unreadable = outcome.skippedDirectories + outcome.skippedFiles,
                       .binary = outcome.binaryFiles,
-                      .firstUnreadable = outcome.firstSkippedFiles});
+                      .firstUnreadable = outcome.firstSkippedFiles,
+                      .leftOut = outcome.leftOut});
     if (outcome.end == SearchOutcome::End::Failed && outcome.error)
         std::rethrow_exception(outcome.error);
 }

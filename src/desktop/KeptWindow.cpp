@@ -36,6 +36,8 @@ void takeValue(KeptWindow& kept, std::string_view key, std::string_view value)
         kept.mask = value;
     else if (key == "exclude")
         kept.exclusions = value;
+    else if (key == "excluded" && kept.exclusionHistory.size() < kKeptExclusions)
+        kept.exclusionHistory.emplace_back(value);
     else if (key == "geometry")
         kept.geometry = value;
     else if (key == "splitter")
@@ -55,6 +57,8 @@ std::vector<std::string> keptWindowLines(const KeptWindow& kept)
         lines.push_back("word=" + flag(*kept.wholeWord));
     lines.push_back("mask=" + kept.mask);
     lines.push_back("exclude=" + kept.exclusions);
+    for (const std::string& exclusions : kept.exclusionHistory)
+        lines.push_back("excluded=" + exclusions);
     lines.push_back("geometry=" + kept.geometry);
     lines.push_back("splitter=" + kept.splitter);
     lines.push_back("header=" + kept.header);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace merivand {
+
+// The texts of the 除外 box's history kept, at most.
+constexpr std::size_t kKeptExclusions = 20;
 
 // What the desktop window keeps from one start to the next besides the
 // history of search strings: the last search's choices, and how the user
@@ -17,7 +21,8 @@ struct KeptWindow {
     std::optional<bool> regex;     // none: as the [Search] key has it
     std::optional<bool> wholeWord; // none: as the [Search] key has it
     std::string mask;              // empty: as the settings give it
-    std::string exclusions;
+    std::string exclusions;                    // empty: as [Search] Exclude has it
+    std::vector<std::string> exclusionHistory{}; // the 除外 box's, newest first
     std::string geometry;
     std::string splitter;
     std::string header;

@@ -133,6 +133,16 @@ QWidget* MainWindow::buildSearchFields()
     label(QStringLiteral("ファイル名(&N):"), maskBox_, 2);
     grid->addWidget(maskBox_, 2, 1, 1, 2);
 
+    // Names left out ([Search] Exclude): ";" between them, "/" after a folder's.
+    excludeBox_ = new QComboBox(fields);
+    excludeBox_->setObjectName("ExcludeBox");
+    excludeBox_->setEditable(true);
+    excludeBox_->setInsertPolicy(QComboBox::NoInsert);
+    excludeBox_->setCompleter(nullptr);
+    excludeBox_->setToolTip(QStringLiteral("検索しないファイル名とフォルダー名（; で区切る、フォルダーは名前の後に /）"));
+    label(QStringLiteral("除外(&J):"), excludeBox_, 3);
+    grid->addWidget(excludeBox_, 3, 1, 1, 2);
+
     folderEdit_ = new QLineEdit(fields);
     folderEdit_->setObjectName("FolderEdit");
     auto* folders = new QFileSystemModel(folderEdit_);
@@ -141,9 +151,9 @@ QWidget* MainWindow::buildSearchFields()
     folderEdit_->setCompleter(new QCompleter(folders, folderEdit_));
     browseButton_ = new QPushButton(QStringLiteral("参照(&B)…"), fields);
     browseButton_->setObjectName("BrowseButton");
-    label(QStringLiteral("フォルダー(&D):"), folderEdit_, 3);
-    grid->addWidget(folderEdit_, 3, 1);
-    grid->addWidget(browseButton_, 3, 2);
+    label(QStringLiteral("フォルダー(&D):"), folderEdit_, 4);
+    grid->addWidget(folderEdit_, 4, 1);
+    grid->addWidget(browseButton_, 4, 2);
     grid->setColumnStretch(1, 1);
     return fields;
 }
@@ -255,6 +265,7 @@ void MainWindow::wireHandlers()
     connectGuarded(searchButton_, &QPushButton::clicked, this, &MainWindow::searchClicked);
     connectGuarded(searchBox_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(maskBox_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
+    connectGuarded(excludeBox_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(folderEdit_, &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(stopButton_, &QPushButton::clicked, this, &MainWindow::stopClicked);
     connectGuarded(takeTimer_, &QTimer::timeout, this, &MainWindow::takeFound);
@@ -279,6 +290,7 @@ void MainWindow::startSession()
     const SearchRules keys = readSearchRules(*state_.settings);
     regexBox_->setChecked(keys.regex);
     wordBox_->setChecked(keys.wholeWord);
+    excludeBox_->setEditText(displayText(keys.leaveOut.exclude));
     // [View] ContextLines: the lines above the hit in the preview, at start;
     // the window's box changes it for the session.
     preview_->setContextLines(state_.settings->readInteger("View", "ContextLines", PreviewPane::kDefaultContextLines));
@@ -302,9 +314,14 @@ void MainWindow::restoreKept()
         wordBox_->setChecked(*kept.wholeWord);
     if (!kept.mask.empty())
         maskBox_->setEditText(displayText(kept.mask));
+    exclusions_ = kept.exclusionHistory;
+    for (const std::string& s : exclusions_)
+        excludeBox_->addItem(displayText(s));
+    // An empty kept text leaves the box as [Search] Exclude has it.
+    excludeBox_->setEditText(kept.exclusions.empty() ? excludeBox_->currentText() : displayText(kept.exclusions));
     restoreGeometry(fromHex(kept.geometry));
     splitter_->restoreState(fromHex(kept.splitter));
-    table_->horizontalHeader()->restoreState(fromHex(kept.header));
+    columnsKept_ = table_->horizontalHeader()->restoreState(fromHex(kept.header));
 }
 
 void MainWindow::keep() const
@@ -318,6 +335,7 @@ void MainWindow::keep() const
                     .wholeWord = now.rules.wholeWord,
                     .mask = now.mask,
                     .exclusions = now.exclusions,
+                    .exclusionHistory = exclusions_,
                     .geometry = hexOf(saveGeometry()),
                     .splitter = hexOf(splitter_->saveState()),
                     .header = hexOf(table_->horizontalHeader()->saveState())};
@@ -335,9 +353,28 @@ DesktopRequest MainWindow::request() const
     request.rules = state_.settings ? readSearchRules(*state_.settings) : SearchRules{};
     request.rules.regex = regexBox_->isChecked();
     request.rules.wholeWord = wordBox_->isChecked();
+    // The box decides each search's Exclude, as the check boxes decide theirs.
+    request.exclusions = programBytes(excludeBox_->currentText().trimmed());
+    request.rules.leaveOut.exclude = request.exclusions;
     // The scan reads no code page: the rules tell it the program's.
     request.rules.utf8 = activeCodePage() == CodePage::Utf8;
     return request;
+}
+
+void MainWindow::addToExclusions(const std::string& text)
+{
+    if (text.empty())
+        return;
+    std::erase(exclusions_, text);
+    exclusions_.insert(exclusions_.begin(), text);
+    if (exclusions_.size() > kKeptExclusions)
+        exclusions_.resize(kKeptExclusions);
+    const QString shown = excludeBox_->currentText();
+    excludeBox_->clear();
+    for (const std::string& s : exclusions_)
+        excludeBox_->addItem(displayText(s));
+    excludeBox_->setCurrentIndex(-1);
+    excludeBox_->setEditText(shown);
 }
 
 void MainWindow::addToHistory(const std::string& text)

@@ -95,6 +95,7 @@ private:
     std::vector<std::size_t> selectedHits() const;
     int currentHit() const;
     void addToHistory(const std::string& text);
+    void addToExclusions(const std::string& text);
     void showNote(const QString& text, const QString& details);
     void fitColumns();
 
@@ -103,12 +104,14 @@ private:
     MakeRun makeRun_;
     std::string keptWindowFile_;
     std::vector<std::string> history_; // oldest first, as the history file keeps it
+    std::vector<std::string> exclusions_; // the 除外 box's history, newest first
 
     QComboBox* searchBox_ = nullptr;
     QCheckBox* caseBox_ = nullptr;
     QCheckBox* regexBox_ = nullptr;
     QCheckBox* wordBox_ = nullptr;
     QComboBox* maskBox_ = nullptr;
+    QComboBox* excludeBox_ = nullptr;
     QLineEdit* folderEdit_ = nullptr;
     QPushButton* browseButton_ = nullptr;
     QPushButton* searchButton_ = nullptr;
@@ -131,6 +134,7 @@ private:
     QElapsedTimer clock_;
     QString noteDetails_;
     bool closeAfterRun_ = false;
+    bool columnsKept_ = false; // the columns' widths came from the last start
 };
 
 } // namespace merivand

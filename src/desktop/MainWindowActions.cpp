@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 
 namespace merivand {
 
@@ -67,6 +68,7 @@ void MainWindow::searchClicked()
         return;
     }
     addToHistory(asked.searchText);
+    addToExclusions(asked.exclusions);
     keep();
     model_->clear();
     preview_->clear();
@@ -118,7 +120,14 @@ void MainWindow::finishRun(const BackgroundSearch::Taken& last)
     state_.listRun.stopped = stopped;
     const FoundHits::PassedOver& passed = last.passedOver;
     QString note = utf8(passedOverText(passed.unreadable, passed.binary));
-    const QString details = utf8(passedOverDetails(passed));
+    QString details = utf8(passedOverDetails(passed));
+    // What the run left out by its rules, in one line after the rest.
+    if (passed.leftOut.any()) {
+        const QString leftOut = displayText(leftOutText(passed.leftOut));
+        note += (note.isEmpty() ? QString() : QStringLiteral("。")) + leftOut;
+        if (!details.isEmpty())
+            details += QStringLiteral("\n") + leftOut;
+    }
     if (model_->hits().empty())
         note = QStringLiteral("見つかりませんでした") + (note.isEmpty() ? QString() : QStringLiteral("。") + note);
     showNote(note, details);
@@ -269,10 +278,14 @@ void MainWindow::fitColumns()
     for (std::size_t i = 0; i < measured; ++i)
         wanted = std::max(wanted, table_->fontMetrics().horizontalAdvance(displayText(model_->hits()[i].file)));
     wanted += 4 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 8;
-    const HitColumnWidths widths = hitColumnWidths(table_->viewport()->width(),
-                                                   header.sectionSize(HitTableModel::LineColumn), wanted,
-                                                   header.minimumSectionSize() * 3);
-    header.resizeSection(HitTableModel::FileColumn, widths.file);
+    const int view = table_->viewport()->width();
+    const int line = header.sectionSize(HitTableModel::LineColumn);
+    const int minimum = header.minimumSectionSize() * 3;
+    // Widths kept from the last start stay, as far as the text stays in view.
+    const int file = columnsKept_ ? std::min(header.sectionSize(HitTableModel::FileColumn),
+                                             hitColumnWidths(view, line, INT_MAX / 2, minimum).file)
+                                  : hitColumnWidths(view, line, wanted, minimum).file;
+    header.resizeSection(HitTableModel::FileColumn, file);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

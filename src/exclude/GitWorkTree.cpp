@@ -5,20 +5,37 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 
 namespace merivand {
 
 namespace {
 
-// libgit2 is set up for each look-up and shut down after it, so that it
-// reads the user's home and settings as they are at the search.
-class Libgit2 {
-public:
-    Libgit2() { git_libgit2_init(); }
-    ~Libgit2() { git_libgit2_shutdown(); }
-    Libgit2(const Libgit2&) = delete;
-    Libgit2& operator=(const Libgit2&) = delete;
-};
+// libgit2, set up once for the process (that takes milliseconds), with
+// the places of the user's and the system's settings found anew from the
+// environment at each look-up, as git finds them at each start.
+void useLibgit2()
+{
+    static const int initialised = git_libgit2_init();
+    (void)initialised;
+    for (const git_config_level_t level : {GIT_CONFIG_LEVEL_SYSTEM, GIT_CONFIG_LEVEL_XDG, GIT_CONFIG_LEVEL_GLOBAL})
+        git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, level, nullptr);
+}
+
+// Whether `directory` or a folder above it holds a ".git": where none
+// does, no repository holds it, and libgit2 is not asked.
+bool mayLieInAWorkTree(std::string directory)
+{
+    for (;;) {
+        struct stat status {};
+        if (::lstat((directory + (directory == "/" ? ".git" : "/.git")).c_str(), &status) == 0)
+            return true;
+        if (directory == "/")
+            return false;
+        const std::size_t slash = directory.rfind('/');
+        directory.resize(slash == 0 ? 1 : slash);
+    }
+}
 
 struct RepositoryFree {
     void operator()(git_repository* repository) const { git_repository_free(repository); }
@@ -104,9 +121,9 @@ std::string excludesFileOf(git_repository& repository)
 std::optional<GitWorkTree> findGitWorkTree(const std::string& hostDirectory)
 {
     const std::optional<std::string> directory = resolved(hostDirectory);
-    if (!directory)
+    if (!directory || !mayLieInAWorkTree(*directory))
         return std::nullopt;
-    Libgit2 library;
+    useLibgit2();
     git_repository* opened = nullptr;
     if (git_repository_open_ext(&opened, directory->c_str(), 0, nullptr) != 0)
         return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "exclude/GlobMatch.h"
 
+#include <algorithm>
+
 namespace merivand {
 
 namespace {
@@ -37,25 +39,50 @@ std::vector<std::string> partsOf(std::string_view path)
     }
 }
 
-// Whether pattern parts from `p` match path parts from `s`; a part "**"
-// stands for any number of path parts, at least one when it is the last.
-bool partsMatch(const std::vector<std::string>& pattern, std::size_t p, const std::vector<std::string_view>& path,
-                std::size_t s)
-{
-    for (; p < pattern.size(); ++p, ++s) {
-        if (pattern[p] == "**") {
-            const std::size_t least = p + 1 == pattern.size() ? 1 : 0;
-            for (std::size_t skipped = least; s + skipped <= path.size(); ++skipped) {
-                if (partsMatch(pattern, p + 1, path, s + skipped))
-                    return true;
-            }
-            return false;
-        }
-        if (s == path.size() || !globMatches(pattern[p], path[s]))
-            return false;
+// Whether pattern parts match path parts; a part "**" stands for any
+// number of path parts, at least one when it is the last.  Each pair of
+// places that failed is remembered, so that a pattern of many "**" parts
+// (an ignore file is untrusted) takes no more than pattern parts times
+// path parts tries from each "**".
+class PartsMatch {
+public:
+    PartsMatch(const std::vector<std::string>& pattern, std::span<const std::string_view> path)
+        : pattern_(pattern), path_(path)
+    {
     }
-    return s == path.size();
-}
+
+    bool from(std::size_t p, std::size_t s)
+    {
+        for (; p < pattern_.size(); ++p, ++s) {
+            if (pattern_[p] == "**")
+                return afterAnyParts(p, s);
+            if (s == path_.size() || !globMatches(pattern_[p], path_[s]))
+                return false;
+        }
+        return s == path_.size();
+    }
+
+private:
+    bool afterAnyParts(std::size_t p, std::size_t s)
+    {
+        if (failed_.empty())
+            failed_.assign((pattern_.size() + 1) * (path_.size() + 1), false);
+        const std::size_t least = p + 1 == pattern_.size() ? 1 : 0;
+        for (std::size_t next = s + least; next <= path_.size(); ++next) {
+            const std::size_t at = (p + 1) * (path_.size() + 1) + next;
+            if (failed_[at])
+                continue;
+            if (from(p + 1, next))
+                return true;
+            failed_[at] = true;
+        }
+        return false;
+    }
+
+    const std::vector<std::string>& pattern_;
+    std::span<const std::string_view> path_;
+    std::vector<bool> failed_; // by (pattern part, path part)
+};
 
 } // namespace
 
@@ -91,6 +118,10 @@ void IgnoreFile::add(std::string line)
     if (text.starts_with('/'))
         text.remove_prefix(1);
     pattern.parts = partsOf(text);
+    // "**/**" stands for what one "**" stands for.
+    pattern.parts.erase(std::unique(pattern.parts.begin(), pattern.parts.end(),
+                                    [](const std::string& a, const std::string& b) { return a == "**" && b == "**"; }),
+                        pattern.parts.end());
     patterns_.push_back(std::move(pattern));
 }
 
@@ -104,11 +135,16 @@ IgnoreFile::Verdict IgnoreFile::judge(std::string_view path, bool folder) const
             break;
         start = end + 1;
     }
+    return judge(parts, folder);
+}
+
+IgnoreFile::Verdict IgnoreFile::judge(std::span<const std::string_view> parts, bool folder) const
+{
     for (auto pattern = patterns_.rbegin(); pattern != patterns_.rend(); ++pattern) {
         if (pattern->foldersOnly && !folder)
             continue;
         const bool matches = pattern->anyLevel ? globMatches(pattern->parts.front(), parts.back())
-                                               : partsMatch(pattern->parts, 0, parts, 0);
+                                               : PartsMatch(pattern->parts, parts).from(0, 0);
         if (matches)
             return pattern->keeps ? Verdict::Kept : Verdict::Ignored;
     }

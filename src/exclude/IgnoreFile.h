@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     // What the file's patterns say of the file or folder at `path`, relative
     // to the file's folder ("a/b/name"; no leading "/").
     Verdict judge(std::string_view path, bool folder) const;
+    // The same for the path whose parts between "/" are `parts` (at least one).
+    Verdict judge(std::span<const std::string_view> parts, bool folder) const;
 
 private:
     struct Pattern {

@@ -10,15 +10,16 @@ namespace merivand {
 
 namespace {
 
-// What the first of `files` with a say says, deepest level first.
+// What the first of `files` with a say says, deepest level first, of the
+// path of `parts`.
 template <typename Levels, typename File>
-IgnoreFile::Verdict firstSay(const Levels& levels, File file, std::string_view path, bool folder)
+IgnoreFile::Verdict firstSay(const Levels& levels, File file, std::span<const std::string_view> parts, bool folder)
 {
     for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
         const IgnoreFile& ignoreFile = (*level).*file;
         if (ignoreFile.empty())
             continue;
-        const IgnoreFile::Verdict verdict = ignoreFile.judge(path.substr(level->start), folder);
+        const IgnoreFile::Verdict verdict = ignoreFile.judge(parts.subspan(level->parts), folder);
         if (verdict != IgnoreFile::Verdict::None)
             return verdict;
     }
@@ -47,17 +48,18 @@ IgnoreStack::IgnoreStack(const std::string& hostDirectory, int directoryFd)
     }
     push(directoryFd);
     chosen_ = levels_.size() - 1;
+    splitPrefix();
 }
 
 void IgnoreStack::push(int directoryFd)
 {
-    levels_.push_back({prefix_.size(), inGit_ ? readIgnoreFileIn(directoryFd, ".gitignore") : IgnoreFile(),
+    levels_.push_back({prefix_.size(), levels_.size(), inGit_ ? readIgnoreFileIn(directoryFd, ".gitignore") : IgnoreFile(),
                        readIgnoreFileIn(directoryFd, ".ignore")});
 }
 
 void IgnoreStack::push(const std::string& hostPath)
 {
-    levels_.push_back({prefix_.size(), readIgnoreFileAt(hostPath + "/.gitignore", Links::NotFollowed),
+    levels_.push_back({prefix_.size(), levels_.size(), readIgnoreFileAt(hostPath + "/.gitignore", Links::NotFollowed),
                        readIgnoreFileAt(hostPath + "/.ignore", Links::NotFollowed)});
 }
 
@@ -67,6 +69,7 @@ void IgnoreStack::enter(std::size_t depth, std::string_view hostName, int direct
     prefix_.resize(levels_.back().start);
     prefix_ += hostName;
     prefix_ += '/';
+    splitPrefix();
     push(directoryFd);
 }
 
@@ -74,20 +77,34 @@ void IgnoreStack::returnTo(std::size_t depth)
 {
     levels_.resize(std::min(chosen_ + depth + 1, levels_.size()));
     prefix_.resize(levels_.back().start);
+    splitPrefix();
+}
+
+void IgnoreStack::splitPrefix()
+{
+    parts_.clear();
+    for (std::size_t start = 0; start < prefix_.size();) {
+        const std::size_t end = prefix_.find('/', start);
+        parts_.push_back(std::string_view(prefix_).substr(start, end - start));
+        start = end + 1;
+    }
+    prefixParts_ = parts_.size();
 }
 
 bool IgnoreStack::ignores(std::string_view hostName, bool folder) const
 {
     if (hostName == ".git")
         return true;
-    const std::string path = prefix_ + std::string(hostName);
-    IgnoreFile::Verdict verdict = firstSay(levels_, &Level::dot, path, folder);
+    // Level k's paths begin after the names of the k levels above it.
+    parts_.resize(prefixParts_);
+    parts_.push_back(hostName);
+    IgnoreFile::Verdict verdict = firstSay(levels_, &Level::dot, parts_, folder);
     if (verdict == IgnoreFile::Verdict::None && inGit_) {
-        verdict = firstSay(levels_, &Level::git, path, folder);
-        if (verdict == IgnoreFile::Verdict::None)
-            verdict = infoExclude_.judge(path, folder);
-        if (verdict == IgnoreFile::Verdict::None)
-            verdict = excludesFile_.judge(path, folder);
+        verdict = firstSay(levels_, &Level::git, parts_, folder);
+        if (verdict == IgnoreFile::Verdict::None && !infoExclude_.empty())
+            verdict = infoExclude_.judge(parts_, folder);
+        if (verdict == IgnoreFile::Verdict::None && !excludesFile_.empty())
+            verdict = excludesFile_.judge(parts_, folder);
     }
     return verdict == IgnoreFile::Verdict::Ignored;
 }

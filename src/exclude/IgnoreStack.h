@@ -40,16 +40,21 @@ public:
 private:
     struct Level {
         std::size_t start; // where the level's paths begin in prefix_
+        std::size_t parts; // how many parts of a path lie above it
         IgnoreFile git;
         IgnoreFile dot;
     };
     void push(int directoryFd);
     void push(const std::string& hostPath);
+    // prefix_ changed: its parts anew.
+    void splitPrefix();
 
     bool inGit_ = false;
     std::size_t chosen_ = 0;    // the chosen directory's level
     std::vector<Level> levels_; // from the top one down
     std::string prefix_;        // the path of the folder entered last below the top level, with a "/" after it
+    std::size_t prefixParts_ = 0;                 // how many parts prefix_ has
+    mutable std::vector<std::string_view> parts_; // of the path judged: prefix_'s parts, then the name
     IgnoreFile infoExclude_;
     IgnoreFile excludesFile_;
 };

@@ -4,7 +4,9 @@
 #include "grep/GrepStreams.h"
 #include "grep/GrepWalk.h"
 #include "grep/HitPrinter.h"
+#include "platform/Errors.h"
 #include "platform/ProcessLimits.h"
+#include "run/WorkerDirectories.h"
 #include "scan/FileScanner.h"
 #include "scan/OrderedScan.h"
 #include "scan/PatternMatcher.h"
@@ -141,6 +143,8 @@ private:
     GrepWalk walk_;
     std::vector<GrepWalk::File> inFlight_; // at each admitted file's index modulo the window
     std::deque<Worker> workers_;
+    // Each worker opens its files in a table of descriptors of its own.
+    WorkerDirectories workerDirectories_;
     std::atomic<bool> found_{false};
     std::atomic<bool> failed_{false};
     std::atomic<std::uint64_t> lines_{0}, matches_{0}, bytes_{0}, files_{0}, filesWithHits_{0};
@@ -165,8 +169,11 @@ GrepRun::GrepRun(const GrepOptions& options, const HitPrinter& printer, GrepStre
     : options_(options), printer_(printer), streams_(streams), output_(output), rules_(grepRules(options)),
       threads_(threadsOf(options)), window_(windowFor(threads_)), leaveOut_(LeaveOut::forRules(options.leaveOut)),
       walk_(options.paths, options.followLinks, leaveOut_.get(), options.walksHidden()),
-      inFlight_(window_)
+      inFlight_(window_), workerDirectories_(threads_, true)
 {
+    // While the process has one thread: growing the table later makes
+    // every thread wait.
+    growDescriptorTable(window_ + 256);
     for (unsigned i = 0; i < threads_; ++i)
         workers_.emplace_back(options, rules_);
 }
@@ -222,7 +229,15 @@ void GrepRun::scanFile(unsigned worker, const OrderedScan::File& admitted, HitSi
         report(sink, file.error, file.warning);
         return;
     }
-    const int fd = openWalkedFile(file, options_.followLinks);
+    int directoryFd = -1;
+    try {
+        if (file.directory)
+            directoryFd = workerDirectories_.descriptorOf(worker, file.directory->fd(), file.directory->number());
+    } catch (const ProgramError& error) {
+        report(sink, file.path + ": " + error.message());
+        return;
+    }
+    const int fd = openWalkedFile(file, directoryFd, options_.followLinks);
     if (fd < 0) {
         // A file gone since its directory was listed is passed over.
         if (errno != ENOENT || !file.directory)

@@ -15,12 +15,20 @@ WalkedDirectory::~WalkedDirectory()
     ::close(fd_);
 }
 
+// One name of a directory and what the listing says it is (DT_REG,
+// DT_DIR, DT_LNK, ...; DT_UNKNOWN where the file system does not say).
+struct WalkEntry {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+    bool operator<(const WalkEntry& other) const { return name < other.name; }
+};
+
 struct GrepWalk::Level {
     std::shared_ptr<const WalkedDirectory> directory;
     std::string prefix; // printed paths of its entries begin so
     dev_t device = 0;
     ino_t inode = 0;
-    std::vector<std::string> names;
+    std::vector<WalkEntry> entries;
     std::size_t next = 0;
 };
 
@@ -34,9 +42,9 @@ GrepWalk::File errorFile(const std::string& path, int error, const char* what = 
     return file;
 }
 
-// The names in the directory open as `fd`, sorted by their bytes; errno
-// when it cannot be read.
-std::optional<std::vector<std::string>> readNames(int fd)
+// The entries of the directory open as `fd`, sorted by their names'
+// bytes; errno when it cannot be read.
+std::optional<std::vector<WalkEntry>> readEntries(int fd)
 {
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     DIR* stream = own < 0 ? nullptr : ::fdopendir(own);
@@ -45,11 +53,11 @@ std::optional<std::vector<std::string>> readNames(int fd)
             ::close(own);
         return std::nullopt;
     }
-    std::vector<std::string> names;
+    std::vector<WalkEntry> entries;
     errno = 0;
     while (const dirent* entry = ::readdir(stream)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
+            entries.push_back({entry->d_name, entry->d_type});
         errno = 0;
     }
     const int error = errno;
@@ -58,8 +66,8 @@ std::optional<std::vector<std::string>> readNames(int fd)
         errno = error;
         return std::nullopt;
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 } // namespace
@@ -91,14 +99,14 @@ std::optional<GrepWalk::File> GrepWalk::next()
             continue;
         }
         Level& level = levels_.back();
-        if (level.next == level.names.size()) {
+        if (level.next == level.entries.size()) {
             levels_.pop_back();
             if (filter_ && !levels_.empty())
                 filter_->returnTo(levels_.size() - 1);
             continue;
         }
-        const std::string& name = level.names[level.next++];
-        if (std::optional<File> file = enter(level, name))
+        const WalkEntry& entry = level.entries[level.next++];
+        if (std::optional<File> file = enter(level, entry.name, entry.type))
             return file;
     }
 }
@@ -115,62 +123,71 @@ std::optional<GrepWalk::File> GrepWalk::startPath(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errorFile(path, errno);
-    Level level{std::make_shared<WalkedDirectory>(fd), printedBare_ ? std::string() : path, status.st_dev,
+    Level level{std::make_shared<WalkedDirectory>(fd, ++directoriesOpened_), printedBare_ ? std::string() : path, status.st_dev,
         status.st_ino, {}, 0};
     if (!level.prefix.empty() && level.prefix.back() != '/')
         level.prefix += '/';
-    std::optional<std::vector<std::string>> names = readNames(fd);
-    if (!names)
+    std::optional<std::vector<WalkEntry>> entries = readEntries(fd);
+    if (!entries)
         return errorFile(path, errno);
-    level.names = std::move(*names);
+    level.entries = std::move(*entries);
     levels_.push_back(std::move(level));
     if (filter_)
         filter_->enter(0, path, fd);
     return std::nullopt;
 }
 
-// Entry `name` of `level`: a file to search, an error to report, or
-// nothing (a directory entered, or what is passed over).
-std::optional<GrepWalk::File> GrepWalk::enter(Level& level, const std::string& name)
+// Entry `name` of `level`, of the listing's `type`: a file to search, an
+// error to report, or nothing (a directory entered, or what is passed
+// over).  What the listing says is taken as it is (the file is opened
+// without following a link, and checked for a regular file, by the worker
+// that searches it); only a link to follow, or an entry the listing does
+// not tell, is looked at first.
+std::optional<GrepWalk::File> GrepWalk::enter(Level& level, const std::string& name, unsigned char type)
 {
     if (!hidden_ && name.starts_with('.'))
         return std::nullopt;
     const std::string path = level.prefix + name;
     const int fd = level.directory->fd();
-    struct stat status {};
-    if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? std::nullopt : std::optional(errorFile(path, errno));
-    if (S_ISLNK(status.st_mode)) {
-        if (!followLinks_)
-            return std::nullopt;
-        if (::fstatat(fd, name.c_str(), &status, 0) != 0)
-            return errorFile(path, errno);
+    if (type == DT_UNKNOWN || (type == DT_LNK && followLinks_)) {
+        struct stat status {};
+        if (::fstatat(fd, name.c_str(), &status, followLinks_ ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT && type == DT_UNKNOWN ? std::nullopt : std::optional(errorFile(path, errno));
+        type = S_ISREG(status.st_mode) ? DT_REG : S_ISDIR(status.st_mode) ? DT_DIR : DT_UNKNOWN;
     }
-    if (S_ISREG(status.st_mode)) {
+    if (type == DT_REG) {
         if (filter_ && !filter_->keepsFile(name))
             return std::nullopt;
         return File{path, level.directory, name, {}};
     }
-    if (!S_ISDIR(status.st_mode) || (filter_ && !filter_->keepsFolder(name)))
+    if (type != DT_DIR || (filter_ && !filter_->keepsFolder(name)))
         return std::nullopt;
-    if (isBeingWalked(status.st_dev, status.st_ino)) {
+    return enterDirectory(fd, name, path);
+}
+
+// The subdirectory `name` of the directory open as `parent`, opened
+// relative to it without following a link (unless followLinks), becomes
+// the next level.
+std::optional<GrepWalk::File> GrepWalk::enterDirectory(int parent, const std::string& name, const std::string& path)
+{
+    const int sub =
+        ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks_ ? 0 : O_NOFOLLOW));
+    if (sub < 0)
+        return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? std::nullopt
+                                                                      : std::optional(errorFile(path, errno));
+    auto directory = std::make_shared<WalkedDirectory>(sub, ++directoriesOpened_);
+    struct stat opened {};
+    if (::fstat(sub, &opened) != 0)
+        return errorFile(path, errno);
+    if (isBeingWalked(opened.st_dev, opened.st_ino)) {
         File loop = errorFile(path, 0, "warning: recursive directory loop");
         loop.warning = true;
         return loop;
     }
-    const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks_ ? 0 : O_NOFOLLOW));
-    if (sub < 0)
-        return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? std::nullopt
-                                                                      : std::optional(errorFile(path, errno));
-    auto directory = std::make_shared<WalkedDirectory>(sub);
-    struct stat opened {};
-    // Swapped since it was looked at: passed over as a link would be.
-    if (::fstat(sub, &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino)
-        return std::nullopt;
-    std::optional<std::vector<std::string>> names = readNames(sub);
-    if (!names)
+    std::optional<std::vector<WalkEntry>> entries = readEntries(sub);
+    if (!entries)
         return errorFile(path, errno);
-    levels_.push_back(Level{std::move(directory), path + "/", status.st_dev, status.st_ino, std::move(*names), 0});
+    levels_.push_back(Level{std::move(directory), path + "/", opened.st_dev, opened.st_ino, std::move(*entries), 0});
     if (filter_)
         filter_->enter(levels_.size() - 1, path, sub);
     return std::nullopt;
@@ -182,11 +199,11 @@ bool GrepWalk::isBeingWalked(dev_t device, ino_t inode) const
         [&](const Level& level) { return level.device == device && level.inode == inode; });
 }
 
-int openWalkedFile(const GrepWalk::File& file, bool followLinks)
+int openWalkedFile(const GrepWalk::File& file, int directoryFd, bool followLinks)
 {
     if (!file.directory)
         return ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    const int fd = ::openat(file.directory->fd(), file.name.c_str(),
+    const int fd = ::openat(directoryFd, file.name.c_str(),
         O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return errno == ELOOP ? (errno = ENOENT, -1) : -1;

@@ -15,14 +15,18 @@ namespace merivand {
 // to it, never by a path resolved again from the root.
 class WalkedDirectory {
 public:
-    explicit WalkedDirectory(int fd) : fd_(fd) {}
+    // `number`: the directory's place in the walk, one for each directory
+    // opened (so that a worker knows when its file lies in another).
+    WalkedDirectory(int fd, std::size_t number) : fd_(fd), number_(number) {}
     ~WalkedDirectory();
     WalkedDirectory(const WalkedDirectory&) = delete;
     WalkedDirectory& operator=(const WalkedDirectory&) = delete;
     int fd() const { return fd_; }
+    std::size_t number() const { return number_; }
 
 private:
     int fd_;
+    std::size_t number_;
 };
 
 // The files merivand-grep searches, in the order it prints them: each PATH
@@ -72,7 +76,8 @@ public:
 private:
     struct Level;
     std::optional<File> startPath(const std::string& path);
-    std::optional<File> enter(Level& level, const std::string& name);
+    std::optional<File> enter(Level& level, const std::string& name, unsigned char type);
+    std::optional<File> enterDirectory(int parent, const std::string& name, const std::string& path);
     bool isBeingWalked(dev_t device, ino_t inode) const;
 
     std::vector<std::string> paths_;
@@ -82,12 +87,14 @@ private:
     bool hidden_;
     bool printedBare_; // no PATH given: paths below "." without "./"
     std::vector<Level> levels_;
+    std::size_t directoriesOpened_ = 0;
 };
 
-// Opens `file` for reading: relative to its directory without following a
-// link (unless `followLinks`), or by its path.  -1 and errno when it cannot
+// Opens `file` for reading: relative to its directory (held open as
+// `directoryFd` in the calling thread's table of descriptors) without
+// following a link (unless `followLinks`), or by its path.  -1 and errno when it cannot
 // be, or when a file met inside a directory is no longer a regular file
 // (ENOENT then: it was swapped since it was listed).
-int openWalkedFile(const GrepWalk::File& file, bool followLinks);
+int openWalkedFile(const GrepWalk::File& file, int directoryFd, bool followLinks);
 
 } // namespace merivand

@@ -47,12 +47,13 @@ DirectoryWalk::DirectoryWalk(const std::string& top, std::shared_ptr<const OpenD
     const std::shared_ptr<const OpenDirectory> reading = top_->again();
     if (!reading)
         requireDescriptorsLeft(top);
-    std::optional<std::vector<std::string>> subdirectories;
+    std::optional<WalkedDirectory> read;
     if (reading)
-        subdirectories = readWalkedSubdirectoryNames(*reading, device_, filter_ && filter_->listsHidden());
-    WalkedDirectory walked{{}, subdirectories.value_or(std::vector<std::string>())};
+        read = readWalkedTop(*reading, device_, filter_ && filter_->listsHidden());
+    WalkedDirectory walked = read.value_or(WalkedDirectory{});
     sift(0, top, *top_, walked);
-    if (subdirectories)
+    leftOutAtTop_ = std::move(walked.files.leftOut);
+    if (read)
         levels_.push_back({top, top_, std::move(walked.subdirectories)});
 }
 
@@ -101,7 +102,8 @@ std::optional<DirectoryWalk::Directory> DirectoryWalk::next()
         // The names of the level above stay only as long as it has some
         // left; a finished one is dropped at once.
         levels_.push_back({directory, open, std::move(walked->subdirectories)});
-        return Directory{std::move(directory), std::move(open), std::move(walked->files.names)};
+        return Directory{std::move(directory), std::move(open), std::move(walked->files.names),
+                         std::move(walked->files.leftOut)};
     }
     return std::nullopt;
 }

@@ -40,6 +40,9 @@ public:
         std::string path;
         std::shared_ptr<const OpenDirectory> open;
         std::vector<ShortString> fileNames;
+        // Its files and subdirectories left out for their names alone
+        // (FileListing::leftOut), which the walk cannot search.
+        std::vector<std::string> leftOut;
     };
 
     // Lists the top directory's subdirectories; a top that cannot be read
@@ -67,6 +70,9 @@ public:
 
     // Directories passed over so far because they could not be read.
     std::size_t skipped() const { return skipped_; }
+    // The top's subdirectories left out for their names alone, as
+    // Directory::leftOut holds them.
+    const std::vector<std::string>& leftOutAtTop() const { return leftOutAtTop_; }
 
     // The top directory, held open; nullptr when it could not be opened.
     const std::shared_ptr<const OpenDirectory>& top() const { return top_; }
@@ -87,6 +93,7 @@ private:
     std::vector<Level> levels_;
     dev_t device_ = 0;
     std::size_t skipped_ = 0;
+    std::vector<std::string> leftOutAtTop_;
 };
 
 } // namespace merivand

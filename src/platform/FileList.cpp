@@ -53,6 +53,7 @@ void FileList::reread()
         listing = listFiles(*listed_, mask_);
     }
     names_ = std::move(listing.names);
+    leftOut_ = std::move(listing.leftOut);
     pathPrefix_ = joinDirectoryAndName(directory_, "");
     readError_ = listing.readError;
     selected_ = names_.empty() ? -1 : 0;

@@ -43,6 +43,9 @@ public:
     // The errno of the last reading when the directory could not be read
     // (to its end), else 0.
     int readError() const { return readError_; }
+    // The files the last reading left out for their names alone
+    // (FileListing::leftOut), as shown.
+    const std::vector<std::string>& leftOut() const { return leftOut_; }
     // The directory as it was listed, held open from its listing: opened by
     // its path once, then listed and searched through this descriptor, so
     // that a directory swapped in at the path meanwhile is never mixed with
@@ -99,6 +102,7 @@ private:
     std::string pathPrefix_; // a full path of the directory's files up to the name
     std::string mask_ = "*.*";
     std::vector<ShortString> names_;
+    std::vector<std::string> leftOut_;
     std::shared_ptr<const OpenDirectory> listed_;
     dev_t listedDevice_ = 0;
     ino_t listedInode_ = 0;

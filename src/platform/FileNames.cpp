@@ -175,21 +175,30 @@ public:
     std::optional<std::string_view> of(const dirent64& entry)
     {
         const char* host = entry.d_name;
+        leftOutForItsName_ = false;
         if (host[0] == '.' && (!hidden_ || host[1] == '\0' || (host[1] == '.' && host[2] == '\0')))
             return std::nullopt;
+        leftOutForItsName_ = true;
         const std::string_view name(host, std::strlen(host));
         if (asciiKept_ && isPlainAscii(name)) {
             if (name.size() > ShortString::kMax)
                 return std::nullopt;
+            leftOutForItsName_ = false;
             return name;
         }
         auto converted = fromHostName(name);
         if (!converted || converted->size() > ShortString::kMax
             || converted->find_first_of(kNotInNames) != std::string::npos)
             return std::nullopt;
+        leftOutForItsName_ = false;
         converted_ = std::move(*converted);
         return converted_;
     }
+
+    // Whether the entry of the last call was left out for its name alone
+    // (not for being hidden): without a form, too long, or with a CR or a
+    // 0x1A byte.
+    bool leftOutForItsName() const { return leftOutForItsName_; }
 
 private:
     // Every byte a name may hold that is ASCII.
@@ -206,8 +215,24 @@ private:
 
     bool asciiKept_;
     bool hidden_;
+    bool leftOutForItsName_ = false;
     std::string converted_;
 };
+
+// The name of an entry left out for its name, as the closing note shows
+// it: what has no form in the code page, and a control byte, as "?".
+std::string shownName(const dirent64& entry)
+{
+    std::string name = programPathBytes(entry.d_name);
+    std::replace_if(name.begin(), name.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x20; }, '?');
+    return name;
+}
+
+// Notes an entry left out for its name that would have been searched: a
+// regular file the mask takes (by its shown name), or, with `device`, a
+// subdirectory a walk enters, shown with a final "/".
+void noteLeftOut(int directoryFd, const dirent64& entry, const DosMask* mask, const dev_t* device,
+                 std::vector<std::string>& leftOut);
 
 // Makes room in `names` for the names of the directory held open as
 // `directoryFd`, judged by its size: on the usual file systems it grows
@@ -248,6 +273,16 @@ bool isWalkedSubdirectory(int directoryFd, const dirent64& entry, dev_t device)
            && status.st_dev == device;
 }
 
+void noteLeftOut(int directoryFd, const dirent64& entry, const DosMask* mask, const dev_t* device,
+                 std::vector<std::string>& leftOut)
+{
+    const std::string name = shownName(entry);
+    if (mask && mask->countMatches(name) > 0 && typeOf(directoryFd, entry) == EntryType::RegularFile)
+        leftOut.push_back(name);
+    else if (device && isWalkedSubdirectory(directoryFd, entry, *device))
+        leftOut.push_back(name + "/");
+}
+
 // The subdirectories a walk enters below the directory held open as
 // `directoryFd` and, when a mask is given, its file listing, both from one
 // pass over the directory.
@@ -265,6 +300,8 @@ std::optional<WalkedDirectory> readWalked(int directoryFd, dev_t device, const D
         reserveForNames(reader.fd(), files);
     while (const dirent64* entry = reader.next()) {
         const auto name = listable.of(*entry);
+        if (!name && listable.leftOutForItsName())
+            noteLeftOut(reader.fd(), *entry, mask, &device, walked.files.leftOut);
         if (!name)
             continue;
         if (mask)
@@ -284,11 +321,13 @@ FileListing listFilesOf(DirectoryReader& reader, std::string_view mask)
     ListableNames listable;
     SortedNames names;
     reserveForNames(reader.fd(), names);
+    FileListing listing;
     while (const dirent64* entry = reader.next()) {
         if (const auto name = listable.of(*entry))
             listFile(dosMask, reader.fd(), *entry, *name, names);
+        else if (listable.leftOutForItsName())
+            noteLeftOut(reader.fd(), *entry, &dosMask, nullptr, listing.leftOut);
     }
-    FileListing listing;
     listing.readError = reader.error();
     listing.names = names.take();
     return listing;
@@ -334,6 +373,11 @@ std::optional<dev_t> deviceOf(std::string_view directory)
     if (!host || ::stat(host->c_str(), &status) != 0)
         return std::nullopt;
     return status.st_dev;
+}
+
+std::optional<WalkedDirectory> readWalkedTop(const OpenDirectory& directory, dev_t device, bool hidden)
+{
+    return readWalked(directory.fd(), device, nullptr, hidden);
 }
 
 std::optional<std::vector<std::string>> readWalkedSubdirectoryNames(const OpenDirectory& directory, dev_t device,

@@ -19,6 +19,11 @@ struct FileListing {
     // The errno of a directory that could not be opened or read to its end
     // (no names then, or only those read before the failure); 0 on success.
     int readError = 0;
+    // What was left out for its name alone (no form in the code page, too
+    // long for a text, a CR or a 0x1A byte in it): the files the mask would
+    // take, and in a walk the subdirectories it would enter (with a final
+    // "/"), each as shown, "?" for what has no form.
+    std::vector<std::string> leftOut;
 };
 
 // The names a file list holds for `directory` and `mask` (program bytes),
@@ -59,6 +64,12 @@ struct WalkedDirectory {
     FileListing files;                       // as listFiles lists them
     std::vector<std::string> subdirectories; // as readWalkedSubdirectoryNames gives them
 };
+
+// The subdirectories of the open `directory` that a walk of the tree enters
+// (subdirectories), and those left out for their names (files.leftOut), as
+// readWalkedDirectory gives them without files; nothing when it cannot be
+// listed or searched.
+std::optional<WalkedDirectory> readWalkedTop(const OpenDirectory& directory, dev_t device, bool hidden = false);
 
 // The file listing of the open `directory` for `mask` and the
 // subdirectory names a walk on the file system `device` enters below it,

@@ -71,9 +71,9 @@ public:
 FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
     std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead = SIZE_MAX);
 
-// With Subfolders a file whose read failed is passed over and counted as
-// one that could not be opened (its hits found before kept); without, the
-// failure ends the run.  True when `file` was passed over so.
+// With Subfolders (or wherever unreadable files are passed over) a file
+// whose read failed is passed over and counted as one that could not be
+// opened (its hits found before kept); otherwise the failure ends the run.  True when `file` was passed over so.
 bool passOverUnreadable(RunScope& run, const SearchedFile& file);
 
 // Scans every file of the run in turn on the calling thread and hands its

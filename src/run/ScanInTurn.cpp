@@ -37,7 +37,7 @@ FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string
 
 bool passOverUnreadable(RunScope& run, const SearchedFile& file)
 {
-    if (!run.files.walksTree())
+    if (!run.files.passesOverUnreadable())
         return false;
     run.files.skipFile(file.index, file.path);
     run.sink.passedOver(file, PassedOver::Unreadable);
@@ -86,11 +86,12 @@ private:
     std::int64_t hitLines_ = 0;
 };
 
-// Scans file `index` of the run, at `drawn`, on the calling thread; false when the run
+// Scans file `index` of the run, at `drawn` (`path` takes its path as the
+// sink names it), on the calling thread; false when the run
 // was stopped in it (the file is closed on the way out).
-bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, const std::string& drawn)
+bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, const std::string& drawn, std::string& path)
 {
-    std::string path = drawn;
+    path.assign(drawn);
     run.sink.begin(index, path);
     const SearchedFile searched{index, path};
     const OpenDirectory* directory = path == drawn ? run.files.directory().get() : nullptr;
@@ -147,11 +148,19 @@ bool scanFilesInTurn(RunScope& run)
     // walked for a long time without a file.
     const auto walkOn = [&] { return !run.stopRequested(); };
     std::size_t index = 0;
-    for (; const std::string* path = run.files.next(walkOn); ++index) {
-        run.at = index;
-        run.atPath = *path;
-        if (run.stopRequested() || !scanFileInTurn(run, scanner, index, *path))
-            return false;
+    std::string path; // the file's as the sink names it, in a buffer kept from file to file
+    for (; const std::string* drawn = run.files.next(walkOn); ++index) {
+        try {
+            if (run.stopRequested() || !scanFileInTurn(run, scanner, index, *drawn, path)) {
+                run.at = index;
+                run.atPath = *drawn;
+                return false;
+            }
+        } catch (...) {
+            run.at = index;
+            run.atPath = path;
+            throw;
+        }
     }
     // Stopped in the walk: on the file that would have come next.
     run.at = index;

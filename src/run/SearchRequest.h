@@ -36,6 +36,10 @@ struct SearchRequest {
     // `mask`.  A name listed that has vanished by its turn is an
     // error of the run (passed over with rules.subfolders).
     const std::vector<ShortString>* names = nullptr;
+    // With `names`: the files of the chosen directory its listing left out
+    // for their names (FileListing::leftOut), counted as passed over with
+    // rules.subfolders; none: there were none.
+    const std::vector<std::string>* leftOut = nullptr;
     // The search string as typed, or the pattern with rules.regex.
     std::string searchString;
     bool caseSensitive = false;

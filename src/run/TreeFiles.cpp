@@ -53,7 +53,7 @@ TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress, WalkFi
     progress_.walksDirectories = request.rules.subfolders;
     passOverUnreadable_ = request.passOverUnreadable;
     chosenPrefix_ = joinDirectoryAndName(request.directory, "");
-    directoryPath_ = request.directory;
+    directoryPrefix_ = chosenPrefix_;
     // Listed already, the directory need only be reached (a directory that
     // may be searched but not read still is).
     if (request.open)
@@ -74,8 +74,11 @@ TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress, WalkFi
         return;
     }
     directory_ = chosen_;
-    if (request.rules.subfolders)
+    if (request.rules.subfolders) {
         walk_.emplace(request.directory, chosen_, request.mask, filter);
+        skipLeftOut(request.names ? request.leftOut : &chosenLeftOut_, chosenPrefix_);
+        skipLeftOut(&walk_->leftOutAtTop(), chosenPrefix_);
+    }
     else if (filter)
         filter->enter(0, request.directory, chosen_->fd());
     if (filter)
@@ -108,6 +111,7 @@ void TreeFiles::listChosen(const SearchRequest& request)
     } else if (chosen_) {
         FileListing listing = listFiles(*chosen_, request.mask);
         listed_ = std::move(listing.names);
+        chosenLeftOut_ = std::move(listing.leftOut);
         listingError_ = listing.readError;
     } else {
         listingError_ = errno != 0 ? errno : ENOENT;
@@ -139,15 +143,31 @@ const std::string* TreeFiles::next(const std::function<bool()>& goOn)
             return nullptr;
         ++progress_.directories;
         ++directoryNumber_;
-        directoryPath_ = std::move(directory->path);
+        directoryPrefix_ = joinDirectoryAndName(directory->path, "");
         directory_ = std::move(directory->open);
         listed_ = std::move(directory->fileNames);
         names_ = &listed_;
+        skipLeftOut(&directory->leftOut, directoryPrefix_);
         nextName_ = 0;
         progress_.filesListed += static_cast<std::int64_t>(listed_.size());
     }
-    path_ = joinDirectoryAndName(directoryPath_, (*names_)[nextName_++].view());
+    // The prefix is worked out once per directory: a path is the prefix and
+    // the name, put in the buffer of the last one.
+    path_.assign(directoryPrefix_);
+    path_.append((*names_)[nextName_++].view());
+    ++drawn_;
     return &path_;
+}
+
+// A name the run cannot search (no form in the code page, a CR in it) is
+// passed over and counted with the unreadable files, where the walk meets
+// it: a whole subtree may lie below it.
+void TreeFiles::skipLeftOut(const std::vector<std::string>* names, const std::string& prefix)
+{
+    if (!names)
+        return;
+    for (const std::string& name : *names)
+        skipFile(drawn_, prefix + name);
 }
 
 std::vector<std::string> TreeFiles::firstSkippedFiles() const

@@ -49,6 +49,8 @@ public:
     // kDirectoriesBetweenQuestions of them (false gives nullptr), so that a
     // tree of empty directories shows progress and can be stopped.
     const std::string* next(const std::function<bool()>& goOn = {});
+    // Whether `path` is the one next() gave last.
+    bool isLast(std::string_view path) const { return path == path_; }
     // Whether next() gave nothing because `goOn` said no.
     bool stopped() const { return stopped_; }
     // Where the file next() gave last is opened: the directory it was
@@ -89,6 +91,7 @@ public:
 
 private:
     void listChosen(const SearchRequest& request);
+    void skipLeftOut(const std::vector<std::string>* names, const std::string& prefix);
     // Keeps of the chosen directory's files those the filter keeps.
     void siftChosen(const SearchRequest& request, WalkFilter& filter);
 
@@ -104,10 +107,12 @@ private:
     std::shared_ptr<const OpenDirectory> directory_; // where the file next() gave last lies,
     std::size_t directoryNumber_ = 0;                // its number
     std::string path_;                               // and the file's path
-    std::string directoryPath_;      // the directory whose files come now
+    std::string directoryPrefix_;    // the directory whose files come now, ending in "/"
     std::vector<ShortString> listed_; // the files the run listed itself
     const std::vector<ShortString>* names_ = &listed_; // the files of that directory
     std::size_t nextName_ = 0;
+    std::size_t drawn_ = 0;                   // files next() gave
+    std::vector<std::string> chosenLeftOut_;  // the chosen directory's files left out for their names
     std::atomic<std::size_t> skippedFiles_ = 0;
     mutable std::mutex skippedMutex_;
     std::vector<std::pair<std::size_t, std::string>> firstSkipped_; // by index, at most kFilesNamed

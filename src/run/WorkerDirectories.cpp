@@ -22,18 +22,18 @@ WorkerDirectories::~WorkerDirectories()
 // A worker's first directory decides its table: without Subfolders it is
 // the directory of every file; with them the first copy shows the host
 // gives copies, before the shared table is left.
-void WorkerDirectories::start(Table& table, const OpenDirectory& directory, std::size_t number)
+void WorkerDirectories::start(Table& table, int directoryFd, std::size_t number)
 {
     table.started = true;
     if (std::this_thread::get_id() == caller_)
         return;
     if (!walksTree_) {
-        takeOwnDescriptors({directory.fd()});
+        takeOwnDescriptors({directoryFd});
         return;
     }
     if (process_ < 0)
         return;
-    const int copy = copyProcessDescriptor(process_, directory.fd());
+    const int copy = copyProcessDescriptor(process_, directoryFd);
     if (copy >= 0 && takeOwnDescriptors({process_, copy})) {
         table.copies = true;
         table.copy = copy;
@@ -45,17 +45,22 @@ void WorkerDirectories::start(Table& table, const OpenDirectory& directory, std:
 
 int WorkerDirectories::descriptorOf(unsigned worker, const OpenDirectory* directory, std::size_t number)
 {
-    if (!directory)
+    return descriptorOf(worker, directory ? directory->fd() : -1, number);
+}
+
+int WorkerDirectories::descriptorOf(unsigned worker, int directoryFd, std::size_t number)
+{
+    if (directoryFd < 0)
         return -1;
     Table& table = tables_[worker];
     if (!table.started)
-        start(table, *directory, number);
+        start(table, directoryFd, number);
     if (!table.copies)
-        return directory->fd();
+        return directoryFd;
     if (table.copied != number) {
         closeOwnDescriptor(table.copy);
         table.copied = SIZE_MAX;
-        table.copy = copyProcessDescriptor(process_, directory->fd());
+        table.copy = copyProcessDescriptor(process_, directoryFd);
         if (table.copy < 0)
             throwInOutError(errno, {});
         table.copied = number;

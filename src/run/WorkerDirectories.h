@@ -37,6 +37,10 @@ public:
     // refuses throws its EInOutError.  Asked on the calling thread, it
     // keeps that thread in the shared table.
     int descriptorOf(unsigned worker, const OpenDirectory* directory, std::size_t number);
+    // The same for a directory held open as `directoryFd` in the calling
+    // thread's table (-1: none), for a front end that walks with
+    // descriptors of its own.
+    int descriptorOf(unsigned worker, int directoryFd, std::size_t number);
 
 private:
     struct Table {
@@ -45,7 +49,7 @@ private:
         std::size_t copied = SIZE_MAX; // the number of the directory it holds
         int copy = -1;
     };
-    void start(Table& table, const OpenDirectory& directory, std::size_t number);
+    void start(Table& table, int directoryFd, std::size_t number);
 
     const bool walksTree_;
     const std::thread::id caller_; // whose table is never left

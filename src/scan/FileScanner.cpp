@@ -47,6 +47,9 @@ public:
     {
     }
 
+    // The lines came through `heads`, which cut them.
+    void mapOffsets(const LineHeads& heads) { heads_ = &heads; }
+
     bool hit(const Hit& found) override
     {
         if (!toProgram_ && offset_ == 0) {
@@ -57,7 +60,7 @@ public:
                 .spans = HitSpanList(spans_, found.line)});
         }
         Hit hit = found;
-        hit.lineOffset += offset_;
+        hit.lineOffset = (heads_ ? heads_->offsetInFile(found.lineOffset) : found.lineOffset) + offset_;
         if (toProgram_) {
             converted_ = toProgram_->convert(found.line, "?");
             std::optional<std::string_view> piece = programPiece(converted_);
@@ -91,6 +94,7 @@ private:
     std::uint64_t offset_;
     const SearchRules& rules_;
     HandOn handOn_;
+    const LineHeads* heads_ = nullptr;
     std::string converted_;
 };
 
@@ -181,8 +185,20 @@ FileScanner::Outcome FileScanner::scanIn(
     FileEncoding searched, std::uint64_t offset, const ReadBlock& read, HitSink& sink)
 {
     Scanner& scanner = scannerFor(searched);
-    HandingSink handing(sink, *spans_, &scanner == own_.get() ? nullptr : &*toProgram_, offset, rules_, handOn_);
-    return scanner.scan(read, handing) ? Outcome::Scanned : Outcome::Stopped;
+    if (&scanner == own_.get()) {
+        HandingSink handing(sink, *spans_, nullptr, offset, rules_, handOn_);
+        return scanner.scan(read, handing) ? Outcome::Scanned : Outcome::Stopped;
+    }
+    // Whole lines in another encoding; without WholeLine as much of each
+    // as its first 255 bytes in the program's code page may take.
+    HandingSink handing(sink, *spans_, &*toProgram_, offset, rules_, handOn_);
+    if (rules_.wholeLine)
+        return scanner.scan(read, handing) ? Outcome::Scanned : Outcome::Stopped;
+    heads_.start(read);
+    handing.mapOffsets(heads_);
+    return scanner.scan([&](char* into, std::size_t size) { return heads_.read(into, size); }, handing)
+        ? Outcome::Scanned
+        : Outcome::Stopped;
 }
 
 // Reads the start of the file that detection looks at, asking the sink

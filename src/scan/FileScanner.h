@@ -3,8 +3,10 @@
 #include "scan/EncodingConverter.h"
 #include "scan/FileEncoding.h"
 #include "scan/HitSink.h"
+#include "scan/LineHeads.h"
 #include "scan/LineScanner.h"
 #include "scan/SearchRules.h"
+#include "scan/TextRules.h"
 #include "scan/Utf8Stream.h"
 
 #include <array>
@@ -37,7 +39,9 @@ class HitSpans;
 // first 255 bytes) and the piece of it handed on are counted in the bytes
 // of the program's code page, which the work files hold, so that the same
 // line gives the same hits in every encoding: a file searched in another
-// encoding than the program's is read a whole line at a time.
+// encoding than the program's is read a whole line at a time, without
+// wholeLine each line cut where its first 255 bytes there may reach
+// (LineHeads.h).
 //
 // Without either rule a file is scanned exactly as by that scanner alone.
 // A pattern's PatternWorkExceeded leaves scan() as it comes.
@@ -71,6 +75,9 @@ private:
     std::unique_ptr<Scanner> other_; // in the other of UTF-8 and Shift JIS, made on first use
     std::optional<EncodingConverter> toProgram_; // from that other encoding
     std::array<std::unique_ptr<Utf8Stream>, 4> streams_; // EUC-JP, UTF-16 LE, UTF-16 BE, ISO-2022-JP
+    // The lines of a file in another encoding, cut (without wholeLine): no
+    // character takes more than four bytes there for one of the program's.
+    LineHeads heads_{4 * kLineMax + 4, rules_.anyLineEnd};
     std::vector<char> start_;             // the start of the file being scanned
     std::size_t startSize_ = 0;
 };

@@ -59,6 +59,7 @@ void LineReader::start(ReadBlock read, std::uint64_t offset)
     oddLeadsBeforeBase_ = false;
     testAgain_ = false;
     stopped_ = false;
+    lineFeedMayFollow_ = false;
     bytes_[0] = '\0';
 }
 
@@ -177,6 +178,49 @@ void LineReader::readLine(std::string& line)
         break;
     }
     lineStart_ = scanned_ = base_ + tested_;
+}
+
+LineReader::Stretch LineReader::cutOn()
+{
+    for (;;) {
+        if (!fetch())
+            return {.bytes = {}, .offset = base_ + tested_, .stop = Stretch::Stop::FileEnd};
+        if (!lineFeedMayFollow_)
+            break;
+        // The last line ended at a CR at the end of the bytes fetched before.
+        lineFeedMayFollow_ = false;
+        if (bytes_[tested_] != kLineFeed)
+            break;
+        ++tested_;
+    }
+    const char* begin = bytes_ + tested_;
+    const char* end = bytes_ + fill_;
+    const char* stop = findLineEnd(begin, end);
+    const std::uint64_t offset = base_ + tested_;
+    if (const char* endOfFile = findByte(begin, stop ? stop : end, kEndOfFile)) {
+        tested_ = fill_;
+        last_ = true; // the file ends in front of it
+        return {.bytes = std::string_view(begin, static_cast<std::size_t>(endOfFile - begin)),
+            .offset = offset,
+            .stop = Stretch::Stop::FileEnd};
+    }
+    if (stop == nullptr) {
+        tested_ = fill_;
+        return {.bytes = std::string_view(begin, static_cast<std::size_t>(end - begin)),
+            .offset = offset,
+            .stop = Stretch::Stop::Fetched};
+    }
+    tested_ = static_cast<std::size_t>(stop - bytes_) + 1;
+    if (*stop == kCarriageReturn) {
+        if (tested_ < fill_)
+            tested_ += bytes_[tested_] == kLineFeed ? 1 : 0;
+        else
+            lineFeedMayFollow_ = true;
+    }
+    ++lineEnds_;
+    return {.bytes = std::string_view(begin, static_cast<std::size_t>(stop - begin)),
+        .offset = offset,
+        .stop = Stretch::Stop::LineEnd};
 }
 
 // --- Block by block.

@@ -76,6 +76,20 @@ public:
     std::string readLine();
     // The same into `line`, whose memory is kept for the next.
     void readLine(std::string& line);
+    // Line by line without keeping the bytes, for a reader that keeps only
+    // where lines are (the viewer's index): the next stretch of the line
+    // being read, in the bytes fetched (valid until the next call), and how
+    // it ends: at its line end, at the end of the bytes fetched (the line
+    // goes on), or with the file (its end, or a 0x1A).  One fetch at most
+    // per stretch, so that a line of any length comes as it is read.  A
+    // line's first stretch begins where the line begins.
+    struct Stretch {
+        enum class Stop { LineEnd, Fetched, FileEnd };
+        std::string_view bytes; // of the line, without its line end
+        std::uint64_t offset = 0; // of bytes' first byte
+        Stop stop = Stop::Fetched;
+    };
+    Stretch cutOn();
     // Whether the reading was stopped (`read` gave kStopped).
     bool stopped() const { return stopped_; }
 
@@ -151,6 +165,7 @@ private:
     bool holdsLines_;
     bool testAgain_ = false; // the next block goes on at tested
     bool stopped_ = false;
+    bool lineFeedMayFollow_ = false; // cutOn: a CR ended the bytes fetched
     std::vector<char> buffer_;
     ReadBlock read_;
 

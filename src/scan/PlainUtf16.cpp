@@ -1,5 +1,7 @@
 #include "scan/PlainUtf16.h"
 
+#include "platform/TextBytes.h"
+
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -23,7 +25,7 @@ bool isLowSurrogate(std::uint16_t unit)
 // The control characters that text holds: TAB, LF, VT, FF, CR, 0x1A, ESC.
 bool isTextControl(std::uint16_t unit)
 {
-    return (unit >= 0x09 && unit <= 0x0D) || unit == 0x1A || unit == 0x1B;
+    return (unit >= 0x09 && unit <= 0x0D) || unit == static_cast<unsigned char>(kEndOfFile) || unit == 0x1B;
 }
 
 // The ASCII units of `bytes` read as UTF-16 in one byte order, or nothing

@@ -5,6 +5,8 @@
 #include "scan/LineReader.h"
 #include "scan/WordKind.h"
 
+#include <algorithm>
+
 namespace merivand {
 
 bool isCharacterBoundary(std::string_view line, std::size_t at, bool utf8)
@@ -61,12 +63,28 @@ std::optional<WordKind> WordBoundary::kindBefore(const LineReader& reader, std::
     return kindFrom(reader, characterBefore(reader, lineFrom, at));
 }
 
+// The kind of the character at `at` right after a match: without
+// wholeLine a line is its first 255 bytes, as a pattern sees it, so a
+// character that does not lie whole within them is none.
+std::optional<WordKind> WordBoundary::kindAfter(const LineReader& reader, std::size_t at) const
+{
+    if (!reader.rules().wholeLine && at < reader.fill()) {
+        const std::string_view rest(reader.bytes() + at, reader.fill() - at);
+        const std::size_t length = reader.rules().utf8 ? std::max<std::size_t>(wellFormedUtf8Length(rest), 1)
+            : isShiftJisLeadByte(static_cast<unsigned char>(rest[0]))   ? 2
+                                                                        : 1;
+        if (!reader.inLineHead(at, length))
+            return WordKind::None;
+    }
+    return kindFrom(reader, at);
+}
+
 std::size_t WordBoundary::matchAt(const LineReader& reader, std::size_t at) const
 {
     const std::size_t size = inner().matchAt(reader, at);
     if (size == kNoMatch || size == 0 || !reader.isBoundary(at) || !reader.isBoundary(at + size))
         return kNoMatch;
-    const std::optional<WordKind> before = kindBefore(reader, at), after = kindFrom(reader, at + size);
+    const std::optional<WordKind> before = kindBefore(reader, at), after = kindAfter(reader, at + size);
     const std::optional<WordKind> first = kindFrom(reader, at);
     const std::optional<WordKind> last = kindFrom(reader, characterBefore(reader, at, at + size));
     if (!before || !after || !first || !last)

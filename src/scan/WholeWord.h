@@ -20,7 +20,8 @@ namespace merivand {
 // character that is no word character thus wants none before it, as with
 // grep -w.  A byte that makes no character (a Shift JIS lead byte at the
 // end of the line, a UTF-8 byte outside a well-formed sequence) is no word
-// character.  A pattern takes the same rule into itself (PatternMatcher.h).
+// character.  Without WholeLine a line is its first 255 bytes: a word ends
+// where they end, as a pattern sees the line.  A pattern takes the same rule into itself (PatternMatcher.h).
 
 // Whether a word may begin (or end) between a character of kind `outside`
 // and one of kind `inside`: `inside` the first (or last) character of the
@@ -46,6 +47,7 @@ public:
 private:
     std::optional<WordKind> kindBefore(const LineReader& reader, std::size_t at) const;
     std::optional<WordKind> kindFrom(const LineReader& reader, std::size_t at) const;
+    std::optional<WordKind> kindAfter(const LineReader& reader, std::size_t at) const;
 };
 
 } // namespace merivand

@@ -94,6 +94,7 @@ SearchRequest requestOf(const ProgramState& state, const SearchRunInputs& inputs
     request.directory = inputs.fileList.directory();
     request.mask = inputs.fileList.mask();
     request.names = &inputs.fileList.names();
+    request.leftOut = &inputs.fileList.leftOut();
     request.open = inputs.fileList.listedDirectory();
     request.searchString = searchString.bytes();
     request.caseSensitive = inputs.caseSensitive;

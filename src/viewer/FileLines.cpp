@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/StartThread.h"
+#include "scan/LineReader.h"
 #include "scan/TextRules.h"
 #include "viewer/DecodedLines.h"
 #include "viewer/ViewerLoad.h"
@@ -22,22 +23,11 @@ namespace {
 // How far a line read again is read at once: a short line whole.
 constexpr std::size_t kRereadBlock = 64 * 1024;
 
-// The first byte of [p, end) equal to `c`, or end; the last answer is kept
-// while it still lies ahead, so that a block is searched once per byte value.
-const char* nextOf(const char*& kept, char c, const char* p, const char* end)
-{
-    if (!kept || kept < p) {
-        const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
-        kept = found ? static_cast<const char*>(found) : end;
-    }
-    return kept;
-}
-
 } // namespace
 
-// The finder's work on one block: lines cut as a text channel cuts them.
-// A line is counted when its line end has been read (the LF of a CR LF
-// included), or at the end of the file when it holds any byte.
+// The finder's index of the lines the reader cuts, as a text channel cuts
+// them (LineReader): a line is counted when its line end has been read,
+// or at the end of the file when it holds any byte.
 struct FileLines::Found {
     Found(const SearchRules& r, const Tuning& t, std::uint64_t k, std::uint64_t first)
         : rules(r), tuning(t), keepMax(k), lineStart(first), lastCheckpoint{0, first}
@@ -51,7 +41,7 @@ struct FileLines::Found {
     std::int64_t line = 0;           // lines counted
     std::uint64_t lineStart;         // where the line being read starts
     std::optional<std::uint64_t> nul; // its first 0x00 byte, if among the bytes kept
-    bool afterCarriageReturn = false; // its start waits for the byte after a CR
+    bool inLine = false;              // a line has begun and not ended
     Checkpoint lastCheckpoint;
     std::int64_t longest = -1;
     std::uint64_t longestLength = 0;
@@ -82,43 +72,6 @@ struct FileLines::Found {
         }
     }
 
-    // Cuts the block [begin, end), which starts at byte `base` of the file;
-    // false once the file has ended at a 0x1A.
-    bool cut(const char* begin, const char* end, std::uint64_t base)
-    {
-        const char* keptCarriageReturn = nullptr;
-        const char* keptLineFeed = nullptr;
-        const char* keptEndOfFile = nullptr;
-        auto at = [&](const char* p) { return base + static_cast<std::uint64_t>(p - begin); };
-        for (const char* p = begin;;) {
-            if (afterCarriageReturn) {
-                if (p == end)
-                    return true;
-                afterCarriageReturn = false;
-                if (*p == kLineFeed)
-                    ++p;
-                beginLine(at(p));
-            }
-            const char* stop = std::min(nextOf(keptCarriageReturn, kCarriageReturn, p, end),
-                                        nextOf(keptEndOfFile, kEndOfFile, p, end));
-            if (rules.anyLineEnd)
-                stop = std::min(stop, nextOf(keptLineFeed, kLineFeed, p, end));
-            findNul(p, stop, at(p));
-            if (stop == end)
-                return true;
-            if (*stop == kEndOfFile) {
-                endFile(at(stop));
-                return false;
-            }
-            endLine(at(stop));
-            p = stop + 1;
-            if (*stop == kCarriageReturn)
-                afterCarriageReturn = true;
-            else
-                beginLine(at(p));
-        }
-    }
-
     // Notes the line's first 0x00 byte in [p, stop), if it falls among the
     // bytes kept of the line.
     void findNul(const char* p, const char* stop, std::uint64_t atP)
@@ -133,12 +86,23 @@ struct FileLines::Found {
 
     // Whether the line being read has begun with a byte of its own by
     // byte `read`: a text channel would read it.
-    bool lineBegun(std::uint64_t read) const { return !afterCarriageReturn && read > lineStart; }
+    bool lineBegun(std::uint64_t read) const { return inLine && read > lineStart; }
 
-    void endFile(std::uint64_t end)
+    // Takes the next stretch the reader cut.
+    void take(const LineReader::Stretch& stretch)
     {
-        if (!afterCarriageReturn && end > lineStart)
+        using Stop = LineReader::Stretch::Stop;
+        const std::uint64_t end = stretch.offset + stretch.bytes.size();
+        if (!inLine && (stretch.stop == Stop::LineEnd || !stretch.bytes.empty())) {
+            beginLine(stretch.offset);
+            inLine = true;
+        }
+        if (!stretch.bytes.empty())
+            findNul(stretch.bytes.data(), stretch.bytes.data() + stretch.bytes.size(), stretch.offset);
+        if (stretch.stop != Stop::Fetched && inLine && (stretch.stop == Stop::LineEnd || end > lineStart)) {
             endLine(end);
+            inLine = false;
+        }
     }
 };
 
@@ -229,19 +193,24 @@ std::exception_ptr FileLines::outOfMemory() noexcept
 
 void FileLines::findAll()
 {
-    std::vector<char> block(tuning_.blockSize);
     Found found{rules_, tuning_, keepMax(), first_};
-    std::uint64_t read = first_;
-    for (bool more = true; more && !stop_;) {
-        const std::size_t got = readNext(block.data(), block.size(), read);
-        if (got == 0) {
-            found.endFile(read);
-            more = false;
-        } else {
-            more = found.cut(block.data(), block.data() + got, read);
-            read += static_cast<std::uint64_t>(got);
+    LineReader reader(rules_, tuning_.blockSize);
+    std::uint64_t next = first_;
+    reader.start([&](char* into, std::size_t size) {
+        const std::size_t got = readNext(into, size, next);
+        next += got;
+        return got;
+    }, first_);
+    while (!stop_) {
+        const LineReader::Stretch stretch = reader.cutOn();
+        found.take(stretch);
+        if (stretch.stop == LineReader::Stretch::Stop::FileEnd) {
+            publish(found, reader.base() + reader.fill(), true);
+            return;
         }
-        publish(found, read, !more);
+        // The bytes fetched are all cut: what was found goes out.
+        if (reader.tested() == reader.fill())
+            publish(found, reader.base() + reader.fill(), false);
     }
 }
 

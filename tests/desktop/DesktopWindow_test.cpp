@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -161,6 +162,76 @@ TEST_F(DesktopWindow, TheHistoryRunsNewestFirstAndTheLastChoicesComeBack)
     EXPECT_TRUE(child<QCheckBox>(*window, "CaseBox")->isChecked());
     EXPECT_EQ(child<QComboBox>(*window, "MaskBox")->currentText(), QStringLiteral("*.TXT"));
     EXPECT_EQ(test::readFile(tmp.file("state/history")), "alpha\nbeta\n");
+}
+
+TEST_F(DesktopWindow, TheExclusionsLeaveNamesOutAndAreKept)
+{
+    ASSERT_EQ(::mkdir((docs + "/build").c_str(), 0700), 0);
+    test::writeFile(docs + "/A.TXT", "find\r");
+    test::writeFile(docs + "/B.O", "find\r");
+    test::writeFile(docs + "/build/C.TXT", "find\r");
+    test::writeFile(settingsFile, test::searchSettings(docs, work, "[View]\r\nDesktop=1\r\n[Search]\r\n"
+                                                                  "Subfolders=1\r\nExclude=*.O\r\n"));
+    open();
+    QComboBox& exclusions = *child<QComboBox>(*window, "ExcludeBox");
+    EXPECT_EQ(exclusions.currentText(), QStringLiteral("*.O")); // as the key has it
+    exclusions.setEditText("build/;*.O");
+    searchBox().lineEdit()->setFocus();
+    typeAndReturn("find");
+    ASSERT_EQ(table().model()->rowCount(), 1);
+    EXPECT_EQ(window->hits().hits()[0].file, "A.TXT");
+    window->close();
+
+    open();
+    EXPECT_EQ(child<QComboBox>(*window, "ExcludeBox")->currentText(), QStringLiteral("build/;*.O"));
+}
+
+TEST_F(DesktopWindow, AClickOnAHeaderSortsTheHits)
+{
+    test::writeFile(docs + "/B.TXT", "x\rfind b2\r");
+    test::writeFile(docs + "/A.TXT", "x\rx\rfind a3\r");
+    test::writeFile(docs + "/C.TXT", "find c1\r");
+    open();
+    typeAndReturn("find");
+    const auto column = [&](int c) {
+        std::vector<std::string> shown;
+        for (int row = 0; row < table().model()->rowCount(); ++row)
+            shown.push_back(table().model()->index(row, c).data().toString().toStdString());
+        return shown;
+    };
+    QHeaderView& header = *table().horizontalHeader();
+    const auto clickHeader = [&](int c) {
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(c) + header.sectionSize(c) / 2, header.height() / 2));
+    };
+    clickHeader(HitTableModel::LineColumn);
+    EXPECT_EQ(column(HitTableModel::LineColumn), (std::vector<std::string>{"1", "2", "3"}));
+    clickHeader(HitTableModel::FileColumn);
+    EXPECT_EQ(column(HitTableModel::FileColumn), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+    // Ctrl+C copies the hit selected as sorted.
+    table().selectRow(2);
+    QTest::keyClick(&table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), docs + "/C.TXT:1:find c1");
+}
+
+TEST_F(DesktopWindow, TheWindowsSizeSplitterAndColumnsAreKept)
+{
+    test::writeFile(docs + "/A.TXT", "find\r");
+    open();
+    window->resize(900, 640);
+    QSplitter& splitter = *child<QSplitter>(*window, "HitSplitter");
+    splitter.setSizes({300, 500});
+    const QList<int> sizes = splitter.sizes();
+    table().horizontalHeader()->resizeSection(HitTableModel::FileColumn, 123);
+    window->close();
+
+    open();
+    EXPECT_EQ(window->size(), QSize(900, 640));
+    EXPECT_EQ(child<QSplitter>(*window, "HitSplitter")->sizes(), sizes);
+    EXPECT_EQ(table().horizontalHeader()->sectionSize(HitTableModel::FileColumn), 123);
+    // A search keeps the width chosen.
+    typeAndReturn("find");
+    EXPECT_EQ(table().horizontalHeader()->sectionSize(HitTableModel::FileColumn), 123);
 }
 
 TEST_F(DesktopWindow, ALongPathLeavesTheTextColumnInView)
@@ -302,13 +373,41 @@ TEST_F(DesktopWindow, AFolderDroppedOnTheWindowIsTheFolderSearched)
     EXPECT_EQ(window->hits().hits()[0].path, tmp.file("dropped") + "/D.TXT");
 }
 
+// The 除外 box starts as [Search] Exclude has it and decides each search;
+// what it left out is one line of the status bar's note.
+TEST_F(DesktopWindow, TheExcludeBoxDecidesTheSearchAndTheNoteSaysWhatWasLeftOut)
+{
+    test::writeFile(docs + "/A.TXT", "find\r");
+    test::writeFile(docs + "/B.LOG", "find\r");
+    test::writeFile(docs + "/C.LOG", "find\r");
+    test::writeFile(settingsFile, test::searchSettings(docs, work, "[View]\r\nDesktop=1\r\n[Search]\r\n"
+                                                                  "Exclude=*.LOG\r\n"));
+    open();
+    QComboBox& exclude = *child<QComboBox>(*window, "ExcludeBox");
+    EXPECT_EQ(exclude.currentText(), QStringLiteral("*.LOG"));
+    typeAndReturn("find");
+    EXPECT_EQ(window->hits().hits().size(), 1u);
+    QLabel& note = *child<QLabel>(*window, "NoteLabel");
+    EXPECT_EQ(note.text(), QStringLiteral("除外したため検索しなかったもの: ファイル 2 個 (除外 2)"));
+
+    exclude.setFocus();
+    exclude.lineEdit()->selectAll();
+    typeAndReturn("C.LOG");
+    EXPECT_EQ(window->hits().hits().size(), 2u);
+    EXPECT_EQ(note.text(), QStringLiteral("除外したため検索しなかったもの: ファイル 1 個 (除外 1)"));
+    // Its own history, newest first.
+    ASSERT_EQ(exclude.count(), 2);
+    EXPECT_EQ(exclude.itemText(0), QStringLiteral("C.LOG"));
+    EXPECT_EQ(exclude.itemText(1), QStringLiteral("*.LOG"));
+}
+
 TEST_F(DesktopWindow, TabGoesThroughTheControlsInReadingOrder)
 {
     open();
     const std::vector<const char*> order = {"SearchBox", "SearchButton", "CaseBox", "RegexBox", "WordBox",
-                                            "MaskBox", "FolderEdit", "BrowseButton", "HitTable", "OpenButton",
-                                            "OpenFolderButton", "CopyButton", "ExportButton", "ContextLines",
-                                            "PreviewList"};
+                                            "MaskBox", "ExcludeBox", "FolderEdit", "BrowseButton", "HitTable",
+                                            "OpenButton", "OpenFolderButton", "CopyButton", "ExportButton",
+                                            "ContextLines", "PreviewList"};
     searchBox().setFocus();
     for (std::size_t i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

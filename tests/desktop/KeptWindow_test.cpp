@@ -52,6 +52,7 @@ TEST(KeptWindow, EveryChoiceReadsBackAsWritten)
                           .wholeWord = true,
                           .mask = "*.c;*.h",
                           .exclusions = "build/",
+                          .exclusionHistory = {"build/", "*.o;*.log"},
                           .geometry = "01ab",
                           .splitter = "ff",
                           .header = "00"};

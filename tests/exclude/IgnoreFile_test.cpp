@@ -67,5 +67,23 @@ TEST(IgnoreFile, PatternsAsGitDocumentsThem)
     }
 }
 
+// An ignore file is untrusted: a pattern of many "**" parts on a deep
+// path ends at once (tried naively, it would take 40^12 steps).
+TEST(IgnoreFile, ManyStarStarPartsOnADeepPathEndSoon)
+{
+    std::string pattern;
+    for (int i = 0; i < 12; ++i)
+        pattern += "**/a/";
+    pattern += "x\n";
+    std::string path;
+    for (int i = 0; i < 40; ++i)
+        path += "a/";
+    EXPECT_EQ(IgnoreFile(pattern).judge(path + "y", false), Verdict::None);
+    EXPECT_EQ(IgnoreFile(pattern).judge(path + "x", false), Verdict::Ignored);
+    EXPECT_EQ(IgnoreFile("a/**/**/b\n").judge("a/b", false), Verdict::Ignored);
+    EXPECT_EQ(IgnoreFile("a/**/**\n").judge("a", true), Verdict::None);
+    EXPECT_EQ(IgnoreFile("a/**/**\n").judge("a/b", false), Verdict::Ignored);
+}
+
 } // namespace
 } // namespace merivand

@@ -1,12 +1,14 @@
 #include "run/RunSearch.h"
 
 #include "platform/CodePage.h"
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "run/SearchProgress.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -170,6 +172,43 @@ TEST_F(RunSearchTest, FilesPassedOverAreToldWithTheReason)
         EXPECT_EQ(sink.passed, std::vector<std::string>{path("a.bin") + " binary"});
         EXPECT_EQ(outcome.binaryFiles, 1u);
         EXPECT_EQ(sink.hits, std::vector<std::string>{path("b.txt") + ":1:hit"});
+    }
+}
+
+// Names the run cannot search (no form in the code page, a CR or a 0x1A
+// byte in them) are no longer left out without a word: with Subfolders
+// each file and each subdirectory of them (whose whole tree goes with it)
+// is counted with the files passed over and named in the note, "?" for
+// what has no form, on one thread and on several.  Without Subfolders the
+// run is what it always was.
+TEST_F(RunSearchTest, NamesTheRunCannotSearchAreCountedAndNamed)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    std::filesystem::create_directories(path("r\xc3\xa9sum\xc3\xa9/deep"));
+    std::filesystem::create_directories(path("sub\x1a"));
+    std::filesystem::create_directories(path("ok"));
+    for (const char* name : {"caf\xc3\xa9.txt", "a\rb.txt", "r\xc3\xa9sum\xc3\xa9/deep/x.txt", "sub\x1a/y.txt",
+                             "ok/\xe8\xa1\xa8.txt", "plain.txt"})
+        test::writeFile(path(name), "needle\n");
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        SearchRequest asked = request("needle", threads);
+        asked.rules.subfolders = true;
+        Recorder sink;
+        const SearchOutcome outcome = runSearch(asked, sink);
+        ASSERT_EQ(outcome.end, SearchOutcome::End::Completed);
+        EXPECT_EQ(sink.hits.size(), 2u); // ok/表.txt and plain.txt
+        EXPECT_EQ(outcome.skippedFiles, 4u);
+        std::vector<std::string> named = outcome.firstSkippedFiles;
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, (std::vector<std::string>{path("a?b.txt"), path("caf?.txt"), path("r?sum?/"),
+                                                   path("sub?/")}));
+
+        asked.rules.subfolders = false;
+        Recorder flat;
+        const SearchOutcome alone = runSearch(asked, flat);
+        EXPECT_EQ(alone.skippedFiles, 0u);
+        EXPECT_EQ(flat.hits.size(), 1u);
     }
 }
 

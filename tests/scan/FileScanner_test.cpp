@@ -251,6 +251,49 @@ bool contains(const std::u32string& line, const std::u32string& needle, bool cas
     return l.find(n) != std::u32string::npos;
 }
 
+// A file in another encoding than the program's has each line cut where
+// its first 255 bytes in the program's code page may reach, so that a
+// line of megabytes is not held whole; the lines after it keep their
+// numbers and their offsets (in the bytes searched: the file's own, or
+// its UTF-8 for EUC-JP).
+TEST(FileScanner, ALongLineInAnotherEncodingIsCutAndTheNextKeepTheirPlace)
+{
+    const CodePageScope page(CodePage::Utf8);
+    constexpr int kCount = 500'000;
+    std::string longLine;
+    for (int i = 0; i < kCount; ++i)
+        longLine += "\xE3\x81\x82"; // あ
+    const std::string text = longLine + "x\r\nneedle\r\n" + longLine + "\r\nlast needle";
+    struct Found : HitSink {
+        std::vector<std::pair<std::int64_t, std::uint64_t>> hits;
+        std::vector<std::string> lines;
+        bool hit(const merivand::Hit& hit) override
+        {
+            hits.emplace_back(hit.lineNumber, hit.lineOffset);
+            lines.emplace_back(hit.line);
+            return true;
+        }
+    };
+    for (const auto& [encoding, perCharacter] : {std::pair{FileEncoding::ShiftJis, 2u}, std::pair{FileEncoding::EucJp, 3u}}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        const std::string bytes = encoded(text, encoding);
+        const std::uint64_t longBytes = std::uint64_t{kCount} * perCharacter;
+        for (const auto& [needle, expected] :
+            {std::pair{std::string("needle"),
+                 std::vector<std::pair<std::int64_t, std::uint64_t>>{{2, longBytes + 3}, {4, 2 * longBytes + 13}}},
+                std::pair{std::string("x"), std::vector<std::pair<std::int64_t, std::uint64_t>>{}},
+                std::pair{std::string("\xE3\x81\x82"), std::vector<std::pair<std::int64_t, std::uint64_t>>{{1, 0}, {3, longBytes + 11}}}}) {
+            SCOPED_TRACE(needle);
+            FileScanner scanner(needle, true, withKeys({.anyLineEnd = true, .utf8 = true}, kDetect));
+            Found found;
+            ASSERT_EQ(scanner.scan(test::readerOf(bytes, 4096), found), FileScanner::Outcome::Scanned);
+            EXPECT_EQ(found.hits, expected);
+            for (const std::string& line : found.lines)
+                EXPECT_LE(line.size(), 255u);
+        }
+    }
+}
+
 TEST(FileScanner, AgreesWithALineByLineModelInEveryEncoding)
 {
     std::mt19937 random(24);

@@ -120,6 +120,50 @@ TEST(LineReader, AgreesWithThePlainModelOnRandomBytes)
     }
 }
 
+// The lines cutOn hands over in stretches, put together, with where each
+// begins: those of the plain model, whole, at their offsets.
+TEST(LineReader, StretchesMakeTheModelsLinesAtTheirOffsets)
+{
+    std::mt19937 random(2027);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const std::vector<std::string> pieces = {"a", "\r", "\n", "\r\n", "\x1A", std::string(300, 'b')};
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        for (std::size_t k = pick(40); k > 0; --k) {
+            const std::string& piece = pieces[pick(pieces.size())];
+            bytes += piece == "\x1A" && pick(5) != 0 ? "a" : piece;
+        }
+        SearchRules rules{.anyLineEnd = (round & 1) != 0, .wholeLine = true};
+        const std::size_t blockSize = std::vector<std::size_t>{1, 2, 7, 256, 4096}[pick(5)];
+        SCOPED_TRACE(testing::Message() << "round " << round << " block " << blockSize << " bytes "
+                                        << testing::PrintToString(bytes));
+        LineReader reader(rules, blockSize);
+        reader.start(sourceOf(bytes), 10);
+        Lines cut;
+        std::string line;
+        bool begun = false;
+        for (;;) {
+            const LineReader::Stretch stretch = reader.cutOn();
+            if (!begun && (!stretch.bytes.empty() || stretch.stop == LineReader::Stretch::Stop::LineEnd)) {
+                // A line begins after the line ends before it.
+                const std::size_t at = stretch.offset - 10;
+                ASSERT_TRUE(at == 0 || bytes[at - 1] == '\r' || bytes[at - 1] == '\n') << at;
+                begun = true;
+            }
+            line += stretch.bytes;
+            if (stretch.stop == LineReader::Stretch::Stop::Fetched)
+                continue;
+            if (begun)
+                cut.push_back(line);
+            line.clear();
+            begun = false;
+            if (stretch.stop == LineReader::Stretch::Stop::FileEnd)
+                break;
+        }
+        ASSERT_EQ(cut, modelLines(bytes, rules));
+    }
+}
+
 // Block by block the reader counts file offsets from where the source
 // starts, and that place begins a line.
 TEST(LineReader, StartsAtAnyOffsetOfAFile)

@@ -62,8 +62,10 @@ protected:
             for (const unsigned threads : {1u, 8u}) {
                 SCOPED_TRACE(::testing::PrintToString(c.text) + " " + ::testing::PrintToString(c.search) + " threads "
                     + std::to_string(threads) + " page " + std::to_string(static_cast<int>(page)));
-                EXPECT_EQ(run(text, search, c.rules, c.caseSensitive, threads),
-                    c.hit ? text + "\r\n" + text + "\r\n" : std::string());
+                // A hit's record is the line's first 255 bytes (all of the
+                // lines of the cases with WholeLine are shorter).
+                const std::string record = text.substr(0, 255) + "\r\n";
+                EXPECT_EQ(run(text, search, c.rules, c.caseSensitive, threads), c.hit ? record + record : std::string());
             }
         }
     }
@@ -121,6 +123,16 @@ TEST_F(SearchExactnessTest, WholeWordNextToAnInvalidByteIsOneRuleForPlainAndPatt
             {"ab\xE3\x81", "ab", true, plain},
             {"ab\xE3\x81", "ab", true, pattern},
             {"\xE3" "ab", "a.", true, pattern},
+        },
+        CodePage::Utf8);
+    // Without WholeLine the line is its first 255 bytes: a word ends there.
+    const std::string cut = std::string(248, 'a') + " struct" + "ure";
+    expectCases(
+        {
+            {cut, "struct", true, plain},
+            {cut, "struct", true, pattern},
+            {cut, "struct", false, {.wholeLine = true, .wholeWord = true}},
+            {cut, "struct", false, {.wholeLine = true, .regex = true, .wholeWord = true}},
         },
         CodePage::Utf8);
     expectCases(
