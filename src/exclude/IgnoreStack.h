@@ -16,7 +16,10 @@ namespace merivand {
 // folder's file first, those two last); and, inside or outside git, the
 // ".ignore" files (the same rules), from the chosen directory down (from
 // the work tree's top in git), each before every git file.  ".git" itself,
-// file or folder, is always left out.  Names are host bytes.
+// file or folder, is always left out.  A repository inside the tree (a
+// submodule, another clone) is walked by the rules of the one that holds
+// the chosen directory.  The patterns decide whether or not git tracks a
+// file, as ripgrep reads them.  Names are host bytes.
 class IgnoreStack {
 public:
     // Starts on the chosen directory, `hostDirectory`, held open as

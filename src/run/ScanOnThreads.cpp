@@ -18,29 +18,6 @@ namespace {
 // The first read of a file scanned on a worker thread: one page.
 constexpr std::size_t kFirstRead = 4096;
 
-// The end of a file goes through the ordered scan as a hit of this number,
-// after the file's own hits; its FileEnd is the scanning thread's `fileEnd`.
-constexpr std::int64_t kEndOfFile = -1;
-thread_local const FileEnd* fileEnd = nullptr;
-
-// The hits of a file on its scanning thread, counted on their way to the
-// ordered scan's sink.
-class CountedHits : public HitSink {
-public:
-    explicit CountedHits(HitSink& inner) : inner_(inner) {}
-    bool hit(const Hit& hit) override
-    {
-        ++count;
-        return inner_.hit(hit);
-    }
-    bool mayRead() override { return inner_.mayRead(); }
-
-    std::int64_t count = 0;
-
-private:
-    HitSink& inner_;
-};
-
 // Threads that read the directories of a tree ahead of a threaded run's walk.
 constexpr unsigned kWarmingThreads = 4;
 
@@ -86,6 +63,11 @@ private:
     std::vector<std::size_t> directoryNumbers_;
     // Where the workers reach them; the workers have ended before it goes.
     WorkerDirectories workerDirectories_;
+    // With Subfolders the directories below are read ahead meanwhile, so
+    // that the walk that names the files keeps up with the workers.  The
+    // threads reading ahead start once a worker has: where the host makes
+    // few threads, the scan gets them first.
+    std::optional<TreeWarmer> warmer_;
 
     // The directory of file `slot` in flight, in worker `worker`'s table.
     int directoryOf(unsigned worker, std::size_t slot)
@@ -111,10 +93,7 @@ OrderedScan::Result ThreadedRun::run()
         .run([this](std::size_t index) { return admit(index); },
             [this](unsigned worker, const OrderedScan::File& file, HitSink& sink) { scanFile(worker, file, sink); },
             [&sink](const OrderedScan::File& file, const Hit& hit, OrderedScan::Hits& hits) {
-                if (hit.lineNumber == kEndOfFile)
-                    sink.formEnd(SearchedFile{file.index, file.name}, *fileEnd, hits);
-                else
-                    sink.form(SearchedFile{file.index, file.name}, hit, hits);
+                formInto(sink, SearchedFile{file.index, file.name}, hit, hits);
             },
             *this);
 }
@@ -146,43 +125,13 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
 {
     const std::size_t slot = admitted.index % window_;
     const SearchedFile searched{admitted.index, admitted.name};
-    std::string why;
-    std::optional<HostFile> file =
-        openSearchedFile(admitted.name, admitted.index, directoryOf(worker, slot), run_.files, why);
-    CountedHits hits(sink);
-    FileEnd end;
-    if (!file) {
-        run_.sink.passedOver(searched, PassedOver::Unreadable);
-        end.passedOver = PassedOver::Unreadable;
-        end.error = why;
-    }
-    FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
-    if (file && !run_.isPassedOver(*file)) {
-        try {
-            outcome = scanBytes(scanners_[worker], *file, admitted.name, hits, bytesRead_[slot], kFirstRead);
-        } catch (const EReadFailed& failure) {
-            if (!passOverUnreadable(run_, searched))
-                throw;
-            why = failure.message();
-            end.passedOver = PassedOver::Unreadable;
-            end.error = why;
-        }
-        run_.count(outcome, searched);
-        if (outcome == FileScanner::Outcome::Binary)
-            end.passedOver = PassedOver::Binary;
-        end.bytesRead = bytesRead_[slot].load(std::memory_order_relaxed);
-    }
-    if (file)
-        file->close();
-    if (outcome == FileScanner::Outcome::Stopped)
-        return;
-    end.hitLines = hits.count;
-    fileEnd = &end;
-    sink.hit(Hit{kEndOfFile, 0, {}, {}});
+    scanOneFile(run_, {searched, directoryOf(worker, slot), scanners_[worker], bytesRead_[slot], kFirstRead}, sink);
 }
 
 bool ThreadedRun::goOn(const OrderedScan::File& head)
 {
+    if (run_.request.rules.subfolders && !warmer_)
+        warmer_.emplace(run_.request.directory, run_.files.chosen(), kWarmingThreads);
     RunProgress& progress = run_.progress;
     if (run_.at != head.index || run_.atPath.empty()) {
         run_.at = head.index;
@@ -211,11 +160,6 @@ std::size_t openFilesOfARun(unsigned threads)
 bool scanFilesOnThreads(RunScope& run)
 {
     ThreadedRun threaded(run);
-    // With Subfolders the directories below are read ahead meanwhile, so
-    // that the walk that names the files keeps up with the workers.
-    std::optional<TreeWarmer> warmer;
-    if (run.request.rules.subfolders)
-        warmer.emplace(run.request.directory, run.files.chosen(), kWarmingThreads);
 
     const OrderedScan::Result result = threaded.run();
     run.progress.setFile({});

@@ -52,13 +52,6 @@ public:
 
     bool hit(const Hit& found) override
     {
-        if (!toProgram_ && offset_ == 0) {
-            // The bytes searched are the program's: the hit as it came, with its spans' source.
-            return sink_.hit(Hit{.lineNumber = found.lineNumber,
-                .lineOffset = found.lineOffset,
-                .line = found.line,
-                .spans = HitSpanList(spans_, found.line)});
-        }
         Hit hit = found;
         hit.lineOffset = (heads_ ? heads_->offsetInFile(found.lineOffset) : found.lineOffset) + offset_;
         if (toProgram_) {
@@ -136,11 +129,11 @@ public:
         }
     }
 
-    bool scan(const ReadBlock& read, HitSink& sink)
+    bool scan(const ReadBlock& read, HitSink& sink, SpanSource* spans = nullptr)
     {
         if (byLine_)
-            return byLine_->scan(read, sink);
-        return scanner_ ? scanner_->scan(read, sink) : true;
+            return byLine_->scan(read, sink, spans);
+        return scanner_ ? scanner_->scan(read, sink, spans) : true;
     }
 
 private:
@@ -185,6 +178,8 @@ FileScanner::Outcome FileScanner::scanIn(
     FileEncoding searched, std::uint64_t offset, const ReadBlock& read, HitSink& sink)
 {
     Scanner& scanner = scannerFor(searched);
+    if (&scanner == own_.get() && offset == 0) // the hits as they come, in the program's code page
+        return scanner.scan(read, sink, spans_.get()) ? Outcome::Scanned : Outcome::Stopped;
     if (&scanner == own_.get()) {
         HandingSink handing(sink, *spans_, nullptr, offset, rules_, handOn_);
         return scanner.scan(read, handing) ? Outcome::Scanned : Outcome::Stopped;

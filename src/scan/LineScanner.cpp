@@ -17,7 +17,7 @@ LineScanner::LineScanner(std::unique_ptr<Matcher> matcher, const SearchRules& ru
 {
 }
 
-bool LineScanner::scan(const ReadBlock& read, HitSink& sink)
+bool LineScanner::scan(const ReadBlock& read, HitSink& sink, SpanSource* spans)
 {
     if (!matcher_)
         return true;
@@ -25,7 +25,7 @@ bool LineScanner::scan(const ReadBlock& read, HitSink& sink)
     for (bool first = true; reader_.nextBlock(); first = false) {
         if (first)
             matcher_->startFile(reader_);
-        if (!searchBlock(sink))
+        if (!searchBlock(sink, spans))
             return false;
         if (reader_.isLastBlock())
             return true;
@@ -37,7 +37,7 @@ bool LineScanner::scan(const ReadBlock& read, HitSink& sink)
 // within the first 255 bytes of its line (anywhere in it with wholeLine);
 // after a hit, or once the line is past its first 255 bytes, the scan moves
 // on to the line's end.  False when the sink stopped the scan.
-bool LineScanner::searchBlock(HitSink& sink)
+bool LineScanner::searchBlock(HitSink& sink, SpanSource* spans)
 {
     LineReader& reader = reader_;
     const Matcher& matcher = *matcher_;
@@ -73,10 +73,11 @@ bool LineScanner::searchBlock(HitSink& sink)
             reader.skipRestOfLine(); // no later match of the line lies within its head either
             continue;
         }
+        const std::string_view line = reader.hitLine(at, size);
         const Hit hit{.lineNumber = reader.lineNumber(),
             .lineOffset = reader.lineStart(),
-            .line = reader.hitLine(at, size),
-            .spans = {}};
+            .line = line,
+            .spans = spans ? HitSpanList(*spans, line) : HitSpanList()};
         if (!sink.hit(hit))
             return false;
         reader.skipRestOfLine();

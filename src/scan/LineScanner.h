@@ -41,11 +41,12 @@ public:
 
     // Scans one file from its first byte to its end or its first 0x1A, `read`
     // giving its bytes, asking `sink` before each read.  False when the
-    // sink stopped the scan.
-    bool scan(const ReadBlock& read, HitSink& sink);
+    // sink stopped the scan.  Each hit's spans come from `spans` (none:
+    // no spans).
+    bool scan(const ReadBlock& read, HitSink& sink, SpanSource* spans = nullptr);
 
 private:
-    bool searchBlock(HitSink& sink);
+    bool searchBlock(HitSink& sink, SpanSource* spans);
 
     std::unique_ptr<Matcher> matcher_;
     LineReader reader_;

@@ -18,8 +18,9 @@ MatchScanner::MatchScanner(const LineMatcher& matcher, std::string_view prefilte
             rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
 }
 
-bool MatchScanner::scan(const ReadBlock& read, HitSink& sink)
+bool MatchScanner::scan(const ReadBlock& read, HitSink& sink, SpanSource* spans)
 {
+    spans_ = spans;
     reader_.start([&](char* into, std::size_t size) { return sink.mayRead() ? read(into, size) : LineReader::kStopped; });
     linesMatched_ = 0;
     return prefilter_ ? scanCandidates(sink) : scanLines(sink);
@@ -35,7 +36,11 @@ bool MatchScanner::testLine(std::string_view searched, std::int64_t lineNumber, 
         throw PatternWorkExceeded(lineNumber);
     }
     if (match) {
-        const Hit hit{.lineNumber = lineNumber, .lineOffset = lineStart, .line = hitLine(searched, *match), .spans = {}};
+        const std::string_view line = hitLine(searched, *match);
+        const Hit hit{.lineNumber = lineNumber,
+            .lineOffset = lineStart,
+            .line = line,
+            .spans = spans_ ? HitSpanList(*spans_, line) : HitSpanList()};
         if (!sink.hit(hit))
             return false;
     }

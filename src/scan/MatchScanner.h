@@ -51,8 +51,8 @@ public:
     // Scans one file from its first byte to its end or its first 0x1A,
     // `read` giving its bytes.  False when the sink stopped the scan.
     // Throws PatternWorkExceeded with the line's number where the matcher
-    // gave up.
-    bool scan(const ReadBlock& read, HitSink& sink);
+    // gave up.  Each hit's spans come from `spans` (none: no spans).
+    bool scan(const ReadBlock& read, HitSink& sink, SpanSource* spans = nullptr);
 
 private:
     bool scanLines(HitSink& sink);
@@ -68,6 +68,7 @@ private:
     LineReader reader_;
     std::string line_; // line by line: the line read
     std::int64_t linesMatched_ = 0;
+    SpanSource* spans_ = nullptr; // of the file being scanned
 };
 
 } // namespace merivand

@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +236,35 @@ TEST_F(DesktopWindow, TheWindowsSizeSplitterAndColumnsAreKept)
     EXPECT_EQ(table().horizontalHeader()->sectionSize(HitTableModel::FileColumn), 123);
 }
 
+// Fills in the save dialog that the next command opens: `name`, with the
+// filter whose text starts with `filter`.
+void answerSaveDialog(const std::string& name, const QString& filter)
+{
+    QTimer::singleShot(0, [name, filter] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog) << "no save dialog";
+        for (const QString& f : dialog->nameFilters())
+            if (f.startsWith(filter))
+                dialog->selectNameFilter(f);
+        dialog->selectFile(QString::fromStdString(name));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+TEST_F(DesktopWindow, TheHitsAreExportedAsGrepTextOrTsvInUtf8)
+{
+    test::writeFile(docs + "/A.TXT", "x\rthe\tfind\r");
+    open();
+    typeAndReturn("find");
+    answerSaveDialog(tmp.file("hits.txt"), "grep");
+    QTest::mouseClick(child<QPushButton>(*window, "ExportButton"), Qt::LeftButton);
+    EXPECT_EQ(test::readFile(tmp.file("hits.txt")), docs + "/A.TXT:2:the\tfind\n");
+    answerSaveDialog(tmp.file("hits.tsv"), "TSV");
+    QTest::mouseClick(child<QPushButton>(*window, "ExportButton"), Qt::LeftButton);
+    EXPECT_EQ(test::readFile(tmp.file("hits.tsv")), "file\tline\ttext\nA.TXT\t2\tthe find\n");
+    EXPECT_TRUE(boxes.errors.empty());
+}
+
 TEST_F(DesktopWindow, ALongPathLeavesTheTextColumnInView)
 {
     std::string deep = docs;
@@ -274,6 +305,23 @@ TEST_F(DesktopWindow, EscStopsARunAndTheHitsSoFarStay)
     QTRY_VERIFY(!window->searching());
     EXPECT_TRUE(status().endsWith(QStringLiteral("（中止）"))) << status().toStdString();
     EXPECT_EQ(table().model()->rowCount(), 1);
+}
+
+TEST_F(DesktopWindow, AWindowClosedDuringARunStopsItAndClosesOnceItHasEnded)
+{
+    open([](const DesktopRequest&) {
+        return [](FoundHits&, const std::atomic<bool>& stop) {
+            while (!stop)
+                std::this_thread::yield();
+        };
+    });
+    QTest::keyClicks(searchBox().lineEdit(), "find");
+    QTest::keyClick(searchBox().lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(window->searching());
+    window->close();
+    EXPECT_TRUE(window->isVisible()); // the run ends first
+    QTRY_VERIFY(!window->isVisible());
+    EXPECT_FALSE(window->searching());
 }
 
 TEST_F(DesktopWindow, NothingFoundIsANoteInTheStatusBarNotABox)

@@ -236,6 +236,36 @@ std::vector<std::string> callsByPathBelow(const std::string& trace, const std::s
     return calls;
 }
 
+// Under an address space of 64 MiB the host makes few threads, or none: a
+// run asked for 8 scans with what it gets (the calling thread at least)
+// and ends normally with every hit, where a thread that could not be made
+// aborted the program.  A sanitized build cannot run in so small a space
+// at all.
+TEST(SearchBench, ARunInASmallAddressSpaceEndsWithEveryHit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#else
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    ::mkdir((docs + "/sub").c_str(), 0700);
+    for (int i = 0; i < 50; ++i)
+        writeFile(docs + (i % 2 ? "/sub/f" : "/f") + std::to_string(i) + ".txt", "x\r\nneedle\r\n");
+    for (const char* subfolders : {"--subfolders", "--threads"}) {
+        SCOPED_TRACE(subfolders);
+        std::vector<std::string> all{"/bin/sh", "-c", "ulimit -v 65536 && exec \"$0\" \"$@\"", SEARCH_BENCH_PATH,
+            docs, "needle", "--threads", "8", "--data", dir.file("data.txt"), "--joint", dir.file("joint.txt")};
+        if (std::string_view(subfolders) == "--subfolders")
+            all.push_back(subfolders);
+        const Outcome outcome = runProgram(dir, all);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out.rfind(std::string_view(subfolders) == "--subfolders" ? "hits 50 " : "hits 25 ", 0), 0u)
+            << outcome.out;
+    }
+#endif
+}
+
 // The opens (open, openat) in a trace that name `path` itself.
 std::size_t opensOf(const std::string& trace, const std::string& path)
 {
