@@ -262,15 +262,7 @@ std::optional<MatchSpan> FoldedLineMatcher::find(std::string_view line, std::siz
 
 bool FoldedLineMatcher::standsAsWord(std::string_view line, MatchSpan span) const
 {
-    const bool utf8 = folded_.fold().options().utf8;
-    if (isWordCharacterAt(line, span.end, utf8))
-        return false;
-    if (span.begin == 0)
-        return true;
-    std::size_t before = span.begin - 1;
-    while (before > 0 && !isCharacterBoundary(line, before, utf8))
-        --before;
-    return !isWordCharacterAt(line.substr(0, span.begin), before, utf8);
+    return standsAsWholeWord(line, span.begin, span.end, folded_.fold().options().utf8);
 }
 
 } // namespace merivand

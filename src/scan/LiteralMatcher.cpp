@@ -9,29 +9,6 @@
 
 namespace merivand {
 
-namespace {
-
-bool isAsciiWordByte(unsigned char byte)
-{
-    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')
-        || byte == '_';
-}
-
-} // namespace
-
-bool isWordCharacterAt(std::string_view line, std::size_t at, bool utf8)
-{
-    if (at >= line.size())
-        return false;
-    const auto byte = static_cast<unsigned char>(line[at]);
-    if (byte < 0x80)
-        return isAsciiWordByte(byte);
-    const std::string_view rest = line.substr(at);
-    if (utf8)
-        return wellFormedUtf8Length(rest) > 1;
-    return !isShiftJisLeadByte(byte) || rest.size() > 1;
-}
-
 LiteralMatcher::LiteralMatcher(std::string_view needle, const Options& options) : needle_(needle), options_(options)
 {
 }
@@ -119,21 +96,6 @@ bool LiteralMatcher::fitsCharacters(std::string_view line, std::size_t at) const
     return true;
 }
 
-bool LiteralMatcher::standsAsWord(std::string_view line, std::size_t at) const
-{
-    const std::size_t end = at + needle_.size();
-    if (!isCharacterBoundary(line, at, options_.utf8) || !isCharacterBoundary(line, end, options_.utf8))
-        return false;
-    if (isWordCharacterAt(line, end, options_.utf8))
-        return false;
-    if (at == 0)
-        return true;
-    std::size_t before = at - 1;
-    while (before > 0 && !isCharacterBoundary(line, before, options_.utf8))
-        --before;
-    return !isWordCharacterAt(line.substr(0, at), before, options_.utf8);
-}
-
 std::optional<MatchSpan> LiteralMatcher::find(std::string_view line, std::size_t from) const
 {
     if (needle_.empty() || line.size() < needle_.size())
@@ -145,7 +107,7 @@ std::optional<MatchSpan> LiteralMatcher::find(std::string_view line, std::size_t
             continue;
         if (options_.wholeCharacters && !fitsCharacters(line, at))
             continue;
-        if (options_.wholeWord && !standsAsWord(line, at))
+        if (options_.wholeWord && !standsAsWholeWord(line, at, at + needle_.size(), options_.utf8))
             continue;
         return MatchSpan{at, at + needle_.size()};
     }

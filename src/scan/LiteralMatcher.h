@@ -31,14 +31,9 @@ public:
 private:
     bool occursAt(std::string_view line, std::size_t at) const;
     bool fitsCharacters(std::string_view line, std::size_t at) const;
-    bool standsAsWord(std::string_view line, std::size_t at) const;
 
     std::string needle_;
     Options options_;
 };
-
-// Whether the character that begins at `at` of `line` is a word character
-// as WholeWord.h has them (none at the end of the line).
-bool isWordCharacterAt(std::string_view line, std::size_t at, bool utf8);
 
 } // namespace merivand

@@ -24,6 +24,40 @@ bool isCharacterBoundary(std::string_view line, std::size_t at, bool utf8)
     return leads % 2 == 0;
 }
 
+namespace {
+
+// The start of the character of `line` that ends right before `at` (a
+// boundary), no further back than `from`.
+std::size_t characterStartBefore(std::string_view line, std::size_t from, std::size_t at, bool utf8)
+{
+    std::size_t start = at - 1;
+    while (start > from && !isCharacterBoundary(line, start, utf8))
+        --start;
+    return start;
+}
+
+// The kind of the character at `at` of `text`, read no further than its
+// end; none at the end.
+WordKind kindAt(std::string_view text, std::size_t at, bool utf8)
+{
+    return at < text.size() ? wordKindOf(text.substr(at), utf8) : WordKind::None;
+}
+
+} // namespace
+
+bool standsAsWholeWord(std::string_view line, std::size_t begin, std::size_t end, bool utf8)
+{
+    if (begin >= end || end > line.size() || !isCharacterBoundary(line, begin, utf8)
+        || !isCharacterBoundary(line, end, utf8))
+        return false;
+    const std::string_view head = line.substr(0, begin), hit = line.substr(0, end);
+    const WordKind before = begin == 0 ? WordKind::None : kindAt(head, characterStartBefore(line, 0, begin, utf8), utf8);
+    const WordKind first = kindAt(hit, begin, utf8);
+    const WordKind last = kindAt(hit, characterStartBefore(line, begin, end, utf8), utf8);
+    const WordKind after = kindAt(line, end, utf8);
+    return isWordEdge(before, first) && isWordEdge(after, last);
+}
+
 // The kind of the character that begins at `at` (a boundary); none at the
 // end of the bytes read, and nothing for a character cut by the end of a
 // block that is not the file's last, whose kind the next block tells.

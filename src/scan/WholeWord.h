@@ -35,6 +35,11 @@ constexpr bool isWordEdge(WordKind outside, WordKind inside)
 // a line begins on a character.
 bool isCharacterBoundary(std::string_view line, std::size_t at, bool utf8);
 
+// Whether the bytes [begin, end) of a line at hand, `line` all of it, stand
+// as a whole word by the rule above: the test of every plain search that
+// has the line in one piece (the literal and the folded one).
+bool standsAsWholeWord(std::string_view line, std::size_t begin, std::size_t end, bool utf8);
+
 // The whole-word test around another matcher: a match of the inner one
 // counts only when it begins and ends on character boundaries and at word
 // edges, in the reader's code page.

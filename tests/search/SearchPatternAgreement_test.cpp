@@ -4,6 +4,7 @@
 #include "support/SearchRunFixture.h"
 
 #include "platform/CodePage.h"
+#include "scan/HitSpans.h"
 #include "scan/PatternMatcher.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,92 @@ TEST_F(SearchPatternAgreementTest, APatternFindsTheLinesTheEngineAloneFinds)
             ++compared;
         }
         EXPECT_GT(compared, 100u);
+    }
+}
+
+// Lines around a word, in one code page, and whether the word stands in
+// each as a whole word.
+struct WordRow {
+    std::string line, word;
+    bool whole;
+};
+
+// Signs that are no letters end a word: NO-BREAK SPACE and the rest of
+// Latin-1's signs, the ideographic space, Japanese punctuation; a letter of
+// another kind ends it too, one of its own kind does not.
+const std::vector<WordRow> kUtf8Words = {
+    {"a\u00A0copyright\u00A0b", "copyright", true},
+    {"\u3000copyright\u3000", "copyright", true},
+    {"\u00A9copyright\u00B7", "copyright", true},      // ©copyright·
+    {"\u00ABcopyright\u00BB", "copyright", true},      // «copyright»
+    {"\u00BFcopyright\u00A1\u00AD", "copyright", true}, // ¿copyright¡ and a soft hyphen
+    {"\u00B0copyright\u00D7\u00F7", "copyright", true}, // °copyright×÷
+    {"\u00E9copyright", "copyright", false},            // écopyright
+    {"copyright\u00DF", "copyright", false},            // copyrightß
+    {"\u732Bcopyright", "copyright", true},             // 猫copyright
+    {"xcopyright\u00A0", "copyright", false},
+    {"\u00A0copyrights", "copyright", false},
+    {"\u300C\u30AB\u30FC\u30BD\u30EB\u300D", "\u30AB\u30FC\u30BD\u30EB", true}, // 「カーソル」
+    {"\u3000\u30AB\u30FC\u30BD\u30EB\u3001", "\u30AB\u30FC\u30BD\u30EB", true}, // カーソル、
+    {"\u30AB\u30FC\u30BD\u30EB\u3092\u52D5\u304B\u3059", "\u30AB\u30FC\u30BD\u30EB", true}, // カーソルを動かす
+    {"\u00A0\u30AB\u30FC\u30BD\u30EB\u30C8", "\u30AB\u30FC\u30BD\u30EB", false}, // カーソルト
+};
+const std::vector<WordRow> kShiftJisWords = {
+    {"\x81\x41" "copyright\x81\x42", "copyright", true}, // 、copyright。
+    {"\x81\x75" "copyright\x81\x76", "copyright", true}, // 「copyright」
+    {"\x81\x40" "copyright\x81\x40", "copyright", true}, // full-width spaces
+    {"\x81\x45" "copyright\x81\x63", "copyright", true}, // ・copyright…
+    {"\x82\x60" "copyright", "copyright", true},          // Ａ, a full-width letter
+    {"\xA1" "copyright\xA4", "copyright", true},           // half-width 。 and 、
+    {"xcopyright\x81\x42", "copyright", false},
+    {"\x81\x41" "copyright_", "copyright", false},
+    {"\x81\x75\x83\x4A\x81\x5B\x83\x5C\x83\x8B\x81\x76", "\x83\x4A\x81\x5B\x83\x5C\x83\x8B", true},
+    {"\x81\x40\x83\x4A\x81\x5B\x83\x5C\x83\x8B\x82\xF0", "\x83\x4A\x81\x5B\x83\x5C\x83\x8B", true},
+    {"\x81\x41\x83\x4A\x81\x5B\x83\x5C\x83\x8B\x83\x67", "\x83\x4A\x81\x5B\x83\x5C\x83\x8B", false},
+};
+
+TEST_F(SearchPatternAgreementTest, AWordAmongSignsIsWholeAlikeForAPlainSearchAndAPattern)
+{
+    for (const auto& [page, rows] : {std::pair{CodePage::Utf8, &kUtf8Words}, std::pair{CodePage::ShiftJis, &kShiftJisWords}}) {
+        const test::CodePageScope scope(page);
+        lines_.clear();
+        std::string file;
+        for (const WordRow& row : *rows) {
+            lines_.push_back(row.line);
+            file += row.line + "\r\n";
+        }
+        writeFile(doc("lines.txt"), file);
+        for (const std::string& word : {rows->front().word, rows->back().word}) {
+            std::string expected;
+            for (std::size_t i = 0; i < rows->size(); ++i)
+                if ((*rows)[i].word == word && (*rows)[i].whole)
+                    expected += doc("lines.txt") + "," + std::to_string(i + 1) + "\r\n";
+            for (const bool wholeLine : {false, true}) {
+                SCOPED_TRACE(::testing::PrintToString(word) + (wholeLine ? " whole lines" : ""));
+                const bool utf8 = page == CodePage::Utf8;
+                const SearchRules plain{.wholeLine = wholeLine, .wholeCharacters = true, .utf8 = utf8, .wholeWord = true};
+                const SearchRules pattern{.wholeLine = wholeLine, .utf8 = utf8, .regex = true, .wholeWord = true};
+                const std::optional<std::string> plainLines = hitLines(word, plain, true);
+                const std::optional<std::string> patternLines = hitLines(escaped(word, page), pattern, true);
+                ASSERT_TRUE(plainLines && patternLines);
+                EXPECT_TRUE(*plainLines == expected) << "plain: " << firstDifference(*plainLines, expected);
+                EXPECT_TRUE(*patternLines == expected) << "pattern: " << firstDifference(*patternLines, expected);
+                // The confirm step on a line at hand (the marks, the hits
+                // of whole lines), folding widths and not.
+                SearchRules folded = plain;
+                folded.foldWidth = true;
+                HitSpans plainSpans(word, true, plain), foldedSpans(word, true, folded),
+                    patternSpans(escaped(word, page), true, pattern);
+                for (const WordRow& row : *rows) {
+                    if (row.word != word)
+                        continue;
+                    SCOPED_TRACE(::testing::PrintToString(row.line));
+                    EXPECT_EQ(!plainSpans.in(row.line).empty(), row.whole) << "plain";
+                    EXPECT_EQ(!foldedSpans.in(row.line).empty(), row.whole) << "folded";
+                    EXPECT_EQ(!patternSpans.in(row.line).empty(), row.whole) << "pattern";
+                }
+            }
+        }
     }
 }
 
