@@ -115,6 +115,23 @@ void handToTheRunningInstance(const std::vector<std::string>& lockPaths, const m
                           commandLine.directory ? absoluteHostPath(*commandLine.directory) : std::string());
 }
 
+// [View] Desktop: the one window that searches, lists and previews, until
+// it closes; a later start of the program points it at its folder.
+int runDesktopWindow(merivand::ProgramState& state, const std::string& hostSettings,
+                     const std::vector<std::string>& lockPaths, QApplication& application)
+{
+    using namespace merivand;
+    MainWindow window(state, hostSettings, desktopRun, keptWindowPath());
+    std::optional<InstanceChannel> channel;
+    if (!lockPaths.empty())
+        channel.emplace(instanceSocketPath(lockPaths.front()), [&window](const std::string& hostDirectory) {
+            window.showDirectory(hostDirectory.empty() ? std::string() : programPathBytes(hostDirectory));
+        });
+    window.show();
+    application.exec();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -167,19 +184,8 @@ int main(int argc, char* argv[])
         state.start.historyFile = searchHistoryPath();
     if (commandLine.directory)
         state.start.directory = absoluteHostPath(*commandLine.directory);
-    if (state.start.desktop) {
-        // [View] Desktop: the one window that searches, lists and previews;
-        // a later start of the program points it at its folder.
-        MainWindow window(state, hostSettings, desktopRun, keptWindowPath());
-        std::optional<InstanceChannel> channel;
-        if (!lockPaths.empty())
-            channel.emplace(instanceSocketPath(lockPaths.front()), [&window](const std::string& hostDirectory) {
-                window.showDirectory(hostDirectory.empty() ? std::string() : programPathBytes(hostDirectory));
-            });
-        window.show();
-        application.exec();
-        return 0;
-    }
+    if (state.start.desktop)
+        return runDesktopWindow(state, hostSettings, lockPaths, application);
     Tfrm_QUARVEL frm_QUARVEL(state, hostSettings);
 
     // 5, 6. Show it, run the event loop until the window closes, end with 0.

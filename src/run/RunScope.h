@@ -76,6 +76,33 @@ FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string
 // opened (its hits found before kept); otherwise the failure ends the run.  True when `file` was passed over so.
 bool passOverUnreadable(RunScope& run, const SearchedFile& file);
 
+// One file to scan on the thread that scans it: the file, the directory it
+// is opened in by its name (-1: by its path), the scanner of that thread,
+// where its bytes read are counted and how much the first read asks for.
+struct FileToScan {
+    const SearchedFile& file;
+    int directoryFd;
+    FileScanner& scanner;
+    std::atomic<std::uint64_t>& bytesRead;
+    std::size_t firstRead = SIZE_MAX;
+};
+
+// The end of a file goes to the sink of its scan as a hit of this number,
+// after the file's own hits; formInto turns it into the search sink's
+// formEnd.
+constexpr std::int64_t kFileEndHit = -1;
+
+// The one scan of a file for both ways of running: opens it (or passes it
+// over as the rules say, telling the sink), scans its bytes into `sink`,
+// closes it, then, unless the run stopped in it, hands its end to `sink`.
+// False when the run stopped in it.  An error that is not passed over
+// leaves it after the file is closed.
+bool scanOneFile(RunScope& run, const FileToScan& toScan, HitSink& sink);
+
+// What the search sink forms of `hit` of `file`, as scanOneFile handed it
+// on the same thread: a hit, or the file's end.
+void formInto(const SearchSink& sink, const SearchedFile& file, const Hit& hit, FormedHits& into);
+
 // Scans every file of the run in turn on the calling thread and hands its
 // hits to the sink; false when the run was stopped.
 bool scanFilesInTurn(RunScope& run);

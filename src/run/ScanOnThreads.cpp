@@ -18,29 +18,6 @@ namespace {
 // The first read of a file scanned on a worker thread: one page.
 constexpr std::size_t kFirstRead = 4096;
 
-// The end of a file goes through the ordered scan as a hit of this number,
-// after the file's own hits; its FileEnd is the scanning thread's `fileEnd`.
-constexpr std::int64_t kEndOfFile = -1;
-thread_local const FileEnd* fileEnd = nullptr;
-
-// The hits of a file on its scanning thread, counted on their way to the
-// ordered scan's sink.
-class CountedHits : public HitSink {
-public:
-    explicit CountedHits(HitSink& inner) : inner_(inner) {}
-    bool hit(const Hit& hit) override
-    {
-        ++count;
-        return inner_.hit(hit);
-    }
-    bool mayRead() override { return inner_.mayRead(); }
-
-    std::int64_t count = 0;
-
-private:
-    HitSink& inner_;
-};
-
 // Threads that read the directories of a tree ahead of a threaded run's walk.
 constexpr unsigned kWarmingThreads = 4;
 
@@ -116,10 +93,7 @@ OrderedScan::Result ThreadedRun::run()
         .run([this](std::size_t index) { return admit(index); },
             [this](unsigned worker, const OrderedScan::File& file, HitSink& sink) { scanFile(worker, file, sink); },
             [&sink](const OrderedScan::File& file, const Hit& hit, OrderedScan::Hits& hits) {
-                if (hit.lineNumber == kEndOfFile)
-                    sink.formEnd(SearchedFile{file.index, file.name}, *fileEnd, hits);
-                else
-                    sink.form(SearchedFile{file.index, file.name}, hit, hits);
+                formInto(sink, SearchedFile{file.index, file.name}, hit, hits);
             },
             *this);
 }
@@ -151,39 +125,7 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
 {
     const std::size_t slot = admitted.index % window_;
     const SearchedFile searched{admitted.index, admitted.name};
-    std::string why;
-    std::optional<HostFile> file =
-        openSearchedFile(admitted.name, admitted.index, directoryOf(worker, slot), run_.files, why);
-    CountedHits hits(sink);
-    FileEnd end;
-    if (!file) {
-        run_.sink.passedOver(searched, PassedOver::Unreadable);
-        end.passedOver = PassedOver::Unreadable;
-        end.error = why;
-    }
-    FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
-    if (file && !run_.isPassedOver(*file)) {
-        try {
-            outcome = scanBytes(scanners_[worker], *file, admitted.name, hits, bytesRead_[slot], kFirstRead);
-        } catch (const EReadFailed& failure) {
-            if (!passOverUnreadable(run_, searched))
-                throw;
-            why = failure.message();
-            end.passedOver = PassedOver::Unreadable;
-            end.error = why;
-        }
-        run_.count(outcome, searched);
-        if (outcome == FileScanner::Outcome::Binary)
-            end.passedOver = PassedOver::Binary;
-        end.bytesRead = bytesRead_[slot].load(std::memory_order_relaxed);
-    }
-    if (file)
-        file->close();
-    if (outcome == FileScanner::Outcome::Stopped)
-        return;
-    end.hitLines = hits.count;
-    fileEnd = &end;
-    sink.hit(Hit{kEndOfFile, 0, {}, {}});
+    scanOneFile(run_, {searched, directoryOf(worker, slot), scanners_[worker], bytesRead_[slot], kFirstRead}, sink);
 }
 
 bool ThreadedRun::goOn(const OrderedScan::File& head)

@@ -123,47 +123,47 @@ std::string binaryText(std::size_t files)
     return programText("バイナリファイル ") + std::to_string(files) + programText(" 個は検索しませんでした");
 }
 
-void runSearchCommand(Tfrm_QUARVEL& window)
-{
-    // Before anything is touched: a character without a form would be
-    // searched for as "?".
-    window.requireSearchableText();
-    ProgramState& state = window.session().state();
-    Edit1Text edit1(*window.edit1());
+namespace {
+
+// What a run passed over, as its reports told it, for the notes shown
+// before its hits are listed.
+struct PassedOverNotes {
     std::size_t skippedDirectories = 0;
     std::size_t skippedFiles = 0;
+    std::vector<std::string> firstSkipped;
     std::size_t binaryFiles = 0;
     LeftOutCount leftOut;
-    std::vector<std::string> firstSkipped;
-    SearchRunInputs inputs{
-        .comboText = window.searchText(),
-        .caseSensitive = window.matchCase(),
-        .fileList = window.session().fileList(),
-        .setEdit1 = [&](const std::string& path) { edit1.set(path); },
-        .edit1 = [&] { return edit1.get(); },
-        .threads = defaultSearchThreads(),
-        .rules = window.chosenRules(rulesOfThisRun(state)),
-        .reportSkipped =
-            [&](std::size_t directories, std::size_t files, const std::vector<std::string>& firstFiles) {
-                skippedDirectories = directories;
-                skippedFiles = files;
-                firstSkipped = firstFiles;
-            },
-        .reportBinary = [&](std::size_t files) { binaryFiles = files; },
-        .reportLeftOut = [&](const LeftOutCount& count) { leftOut = count; },
-        .typedBytes = window.searchTextBytes(),
-    };
 
-    bool closed = false;
-    const SearchRunResult result = runWatched(window, inputs, closed);
-    edit1.show();
-    if (closed)
-        return;
-
-    if (result == SearchRunResult::EmptySearchString) {
-        MessageBoxes::current().showWarning(programText("検索文字を指定して下さい"));
-        return;
+    void takeReportsOf(SearchRunInputs& inputs)
+    {
+        inputs.reportSkipped = [this](std::size_t directories, std::size_t files,
+                                   const std::vector<std::string>& firstFiles) {
+            skippedDirectories = directories;
+            skippedFiles = files;
+            firstSkipped = firstFiles;
+        };
+        inputs.reportBinary = [this](std::size_t files) { binaryFiles = files; };
+        inputs.reportLeftOut = [this](const LeftOutCount& count) { leftOut = count; };
     }
+    // The person learns of what was left out before the hits of the rest
+    // are listed.
+    void show() const
+    {
+        if (skippedDirectories > 0 || skippedFiles > 0)
+            MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles, firstSkipped));
+        if (binaryFiles > 0)
+            MessageBoxes::current().showNote(binaryText(binaryFiles));
+        if (leftOut.any())
+            MessageBoxes::current().showNote(leftOutText(leftOut));
+    }
+};
+
+// What follows a run that was not refused: the notes, then the result list
+// (with the desktop behaviour, a note instead when nothing was found).
+void showOutcome(Tfrm_QUARVEL& window, const SearchRunInputs& inputs, SearchRunResult result,
+                 const PassedOverNotes& notes)
+{
+    ProgramState& state = window.session().state();
     const bool desktop = state.start.desktop;
     state.listRun = {window.session().fileList().directory(), inputs.comboText, inputs.caseSensitive,
                      result == SearchRunResult::Stopped};
@@ -171,14 +171,7 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     // caption saying it was stopped.
     if (result == SearchRunResult::Stopped && !desktop)
         MessageBoxes::current().showNote(programText("検索を中止しました。中止までに見つかった行を表示します。"));
-    // The person learns of what was left out before the hits of the rest
-    // are listed.
-    if (skippedDirectories > 0 || skippedFiles > 0)
-        MessageBoxes::current().showNote(skippedText(skippedDirectories, skippedFiles, firstSkipped));
-    if (binaryFiles > 0)
-        MessageBoxes::current().showNote(binaryText(binaryFiles));
-    if (leftOut.any())
-        MessageBoxes::current().showNote(leftOutText(leftOut));
+    notes.show();
     if (desktop && wroteNoHits(state)) {
         MessageBoxes::current().showNote(programText(result == SearchRunResult::Stopped
                                                          ? "中止までに見つかった行はありません"
@@ -187,6 +180,40 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     }
     WindowReferences& windows = window.session().windows();
     openModal(windows.frm_STREDIT, state, windows);
+}
+
+} // namespace
+
+void runSearchCommand(Tfrm_QUARVEL& window)
+{
+    // Before anything is touched: a character without a form would be
+    // searched for as "?".
+    window.requireSearchableText();
+    ProgramState& state = window.session().state();
+    Edit1Text edit1(*window.edit1());
+    SearchRunInputs inputs{
+        .comboText = window.searchText(),
+        .caseSensitive = window.matchCase(),
+        .fileList = window.session().fileList(),
+        .setEdit1 = [&](const std::string& path) { edit1.set(path); },
+        .edit1 = [&] { return edit1.get(); },
+        .threads = defaultSearchThreads(),
+        .rules = window.chosenRules(rulesOfThisRun(state)),
+        .typedBytes = window.searchTextBytes(),
+    };
+    PassedOverNotes notes;
+    notes.takeReportsOf(inputs);
+
+    bool closed = false;
+    const SearchRunResult result = runWatched(window, inputs, closed);
+    edit1.show();
+    if (closed)
+        return;
+    if (result == SearchRunResult::EmptySearchString) {
+        MessageBoxes::current().showWarning(programText("検索文字を指定して下さい"));
+        return;
+    }
+    showOutcome(window, inputs, result, notes);
 }
 
 } // namespace merivand

@@ -307,6 +307,23 @@ TEST_F(DesktopWindow, EscStopsARunAndTheHitsSoFarStay)
     EXPECT_EQ(table().model()->rowCount(), 1);
 }
 
+TEST_F(DesktopWindow, AWindowClosedDuringARunStopsItAndClosesOnceItHasEnded)
+{
+    open([](const DesktopRequest&) {
+        return [](FoundHits&, const std::atomic<bool>& stop) {
+            while (!stop)
+                std::this_thread::yield();
+        };
+    });
+    QTest::keyClicks(searchBox().lineEdit(), "find");
+    QTest::keyClick(searchBox().lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(window->searching());
+    window->close();
+    EXPECT_TRUE(window->isVisible()); // the run ends first
+    QTRY_VERIFY(!window->isVisible());
+    EXPECT_FALSE(window->searching());
+}
+
 TEST_F(DesktopWindow, NothingFoundIsANoteInTheStatusBarNotABox)
 {
     test::writeFile(docs + "/A.TXT", "x\r");
