@@ -54,8 +54,8 @@ SearchRules grepRules(const GrepOptions& options)
 // `inner`, with what is printed before the first and after the last.
 class FileHits : public HitSink {
 public:
-    FileHits(const HitPrinter& printer, const std::string& path, HitSink& inner, bool firstOnly)
-        : printer_(printer), path_(path), inner_(inner), firstOnly_(firstOnly)
+    FileHits(const HitPrinter& printer, const std::string& path, HitSink& inner, bool firstOnly, bool countsMatches)
+        : printer_(printer), path_(path), inner_(inner), firstOnly_(firstOnly), countsMatches_(countsMatches)
     {
     }
 
@@ -65,7 +65,9 @@ public:
             printer_.begin(text_, path_);
             handOn();
         }
-        tally.matches += std::max<std::size_t>(hit.spans.size(), 1);
+        // The spans are found when asked for: only JSON counts them.
+        if (countsMatches_)
+            tally.matches += std::max<std::size_t>(hit.spans.size(), 1);
         return inner_.hit(hit) && !firstOnly_;
     }
     bool mayRead() override { return inner_.mayRead(); }
@@ -91,6 +93,7 @@ private:
     const std::string& path_;
     HitSink& inner_;
     const bool firstOnly_;
+    const bool countsMatches_;
     std::string text_;
 };
 
@@ -252,7 +255,8 @@ void GrepRun::scanFile(unsigned worker, const OrderedScan::File& admitted, HitSi
 
 void GrepRun::searchOpenFile(Worker& worker, int fd, const std::string& path, HitSink& sink)
 {
-    FileHits hits(printer_, path, sink, options_.output == GrepOptions::Output::FilesWithMatches);
+    FileHits hits(printer_, path, sink, options_.output == GrepOptions::Output::FilesWithMatches,
+        options_.output == GrepOptions::Output::Json);
     int readError = 0;
     const auto read = [&](char* into, std::size_t size) -> std::size_t {
         ssize_t got;

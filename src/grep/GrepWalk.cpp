@@ -115,6 +115,11 @@ std::optional<GrepWalk::File> GrepWalk::next()
 // searched itself.  Links are followed.
 std::optional<GrepWalk::File> GrepWalk::startPath(const std::string& path)
 {
+    if (path == "-") {
+        File input{"(standard input)", nullptr, {}, {}};
+        input.standardInput = true;
+        return input;
+    }
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return errorFile(path, errno);
@@ -201,6 +206,8 @@ bool GrepWalk::isBeingWalked(dev_t device, ino_t inode) const
 
 int openWalkedFile(const GrepWalk::File& file, int directoryFd, bool followLinks)
 {
+    if (file.standardInput)
+        return ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (!file.directory)
         return ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     const int fd = ::openat(directoryFd, file.name.c_str(),

@@ -36,7 +36,7 @@ private:
 // followLinks, -R, it is, and a directory that leads back into one being
 // walked is reported and passed over), a link named as a PATH is; inside a
 // directory only regular files are searched (no devices, FIFOs or
-// sockets), while a PATH of any kind is read.  Paths are host bytes; a
+// sockets), while a PATH of any kind is read ("-": the standard input).  Paths are host bytes; a
 // file's printed path is its PATH, "/" and the names below it (without
 // PATHs, "." is walked and its files are printed by their names below it).
 //
@@ -57,6 +57,8 @@ public:
         // The error is a warning only (a directory loop, as grep has it):
         // it does not make the exit status 2.
         bool warning = false;
+        // The PATH "-": the standard input, printed as "(standard input)".
+        bool standardInput = false;
     };
 
     // A `filter` (held, not owned) leaves out what it will of the names

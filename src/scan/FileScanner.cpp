@@ -115,7 +115,7 @@ public:
                 LiteralMatcher::Options{.caseSensitive = caseSensitive,
                     .wholeCharacters = rules.wholeCharacters,
                     .wholeWord = rules.wholeWord,
-                    .utf8 = rules.utf8});
+                    .utf8 = rules.encoding().searchesUtf8()});
             byLine_.emplace(*literal_, *searchString, !caseSensitive, rules, blockSize, ScanKernel::Fastest, handOn);
         } else {
             scanner_.emplace(*searchString, caseSensitive, rules, blockSize);

@@ -19,7 +19,7 @@ std::unique_ptr<LineMatcher> lineMatcherFor(std::string_view searchString, bool 
         LiteralMatcher::Options{.caseSensitive = caseSensitive,
             .wholeCharacters = rules.wholeCharacters,
             .wholeWord = rules.wholeWord,
-            .utf8 = rules.utf8});
+            .utf8 = rules.encoding().searchesUtf8()});
 }
 
 } // namespace

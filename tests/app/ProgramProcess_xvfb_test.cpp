@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace merivand {
 namespace {
@@ -135,6 +136,35 @@ TEST_P(ProgramProcess, TheSettingsOptionNamesTheSettingsFile)
               tmp.file("other"));
     test::typeKeys(x.display(), *window, {"Tab", "Tab", "Tab", "space"});
     EXPECT_EQ(started.waitForExit(60s), std::optional<int>(0));
+}
+
+// A settings file that another user could have written (open to others,
+// or another user's) is refused at the start: the error box says so, no
+// main window comes, and the program ends with 1 once the box is closed.
+// Another user's file needs root to make.
+TEST_P(ProgramProcess, ASettingsFileOthersMayWriteIsRefusedAtTheStart)
+{
+    struct Case {
+        const char* what;
+        mode_t mode;
+        uid_t owner; // (uid_t)-1: the user's own
+    };
+    const Case cases[] = {{"open to others", 0666, static_cast<uid_t>(-1)}, {"another user's", 0644, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner != static_cast<uid_t>(-1) && ::geteuid() != 0)
+            continue;
+        test::writeFile(tmp.file("mine.INI"), "[Default]\r\nDefaultDir=" + docs + "\r\n");
+        ASSERT_EQ(::chmod(tmp.file("mine.INI").c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(tmp.file("mine.INI").c_str(), c.owner, c.owner), 0);
+        ChildProcess started({program, "--settings", tmp.file("mine.INI")}, env, tmp.path());
+        const std::optional<std::string> box = test::waitForWindow(x.display(), "Merivand");
+        ASSERT_TRUE(box.has_value()) << "no error box titled Merivand";
+        EXPECT_TRUE(test::findWindows(x.display(), test::kMainWindowTitle).empty());
+        test::typeKeys(x.display(), *box, {"Return"});
+        EXPECT_EQ(started.waitForExit(60s), std::optional<int>(1));
+        ASSERT_EQ(::unlink(tmp.file("mine.INI").c_str()), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, ProgramProcess, ::testing::ValuesIn(test::kEveryWindowManager),

@@ -55,6 +55,17 @@ TEST(GrepExitStatus, SearchesTheOtherPathsAfterAMissingOne)
     EXPECT_EQ(result.out, "a.txt:2:beta\n");
 }
 
+// "-" is the standard input, as with grep.
+TEST(GrepExitStatus, ReadsTheStandardInputForADash)
+{
+    test::TempDir dir;
+    test::writeFile(dir.file("a.txt"), "alpha\nbeta\n");
+    const std::string program = "'" + grepProgram() + "'";
+    EXPECT_EQ(runTool({"sh", "-c", "printf 'x\\nbeta\\n' | " + program + " beta -"}, dir.path()).out, "2:beta\n");
+    EXPECT_EQ(runTool({"sh", "-c", "printf 'beta\\n' | " + program + " beta - a.txt"}, dir.path()).out,
+        "(standard input):1:beta\na.txt:2:beta\n");
+}
+
 TEST(GrepExitStatus, PrintsHelpAndVersion)
 {
     const test::ToolResult help = runTool({grepProgram(), "--help"});
