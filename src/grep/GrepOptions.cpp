@@ -76,6 +76,14 @@ GrepOptions OptionReader::read()
             operands.erase(operands.begin());
         }
     }
+    if (!finished() && (options_.foldWidth || options_.foldKana) && !options_.fixedString) {
+        // The folds compare plain strings: a pattern without special
+        // characters is one.
+        if (options_.pattern.find_first_of("\\^$.|?*+()[]{}") == std::string::npos)
+            options_.fixedString = true;
+        else
+            fail("--fold-width and --fold-kana take a plain string (-F, or a PATTERN without special characters)");
+    }
     if (!finished() && json_) {
         if (options_.output != GrepOptions::Output::Lines)
             fail("--json cannot be used with -c or -l");
@@ -125,6 +133,10 @@ bool OptionReader::readFlag(std::string_view name)
     }
     if (name == "json") {
         json_ = true;
+        return true;
+    }
+    if (name == "fold-width" || name == "fold-kana") {
+        (name == "fold-width" ? options_.foldWidth : options_.foldKana) = true;
         return true;
     }
     if (name == "ignore-files" || name == "hidden") {
@@ -255,6 +267,9 @@ std::string grepHelpText()
            "  -e, --regexp=PATTERN      the pattern (for one that begins with -)\n"
            "  -i, --ignore-case         ignore the case of ASCII letters\n"
            "  -w, --word-regexp         a match begins and ends at a word boundary\n"
+           "      --fold-width          full-width and half-width forms match each other\n"
+           "                            (ＡＢＣ１ and ABC1, ｶﾞ and ガ); a plain string only\n"
+           "      --fold-kana           hiragana and katakana match each other (ふ and フ)\n"
            "  -n, --line-number         print line numbers (always on)\n"
            "  -l, --files-with-matches  print only the names of files with a hit\n"
            "  -c, --count               print the number of hit lines of each file\n"

@@ -47,6 +47,8 @@ SearchRules grepRules(const GrepOptions& options)
     rules.utf8 = true;
     rules.regex = !options.fixedString;
     rules.wholeWord = options.wholeWord;
+    rules.foldWidth = options.foldWidth;
+    rules.foldKana = options.foldKana;
     return rules;
 }
 

@@ -1,5 +1,6 @@
 #include "scan/FileScanner.h"
 
+#include "scan/FoldedMatcher.h"
 #include "scan/HitPiece.h"
 #include "scan/HitSpans.h"
 #include "scan/LineReader.h"
@@ -111,6 +112,12 @@ public:
         } else if (handOn == HandOn::WholeLines && rules.wholeLine) {
             if (!makeMatcher(*searchString, caseSensitive, rules))
                 return; // no line can hold it
+            if (foldsCharacters(rules)) {
+                folded_ = std::make_unique<FoldedLineMatcher>(
+                    *searchString, foldOptions(rules, caseSensitive), rules.wholeWord);
+                byLine_.emplace(*folded_, "", false, rules, blockSize, ScanKernel::Fastest, handOn);
+                return;
+            }
             literal_.emplace(*searchString,
                 LiteralMatcher::Options{.caseSensitive = caseSensitive,
                     .wholeCharacters = rules.wholeCharacters,
@@ -133,13 +140,15 @@ private:
     std::optional<LineScanner> scanner_;
     std::optional<PatternSearch> pattern_;
     std::optional<LiteralMatcher> literal_;
+    std::unique_ptr<FoldedLineMatcher> folded_;
     std::optional<MatchScanner> byLine_;
 };
 
 FileScanner::FileScanner(
     std::string_view searchString, bool caseSensitive, const SearchRules& rules, std::size_t blockSize, HandOn handOn)
-    : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rules), blockSize_(blockSize), handOn_(handOn),
-      own_(std::make_unique<Scanner>(std::string(searchString), caseSensitive, rules, blockSize, handOn)),
+    : searchString_(searchString), caseSensitive_(caseSensitive), rules_(rulesForFolds(rules, searchString)),
+      blockSize_(blockSize), handOn_(handOn),
+      own_(std::make_unique<Scanner>(std::string(searchString), caseSensitive, rules_, blockSize, handOn)),
       spans_(std::make_unique<HitSpans>(searchString, caseSensitive, rules))
 {
 }

@@ -1,5 +1,6 @@
 #include "scan/HitSpans.h"
 
+#include "scan/FoldedMatcher.h"
 #include "scan/LiteralMatcher.h"
 #include "scan/PatternMatcher.h"
 #include "scan/TextRules.h"
@@ -10,11 +11,15 @@ namespace merivand {
 
 namespace {
 
-std::unique_ptr<LineMatcher> lineMatcherFor(std::string_view searchString, bool caseSensitive, const SearchRules& rules)
+std::unique_ptr<LineMatcher> lineMatcherFor(std::string_view searchString, bool caseSensitive, const SearchRules& asked)
 {
+    const SearchRules rules = rulesForFolds(asked, searchString);
     if (rules.regex)
         return std::make_unique<PatternMatcher>(searchString, caseSensitive, rules.wholeWord,
             rules.encoding().patternEncoding());
+    if (foldsCharacters(rules))
+        return std::make_unique<FoldedLineMatcher>(
+            searchString, foldOptions(rules, caseSensitive), rules.wholeWord);
     return std::make_unique<LiteralMatcher>(searchString,
         LiteralMatcher::Options{.caseSensitive = caseSensitive,
             .wholeCharacters = rules.wholeCharacters,

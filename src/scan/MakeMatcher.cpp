@@ -1,6 +1,7 @@
 #include "scan/MakeMatcher.h"
 
 #include "scan/CharacterBoundary.h"
+#include "scan/FoldedMatcher.h"
 #include "scan/NeedleFinder.h"
 #include "scan/TextRules.h"
 #include "scan/WholeWord.h"
@@ -24,9 +25,15 @@ std::unique_ptr<Matcher> makeMatcher(
 {
     if (!canOccurInALine(searchString, rules.anyLineEnd))
         return nullptr;
-    std::unique_ptr<Matcher> matcher = std::make_unique<NeedleFinder>(searchString, caseSensitive, kernel,
-        rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
-    if (rules.wholeCharacters)
+    const NeedleFinder::LineEnds lineEnds =
+        rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn;
+    std::unique_ptr<Matcher> matcher;
+    if (foldsCharacters(rules))
+        matcher = std::make_unique<FoldedMatcher>(searchString, foldOptions(rules, caseSensitive), lineEnds);
+    else
+        matcher = std::make_unique<NeedleFinder>(searchString, caseSensitive, kernel, lineEnds);
+    // A folded match lies on characters already.
+    if (rules.wholeCharacters && !foldsCharacters(rules))
         matcher = std::make_unique<CharacterBoundary>(std::move(matcher), searchString, caseSensitive);
     if (rules.wholeWord)
         matcher = std::make_unique<WordBoundary>(std::move(matcher));

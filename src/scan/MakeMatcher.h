@@ -10,7 +10,8 @@
 namespace merivand {
 
 // The matcher a run looks for `searchString` (as typed) with: the literal
-// finder, byte for byte or upper-cased, wrapped in the whole-character test
+// finder, byte for byte or upper-cased, or with FoldWidth or FoldKana the
+// folded one (FoldedMatcher.h), wrapped in the whole-character test
 // and the whole-word test when the rules ask for them.  (A pattern, with
 // regex, is matched line by line instead: MatchScanner.h.)  The one place where a run's rules pick what
 // is matched.  Nothing (a null pointer) when the string can never occur in

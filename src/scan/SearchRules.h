@@ -44,6 +44,11 @@ struct SearchRules {
     // A hit begins and ends at a word boundary (WholeWord.h), for a plain
     // search string and for a pattern.
     bool wholeWord = false;
+    // A plain search string matches the full- and half-width forms of its
+    // characters, and hiragana and katakana of the same sound, alike
+    // (CharacterFold.h): each compared character by character.
+    bool foldWidth = false;
+    bool foldKana = false;
     // What is left out of the tree: names, ignore files, hidden names,
     // size and date (exclude/LeaveOut.h); none of it by default.
     LeaveOutRules leaveOut{};

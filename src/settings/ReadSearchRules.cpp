@@ -27,6 +27,8 @@ SearchRules readSearchRules(const TIniFile& settings)
         .skipBinary = settings.readBool("Search", "SkipBinary", false),
         .regex = settings.readBool("Search", "Regex", false),
         .wholeWord = settings.readBool("Search", "WholeWord", false),
+        .foldWidth = settings.readBool("Search", "FoldWidth", false),
+        .foldKana = settings.readBool("Search", "FoldKana", false),
         .leaveOut = readLeaveOutRules(settings),
     };
 }

@@ -40,6 +40,8 @@ TEST(ReadSearchRules, EachKeyIsABooleanReadThatDefaultsToOff)
         {"[Search]\r\nSkipBinary=1\r\n", {.skipBinary = true}},
         {"[Search]\r\nRegex=1\r\n", {.regex = true}},
         {"[Search]\r\nWholeWord=1\r\n", {.wholeWord = true}},
+        {"[Search]\r\nFoldWidth=1\r\n", {.foldWidth = true}},
+        {"[Search]\r\nFoldKana=1\r\nfoldwidth=0\r\n", {.foldKana = true}},
         {"[Search]\r\nRegex=1\r\nWholeWord=1\r\nregex=0\r\n", {.regex = true, .wholeWord = true}},
         {"[Search]\r\nAnyLineEnd=1\r\nWholeLine=1\r\nWholeCharacters=1\r\nSubfolders=1\r\n", {true, true, true, true}},
         // What the boolean read takes for false.

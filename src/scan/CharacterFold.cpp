@@ -1,0 +1,170 @@
+#include "scan/CharacterFold.h"
+
+#include "platform/CharacterBytes.h"
+#include "scan/Encoding.h"
+#include "scan/ShiftJisTable.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace merivand {
+
+namespace {
+
+constexpr char32_t kRawByte = 0x80000000; // a key of a byte that begins no character
+constexpr char32_t kVoicedMark = 0xFF9E;
+constexpr char32_t kSemiVoicedMark = 0xFF9F;
+
+// U+FF61 to U+FF9F in order.
+constexpr std::array<char16_t, 63> kFullWidthOfHalf = {u'。', u'「', u'」', u'、', u'・', u'ヲ', u'ァ', u'ィ', u'ゥ',
+    u'ェ', u'ォ', u'ャ', u'ュ', u'ョ', u'ッ', u'ー', u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ',
+    u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ', u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ', u'ネ', u'ノ', u'ハ', u'ヒ',
+    u'フ', u'ヘ', u'ホ', u'マ', u'ミ', u'ム', u'メ', u'モ', u'ヤ', u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ',
+    u'ン', u'゛', u'゜'};
+
+// The Unicode code point of a Shift JIS double-byte character, by lead
+// (0x80 to 0xFF) and second byte; 0 for a pair with none.  Made from the
+// converter's table on first use.
+class ShiftJisCodes {
+public:
+    static const ShiftJisCodes& get()
+    {
+        static const ShiftJisCodes codes;
+        return codes;
+    }
+    char32_t of(unsigned char lead, unsigned char second) const { return codes_[(lead - 0x80) * 256 + second]; }
+
+private:
+    ShiftJisCodes() : codes_(std::make_unique<char32_t[]>(128 * 256))
+    {
+        const ShiftJisTable* table = ShiftJisTable::get();
+        if (!table)
+            return;
+        std::string out;
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            for (int second = 0x40; second <= 0xFC; ++second) {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
+                out.clear();
+                table->convert(std::string_view(pair, 2), "", out);
+                codes_[(lead - 0x80) * 256 + second] = decodeOne(out);
+            }
+        }
+    }
+
+    // The one code point `utf8` holds, else 0.
+    static char32_t decodeOne(std::string_view utf8)
+    {
+        if (utf8.empty() || utf8.size() != utf8CharacterLength(utf8) || utf8.size() == 1)
+            return 0;
+        const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(utf8[i])); };
+        char32_t code = byte(0) & (0xFF >> (utf8.size() + 1));
+        for (std::size_t i = 1; i < utf8.size(); ++i)
+            code = (code << 6) | (byte(i) & 0x3F);
+        return code;
+    }
+
+    std::unique_ptr<char32_t[]> codes_;
+};
+
+char32_t decodeUtf8(std::string_view bytes, std::size_t size)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(bytes[i])); };
+    if (size == 1)
+        return byte(0) < 0x80 ? byte(0) : kRawByte | byte(0);
+    char32_t code = byte(0) & (0xFF >> (size + 1));
+    for (std::size_t i = 1; i < size; ++i)
+        code = (code << 6) | (byte(i) & 0x3F);
+    return code;
+}
+
+bool isHalfWidthKana(char32_t code)
+{
+    return code >= 0xFF61 && code <= 0xFF9F;
+}
+
+} // namespace
+
+char32_t fullWidthKana(char32_t halfWidth)
+{
+    return kFullWidthOfHalf[halfWidth - 0xFF61];
+}
+
+char32_t voicedFullWidth(char32_t halfWidth, char32_t mark)
+{
+    const bool voiced = mark == kVoicedMark;
+    if ((halfWidth >= 0xFF76 && halfWidth <= 0xFF84) || (halfWidth >= 0xFF8A && halfWidth <= 0xFF8E))
+        return voiced || halfWidth >= 0xFF8A ? fullWidthKana(halfWidth) + (voiced ? 1 : 2) : 0;
+    if (!voiced)
+        return 0;
+    switch (halfWidth) {
+    case 0xFF73: return U'ヴ';
+    case 0xFF9C: return U'ヷ';
+    case 0xFF66: return U'ヺ';
+    default: return 0;
+    }
+}
+
+CharacterFold::CharacterFold(const Options& options) : options_(options)
+{
+    if (!options_.utf8)
+        ShiftJisCodes::get();
+}
+
+// One character of the encoding as a code point (a byte that begins none
+// as a raw key).
+CharacterFold::Folded CharacterFold::decode(std::string_view bytes) const
+{
+    if (options_.utf8) {
+        const std::size_t size = utf8CharacterLength(bytes);
+        return {decodeUtf8(bytes, size), size};
+    }
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (lead < 0x80)
+        return {lead, 1};
+    if (lead >= 0xA1 && lead <= 0xDF)
+        return {static_cast<char32_t>(0xFF61 + (lead - 0xA1)), 1};
+    const std::size_t size = Encoding::shiftJis().characterLength(bytes);
+    if (size == 2) {
+        const char32_t code = ShiftJisCodes::get().of(lead, static_cast<unsigned char>(bytes[1]));
+        return {code != 0 ? code : kRawByte | (lead << 8) | static_cast<unsigned char>(bytes[1]), 2};
+    }
+    return {kRawByte | lead, 1};
+}
+
+char32_t CharacterFold::fold(char32_t code) const
+{
+    if (options_.width) {
+        if (code >= 0xFF01 && code <= 0xFF5E)
+            code -= 0xFEE0;
+        else if (code == 0x3000)
+            code = U' ';
+        else if (isHalfWidthKana(code))
+            code = fullWidthKana(code);
+    }
+    if (options_.kana) {
+        if (code >= 0x3041 && code <= 0x3096)
+            code += 0x60;
+        else if (code == 0x309D || code == 0x309E)
+            code += 0x60;
+    }
+    if (!options_.caseSensitive && code >= U'a' && code <= U'z')
+        code -= 0x20;
+    return code;
+}
+
+CharacterFold::Folded CharacterFold::at(std::string_view bytes) const
+{
+    Folded one = decode(bytes);
+    if (options_.width && isHalfWidthKana(one.key) && one.size < bytes.size()) {
+        const Folded mark = decode(bytes.substr(one.size));
+        if (mark.key == kVoicedMark || mark.key == kSemiVoicedMark) {
+            if (const char32_t voiced = voicedFullWidth(one.key, mark.key))
+                return {fold(voiced), one.size + mark.size};
+        }
+    }
+    one.key = fold(one.key);
+    return one;
+}
+
+} // namespace merivand
