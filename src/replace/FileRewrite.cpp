@@ -1,0 +1,211 @@
+#include "replace/FileRewrite.h"
+
+#include "replace/LeftOvers.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace merivand {
+
+namespace {
+
+RewriteOutcome outcome(RewriteResult result, int error = 0)
+{
+    RewriteOutcome o;
+    o.result = result;
+    o.error = error;
+    return o;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool readAll(int fd, std::string& bytes)
+{
+    char block[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// What is wrong with the open file `status` for a rewrite, or Written.
+RewriteResult checkOpened(const struct stat& status, const FileIdentity& searched)
+{
+    if (!S_ISREG(status.st_mode))
+        return RewriteResult::NotRegular;
+    if (status.st_nlink != 1)
+        return RewriteResult::SeveralLinks;
+    if (status.st_uid != ::geteuid())
+        return RewriteResult::NotYours;
+    if (!(FileIdentity::of(status) == searched))
+        return RewriteResult::Changed;
+    return RewriteResult::Written;
+}
+
+// Writes `bytes` to a new hidden temporary beside `name`, with the mode
+// and owner of `like`, access time `accessed` (and the modification time
+// of `like` with `keepMtime`: a backup), on disk; returns its name, or an empty
+// one with errno set.
+std::string writeTemporary(int directoryFd, const std::string& name, std::string_view bytes, const struct stat& like,
+    const timespec& accessed, bool keepMtime)
+{
+    const std::string temporary = temporaryNameFor(name);
+    const int fd = ::openat(directoryFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    Descriptor file(fd);
+    // Owner first: changing it clears the set-user-ID and set-group-ID bits.
+    if (::fchown(fd, like.st_uid, like.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+    const timespec times[2] = {accessed, keepMtime ? like.st_mtim : timespec{0, UTIME_NOW}};
+    const bool ok = writeAll(fd, bytes) && ::fchmod(fd, like.st_mode & 07777) == 0 && ::futimens(fd, times) == 0
+        && ::fsync(fd) == 0;
+    if (!ok) {
+        const int error = errno;
+        ::unlinkat(directoryFd, temporary.c_str(), 0);
+        errno = error;
+        return {};
+    }
+    return temporary;
+}
+
+// Puts `bytes` in place of `name` by way of a temporary; `stillAsSearched`
+// is asked just before the rename.
+template <typename Check>
+RewriteOutcome replaceByRename(int directoryFd, const std::string& name, std::string_view bytes,
+    const struct stat& like, const timespec& accessed, bool keepMtime, Check stillAsSearched)
+{
+    const std::string temporary = writeTemporary(directoryFd, name, bytes, like, accessed, keepMtime);
+    if (temporary.empty())
+        return outcome(RewriteResult::Failed, errno);
+    const RewriteResult check = stillAsSearched();
+    if (check != RewriteResult::Written) {
+        ::unlinkat(directoryFd, temporary.c_str(), 0);
+        return outcome(check);
+    }
+    if (::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(directoryFd, temporary.c_str(), 0);
+        return outcome(RewriteResult::Failed, error);
+    }
+    ::fsync(directoryFd);
+    return outcome(RewriteResult::Written);
+}
+
+} // namespace
+
+RewriteOutcome rewriteFile(int directoryFd, const std::string& name, const FileIdentity& searched,
+    const std::vector<LineEdit>& edits, const RewriteOptions& options)
+{
+    if (edits.empty())
+        return outcome(RewriteResult::Untouched);
+    removeLeftOvers(directoryFd);
+    struct stat named;
+    if (::fstatat(directoryFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return outcome(RewriteResult::Failed, errno);
+    if (S_ISLNK(named.st_mode))
+        return outcome(RewriteResult::Link);
+    const int fd = ::openat(directoryFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return outcome(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
+    Descriptor file(fd);
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return outcome(RewriteResult::Failed, errno);
+    if (const RewriteResult check = checkOpened(status, searched); check != RewriteResult::Written)
+        return outcome(check);
+    std::string old;
+    if (!readAll(fd, old))
+        return outcome(RewriteResult::Failed, errno);
+    ReplacedText text = replacedText(old, edits, options.plainAs);
+    if (text.refusal != TextRefusal::None) {
+        RewriteOutcome refused = outcome(RewriteResult::Refused);
+        refused.refusal = text.refusal;
+        return refused;
+    }
+    if (text.bytes == old)
+        return outcome(RewriteResult::Untouched);
+    // Still the file searched, still under its name.
+    const auto stillAsSearched = [&]() {
+        struct stat now, underName;
+        if (::fstat(fd, &now) != 0)
+            return RewriteResult::Changed;
+        if (const RewriteResult check = checkOpened(now, searched); check != RewriteResult::Written)
+            return check;
+        if (::fstatat(directoryFd, name.c_str(), &underName, AT_SYMLINK_NOFOLLOW) != 0
+            || underName.st_dev != now.st_dev || underName.st_ino != now.st_ino)
+            return RewriteResult::Changed;
+        return RewriteResult::Written;
+    };
+    if (options.backupSuffix) {
+        const RewriteOutcome backup = replaceByRename(directoryFd, name + *options.backupSuffix, old, status,
+            searched.atime, true, stillAsSearched);
+        if (backup.result != RewriteResult::Written)
+            return backup;
+    }
+    return replaceByRename(directoryFd, name, text.bytes, status, searched.atime, false, stillAsSearched);
+}
+
+std::string outcomeText(const RewriteOutcome& outcome)
+{
+    switch (outcome.result) {
+    case RewriteResult::Written:
+        return "written";
+    case RewriteResult::Untouched:
+        return "unchanged";
+    case RewriteResult::Link:
+        return "not written: a symbolic link";
+    case RewriteResult::SeveralLinks:
+        return "not written: the file has several hard links";
+    case RewriteResult::NotYours:
+        return "not written: the file belongs to another user";
+    case RewriteResult::NotRegular:
+        return "not written: not a regular file";
+    case RewriteResult::Changed:
+        return "not written: the file changed since it was searched";
+    case RewriteResult::Refused:
+        return std::string("not written: ") + refusalText(outcome.refusal);
+    case RewriteResult::Failed:
+        return std::string("not written: ") + std::strerror(outcome.error);
+    }
+    return {};
+}
+
+} // namespace merivand
