@@ -172,6 +172,12 @@ QWidget* MainWindow::buildOptions()
     row->addWidget(caseBox_);
     row->addWidget(regexBox_);
     row->addWidget(wordBox_);
+    foldWidthBox_ = new QCheckBox(QStringLiteral("全角/半角を区別しない(&Z)"), options);
+    foldWidthBox_->setObjectName("FoldWidthBox");
+    foldKanaBox_ = new QCheckBox(QStringLiteral("ひらがな/カタカナを区別しない(&K)"), options);
+    foldKanaBox_->setObjectName("FoldKanaBox");
+    row->addWidget(foldWidthBox_);
+    row->addWidget(foldKanaBox_);
     row->addStretch(1);
     return options;
 }
@@ -290,6 +296,8 @@ void MainWindow::startSession()
     const SearchRules keys = readSearchRules(*state_.settings);
     regexBox_->setChecked(keys.regex);
     wordBox_->setChecked(keys.wholeWord);
+    foldWidthBox_->setChecked(keys.foldWidth);
+    foldKanaBox_->setChecked(keys.foldKana);
     excludeBox_->setEditText(displayText(keys.leaveOut.exclude));
     // [View] ContextLines: the lines above the hit in the preview, at start;
     // the window's box changes it for the session.
@@ -353,6 +361,8 @@ DesktopRequest MainWindow::request() const
     request.rules = state_.settings ? readSearchRules(*state_.settings) : SearchRules{};
     request.rules.regex = regexBox_->isChecked();
     request.rules.wholeWord = wordBox_->isChecked();
+    request.rules.foldWidth = foldWidthBox_->isChecked();
+    request.rules.foldKana = foldKanaBox_->isChecked();
     // The box decides each search's Exclude, as the check boxes decide theirs.
     request.exclusions = programBytes(excludeBox_->currentText().trimmed());
     request.rules.leaveOut.exclude = request.exclusions;
