@@ -161,8 +161,10 @@ QWidget* MainWindow::buildSearchFields()
 QWidget* MainWindow::buildOptions()
 {
     auto* options = new QWidget(this);
-    auto* row = new QHBoxLayout(options);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(options);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
     caseBox_ = new QCheckBox(QStringLiteral("大文字/小文字を区別する(&C)"), options);
     caseBox_->setObjectName("CaseBox");
     regexBox_ = new QCheckBox(QStringLiteral("正規表現(&R)"), options);
@@ -176,9 +178,13 @@ QWidget* MainWindow::buildOptions()
     foldWidthBox_->setObjectName("FoldWidthBox");
     foldKanaBox_ = new QCheckBox(QStringLiteral("ひらがな/カタカナを区別しない(&K)"), options);
     foldKanaBox_->setObjectName("FoldKanaBox");
-    row->addWidget(foldWidthBox_);
-    row->addWidget(foldKanaBox_);
     row->addStretch(1);
+    // The folds on a row of their own, below: their labels are long.
+    auto* folds = new QHBoxLayout;
+    folds->addWidget(foldWidthBox_);
+    folds->addWidget(foldKanaBox_);
+    folds->addStretch(1);
+    column->addLayout(folds);
     return options;
 }
 
