@@ -93,8 +93,6 @@ SearchRequest requestOf(const ProgramState& state, const SearchRunInputs& inputs
     SearchRequest request;
     request.directory = inputs.fileList.directory();
     request.mask = inputs.fileList.mask();
-    request.names = &inputs.fileList.names();
-    request.leftOut = &inputs.fileList.leftOut();
     request.open = inputs.fileList.listedDirectory();
     request.searchString = searchString.bytes();
     request.caseSensitive = inputs.caseSensitive;
@@ -138,6 +136,13 @@ SearchRunSteps::SearchRunSteps(ProgramState& state, SearchRunInputs& inputs) : s
     openWorkFiles(state);
     state.listRules = inputs.rules;
     request_ = requestOf(state, inputs, searchString_);
+    // The run's own copy of the list's names: the window's thread may list
+    // its directory anew while the files are searched on the other (a mask
+    // typed into the file-name box applied as it loses the focus).
+    names_ = inputs.fileList.names();
+    leftOut_ = inputs.fileList.leftOut();
+    request_.names = &names_;
+    request_.leftOut = &leftOut_;
     request_.progress = &progress_;
     sink_ = std::make_unique<WindowSink>(state, inputs);
 }

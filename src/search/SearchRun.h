@@ -60,7 +60,10 @@ enum class SearchRunResult {
 // The search run up to the result list (which the caller opens on
 // Completed): entry 0 selected, the empty test, the work files bound and
 // truncated, every listed file scanned line by line, the hits written,
-// DataFile and JointFile flushed and closed.
+// DataFile and JointFile flushed and closed.  The files' search itself is
+// the run of every front end (run/RunSearch.h), asked for the file list's
+// directory, mask and names; this is the main window's side of it: Edit1,
+// the file list, the file index and the work files.
 //
 // Throws EInOutError for a failing file operation (the run is abandoned
 // there, files left as they are).  Before any work file is touched it
@@ -75,9 +78,9 @@ enum class SearchRunResult {
 // PatternWorkExceeded, naming the file and the line; the lines go to
 // scan/MatchScanner.h.
 //
-// The chosen directory is opened as the run starts and held open to its
-// end; its files are opened relative to it, by the names listed, so no
-// path below it is resolved again from the root.  (A file whose path Edit1
+// The chosen directory is the one the file list listed, held open since;
+// its files are opened relative to it, by the names listed, so no path
+// below it is resolved again from the root.  (A file whose path Edit1
 // gives back changed is opened by that path.)
 //
 // With rules.subfolders, the files of each subdirectory follow, depth
@@ -167,6 +170,8 @@ private:
     SearchRunInputs& inputs_;
     ShortString searchString_;
     RunProgress progress_;
+    std::vector<ShortString> names_;
+    std::vector<std::string> leftOut_;
     SearchRequest request_;
     std::unique_ptr<WindowSink> sink_;
 };

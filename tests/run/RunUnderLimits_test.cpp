@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,27 @@ int failureCode(const SearchOutcome& outcome)
     } catch (...) {
         return -1;
     }
+}
+
+// The tasks (threads) the user `uid` runs now, from /proc.
+long tasksOf(uid_t uid)
+{
+    long tasks = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream status(entry.path() / "status");
+        std::string key;
+        long owner = -1;
+        long threads = 0;
+        while (status >> key) {
+            if (key == "Uid:")
+                status >> owner;
+            else if (key == "Threads:")
+                status >> threads;
+        }
+        if (owner == static_cast<long>(uid))
+            tasks += threads;
+    }
+    return tasks;
 }
 
 SearchRequest requestFor(const std::string& directory, unsigned threads, bool subfolders)
@@ -129,6 +151,33 @@ TEST(RunUnderLimits, WithoutThreadsTheCallingThreadScansTheFiles)
             if (outcome.end != SearchOutcome::End::Completed)
                 return 100 + std::max(0, failureCode(outcome)) % 100;
             return sink.hits == 40 ? 0 : 99;
+        });
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// Where the host makes two threads more and then none (the task limit just
+// above what the user runs), a run asked for 8 goes on with the workers it
+// has and finds every hit, on a tree and on one directory.
+TEST(RunUnderLimits, WithFewerThreadsThanAskedTheRunGoesOn)
+{
+    test::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::filesystem::create_directory(dir.file("sub"));
+    for (int i = 0; i < 200; ++i)
+        test::writeFile(dir.file((i % 2 ? "sub/f" : "f") + std::to_string(i) + ".txt"), "x\nneedle\n");
+    for (const bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders);
+        const int result = test::asOrdinaryUser([&] {
+            const auto most = static_cast<rlim_t>(tasksOf(::getuid()) + 2);
+            const rlimit few{most, most};
+            if (::setrlimit(RLIMIT_NPROC, &few) != 0)
+                return 102;
+            Counter sink;
+            const SearchOutcome outcome = runSearch(requestFor(dir.path(), 8, subfolders), sink);
+            if (outcome.end != SearchOutcome::End::Completed)
+                return 100 + std::max(0, failureCode(outcome)) % 100;
+            return sink.hits == (subfolders ? 200 : 100) ? 0 : 99;
         });
         EXPECT_EQ(result, 0);
     }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -202,6 +203,39 @@ TEST_F(SearchProgress, TheRunGoesOnAThreadOfItsOwnWhileTheWindowAnswers)
     EXPECT_GT(ticksAtStop, 0);
     EXPECT_EQ(list.shown, 1);
     expectWholeRecordsOfAStoppedRun();
+}
+
+// A slow read of B.TXT: the window's thread lists the directory anew
+// meanwhile (as a mask applied when the file-name box loses the focus
+// would); the run goes on with the files listed when it started, also
+// those beyond the files it holds in flight at once (at most 1024 a
+// thread, 16 threads).
+TEST_F(SearchProgress, TheRunKeepsTheFilesListedWhenItStarted)
+{
+    ASSERT_EQ(::unlink((docs + "/ENDLESS.TXT").c_str()), 0);
+    test::writeFile(docs + "/B.TXT", "find b\r\n");
+    constexpr int kMany = 17000;
+    for (int i = 0; i < kMany; ++i)
+        test::writeFile(docs + "/F" + std::to_string(10000 + i) + ".TXT", "find\r\n");
+    window->session().fileList().reread();
+    struct SlowB : SearchSource {
+        std::size_t read(HostFile& file, char* into, std::size_t size) override
+        {
+            const std::size_t got = file.read(into, size);
+            if (got > 0 && std::string_view(into, got).starts_with("find b"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            return got;
+        }
+    } slow;
+    ScopedSearchSource inPlace(slow);
+    QTimer::singleShot(200, [this] { window->session().fileList().setMask("*.NONE"); });
+    test::WhenShown<Tfrm_STREDIT> list;
+    clickExec();
+    EXPECT_EQ(list.shown, 1);
+    const Lines data = linesOf(workFile("DATA.TXT"));
+    ASSERT_EQ(data.size(), kMany + 3u);
+    EXPECT_EQ(data[1], "find b");
+    EXPECT_EQ(data.back(), "find z");
 }
 
 TEST_F(SearchProgress, AShortRunShowsNoProgressWindow)
