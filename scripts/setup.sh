@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk fonts-symbola
   libxcb1-dev libonig-dev libgit2-dev libicu-dev
-  xvfb xauth xdotool xclip x11-utils openbox desktop-file-utils
+  xvfb xauth xdotool xclip x11-utils openbox wmctrl desktop-file-utils
   vim vim-gtk3 vim-runtime emacs-gtk xterm
   strace man-db
   ibus ibus-mozc dbus-daemon

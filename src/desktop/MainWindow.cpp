@@ -161,8 +161,10 @@ QWidget* MainWindow::buildSearchFields()
 QWidget* MainWindow::buildOptions()
 {
     auto* options = new QWidget(this);
-    auto* row = new QHBoxLayout(options);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(options);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
     caseBox_ = new QCheckBox(QStringLiteral("大文字/小文字を区別する(&C)"), options);
     caseBox_->setObjectName("CaseBox");
     regexBox_ = new QCheckBox(QStringLiteral("正規表現(&R)"), options);
@@ -172,7 +174,17 @@ QWidget* MainWindow::buildOptions()
     row->addWidget(caseBox_);
     row->addWidget(regexBox_);
     row->addWidget(wordBox_);
+    foldWidthBox_ = new QCheckBox(QStringLiteral("全角/半角を区別しない(&Z)"), options);
+    foldWidthBox_->setObjectName("FoldWidthBox");
+    foldKanaBox_ = new QCheckBox(QStringLiteral("ひらがな/カタカナを区別しない(&K)"), options);
+    foldKanaBox_->setObjectName("FoldKanaBox");
     row->addStretch(1);
+    // The folds on a row of their own, below: their labels are long.
+    auto* folds = new QHBoxLayout;
+    folds->addWidget(foldWidthBox_);
+    folds->addWidget(foldKanaBox_);
+    folds->addStretch(1);
+    column->addLayout(folds);
     return options;
 }
 
@@ -290,6 +302,8 @@ void MainWindow::startSession()
     const SearchRules keys = readSearchRules(*state_.settings);
     regexBox_->setChecked(keys.regex);
     wordBox_->setChecked(keys.wholeWord);
+    foldWidthBox_->setChecked(keys.foldWidth);
+    foldKanaBox_->setChecked(keys.foldKana);
     excludeBox_->setEditText(displayText(keys.leaveOut.exclude));
     // [View] ContextLines: the lines above the hit in the preview, at start;
     // the window's box changes it for the session.
@@ -353,6 +367,8 @@ DesktopRequest MainWindow::request() const
     request.rules = state_.settings ? readSearchRules(*state_.settings) : SearchRules{};
     request.rules.regex = regexBox_->isChecked();
     request.rules.wholeWord = wordBox_->isChecked();
+    request.rules.foldWidth = foldWidthBox_->isChecked();
+    request.rules.foldKana = foldKanaBox_->isChecked();
     // The box decides each search's Exclude, as the check boxes decide theirs.
     request.exclusions = programBytes(excludeBox_->currentText().trimmed());
     request.rules.leaveOut.exclude = request.exclusions;

@@ -110,6 +110,8 @@ private:
     QCheckBox* caseBox_ = nullptr;
     QCheckBox* regexBox_ = nullptr;
     QCheckBox* wordBox_ = nullptr;
+    QCheckBox* foldWidthBox_ = nullptr; // [Search] FoldWidth, then each search's
+    QCheckBox* foldKanaBox_ = nullptr;  // [Search] FoldKana, likewise
     QComboBox* maskBox_ = nullptr;
     QComboBox* excludeBox_ = nullptr;
     QLineEdit* folderEdit_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/HostFile.h"
+#include "scan/HitSpans.h"
 #include "viewer/DecodedLines.h"
 #include "viewer/FileLines.h"
 #include "widgets/DisplayText.h"
@@ -72,7 +73,7 @@ void PreviewPane::show(const ListedHit& hit, const SearchRules& rules, const std
 {
     clear();
     note_->setText(displayText(hit.file) + QStringLiteral(" : ") + QString::number(hit.line));
-    list_->setMarkedText(rules.regex ? QString() : displayText(searchText), matchCase);
+    list_->setEntryMarks(lineMarksOfRun(searchText, matchCase, rules));
     try {
         lines_ = std::make_shared<FileLines>(HostFile::openForReading(hit.path), rules);
     } catch (const ProgramError& error) {

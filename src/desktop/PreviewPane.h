@@ -17,8 +17,9 @@ class LineList;
 
 // The desktop window's preview: the selected hit in its file, numbered,
 // the hit line selected with `contextLines` lines above it in view, the
-// search string marked (a pattern is not: its matches are marked in the
-// table).  The whole file scrolls: its lines are found on a thread of
+// run's matches marked on every line, found by the run's own matcher
+// (scan/HitSpans.h) so that a pattern marks what it matched and a whole
+// word is never marked inside a longer one.  The whole file scrolls: its lines are found on a thread of
 // their own and read from the file when drawn (viewer/FileLines.h), so a
 // file of any length previews in bounded memory.  A file that cannot be
 // read says why in the pane.
@@ -30,8 +31,9 @@ public:
     explicit PreviewPane(QWidget* parent = nullptr);
     ~PreviewPane() override;
 
-    // Shows `hit`, its file read by `rules`; marks `searchText` (program
-    // bytes; empty: nothing).
+    // Shows `hit`, its file read by `rules`; marks the matches of the run of
+    // `searchText` (program bytes; a pattern with rules.regex) by `rules`
+    // and `matchCase`.
     void show(const ListedHit& hit, const SearchRules& rules, const std::string& searchText, bool matchCase);
     void clear();
     int contextLines() const;

@@ -107,7 +107,7 @@ public:
             return;
         if (rules.regex) {
             pattern_.emplace(*searchString, caseSensitive, rules);
-            byLine_.emplace(pattern_->matcher(), pattern_->prefilter(), pattern_->foldsPrefilter(), rules, blockSize,
+            byLine_.emplace(pattern_->matcher(), pattern_->prefilters(), pattern_->foldsPrefilter(), rules, blockSize,
                 ScanKernel::Fastest, handOn);
         } else if (handOn == HandOn::WholeLines && rules.wholeLine) {
             if (!makeMatcher(*searchString, caseSensitive, rules))

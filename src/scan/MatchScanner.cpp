@@ -10,11 +10,18 @@ namespace merivand {
 
 MatchScanner::MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter,
     const SearchRules& rules, std::size_t blockSize, ScanKernel kernel, HandOn handOn)
+    : MatchScanner(matcher, prefilter.empty() ? std::vector<std::string>{} : std::vector{std::string(prefilter)},
+          foldPrefilter, rules, blockSize, kernel, handOn)
+{
+}
+
+MatchScanner::MatchScanner(const LineMatcher& matcher, const std::vector<std::string>& prefilters, bool foldPrefilter,
+    const SearchRules& rules, std::size_t blockSize, ScanKernel kernel, HandOn handOn)
     : matcher_(matcher), rules_(rules), wholeLines_(handOn == HandOn::WholeLines && rules.wholeLine),
       reader_(rules, blockSize, LineReader::Holding::Lines)
 {
-    if (!prefilter.empty())
-        prefilter_.emplace(prefilter, !foldPrefilter, kernel,
+    if (!prefilters.empty())
+        prefilter_.emplace(prefilters, !foldPrefilter, kernel,
             rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
 }
 
@@ -77,7 +84,8 @@ bool MatchScanner::scanCandidates(HitSink& sink)
 bool MatchScanner::searchBlock(HitSink& sink)
 {
     LineReader& reader = reader_;
-    const NeedleFinder& finder = *prefilter_;
+    LiteralSetFinder& finder = *prefilter_;
+    finder.startBlock();
     const char* bytes = reader.bytes();
     const std::size_t searchEnd = reader.searchEnd(finder.reach());
     while (reader.tested() < searchEnd) {

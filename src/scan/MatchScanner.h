@@ -3,7 +3,7 @@
 #include "scan/HitSink.h"
 #include "scan/LineMatcher.h"
 #include "scan/LineReader.h"
-#include "scan/NeedleFinder.h"
+#include "scan/LiteralSetFinder.h"
 #include "scan/SearchRules.h"
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace merivand {
 
@@ -20,9 +21,10 @@ namespace merivand {
 // number.  The lines are the LineReader's, as for a plain search string:
 // the matcher is the confirm step, given the line's searched part.
 //
-// Where every match holds a known run of bytes (`prefilter`), that run is
-// the candidate step: the reader's blocks are searched for it as the plain
-// search finds its string, and only the lines it turns up in are matched.
+// Where every match holds a known run of bytes (`prefilter`), or one of a
+// few runs, that run or those runs are the candidate step: the reader's
+// blocks are searched for them as the plain search finds its string, and
+// only the lines one of them turns up in are matched.
 // Otherwise every line goes to the matcher, read line by line.
 //
 // The line handed on for a hit is at most 255 bytes: the line's first 255
@@ -41,6 +43,11 @@ public:
     MatchScanner(const LineMatcher& matcher, std::string_view prefilter, bool foldPrefilter, const SearchRules& rules,
         std::size_t blockSize = LineReader::kDefaultBlockSize, ScanKernel kernel = ScanKernel::Fastest,
         HandOn handOn = HandOn::Pieces);
+    // With a set of runs one of which every match holds (empty for none):
+    // the lines any of them turns up in are matched.
+    MatchScanner(const LineMatcher& matcher, const std::vector<std::string>& prefilters, bool foldPrefilter,
+        const SearchRules& rules, std::size_t blockSize = LineReader::kDefaultBlockSize,
+        ScanKernel kernel = ScanKernel::Fastest, HandOn handOn = HandOn::Pieces);
 
     // Lines matched between two questions of the sink's mayRead (asked
     // before each read as well): a line's match may take up to about a
@@ -62,7 +69,7 @@ private:
     std::string_view hitLine(std::string_view line, MatchSpan match) const;
 
     const LineMatcher& matcher_;
-    std::optional<NeedleFinder> prefilter_;
+    std::optional<LiteralSetFinder> prefilter_;
     SearchRules rules_;
     bool wholeLines_;
     LineReader reader_;

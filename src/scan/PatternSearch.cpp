@@ -1,5 +1,7 @@
 #include "scan/PatternSearch.h"
 
+#include "scan/LiteralSet.h"
+
 namespace merivand {
 
 namespace {
@@ -13,7 +15,8 @@ TextEncoding encodingOf(const SearchRules& rules)
 
 PatternSearch::PatternSearch(std::string_view pattern, bool caseSensitive, const SearchRules& rules)
     : matcher_(pattern, caseSensitive, rules.wholeWord, encodingOf(rules)),
-      prefilter_(requiredLiteral(pattern, encodingOf(rules))), foldsPrefilter_(!caseSensitive)
+      prefilter_(requiredLiteral(pattern, encodingOf(rules))), foldsPrefilter_(!caseSensitive),
+      prefilters_(prefilter_.empty() ? requiredLiteralSet(pattern, encodingOf(rules)) : std::vector{prefilter_})
 {
 }
 

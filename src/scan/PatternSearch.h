@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace merivand {
 
@@ -20,11 +21,15 @@ public:
     // Empty when no run of bytes is known.
     const std::string& prefilter() const { return prefilter_; }
     bool foldsPrefilter() const { return foldsPrefilter_; }
+    // The runs one of which every match holds: prefilter() alone when it
+    // is known, else a set of a few (LiteralSet.h), else none.
+    const std::vector<std::string>& prefilters() const { return prefilters_; }
 
 private:
     PatternMatcher matcher_;
     std::string prefilter_;
     bool foldsPrefilter_;
+    std::vector<std::string> prefilters_;
 };
 
 } // namespace merivand

@@ -1,7 +1,7 @@
 // The whole program with [View] Desktop on, as a real process on a private
 // X server, bare and under a window manager: opened on a folder, typed keys
 // search with Return in the one window, Ctrl+C copies the first hit, Return
-// opens it, the hits and the preview fill the grown window, and the search
+// opens it, the hits and the preview fill the maximised window, and the search
 // history outlives the process.
 #include "ProgramUnderX.h"
 
@@ -121,21 +121,41 @@ TEST_P(DesktopRoad, MaximisedTheHitsAndThePreviewFillTheWindow)
     const std::optional<std::string> window = test::waitForWindow(x.display(), test::kDesktopWindowTitle);
     ASSERT_TRUE(window) << "no desktop window";
     test::typeKeys(x.display(), *window, {"f", "i", "n", "d", "Return"});
+    const test::Environment display{{"DISPLAY", x.display()}};
+    // Under a window manager the window is maximised as its title bar's
+    // button does it, by the window manager on the window's _NET_WM_STATE;
+    // bare, nobody maximises, so the window is grown to the screen.
+    const bool managed = GetParam() != test::WindowManager::None;
+    if (managed) {
+        EXPECT_EQ(test::runCommand({"wmctrl", "-i", "-r", *window, "-b", "add,maximized_vert,maximized_horz"},
+                                   display, 10s).status, 0);
+    }
+    const auto maximised = [&] {
+        const std::string state = test::runCommand({"xprop", "-id", *window, "_NET_WM_STATE"}, display, 10s).output;
+        return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+               state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+    };
     // Grown to the whole screen, the table (left) and the preview (right)
     // reach down to the status bar: near the bottom of each half, the
     // pixels show the lists' base colour, not the window's face.
     bool filled = test::waitUntil([&] {
-        test::runCommand({"xdotool", "windowmove", *window, "0", "0", "windowsize", *window,
-                          std::to_string(kScreenWidth), std::to_string(kScreenHeight - 40)},
-                         {{"DISPLAY", x.display()}}, 10s);
+        if (!managed) {
+            test::runCommand({"xdotool", "windowmove", *window, "0", "0", "windowsize", *window,
+                              std::to_string(kScreenWidth), std::to_string(kScreenHeight - 40)}, display, 10s);
+        } else if (!maximised()) {
+            return false;
+        }
         const std::optional<test::WindowImage> image = test::grabWindow(x.display(), *window);
-        if (!image || image->width < kScreenWidth - 20)
+        if (!image || image->width < kScreenWidth - 20 || image->height < kScreenHeight - 80)
             return false;
         const std::uint32_t face = image->at(2, 2);
         const int y = image->height - 90;
         return image->at(image->width / 4, y) != face && image->at(image->width * 3 / 4, y) != face &&
                image->at(image->width - 40, y) != face;
     }, 30s);
+    if (managed) {
+        EXPECT_TRUE(maximised()) << "the window manager did not maximise the window";
+    }
     EXPECT_TRUE(filled) << "a blank part in the grown window";
 }
 

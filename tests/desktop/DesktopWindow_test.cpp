@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 #include "platform/DetachedStart.h"
 #include "widgets/LineList.h"
+#include "widgets/LineListModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -139,8 +141,49 @@ TEST_F(DesktopWindow, ThePreviewShowsTheHitInItsFileNumbered)
     LineList& preview = *child<LineList>(*window, "PreviewList");
     QTRY_COMPARE(preview.selectedIndex(), 19);
     EXPECT_TRUE(preview.lineNumbers());
-    EXPECT_EQ(preview.markedText(), QStringLiteral("find"));
+    EXPECT_EQ(preview.rowMarks(19, QStringLiteral("the find")), (std::vector<std::pair<qsizetype, qsizetype>>{{4, 4}}));
     EXPECT_EQ(preview.count(), 40);
+}
+
+// With 正規表現 or 単語単位 ticked the preview marks what the run matched:
+// the pattern's match, a whole word only where it stands alone.
+TEST_F(DesktopWindow, ThePreviewMarksWhatTheRunMatched)
+{
+    struct Case {
+        const char* box;
+        QString typed;
+        std::string hitLine;
+        std::vector<std::pair<qsizetype, qsizetype>> marks;
+    };
+    const std::vector<Case> cases = {
+        {"RegexBox", QStringLiteral("a.b"), "axb and a.b", {{0, 3}, {8, 3}}},
+        {"WordBox", QStringLiteral("cat"), "concatenate cat", {{12, 3}}},
+        {"RegexBox", QStringLiteral("検."), "全文検索", {{2, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        test::writeFile(docs + "/A.TXT", "first\r" + c.hitLine + "\rlast\r");
+        open();
+        for (const char* name : {"RegexBox", "WordBox"}) {
+            QCheckBox& box = *child<QCheckBox>(*window, name);
+            if (box.isChecked() != (std::string(name) == c.box))
+                QTest::mouseClick(&box, Qt::LeftButton);
+        }
+        searchBox().lineEdit()->setFocus();
+        searchBox().lineEdit()->clear();
+        // Japanese comes as an input method commits it.
+        QInputMethodEvent commit;
+        commit.setCommitString(c.typed);
+        QApplication::sendEvent(searchBox().lineEdit(), &commit);
+        typeAndReturn(QString());
+        ASSERT_EQ(table().model()->rowCount(), 1);
+        LineList& preview = *child<LineList>(*window, "PreviewList");
+        QTRY_COMPARE(preview.selectedIndex(), 1);
+        const QString row = preview.model()->index(1, 0).data(LineListModel::TextRole).toString();
+        EXPECT_EQ(preview.rowMarks(1, row), c.marks);
+        EXPECT_TRUE(preview.rowMarks(0, QStringLiteral("first")).empty());
+        window->close();
+    }
 }
 
 TEST_F(DesktopWindow, TheHistoryRunsNewestFirstAndTheLastChoicesComeBack)
@@ -453,7 +496,7 @@ TEST_F(DesktopWindow, TabGoesThroughTheControlsInReadingOrder)
 {
     open();
     const std::vector<const char*> order = {"SearchBox", "SearchButton", "CaseBox", "RegexBox", "WordBox",
-                                            "MaskBox", "ExcludeBox", "FolderEdit", "BrowseButton", "HitTable",
+                                            "FoldWidthBox", "FoldKanaBox", "MaskBox", "ExcludeBox", "FolderEdit", "BrowseButton", "HitTable",
                                             "OpenButton", "OpenFolderButton", "CopyButton", "ExportButton",
                                             "ContextLines", "PreviewList"};
     searchBox().setFocus();

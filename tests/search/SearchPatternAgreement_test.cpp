@@ -4,6 +4,7 @@
 #include "support/SearchRunFixture.h"
 
 #include "platform/CodePage.h"
+#include "scan/LiteralSet.h"
 #include "scan/PatternMatcher.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,19 @@ protected:
         return text;
     }
 
+    // A random pattern whose literals are alternatives: (ab|c)x.*y, ab|cd,
+    // with groups, small classes and repetitions around them.
+    std::string alternation(const Alphabet& alphabet)
+    {
+        static const std::vector<std::string> around = {"", "", ".*", "[ab]", "[a-c]", "\\w", "x?", "(a|b)", "\\b"};
+        static const std::vector<std::string> repeats = {"", "", "", "+", "?", "*", "{2}", "{0,1}", "+?"};
+        auto word = [&] { return escaped(literal(alphabet) + pick(alphabet.characters), alphabet.page); };
+        std::string text = "(" + word() + "|" + word() + ")" + pick(repeats);
+        for (std::size_t n = random_() % 3; n > 0; --n)
+            text += random_() % 3 == 0 ? "|" + word() : pick(around) + word() + pick(repeats);
+        return random_() % 4 == 0 ? word() + "|" + text : text;
+    }
+
     // JointFile after a run, or nothing when the pattern was refused.
     std::optional<std::string> hitLines(const std::string& search, const SearchRules& rules, bool caseSensitive)
     {
@@ -165,6 +179,38 @@ TEST_F(SearchPatternAgreementTest, APatternOfALiteralFindsTheLinesAPlainSearchFi
             ASSERT_TRUE(found);
             EXPECT_TRUE(*found == *expected) << "pattern and plain differ at " << firstDifference(*found, *expected);
         }
+    }
+}
+
+// The prefilter of a set of runs (any of fox, cat) removes no line the
+// engine finds.
+TEST_F(SearchPatternAgreementTest, AnAlternationFindsTheLinesTheEngineAloneFinds)
+{
+    for (const Alphabet* alphabet : {&kUtf8, &kShiftJis}) {
+        const test::CodePageScope scope(alphabet->page);
+        makeLines(*alphabet);
+        std::size_t compared = 0;
+        std::size_t withSet = 0;
+        for (int round = 0; round < 150; ++round) {
+            const std::string search = alternation(*alphabet);
+            const bool caseSensitive = round % 2 == 0;
+            const bool wholeWord = round % 5 == 0;
+            SCOPED_TRACE(::testing::PrintToString(search) + (caseSensitive ? " case" : "") + (wholeWord ? " word" : ""));
+            const SearchRules rules{.regex = true, .wholeWord = wholeWord};
+            const std::optional<std::string> found = hitLines(search, rules, caseSensitive);
+            if (!found)
+                continue;
+            const std::optional<std::string> unfiltered = hitLines("(?:" + search + ")", rules, caseSensitive);
+            ASSERT_TRUE(unfiltered);
+            EXPECT_TRUE(*unfiltered == *found) << "prefilter: " << firstDifference(*found, *unfiltered);
+            const std::string engine = engineLines(search, caseSensitive, wholeWord, alphabet->page);
+            EXPECT_TRUE(engine == *found) << "engine alone: " << firstDifference(*found, engine);
+            ++compared;
+            const TextEncoding encoding = alphabet->page == CodePage::Utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
+            withSet += requiredLiteralSet(search, encoding).size() > 1 ? 1 : 0;
+        }
+        EXPECT_GT(compared, 100u);
+        EXPECT_GT(withSet, 60u); // many of them have the prefilter of a set
     }
 }
 
