@@ -89,6 +89,12 @@ GrepOptions OptionReader::read()
             fail("--json cannot be used with -c or -l");
         options_.output = GrepOptions::Output::Json;
     }
+    if (!finished() && (options_.inPlace || options_.backupSuffix) && !options_.replacement)
+        fail("--in-place and --backup need --replace");
+    if (!finished() && options_.backupSuffix && !options_.inPlace)
+        fail("--backup needs --in-place");
+    if (!finished() && options_.replacement && options_.output != GrepOptions::Output::Lines)
+        fail("--replace cannot be used with -c, -l or --json");
     options_.paths = std::move(operands);
     return options_;
 }
@@ -106,6 +112,12 @@ void OptionReader::readLong(std::string_view option)
         const std::optional<std::string> value = valueOf(option, attached);
         if (value)
             option == "regexp" ? setPattern(*value) : setThreads(*value);
+    } else if (option == "replace") {
+        options_.replacement = valueOf(option, attached);
+    } else if (option == "backup") {
+        options_.backupSuffix = attached.value_or("~");
+        if (options_.backupSuffix->empty() || options_.backupSuffix->find('/') != std::string::npos)
+            fail("--backup takes a suffix without '/'");
     } else if (option == "exclude" || option == "exclude-dir" || option == "max-filesize" || option == "newer"
                || option == "older") {
         if (const std::optional<std::string> value = valueOf(option, attached))
@@ -129,6 +141,10 @@ bool OptionReader::readFlag(std::string_view name)
     };
     if (name == "help" || name == "version") {
         finish(name == "help" ? GrepOptions::Action::Help : GrepOptions::Action::Version);
+        return true;
+    }
+    if (name == "in-place") {
+        options_.inPlace = true;
         return true;
     }
     if (name == "json") {
@@ -292,10 +308,18 @@ std::string grepHelpText()
            "      --newer=DATE          skip files last modified before DATE\n"
            "      --older=DATE          skip files last modified at or after DATE\n"
            "                            (DATE: YYYY-MM-DD [HH:MM[:SS]], local time)\n"
+           "      --replace=TEXT        print each hit line with its matches replaced by\n"
+           "                            TEXT ($1...$9, ${name}: the pattern's groups;\n"
+           "                            $$: a $)\n"
+           "      --in-place            with --replace: write the files instead, each in\n"
+           "                            its own encoding, byte-order mark and line ends\n"
+           "      --backup[=SUFFIX]     with --in-place: keep each file's old bytes beside\n"
+           "                            it as its name and SUFFIX (default ~)\n"
            "      --help                print this help and exit\n"
            "      --version             print the version and exit\n"
            "\n"
-           "Exit status: 0 when a line was found, 1 when none was, 2 on an error.\n";
+           "Exit status: 0 when a line was found, 1 when none was, 2 on an error\n"
+           "(with --in-place: also when a file could not be written).\n";
 }
 
 } // namespace merivand

@@ -44,6 +44,14 @@ struct GrepOptions {
     // --newer=DATE, --older=DATE.  Sizes and dates are checked as they are
     // read: a fault names the option.
     LeaveOutRules leaveOut{};
+    // --replace TEXT: each match replaced by TEXT (with a pattern, $1 ...
+    // $9 and ${name} its groups), the lines printed as they would be;
+    // --in-place: the files written instead (src/replace); --backup[=SUFFIX]:
+    // with --in-place, the old bytes kept beside each file as its name and
+    // SUFFIX ("~").
+    std::optional<std::string> replacement;
+    bool inPlace = false;
+    std::optional<std::string> backupSuffix;
 
     // Whether hidden names below a PATH are walked and searched.
     bool walksHidden() const { return !leaveOut.ignoreFiles || leaveOut.hidden; }

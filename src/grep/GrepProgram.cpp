@@ -1,6 +1,7 @@
 #include "grep/GrepProgram.h"
 
 #include "grep/GrepOptions.h"
+#include "grep/GrepReplace.h"
 #include "grep/GrepStreams.h"
 #include "grep/GrepWalk.h"
 #include "grep/HitPrinter.h"
@@ -47,7 +48,9 @@ int runGrep(const std::vector<std::string>& arguments, GrepStreams& streams, con
     }
     setActiveCodePage(CodePage::Utf8);
     try {
-        const GrepOutcome outcome = searchFiles(options, printerFor(options, terminal), streams, terminal.output);
+        const GrepOutcome outcome = options.replacement
+            ? replaceInFiles(options, printerFor(options, terminal), streams)
+            : searchFiles(options, printerFor(options, terminal), streams, terminal.output);
         return outcome.failed ? kTrouble : outcome.found ? kFound : kNotFound;
     } catch (const PatternError& error) {
         streams.err("merivand-grep: " + error.message() + "\n");

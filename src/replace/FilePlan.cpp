@@ -16,11 +16,13 @@ public:
 
     bool hit(const Hit& hit) override
     {
-        PlannedLine line{hit.lineNumber, std::string(hit.line), {}};
+        PlannedLine line{hit.lineNumber, std::string(hit.line), {}, {}};
         std::size_t copied = 0;
         for (const MatchSpan& span : hit.spans) {
             std::string text = replacement_(hit.line, span);
-            line.after.append(hit.line.substr(copied, span.begin - copied)).append(text);
+            line.after.append(hit.line.substr(copied, span.begin - copied));
+            line.replaced.push_back(MatchSpan{line.after.size(), line.after.size() + text.size()});
+            line.after.append(text);
             copied = span.end;
             plan_.edits.push_back(LineEdit{hit.lineNumber, span.begin, span.end, std::move(text), line.before});
         }

@@ -2,6 +2,7 @@
 
 #include "replace/FileIdentity.h"
 #include "replace/LineEdit.h"
+#include "scan/LineMatcher.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,13 +13,13 @@
 namespace merivand {
 
 class FileScanner;
-struct MatchSpan;
 
 // A hit line before and after its replacements, in UTF-8.
 struct PlannedLine {
     std::int64_t lineNumber = 0;
     std::string before;
     std::string after;
+    std::vector<MatchSpan> replaced; // where the replacements lie in `after`
 };
 
 // What a replace would do to one file.

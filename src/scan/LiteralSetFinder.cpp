@@ -37,12 +37,17 @@ const char* LiteralSetFinder::find(const char* begin, const char* end, std::size
     std::size_t first = 0;
     for (std::size_t i = 0; i < finders_.size(); ++i) {
         if (!holds(next_[i], begin, end)) {
-            std::size_t ignored = 0;
-            next_[i] = {begin, end, finders_[i].find(begin, end, ignored)};
+            std::size_t ends = 0;
+            const char* found = finders_[i].find(begin, end, ends);
+            next_[i] = {begin, end, found, ends};
         }
         const auto at = [&](std::size_t k) { return next_[k].found != nullptr ? next_[k].found : end; };
         if (at(i) < at(first))
             first = i;
+    }
+    if (next_[first].from == begin) {
+        lineEnds += next_[first].lineEnds;
+        return next_[first].found;
     }
     // The first one again, now counting the line ends on the way.
     return finders_[first].find(begin, end, lineEnds);

@@ -13,7 +13,7 @@ namespace merivand {
 // string has its own NeedleFinder; where each of them next occurs is kept
 // for the block, so that every string's finder passes over the block's
 // bytes about once, and the one that occurs first passes once more to count
-// the line ends in front of it.
+// the line ends in front of it, unless its search began where this one does.
 //
 // It keeps state: one finder serves one scan, and startBlock() begins each
 // block the scan reads.
@@ -38,11 +38,12 @@ public:
 
 private:
     // Where finder i's string next occurs: its find from `from` to `end`
-    // gave `found`.
+    // gave `found`, with `lineEnds` line ends in front of it.
     struct Next {
         const char* from = nullptr;
         const char* end = nullptr;
         const char* found = nullptr;
+        std::size_t lineEnds = 0;
     };
     bool holds(const Next& next, const char* begin, const char* end) const;
 

@@ -402,4 +402,19 @@ std::optional<MatchSpan> PatternMatcher::find(std::string_view line, std::size_t
     return MatchSpan{static_cast<std::size_t>(engine_->region->beg[0]), static_cast<std::size_t>(engine_->region->end[0])};
 }
 
+std::optional<MatchSpan> PatternMatcher::group(int number) const
+{
+    const OnigRegion* region = engine_->region;
+    if (number < 0 || number >= region->num_regs || region->beg[number] < 0)
+        return std::nullopt;
+    return MatchSpan{static_cast<std::size_t>(region->beg[number]), static_cast<std::size_t>(region->end[number])};
+}
+
+int PatternMatcher::groupNumber(std::string_view name) const
+{
+    const int number = onig_name_to_backref_number(engine_->regex, engineBytes(name), engineBytes(name) + name.size(),
+        engine_->region);
+    return number > 0 ? number : -1;
+}
+
 } // namespace merivand

@@ -70,6 +70,14 @@ public:
 
     std::optional<MatchSpan> find(std::string_view line, std::size_t from) const override;
 
+    // The span of group `number` (0: the whole match) of the last match
+    // find() returned, in the same line; none for a group that took no part
+    // or does not exist.
+    std::optional<MatchSpan> group(int number) const;
+    // The number of the group named `name` ((?<name>...); the last one of
+    // that name that took part), or -1 for none.
+    int groupNumber(std::string_view name) const;
+
 private:
     struct Engine;
     std::unique_ptr<Engine> engine_;

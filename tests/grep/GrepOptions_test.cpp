@@ -97,6 +97,12 @@ TEST(GrepOptions, RefusesWhatItCannotDo)
         {{"-e", "a", "-e", "b"}, "only one PATTERN may be given"},
         {{"--json", "-c", "p"}, "--json cannot be used with -c or -l"},
         {{"-l", "--json", "p"}, "--json cannot be used with -c or -l"},
+        {{"--in-place", "p"}, "--in-place and --backup need --replace"},
+        {{"--replace", "x", "--backup", "p"}, "--backup needs --in-place"},
+        {{"--replace", "x", "--in-place", "--backup=", "p"}, "--backup takes a suffix without '/'"},
+        {{"--replace", "x", "--in-place", "--backup=a/b", "p"}, "--backup takes a suffix without '/'"},
+        {{"--replace", "x", "-c", "p"}, "--replace cannot be used with -c, -l or --json"},
+        {{"--replace"}, "--replace needs a value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -104,6 +110,21 @@ TEST(GrepOptions, RefusesWhatItCannotDo)
         EXPECT_EQ(options.action, GrepOptions::Action::Fault);
         EXPECT_EQ(options.fault, c.fault);
     }
+}
+
+TEST(GrepOptions, ReadsTheReplaceOptions)
+{
+    const GrepOptions plain = parseGrepOptions({"p", "--replace", "x"});
+    EXPECT_EQ(plain.replacement, std::optional<std::string>("x"));
+    EXPECT_FALSE(plain.inPlace);
+    const GrepOptions empty = parseGrepOptions({"p", "--replace="});
+    EXPECT_EQ(empty.replacement, std::optional<std::string>(""));
+    const GrepOptions tilde = parseGrepOptions({"p", "--replace=y", "--in-place", "--backup"});
+    EXPECT_EQ(tilde.action, GrepOptions::Action::Search);
+    EXPECT_TRUE(tilde.inPlace);
+    EXPECT_EQ(tilde.backupSuffix, std::optional<std::string>("~"));
+    EXPECT_EQ(parseGrepOptions({"p", "--replace=y", "--in-place", "--backup=.orig"}).backupSuffix,
+        std::optional<std::string>(".orig"));
 }
 
 TEST(GrepOptions, HelpAndVersionWinOverWhatFollows)
