@@ -21,6 +21,8 @@ namespace merivand {
 
 namespace {
 
+// The rules of merivand-grep's search (GrepSearch.cpp), so that a replace
+// finds what the search finds.
 SearchRules replaceRules(const GrepOptions& options)
 {
     SearchRules rules;
@@ -32,6 +34,8 @@ SearchRules replaceRules(const GrepOptions& options)
     rules.utf8 = true;
     rules.regex = !options.fixedString;
     rules.wholeWord = options.wholeWord;
+    rules.foldWidth = options.foldWidth;
+    rules.foldKana = options.foldKana;
     return rules;
 }
 
