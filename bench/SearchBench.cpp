@@ -82,6 +82,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.rules.regex = true;
         } else if (argument == "--whole-word") {
             arguments.rules.wholeWord = true;
+        } else if (argument == "--fold-width" || argument == "--fold-kana") {
+            (argument == "--fold-width" ? arguments.rules.foldWidth : arguments.rules.foldKana) = true;
         } else if (argument == "--ignore-files") {
             arguments.rules.leaveOut.ignoreFiles = true;
         } else if (argument == "--hidden") {
@@ -222,6 +224,7 @@ int main(int argc, char** argv)
     std::optional<merivand::Arguments> arguments = merivand::parseArguments(argc, argv);
     if (!arguments) {
         std::cerr << "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters]"
+                     " [--fold-width] [--fold-kana]"
                      " [--subfolders] [--detect-encoding] [--skip-binary] [--regex] [--whole-word] [--utf8]"
                      " [--ignore-files] [--hidden] [--exclude LIST] [--max-filesize SIZE]"
                      " [--threads N] --data FILE --joint FILE\n";

@@ -7,6 +7,7 @@
 #include "grep/HitPrinter.h"
 #include "replace/FilePlan.h"
 #include "replace/FileRewrite.h"
+#include "replace/LeftOvers.h"
 #include "replace/ReplacementTemplate.h"
 #include "scan/FileScanner.h"
 #include "scan/PatternMatcher.h"
@@ -21,6 +22,8 @@ namespace merivand {
 
 namespace {
 
+// The rules of merivand-grep's search (GrepSearch.cpp), so that a replace
+// finds what the search finds.
 SearchRules replaceRules(const GrepOptions& options)
 {
     SearchRules rules;
@@ -32,6 +35,8 @@ SearchRules replaceRules(const GrepOptions& options)
     rules.utf8 = true;
     rules.regex = !options.fixedString;
     rules.wholeWord = options.wholeWord;
+    rules.foldWidth = options.foldWidth;
+    rules.foldKana = options.foldKana;
     return rules;
 }
 
@@ -127,6 +132,8 @@ private:
     const std::unique_ptr<LeaveOut> leaveOut_;
     GrepWalk walk_;
     GrepOutcome outcome_;
+    // The walked directory whose left-over temporaries are removed already.
+    std::shared_ptr<const WalkedDirectory> cleaned_;
 };
 
 void ReplaceRun::replaceIn(const GrepWalk::File& file)
@@ -155,8 +162,12 @@ void ReplaceRun::replaceIn(const GrepWalk::File& file)
         return print(file.path, plan);
     if (file.standardInput || place.directoryFd < 0)
         return report(file.path + ": not written: " + (file.standardInput ? "standard input" : std::strerror(errno)));
+    if (file.directory && file.directory != cleaned_) {
+        removeLeftOvers(place.directoryFd);
+        cleaned_ = file.directory;
+    }
     const RewriteOutcome written = rewriteFile(place.directoryFd, place.name, plan.identity, plan.edits,
-        RewriteOptions{options_.backupSuffix, FileEncoding::Utf8});
+        RewriteOptions{options_.backupSuffix, FileEncoding::Utf8, !file.directory});
     if (!written.written())
         report(file.path + ": " + outcomeText(written));
 }

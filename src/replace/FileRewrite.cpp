@@ -136,7 +136,8 @@ RewriteOutcome rewriteFile(int directoryFd, const std::string& name, const FileI
 {
     if (edits.empty())
         return outcome(RewriteResult::Untouched);
-    removeLeftOvers(directoryFd);
+    if (options.removesLeftOvers)
+        removeLeftOvers(directoryFd);
     struct stat named;
     if (::fstatat(directoryFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return outcome(RewriteResult::Failed, errno);

@@ -36,6 +36,9 @@ struct RewriteOptions {
     std::optional<std::string> backupSuffix;
     // The encoding of a file of bytes below 0x80 alone (ReplacedText.h).
     FileEncoding plainAs = FileEncoding::Utf8;
+    // Remove the folder's left-over temporaries first (LeftOvers.h); a run
+    // over many files of one folder does it once for the folder instead.
+    bool removesLeftOvers = true;
 };
 
 // Makes `edits` in the file `name` of the folder open as `directoryFd`,

@@ -113,6 +113,15 @@ std::string EncodingConverter::convert(std::string_view text, std::string_view r
     });
 }
 
+void EncodingConverter::convertInto(std::string_view text, std::string_view replacement, std::string& out)
+{
+    out.clear();
+    if (table_)
+        table_->convert(text, replacement, out);
+    else
+        out = convert(text, replacement);
+}
+
 std::optional<std::string> EncodingConverter::convertExactly(std::string_view text)
 {
     ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);

@@ -21,6 +21,9 @@ public:
     // `text` converted; a character with no form in the target, and bytes
     // that begin no character of the source, become `replacement`.
     std::string convert(std::string_view text, std::string_view replacement);
+    // The same into `out`, emptied first; its room is kept from call to call,
+    // so a converter that takes many lines allocates once.
+    void convertInto(std::string_view text, std::string_view replacement, std::string& out);
     // `text` converted, or nothing when any of it does not convert.
     std::optional<std::string> convertExactly(std::string_view text);
 

@@ -55,7 +55,7 @@ public:
         Hit hit = found;
         hit.lineOffset = (heads_ ? heads_->offsetInFile(found.lineOffset) : found.lineOffset) + offset_;
         if (toProgram_) {
-            converted_ = toProgram_->convert(found.line, "?");
+            toProgram_->convertInto(found.line, "?", converted_);
             std::optional<std::string_view> piece = programPiece(converted_);
             if (!piece)
                 return true; // no match in the part of the line searched

@@ -7,7 +7,12 @@
 #include "scan/WholeWord.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace merivand {
 
@@ -157,40 +162,47 @@ bool FoldedMatcher::formAt(const char* p, const Form& form) const
     return true;
 }
 
+// The probe bytes among the 16 from `at` (fewer before `limit`), as bits.
+unsigned FoldedMatcher::probeBits(const char* at, const char* limit) const
+{
+    unsigned bits = 0;
+#if defined(__SSE2__)
+    if (limit - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i any = _mm_setzero_si128();
+        for (const Probe& probe : probes_)
+            any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(probe.byte)));
+        return static_cast<unsigned>(_mm_movemask_epi8(any));
+    }
+#endif
+    const std::ptrdiff_t n = std::min<std::ptrdiff_t>(16, limit - at);
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+        for (const Probe& probe : probes_)
+            if (at[i] == probe.byte)
+                bits |= 1u << i;
+    return bits;
+}
+
 // The first place in [begin, end) where a form of the first character
-// stands.  The probe bytes are found in order of place up to the bytes
+// stands.  The probe bytes are found 16 bytes at a time up to the bytes
 // there are to read (end - 1 + reach()), each form checked where its probe
 // stands, until no form can begin before the best found; a form whose
 // probe would lie past them is checked at each of the last places.
 const char* FoldedMatcher::firstForm(const char* begin, const char* end) const
 {
     const char* limit = end - 1 + reach();
-    std::vector<const char*> next(probes_.size());
-    const auto search = [&](std::size_t i, const char* from) {
-        next[i] = from < limit ? static_cast<const char*>(std::memchr(from, probes_[i].byte,
-                                     static_cast<std::size_t>(limit - from)))
-                               : nullptr;
-    };
-    for (std::size_t i = 0; i < probes_.size(); ++i)
-        search(i, begin);
     const char* best = nullptr;
-    for (;;) {
-        std::size_t i = probes_.size();
-        for (std::size_t j = 0; j < probes_.size(); ++j)
-            if (next[j] && (i == probes_.size() || next[j] < next[i]))
-                i = j;
-        if (i == probes_.size() || (best && next[i] > best + maxProbeAt_))
-            break;
-        const char* q = next[i];
-        for (std::size_t f : probes_[i].forms) {
-            const Form& form = forms_[f];
-            if (q - begin < static_cast<std::ptrdiff_t>(form.probeAt))
-                continue;
-            const char* p = q - form.probeAt;
-            if (p < end && (!best || p < best) && formAt(p, form))
-                best = p;
+    for (const char* block = begin; block < limit && !(best && block > best + maxProbeAt_); block += 16) {
+        for (unsigned bits = probeBits(block, limit); bits != 0; bits &= bits - 1) {
+            const char* q = block + std::countr_zero(bits);
+            for (const Form& form : forms_) {
+                if (form.bytes[form.probeAt] != *q || q - begin < static_cast<std::ptrdiff_t>(form.probeAt))
+                    continue;
+                const char* p = q - form.probeAt;
+                if (p < end && (!best || p < best) && formAt(p, form))
+                    best = p;
+            }
         }
-        search(i, q + 1);
     }
     const char* tail = std::max(begin, limit - maxProbeAt_);
     for (const char* p = tail; p < (best ? best : end); ++p)

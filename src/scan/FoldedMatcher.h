@@ -52,7 +52,7 @@ private:
 
 // The folded search as the scan's matcher.  The candidate step looks for
 // the byte forms of the first character (a handful: ア, あ, ｱ), each by
-// one probe byte found with memchr; the confirm step compares character by
+// one probe byte, 16 bytes compared at a time; the confirm step compares character by
 // character from there.
 class FoldedMatcher final : public Matcher {
 public:
@@ -78,6 +78,7 @@ private:
     };
 
     bool formAt(const char* p, const Form& form) const;
+    unsigned probeBits(const char* at, const char* limit) const;
     const char* firstForm(const char* begin, const char* end) const;
     bool takesAMarkAway(const LineReader& reader, std::size_t at) const;
 

@@ -38,10 +38,12 @@ public:
     }
 
     // Between reads the head hands over what it found, so that its hits are
-    // written while it is still being read.
+    // written while it is still being read; while the calling thread has
+    // not yet taken the last it handed over, it gathers on (up to a chunk),
+    // rather than lock and hand over every few lines.
     bool mayRead() override
     {
-        if (hits_.count() > 0 && isHead() && !publish())
+        if (hits_.count() > 0 && isHead() && !slot_.newsPosted.load(std::memory_order_relaxed) && !publish())
             return false;
         return !shared_.givenUp.load(std::memory_order_relaxed);
     }

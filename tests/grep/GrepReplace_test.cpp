@@ -62,6 +62,16 @@ TEST(GrepReplace, PutsInThePatternsGroups)
     }
 }
 
+TEST(GrepReplace, ReplacesWhatTheSearchFindsWithItsFolding)
+{
+    test::TempDir dir;
+    writeFile(dir.file("a.txt"), "ﾌｧｲﾙとふぁいる\n");
+    const test::ToolResult result = runTool({test::grepProgram(), "-F", "--fold-width", "--fold-kana", "ファイル",
+        "--replace", "書類", "--in-place", "a.txt"}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(dir.file("a.txt")), "書類と書類\n");
+}
+
 TEST(GrepReplace, WritesEachFileInItsOwnEncodingAndKeepsBackups)
 {
     test::TempDir scratch, dir;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -33,14 +34,17 @@ public:
         if (stopAfterFirst)
             stopAfterFirst->request_stop();
     }
+    // Told from the scanning threads, several at once.
     void passedOver(const SearchedFile& file, PassedOver why) override
     {
+        const std::lock_guard<std::mutex> held(guard);
         passed.push_back(std::string(file.path) + (why == PassedOver::Binary ? " binary" : " unreadable"));
     }
     void finished(const SearchOutcome&) override { ++finishedCalls; }
 
     std::vector<std::string> begun;
     std::vector<std::string> hits;
+    std::mutex guard;
     std::vector<std::string> passed;
     std::stop_source* stopAfterFirst = nullptr;
     int finishedCalls = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,15 @@ namespace {
 class Counter : public EachHitSink {
 public:
     void hit(const SearchedFile&, const Hit&) override { ++hits; }
+    // Told from the scanning threads, several at once.
     void passedOver(const SearchedFile& file, PassedOver why) override
     {
+        const std::lock_guard<std::mutex> held(guard);
         if (why == PassedOver::Unreadable)
             unreadable.push_back(std::string(file.path));
     }
     int hits = 0;
+    std::mutex guard;
     std::vector<std::string> unreadable;
 };
 

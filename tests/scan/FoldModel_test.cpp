@@ -107,9 +107,12 @@ TEST_P(FoldModel, FindsTheLinesTheModelFinds)
             if (modelFold(lines[i], width, kana, caseSensitive).find(folded) != std::u32string::npos)
                 expected.push_back(static_cast<std::int64_t>(i + 1));
         found += !expected.empty();
-        EXPECT_EQ(test::foldedHitLines(lines, pair, test::foldRules(pair, width, kana), needle, caseSensitive),
+        // Blocks of every size cut lines and characters anywhere.
+        const std::size_t blockSize = std::size_t{1} << (round % 12);
+        EXPECT_EQ(test::foldedHitLines(lines, pair, test::foldRules(pair, width, kana), needle, caseSensitive,
+                      SIZE_MAX, blockSize),
             expected)
-            << needle << " width " << width << " kana " << kana << " case " << caseSensitive;
+            << needle << " block " << blockSize << " width " << width << " kana " << kana << " case " << caseSensitive;
     }
     EXPECT_GT(found, 30); // the needles meet the lines
 }

@@ -67,14 +67,16 @@ inline std::string fileOf(const std::vector<std::string>& lines, FileEncoding en
     return (encoding == FileEncoding::Utf16Le ? std::string("\xFF\xFE") : std::string()) + bytes.value_or("");
 }
 
-// The numbers of the lines of `lines` where the scan finds `needle` (UTF-8).
+// The numbers of the lines of `lines` where the scan finds `needle` (UTF-8),
+// the file read `readSize` bytes at a time into blocks of `blockSize`.
 inline std::vector<std::int64_t> foldedHitLines(const std::vector<std::string>& lines, const EncodingPair& pair,
-    const SearchRules& rules, const std::string& needle, bool caseSensitive, std::size_t readSize = SIZE_MAX)
+    const SearchRules& rules, const std::string& needle, bool caseSensitive, std::size_t readSize = SIZE_MAX,
+    std::size_t blockSize = LineScanner::kDefaultBlockSize)
 {
     const FileEncoding program = pair.programUtf8 ? FileEncoding::Utf8 : FileEncoding::ShiftJis;
     const std::string typed = EncodingConverter(FileEncoding::Utf8, program).convertExactly(needle).value_or("?");
     const std::string file = fileOf(lines, pair.file);
-    FileScanner scanner(typed, caseSensitive, rules);
+    FileScanner scanner(typed, caseSensitive, rules, blockSize);
     RecordingSink sink;
     EXPECT_NE(scanner.scan(readerOf(file, readSize), sink), FileScanner::Outcome::Stopped);
     std::vector<std::int64_t> numbers;
