@@ -2,6 +2,7 @@
 
 #include "exclude/LeaveOut.h"
 #include "exclude/LeftOutCount.h"
+#include "grep/GrepSearch.h"
 #include "grep/GrepStreams.h"
 #include "grep/GrepWalk.h"
 #include "grep/HitPrinter.h"
@@ -21,24 +22,6 @@
 namespace merivand {
 
 namespace {
-
-// The rules of merivand-grep's search (GrepSearch.cpp), so that a replace
-// finds what the search finds.
-SearchRules replaceRules(const GrepOptions& options)
-{
-    SearchRules rules;
-    rules.anyLineEnd = true;
-    rules.wholeLine = true;
-    rules.wholeCharacters = true;
-    rules.detectEncoding = true;
-    rules.skipBinary = true;
-    rules.utf8 = true;
-    rules.regex = !options.fixedString;
-    rules.wholeWord = options.wholeWord;
-    rules.foldWidth = options.foldWidth;
-    rules.foldKana = options.foldKana;
-    return rules;
-}
 
 // The text each match is replaced by: the template, its groups found by
 // matching the hit line again from the match on.
@@ -98,7 +81,7 @@ class ReplaceRun {
 public:
     ReplaceRun(const GrepOptions& options, const HitPrinter& printer, GrepStreams& streams)
         : options_(options), printer_(printer), streams_(streams), replacement_(options),
-          scanner_(options.pattern, !options.ignoreCase, replaceRules(options), LineScanner::kDefaultBlockSize,
+          scanner_(options.pattern, !options.ignoreCase, grepRules(options), LineScanner::kDefaultBlockSize,
               HandOn::WholeLines),
           leaveOut_(LeaveOut::forRules(options.leaveOut)),
           walk_(options.paths, options.followLinks, leaveOut_.get(), options.walksHidden())

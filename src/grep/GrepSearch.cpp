@@ -34,24 +34,6 @@ namespace {
 constexpr std::int64_t kPrinted = -1;
 constexpr std::int64_t kMessage = -2;
 
-// Linux text: any line end, whole lines, whole characters, each file in
-// its own encoding, binary files passed over, text in UTF-8.
-SearchRules grepRules(const GrepOptions& options)
-{
-    SearchRules rules;
-    rules.anyLineEnd = true;
-    rules.wholeLine = true;
-    rules.wholeCharacters = true;
-    rules.detectEncoding = true;
-    rules.skipBinary = true;
-    rules.utf8 = true;
-    rules.regex = !options.fixedString;
-    rules.wholeWord = options.wholeWord;
-    rules.foldWidth = options.foldWidth;
-    rules.foldKana = options.foldKana;
-    return rules;
-}
-
 // The hits of one file on its worker, counted and handed on through
 // `inner`, with what is printed before the first and after the last.
 class FileHits : public HitSink {
@@ -320,6 +302,24 @@ GrepOptions searchedAs(GrepOptions options)
 }
 
 } // namespace
+
+// Linux text: any line end, whole lines, whole characters, each file in
+// its own encoding, binary files passed over, text in UTF-8.
+SearchRules grepRules(const GrepOptions& options)
+{
+    SearchRules rules;
+    rules.anyLineEnd = true;
+    rules.wholeLine = true;
+    rules.wholeCharacters = true;
+    rules.detectEncoding = true;
+    rules.skipBinary = true;
+    rules.utf8 = true;
+    rules.regex = !options.fixedString;
+    rules.wholeWord = options.wholeWord;
+    rules.foldWidth = options.foldWidth;
+    rules.foldKana = options.foldKana;
+    return rules;
+}
 
 GrepOutcome searchFiles(const GrepOptions& options, const HitPrinter& printer, GrepStreams& streams,
     OutputIdentity output)

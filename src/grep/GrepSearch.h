@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grep/GrepOptions.h"
+#include "scan/SearchRules.h"
 
 #include <optional>
 #include <sys/types.h>
@@ -21,6 +22,11 @@ struct GrepOutcome {
 // The file merivand-grep's output goes to, when that is a regular file:
 // it is not searched (it would read what it writes).
 using OutputIdentity = std::optional<std::pair<dev_t, ino_t>>;
+
+// The rules of merivand-grep's search, for its replace too: any line end,
+// whole lines, whole characters, each file in its own encoding, binary
+// files passed over, text in UTF-8; the pattern's options from `options`.
+SearchRules grepRules(const GrepOptions& options);
 
 // Searches the files of options.paths (GrepWalk) for options.pattern and
 // prints each file's hits, as `printer` forms them, in the walk's order,
