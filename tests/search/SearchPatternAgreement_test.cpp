@@ -155,6 +155,25 @@ protected:
         return "none";
     }
 
+    // The lines the run finds with `search` (a pattern) are those it finds
+    // with (?:search), which has no prefilter, and those the engine alone
+    // finds.  False when the pattern is refused, which compares nothing.
+    bool expectTheEngineAloneAgrees(const std::string& search, bool caseSensitive, bool wholeWord, CodePage page)
+    {
+        const SearchRules rules{.regex = true, .wholeWord = wholeWord};
+        const std::optional<std::string> found = hitLines(search, rules, caseSensitive);
+        if (!found)
+            return false;
+        const std::optional<std::string> unfiltered = hitLines("(?:" + search + ")", rules, caseSensitive);
+        EXPECT_TRUE(unfiltered);
+        if (!unfiltered)
+            return true;
+        EXPECT_TRUE(*unfiltered == *found) << "prefilter: " << firstDifference(*found, *unfiltered);
+        const std::string engine = engineLines(search, caseSensitive, wholeWord, page);
+        EXPECT_TRUE(engine == *found) << "engine alone: " << firstDifference(*found, engine);
+        return true;
+    }
+
     std::mt19937 random_{20270104};
     std::vector<std::string> lines_;
 };
@@ -197,15 +216,8 @@ TEST_F(SearchPatternAgreementTest, AnAlternationFindsTheLinesTheEngineAloneFinds
             const bool caseSensitive = round % 2 == 0;
             const bool wholeWord = round % 5 == 0;
             SCOPED_TRACE(::testing::PrintToString(search) + (caseSensitive ? " case" : "") + (wholeWord ? " word" : ""));
-            const SearchRules rules{.regex = true, .wholeWord = wholeWord};
-            const std::optional<std::string> found = hitLines(search, rules, caseSensitive);
-            if (!found)
+            if (!expectTheEngineAloneAgrees(search, caseSensitive, wholeWord, alphabet->page))
                 continue;
-            const std::optional<std::string> unfiltered = hitLines("(?:" + search + ")", rules, caseSensitive);
-            ASSERT_TRUE(unfiltered);
-            EXPECT_TRUE(*unfiltered == *found) << "prefilter: " << firstDifference(*found, *unfiltered);
-            const std::string engine = engineLines(search, caseSensitive, wholeWord, alphabet->page);
-            EXPECT_TRUE(engine == *found) << "engine alone: " << firstDifference(*found, engine);
             ++compared;
             const TextEncoding encoding = alphabet->page == CodePage::Utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
             withSet += requiredLiteralSet(search, encoding).size() > 1 ? 1 : 0;
@@ -226,16 +238,8 @@ TEST_F(SearchPatternAgreementTest, APatternFindsTheLinesTheEngineAloneFinds)
             const bool caseSensitive = round % 2 == 0;
             const bool wholeWord = round % 5 == 0;
             SCOPED_TRACE(::testing::PrintToString(search) + (caseSensitive ? " case" : "") + (wholeWord ? " word" : ""));
-            const SearchRules rules{.regex = true, .wholeWord = wholeWord};
-            const std::optional<std::string> found = hitLines(search, rules, caseSensitive);
-            if (!found)
+            if (!expectTheEngineAloneAgrees(search, caseSensitive, wholeWord, alphabet->page))
                 continue;
-            // (?:P) has no prefilter.
-            const std::optional<std::string> unfiltered = hitLines("(?:" + search + ")", rules, caseSensitive);
-            ASSERT_TRUE(unfiltered);
-            EXPECT_TRUE(*unfiltered == *found) << "prefilter: " << firstDifference(*found, *unfiltered);
-            const std::string engine = engineLines(search, caseSensitive, wholeWord, alphabet->page);
-            EXPECT_TRUE(engine == *found) << "engine alone: " << firstDifference(*found, engine);
             ++compared;
         }
         EXPECT_GT(compared, 100u);
