@@ -6,6 +6,7 @@
 #include "grep/HitPrinter.h"
 #include "platform/Errors.h"
 #include "platform/ProcessLimits.h"
+#include "platform/ReadSome.h"
 #include "run/WorkerDirectories.h"
 #include "scan/FileScanner.h"
 #include "scan/OrderedScan.h"
@@ -243,10 +244,7 @@ void GrepRun::searchOpenFile(Worker& worker, int fd, const std::string& path, Hi
         options_.output == GrepOptions::Output::Json);
     int readError = 0;
     const auto read = [&](char* into, std::size_t size) -> std::size_t {
-        ssize_t got;
-        do {
-            got = ::read(fd, into, size);
-        } while (got < 0 && errno == EINTR);
+        const ssize_t got = readSome(fd, into, size);
         if (got < 0) {
             readError = errno;
             return 0;

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/ReadSome.h"
 #include "platform/TrustedPlace.h"
 
 #include <cerrno>
@@ -335,10 +336,7 @@ std::size_t HostFile::read(char* buffer, std::size_t size)
 {
     if (fd_ < 0)
         throw EInOutError(io::kFileNotOpen);
-    ssize_t got;
-    do {
-        got = ::read(fd_, buffer, size);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = readSome(fd_, buffer, size);
     if (got < 0)
         throwInOutError(errno, hostPath_);
     return static_cast<std::size_t>(got);

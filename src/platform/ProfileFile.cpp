@@ -1,6 +1,7 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/ReadSome.h"
 #include "platform/TextBytes.h"
 #include "platform/TrustedPlace.h"
 
@@ -72,10 +73,7 @@ private:
     {
         if (fd_ < 0 || failed_)
             return false;
-        ssize_t got;
-        do {
-            got = ::read(fd_, block_, sizeof block_);
-        } while (got < 0 && errno == EINTR);
+        const ssize_t got = readSome(fd_, block_, sizeof block_);
         if (got < 0)
             failed_ = true;
         if (got <= 0)

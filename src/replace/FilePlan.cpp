@@ -1,5 +1,6 @@
 #include "replace/FilePlan.h"
 
+#include "platform/ReadSome.h"
 #include "scan/FileScanner.h"
 
 #include <cerrno>
@@ -48,10 +49,7 @@ FilePlan planFile(int fd, FileScanner& scanner, const ReplacementFor& replacemen
     }
     plan.identity = FileIdentity::of(status);
     const auto read = [&](char* into, std::size_t size) -> std::size_t {
-        ssize_t got;
-        do {
-            got = ::read(fd, into, size);
-        } while (got < 0 && errno == EINTR);
+        const ssize_t got = readSome(fd, into, size);
         if (got < 0) {
             plan.error = errno;
             return 0;
