@@ -164,12 +164,14 @@ TEST(TreeWatch, NeverCallsUnchangedWhatDiffers)
             ASSERT_FALSE(changes.everythingUnknown) << changes.reason;
             const test::TreeSnapshot after = test::snapshotOf(tree.top);
             for (const auto& [path, seen] : after) {
-                if (!before.contains(path) || before.at(path) != seen)
+                if (!before.contains(path) || before.at(path) != seen) {
                     EXPECT_TRUE(changes.mayHaveChanged(path)) << path << " differs";
+                }
             }
             for (const auto& [path, seen] : before) {
-                if (!after.contains(path))
+                if (!after.contains(path)) {
                     EXPECT_TRUE(changes.mayHaveChanged(path)) << path << " went";
+                }
             }
             before = after;
         }
