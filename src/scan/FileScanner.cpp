@@ -115,7 +115,10 @@ public:
             if (foldsCharacters(rules)) {
                 folded_ = std::make_unique<FoldedLineMatcher>(
                     *searchString, foldOptions(rules, caseSensitive), rules.wholeWord);
-                byLine_.emplace(*folded_, "", false, rules, blockSize, ScanKernel::Fastest, handOn);
+                byLine_.emplace(*folded_,
+                    std::make_unique<FoldedMatcher>(*searchString, foldOptions(rules, caseSensitive),
+                        rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn),
+                    rules, blockSize, handOn);
                 return;
             }
             literal_.emplace(*searchString,

@@ -218,22 +218,32 @@ std::size_t FoldedMatcher::matchAt(const LineReader& reader, std::size_t at) con
 FoldedLineMatcher::FoldedLineMatcher(
     std::string_view searchString, const CharacterFold::Options& options, bool wholeWord)
     : folded_(searchString, options),
-      forms_(folded_.leadingForms(FormFinder::kMostBytes), ScanKernel::Portable, NeedleFinder::LineEnds::Any),
+      forms_(folded_.leadingForms(FormFinder::kMostBytes), ScanKernel::Fastest, NeedleFinder::LineEnds::Any),
       wholeWord_(wholeWord)
 {
 }
 
-// Character by character from the line's start, as the fold reads it; the
-// characters are compared only where the first bytes of a form stand.
+// The candidates where the first bytes of a form stand, each taken where it
+// begins a character as the fold reads them from the line's start.
 std::optional<MatchSpan> FoldedLineMatcher::find(std::string_view line, std::size_t from) const
 {
     if (folded_.characters() == 0)
         return std::nullopt;
     const CharacterFold& fold = folded_.fold();
+    const char* begin = line.data();
+    const char* end = begin + line.size();
+    std::size_t walked = 0; // a character's start, and the one before it
     std::size_t previous = std::string_view::npos;
-    for (std::size_t at = 0; at < line.size(); previous = at, at += fold.length(line.substr(at))) {
-        if (at < from || !forms_.startsAt(line, at) || takesAMarkAway(line, previous, at))
-            continue;
+    for (std::size_t at = from; at < line.size(); ++at) {
+        std::size_t lineEnds = 0;
+        const char* found = forms_.find(begin + at, end, end, lineEnds);
+        if (found == nullptr)
+            break;
+        at = static_cast<std::size_t>(found - begin);
+        for (; walked < at; walked += fold.length(line.substr(walked)))
+            previous = walked;
+        if (walked != at || !forms_.startsAt(line, at) || takesAMarkAway(line, previous, at))
+            continue; // within a character, a 0x1A, a mark taken by the letter before
         const std::size_t size = folded_.matchLength(line.substr(at));
         if (size != Matcher::kNoMatch && (!wholeWord_ || standsAsWord(line, {at, at + size})))
             return MatchSpan{at, at + size};

@@ -4,10 +4,12 @@
 #include "scan/LineMatcher.h"
 #include "scan/LineReader.h"
 #include "scan/LiteralSetFinder.h"
+#include "scan/Matcher.h"
 #include "scan/SearchRules.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,12 @@ public:
         const SearchRules& rules, std::size_t blockSize = LineReader::kDefaultBlockSize,
         ScanKernel kernel = ScanKernel::Fastest, HandOn handOn = HandOn::Pieces);
 
+    // With a candidate step of its own (a folded search's FoldedMatcher,
+    // not null): the lines its find() turns up a candidate in are matched.
+    // Its reach() is the fewest bytes a match takes.
+    MatchScanner(const LineMatcher& matcher, std::unique_ptr<Matcher> candidates, const SearchRules& rules,
+        std::size_t blockSize = LineReader::kDefaultBlockSize, HandOn handOn = HandOn::Pieces);
+
     // Lines matched between two questions of the sink's mayRead (asked
     // before each read as well): a line's match may take up to about a
     // tenth of a second (PatternMatcher.h), so a stop does not wait for the
@@ -70,6 +78,7 @@ private:
 
     const LineMatcher& matcher_;
     std::optional<LiteralSetFinder> prefilter_;
+    std::unique_ptr<Matcher> candidates_;
     SearchRules rules_;
     bool wholeLines_;
     LineReader reader_;
