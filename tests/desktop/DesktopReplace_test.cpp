@@ -262,6 +262,36 @@ TEST_F(DesktopReplace, AChangedFileAndAReplacementAFileCannotHoldAreReported)
     EXPECT_NE(boxes.notes[0].find("e.txt: 検索の後で変更されています"), std::string::npos) << boxes.notes[0];
 }
 
+TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
+{
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i)
+        writeFile(docs + "/f" + std::to_string(1000 + i) + ".txt", "ファイル " + std::to_string(i) + "\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"));
+    ASSERT_TRUE(plan);
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    // The writing goes on on its own thread: the window answers, shows
+    // where it is and takes 中止.
+    EXPECT_TRUE(window->replacing());
+    EXPECT_TRUE(child<QLabel>(*window, "CountLabel")->text().startsWith(QStringLiteral("置換中…")));
+    QPushButton& stop = *child<QPushButton>(*window, "StopButton");
+    ASSERT_TRUE(stop.isVisible());
+    QTest::mouseClick(&stop, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing(); }, 30000));
+
+    int written = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string text = readFile(docs + "/f" + std::to_string(1000 + i) + ".txt");
+        const std::string number = std::to_string(i) + "\n";
+        EXPECT_TRUE(text == "ファイル " + number || text == "書類 " + number) << i << ": " << text;
+        written += text == "書類 " + number ? 1 : 0;
+    }
+    EXPECT_LT(written, kFiles) << "the stop was not heeded";
+    EXPECT_EQ(note(), QStringLiteral("%1 ファイルの %1 箇所を置換しました（中止）").arg(written));
+    EXPECT_FALSE(stop.isVisible());
+}
+
 TEST_F(DesktopReplace, TheReplaceBoxKeepsItsHistoryNewestFirst)
 {
     writeFile(docs + "/a.txt", "one two\n");
