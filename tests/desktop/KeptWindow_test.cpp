@@ -50,6 +50,7 @@ TEST(KeptWindow, EveryChoiceReadsBackAsWritten)
                           .matchCase = true,
                           .regex = false,
                           .wholeWord = true,
+                          .index = true,
                           .mask = "*.c;*.h",
                           .exclusions = "build/",
                           .exclusionHistory = {"build/", "*.o;*.log"},
