@@ -292,6 +292,23 @@ TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
     EXPECT_FALSE(stop.isVisible());
 }
 
+TEST_F(DesktopReplace, TheFolderSearchedIsTheOneWrittenInThoughItsPathNamesAnotherSince)
+{
+    writeFile(docs + "/a.txt", "ファイル a\n");
+    const test::TempDir elsewhere;
+    writeFile(elsewhere.file("a.txt"), "ファイル elsewhere\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"), [&] {
+        ASSERT_EQ(::rename(docs.c_str(), tmp.file("searched").c_str()), 0);
+        ASSERT_EQ(::symlink(elsewhere.path().c_str(), docs.c_str()), 0);
+    });
+    ASSERT_TRUE(plan);
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing() && !note().isEmpty(); }, 30000));
+    EXPECT_EQ(readFile(tmp.file("searched/a.txt")), "書類 a\n");
+    EXPECT_EQ(readFile(elsewhere.file("a.txt")), "ファイル elsewhere\n");
+}
+
 TEST_F(DesktopReplace, TheReplaceBoxKeepsItsHistoryNewestFirst)
 {
     writeFile(docs + "/a.txt", "one two\n");
