@@ -262,6 +262,27 @@ TEST_F(DesktopReplace, AChangedFileAndAReplacementAFileCannotHoldAreReported)
     EXPECT_NE(boxes.notes[0].find("e.txt: 検索の後で変更されています"), std::string::npos) << boxes.notes[0];
 }
 
+TEST_F(DesktopReplace, UndoLeavesAFileChangedSinceTheReplaceAndSaysWhich)
+{
+    writeFile(docs + "/a.txt", "ファイル a\n");
+    writeFile(docs + "/b.txt", "ファイル b\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"));
+    ASSERT_TRUE(plan);
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing() && !note().isEmpty(); }, 30000));
+    ASSERT_EQ(readFile(docs + "/b.txt"), "書類 b\n");
+
+    writeFile(docs + "/b.txt", "書類 b, edited since\n");
+    ASSERT_NO_FATAL_FAILURE(clickAndWait("UndoButton"));
+    EXPECT_EQ(readFile(docs + "/a.txt"), "ファイル a\n");
+    EXPECT_EQ(readFile(docs + "/b.txt"), "書類 b, edited since\n");
+    EXPECT_EQ(note(), QStringLiteral("1 ファイルを置換前に戻しました。1 ファイルは戻していません <a href=\"details\">詳細</a>"));
+    emit child<QLabel>(*window, "NoteLabel")->linkActivated("details");
+    ASSERT_EQ(boxes.notes.size(), 1u);
+    EXPECT_EQ(boxes.notes[0], "b.txt: 置換の後で変更されています\n");
+}
+
 TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
 {
     constexpr int kFiles = 300;
