@@ -283,6 +283,22 @@ TEST_F(DesktopReplace, UndoLeavesAFileChangedSinceTheReplaceAndSaysWhich)
     EXPECT_EQ(boxes.notes[0], "b.txt: 置換の後で変更されています\n");
 }
 
+TEST_F(DesktopReplace, WithTheShiftJisCodePageTheTypedTextsAreReplacedInEachFilesEncoding)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    const std::string sjis = byIconv(scratch, "ファイル s\r\n", "SHIFT_JIS");
+    writeFile(docs + "/s.txt", sjis);
+    writeFile(docs + "/u.txt", "ファイル u\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"));
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(child<QLabel>(*plan, "ReplaceCountLabel")->text(), QStringLiteral("2 ファイルの 2 箇所を置換します"));
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing() && !note().isEmpty(); }, 30000));
+    EXPECT_EQ(readFile(docs + "/s.txt"), byIconv(scratch, "書類 s\r\n", "SHIFT_JIS"));
+    EXPECT_EQ(readFile(docs + "/u.txt"), "書類 u\n");
+}
+
 TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
 {
     constexpr int kFiles = 300;
