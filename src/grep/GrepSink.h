@@ -1,0 +1,61 @@
+#pragma once
+
+#include "grep/GrepSearch.h"
+#include "grep/HitPrinter.h"
+#include "run/SearchSink.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace merivand {
+
+class GrepStreams;
+
+// merivand-grep as the sink of a run: each hit line is formed by the
+// printer on the thread that scans its file, and written in the run's order
+// with what the printer puts before a file's first hit and after its last;
+// a file passed over is told in its place on the standard error, as grep
+// tells it ("merivand-grep: PATH: <the host's words>"), and makes the exit
+// status 2, but for a directory loop, a warning only, and a file that
+// vanished since its directory was listed, passed over without a word.  A
+// binary file has its end printed as a file without a hit (a count of 0),
+// but is not counted among the files searched.
+class GrepSink : public SearchSink {
+public:
+    GrepSink(const HitPrinter& printer, GrepStreams& streams, bool countsMatches);
+
+    void form(const SearchedFile& file, const Hit& hit, FormedHits& into) const override;
+    void formEnd(const SearchedFile& file, const FileEnd& end, FormedHits& into) const override;
+    void deliver(const SearchedFile& file, const FormedHits& hits) override;
+
+    // Whether a line was found, whether an error was told.
+    GrepOutcome outcome() const { return {found_, failed_}; }
+    // What the whole run gave, for the summary, once it has ended.
+    RunTally tally(double seconds) const;
+
+private:
+    // What each formed piece is, in FormedHits::locations before its data.
+    enum class Piece : char { Hit, Error, Warning, End };
+    struct FileEndData {
+        std::uint64_t bytes;
+        bool counted;
+    };
+
+    void endFile(const SearchedFile& file, const FileEndData& end);
+    // Forms a message of the standard error, about `file` when not null.
+    void message(const SearchedFile* file, std::string_view text, FormedHits& into, Piece piece) const;
+    void out(std::string_view text);
+
+    const HitPrinter& printer_;
+    GrepStreams& streams_;
+    const bool countsMatches_;
+    std::optional<std::size_t> file_; // the file being delivered
+    FileTally fileTally_;             // and what it gave so far
+    RunTally run_;
+    bool found_ = false;
+    bool failed_ = false;
+};
+
+} // namespace merivand
