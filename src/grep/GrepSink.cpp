@@ -59,6 +59,13 @@ void GrepSink::message(const SearchedFile* file, std::string_view text, FormedHi
     into.endHit();
 }
 
+bool GrepSink::endsAFile(std::int64_t hitLines) const
+{
+    std::string text;
+    printer_.end(text, {}, FileTally{static_cast<std::uint64_t>(hitLines), 0, 0});
+    return !text.empty();
+}
+
 void GrepSink::formEnd(const SearchedFile& file, const FileEnd& end, FormedHits& into) const
 {
     const std::optional<PassedOver> why = end.passedOver;
@@ -75,8 +82,16 @@ void GrepSink::formEnd(const SearchedFile& file, const FileEnd& end, FormedHits&
         message(&file, hostWords(end), into, Piece::Error);
     if (!end.opened)
         return;
+    if (why != PassedOver::Binary) {
+        ++files_;
+        bytes_ += end.bytesRead;
+        lines_ += static_cast<std::uint64_t>(end.hitLines);
+        filesWithHits_ += end.hitLines > 0 ? 1 : 0;
+    }
+    if (!endsAFile(end.hitLines))
+        return;
     into.locations += static_cast<char>(Piece::End);
-    appendBytes(into.locations, FileEndData{end.bytesRead, why != PassedOver::Binary});
+    appendBytes(into.locations, end.bytesRead);
     into.endHit();
 }
 
@@ -85,25 +100,15 @@ void GrepSink::out(std::string_view text)
     if (text.empty())
         return;
     streams_.out(text);
-    run_.bytesPrinted += text.size();
+    printed_ += text.size();
 }
 
-void GrepSink::endFile(const SearchedFile& file, const FileEndData& end)
+void GrepSink::endFile(const SearchedFile& file, std::uint64_t bytes)
 {
-    fileTally_.bytes = end.bytes;
+    fileTally_.bytes = bytes;
     std::string text;
     printer_.end(text, file.path, fileTally_);
     out(text);
-    if (!end.counted)
-        return;
-    ++run_.files;
-    run_.hits.lines += fileTally_.lines;
-    run_.hits.matches += fileTally_.matches;
-    run_.hits.bytes += fileTally_.bytes;
-    if (fileTally_.lines > 0) {
-        ++run_.filesWithHits;
-        found_ = true;
-    }
 }
 
 // The hit lines of a batch go out in one piece, up to the next piece of
@@ -126,13 +131,16 @@ void GrepSink::deliver(const SearchedFile& file, const FormedHits& hits)
                 printer_.begin(begin, file.path);
                 out(begin);
             }
-            if (countsMatches_)
-                fileTally_.matches += readBytes<std::uint64_t>(hits.locations, at + 1);
+            if (countsMatches_) {
+                const auto matches = readBytes<std::uint64_t>(hits.locations, at + 1);
+                fileTally_.matches += matches;
+                matches_ += matches;
+            }
         } else {
             out(lines.substr(unwritten, line - unwritten));
             unwritten = end.line;
             if (piece == Piece::End) {
-                endFile(file, readBytes<FileEndData>(hits.locations, at + 1));
+                endFile(file, readBytes<std::uint64_t>(hits.locations, at + 1));
             } else {
                 streams_.err(lines.substr(line, end.line - line));
                 failed_ = failed_ || piece == Piece::Error;
@@ -146,9 +154,7 @@ void GrepSink::deliver(const SearchedFile& file, const FormedHits& hits)
 
 RunTally GrepSink::tally(double seconds) const
 {
-    RunTally tally = run_;
-    tally.seconds = seconds;
-    return tally;
+    return RunTally{{lines_, matches_, bytes_}, files_, filesWithHits_, printed_, seconds};
 }
 
 } // namespace merivand

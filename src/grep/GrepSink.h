@@ -21,7 +21,9 @@ class GrepStreams;
 // status 2, but for a directory loop, a warning only, and a file that
 // vanished since its directory was listed, passed over without a word.  A
 // binary file has its end printed as a file without a hit (a count of 0),
-// but is not counted among the files searched.
+// but is not counted among the files searched.  A file that prints nothing
+// is handed over as nothing: the run then moves on past it without a
+// word between the threads.
 class GrepSink : public SearchSink {
 public:
     GrepSink(const HitPrinter& printer, GrepStreams& streams, bool countsMatches);
@@ -31,19 +33,16 @@ public:
     void deliver(const SearchedFile& file, const FormedHits& hits) override;
 
     // Whether a line was found, whether an error was told.
-    GrepOutcome outcome() const { return {found_, failed_}; }
+    GrepOutcome outcome() const { return {filesWithHits_ > 0, failed_}; }
     // What the whole run gave, for the summary, once it has ended.
     RunTally tally(double seconds) const;
 
 private:
     // What each formed piece is, in FormedHits::locations before its data.
     enum class Piece : char { Hit, Error, Warning, End };
-    struct FileEndData {
-        std::uint64_t bytes;
-        bool counted;
-    };
-
-    void endFile(const SearchedFile& file, const FileEndData& end);
+    // Whether the printer says a word after a file of `hitLines` hit lines.
+    bool endsAFile(std::int64_t hitLines) const;
+    void endFile(const SearchedFile& file, std::uint64_t bytes);
     // Forms a message of the standard error, about `file` when not null.
     void message(const SearchedFile* file, std::string_view text, FormedHits& into, Piece piece) const;
     void out(std::string_view text);
@@ -53,8 +52,11 @@ private:
     const bool countsMatches_;
     std::optional<std::size_t> file_; // the file being delivered
     FileTally fileTally_;             // and what it gave so far
-    RunTally run_;
-    bool found_ = false;
+    // The files searched and what they gave, counted where each ends; the
+    // matches where they are delivered.
+    mutable std::atomic<std::uint64_t> files_{0}, filesWithHits_{0}, lines_{0}, bytes_{0};
+    std::uint64_t matches_ = 0;
+    std::uint64_t printed_ = 0;
     bool failed_ = false;
 };
 

@@ -229,12 +229,14 @@ HostFile HostFile::openForReadingIn(int directoryFd, std::string_view name, std:
     return openForReadingAt({directoryFd, hostName.c_str(), hostPath});
 }
 
-HostFile HostFile::adoptForReading(int fd, std::string_view programPath)
+HostFile HostFile::adoptForReading(int fd, std::string_view programPath, const struct ::stat* known)
 {
     // Only for the messages of its errors: the file is open already.
     const std::string hostPath = toHostName(programPath).value_or(std::string(programPath));
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (known)
+        st = *known;
+    else if (::fstat(fd, &st) != 0) {
         const int error = errno;
         closeQuietly(fd);
         throwInOutError(error, hostPath);

@@ -191,7 +191,7 @@ bool OperandWalk::isBeingWalked(dev_t device, ino_t inode) const
 }
 
 int openOperandFile(const FileOpening& opening, const std::string& path, const std::string& name, int directoryFd,
-    bool followLinks)
+    bool followLinks, struct stat* status)
 {
     switch (opening.way) {
     case FileOpening::Way::Failed:
@@ -209,8 +209,10 @@ int openOperandFile(const FileOpening& opening, const std::string& path, const s
         O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return errno == ELOOP ? (errno = ENOENT, -1) : -1;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    struct stat own {};
+    struct stat& looked = status ? *status : own;
+    if (::fstat(fd, &looked) != 0 || !S_ISREG(looked.st_mode)) {
+        looked.st_mode = 0;
         ::close(fd);
         errno = ENOENT;
         return -1;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -82,8 +83,10 @@ private:
 // by its path, or the standard input.  -1 and errno when it cannot be (for
 // Failed: its error; for Loop: ELOOP), or when a file met inside a
 // directory is no longer a regular file (ENOENT then: it was swapped since
-// it was listed).
+// it was listed).  `status`, when given, takes what the host says of the
+// file opened, where it was asked (a file met inside a directory), else
+// its st_mode stays 0.
 int openOperandFile(const FileOpening& opening, const std::string& path, const std::string& name, int directoryFd,
-    bool followLinks);
+    bool followLinks, struct stat* status = nullptr);
 
 } // namespace merivand

@@ -258,10 +258,12 @@ std::optional<HostFile> openOperand(std::string_view path, std::size_t index, co
     int directoryFd, TreeFiles& files, NotOpened& notOpened)
 {
     const std::string hostPath(path);
-    const int fd = openOperandFile(opening, hostPath, std::string(nameIn(path)), directoryFd, files.followsLinks());
+    struct stat status {};
+    const int fd =
+        openOperandFile(opening, hostPath, std::string(nameIn(path)), directoryFd, files.followsLinks(), &status);
     try {
         if (fd >= 0)
-            return HostFile::adoptForReading(fd, path);
+            return HostFile::adoptForReading(fd, path, status.st_mode != 0 ? &status : nullptr);
         throwInOutError(errno, hostPath);
     } catch (const EInOutError& error) {
         notOpened.message = error.message();
