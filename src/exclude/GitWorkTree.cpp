@@ -1,6 +1,6 @@
 #include "exclude/GitWorkTree.h"
 
-#include <git2.h>
+#include "exclude/GitLibrary.h"
 
 #include <climits>
 #include <cstdlib>
@@ -11,15 +11,16 @@ namespace merivand {
 
 namespace {
 
-// libgit2, set up once for the process (that takes milliseconds), with
-// the places of the user's and the system's settings found anew from the
-// environment at each look-up, as git finds them at each start.
-void useLibgit2()
+// libgit2, loaded and set up once for the process (that takes
+// milliseconds), with the places of the user's and the system's settings
+// found anew from the environment at each look-up, as git finds them at
+// each start.
+const GitLibrary& useLibgit2()
 {
-    static const int initialised = git_libgit2_init();
-    (void)initialised;
+    const GitLibrary& git = gitLibrary();
     for (const git_config_level_t level : {GIT_CONFIG_LEVEL_SYSTEM, GIT_CONFIG_LEVEL_XDG, GIT_CONFIG_LEVEL_GLOBAL})
-        git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, level, nullptr);
+        git.libgit2_opts(GIT_OPT_SET_SEARCH_PATH, level, nullptr);
+    return git;
 }
 
 // Whether `directory` or a folder above it holds a ".git": where none
@@ -38,10 +39,10 @@ bool mayLieInAWorkTree(std::string directory)
 }
 
 struct RepositoryFree {
-    void operator()(git_repository* repository) const { git_repository_free(repository); }
+    void operator()(git_repository* repository) const { gitLibrary().repository_free(repository); }
 };
 struct ConfigFree {
-    void operator()(git_config* config) const { git_config_free(config); }
+    void operator()(git_config* config) const { gitLibrary().config_free(config); }
 };
 
 std::optional<std::string> resolved(const std::string& path)
@@ -84,15 +85,16 @@ bool withoutSystemSettings()
 // core.excludesFile of one level of the settings, if it sets it.
 std::optional<std::string> excludesFileAt(const git_config& settings, git_config_level_t level)
 {
+    const GitLibrary& git = gitLibrary();
     git_config* opened = nullptr;
-    if (git_config_open_level(&opened, &settings, level) != 0)
+    if (git.config_open_level(&opened, &settings, level) != 0)
         return std::nullopt;
     std::unique_ptr<git_config, ConfigFree> config(opened);
     git_buf path = GIT_BUF_INIT;
-    if (git_config_get_path(&path, config.get(), "core.excludesFile") != 0)
+    if (git.config_get_path(&path, config.get(), "core.excludesFile") != 0)
         return std::nullopt;
     std::string file(path.ptr, path.size);
-    git_buf_dispose(&path);
+    git.buf_dispose(&path);
     return file;
 }
 
@@ -100,8 +102,9 @@ std::optional<std::string> excludesFileAt(const git_config& settings, git_config
 // own first; the system's counts unless git is told to leave it out.
 std::string excludesFileOf(git_repository& repository)
 {
+    const GitLibrary& git = gitLibrary();
     git_config* snapshot = nullptr;
-    if (git_repository_config_snapshot(&snapshot, &repository) != 0)
+    if (git.repository_config_snapshot(&snapshot, &repository) != 0)
         return defaultExcludesFile();
     std::unique_ptr<git_config, ConfigFree> config(snapshot);
     const bool system = !withoutSystemSettings();
@@ -123,12 +126,12 @@ std::optional<GitWorkTree> findGitWorkTree(const std::string& hostDirectory)
     const std::optional<std::string> directory = resolved(hostDirectory);
     if (!directory || !mayLieInAWorkTree(*directory))
         return std::nullopt;
-    useLibgit2();
+    const GitLibrary& git = useLibgit2();
     git_repository* opened = nullptr;
-    if (git_repository_open_ext(&opened, directory->c_str(), 0, nullptr) != 0)
+    if (git.repository_open_ext(&opened, directory->c_str(), 0, nullptr) != 0)
         return std::nullopt;
     std::unique_ptr<git_repository, RepositoryFree> repository(opened);
-    const char* workdir = git_repository_workdir(repository.get());
+    const char* workdir = git.repository_workdir(repository.get());
     const std::optional<std::string> root = workdir ? resolved(workdir) : std::nullopt;
     if (!root)
         return std::nullopt;
@@ -139,7 +142,7 @@ std::optional<GitWorkTree> findGitWorkTree(const std::string& hostDirectory)
     GitWorkTree tree;
     tree.root = top;
     tree.below = *directory == top ? std::string() : directory->substr(prefix.size());
-    tree.infoExclude = withoutTrailingSlash(git_repository_commondir(repository.get())) + "/info/exclude";
+    tree.infoExclude = withoutTrailingSlash(git.repository_commondir(repository.get())) + "/info/exclude";
     tree.excludesFile = excludesFileOf(*repository);
     // The repository's own folder is no part of its work tree.
     if (tree.below == ".git" || tree.below.starts_with(".git/"))

@@ -13,6 +13,7 @@
 namespace merivand {
 
 class OpenDirectory;
+class RunIndex;
 class RunProgress;
 
 // The paths named on a command line, searched in place of a chosen
@@ -87,6 +88,10 @@ struct SearchRequest {
     std::vector<HostFile::FileIdentity> passOver;
     // Where the run publishes its progress; none: it publishes none.
     RunProgress* progress = nullptr;
+    // An index of the tree (run/RunIndex.h) that rules out the files that
+    // cannot hold a hit and learns the bytes of those read; none: every
+    // file is read.  The run's result is the same either way.
+    RunIndex* index = nullptr;
 };
 
 } // namespace merivand

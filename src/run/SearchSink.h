@@ -41,8 +41,9 @@ struct FileEnd {
     // The host's errno of an unreadable file (or a Loop's ELOOP) where the
     // host gave one, else 0.
     int hostError = 0;
-    // Whether the file was opened and its bytes scanned (up to an error):
-    // its hits, bytes read and hit lines are those of the scan.
+    // Whether the file was opened and its bytes scanned (up to an error),
+    // or ruled out by the run's index: its hits, bytes read and hit lines
+    // are those of the scan.
     bool opened = false;
     std::uint64_t bytesRead = 0;
     std::int64_t hitLines = 0; // hits handed on for it
