@@ -171,7 +171,8 @@ void MainWindow::replaceClicked()
         return;
     }
     // The plan reads the files in UTF-8, whatever the program's code page.
-    const TreeReplace asked{utf8Of(displayText(running_.searchText)), running_.matchCase, running_.rules, replacement};
+    const TreeReplace asked{utf8Of(displayText(running_.searchText)), running_.matchCase, running_.rules, replacement,
+                            replace_->searchedAt};
     std::vector<std::string> files = filesOf(model_->hits());
     const std::size_t total = files.size();
     replace_->plan.clear();

@@ -25,6 +25,7 @@ struct ReplaceSession {
     std::string doing;                // what it does, for the status bar (UTF-8)
     std::string countBefore;          // the status bar's count, shown again at the end
     std::function<void(bool stopped)> finished; // called once the task has ended
+    std::optional<timespec> searchedAt;         // when the search of the hits listed started
     std::shared_ptr<const OpenDirectory> root;  // the folder searched, held from the plan on
     std::vector<PlannedFile> plan;
     std::unique_ptr<UndoStore> undo;
