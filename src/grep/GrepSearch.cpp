@@ -9,6 +9,7 @@
 #include "platform/ReadSome.h"
 #include "run/WorkerDirectories.h"
 #include "scan/FileScanner.h"
+#include "scan/FoldedPattern.h"
 #include "scan/OrderedScan.h"
 #include "scan/PatternMatcher.h"
 #include "scan/TextRules.h"
@@ -325,7 +326,8 @@ GrepOutcome searchFiles(const GrepOptions& options, const HitPrinter& printer, G
     const GrepOptions searched = searchedAs(options);
     // An invalid pattern is reported before anything is searched.
     if (!searched.fixedString)
-        PatternMatcher(searched.pattern, !searched.ignoreCase, searched.wholeWord, TextEncoding::Utf8);
+        PatternMatcher(searchedPattern(searched.pattern, !searched.ignoreCase, grepRules(searched)),
+            !searched.ignoreCase, searched.wholeWord, TextEncoding::Utf8);
     return GrepRun(searched, printer, streams, output).run();
 }
 
