@@ -40,12 +40,14 @@ bool MatchScanner::scan(const ReadBlock& read, HitSink& sink, SpanSource* spans)
     return prefilter_ || candidates_ ? scanCandidates(sink) : scanLines(sink);
 }
 
-// Matches one line's searched part; false when the scan is to end.
-bool MatchScanner::testLine(std::string_view searched, std::int64_t lineNumber, std::uint64_t lineStart, HitSink& sink)
+// Matches one line's searched part from `from` on; false when the scan is
+// to end.
+bool MatchScanner::testLine(
+    std::string_view searched, std::int64_t lineNumber, std::uint64_t lineStart, HitSink& sink, std::size_t from)
 {
     std::optional<MatchSpan> match;
     try {
-        match = matcher_.find(searched, 0);
+        match = matcher_.find(searched, from);
     } catch (const PatternWorkExceeded&) {
         throw PatternWorkExceeded(lineNumber);
     }
@@ -131,7 +133,8 @@ bool MatchScanner::searchBlock(HitSink& sink)
             reader.testAgainAt(at); // the line goes on past the bytes read
             return true;
         }
-        if (!testLine(*searched, reader.lineNumber(), reader.lineStart(), sink))
+        const auto inLine = static_cast<std::size_t>(reader.base() + at - reader.lineStart());
+        if (!testLine(*searched, reader.lineNumber(), reader.lineStart(), sink, fromCandidates_ ? inLine : 0))
             return false;
         reader.skipRestOfLine();
     }
