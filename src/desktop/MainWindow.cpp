@@ -344,6 +344,10 @@ void MainWindow::restoreKept()
         regexBox_->setChecked(*kept.regex);
     if (kept.wholeWord)
         wordBox_->setChecked(*kept.wholeWord);
+    if (kept.foldWidth)
+        foldWidthBox_->setChecked(*kept.foldWidth);
+    if (kept.foldKana)
+        foldKanaBox_->setChecked(*kept.foldKana);
     if (kept.index)
         indexBox_->setChecked(*kept.index);
     if (!kept.mask.empty())
@@ -367,6 +371,8 @@ void MainWindow::keep() const
                     .matchCase = now.matchCase,
                     .regex = now.rules.regex,
                     .wholeWord = now.rules.wholeWord,
+                    .foldWidth = now.rules.foldWidth,
+                    .foldKana = now.rules.foldKana,
                     .index = now.useIndex,
                     .mask = now.mask,
                     .exclusions = now.exclusions,
