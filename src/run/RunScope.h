@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/HostFile.h"
+#include "run/RunIndex.h"
 #include "run/SearchOutcome.h"
 #include "run/SearchProgress.h"
 #include "run/SearchRequest.h"
@@ -68,8 +69,9 @@ public:
 // read in `bytesRead`.  The first read asks for no more than `firstRead`
 // bytes.  A pattern's PatternWorkExceeded leaves it naming `path`; a read
 // that fails raises EReadFailed.
+// Each block read goes to `recording` too when there is one.
 FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
-    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead = SIZE_MAX);
+    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead = SIZE_MAX, FileRecording* recording = nullptr);
 
 // With Subfolders (or wherever unreadable files are passed over) a file
 // whose read failed is passed over and counted as one that could not be

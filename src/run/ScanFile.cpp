@@ -1,10 +1,14 @@
 #include "run/RunScope.h"
 
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "run/SearchSource.h"
 #include "scan/PatternSearch.h"
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace merivand {
 
@@ -31,6 +35,44 @@ private:
     HitSink& inner_;
 };
 
+// Whether the run's index rules the file out: its status, taken by its
+// name in its open directory as the run would open it, is the one the
+// index learnt it with, and its bytes then lacked the search string.  A
+// file named by its path, or in a directory that no longer names the
+// chosen one, is opened as without an index.
+bool ruledOut(const RunScope& run, const FileToScan& toScan)
+{
+    const RunIndex* index = run.request.index;
+    const std::string_view path = toScan.file.path;
+    if (!index || toScan.directoryFd < 0 || run.files.unreachableError(path) != 0)
+        return false;
+    const std::optional<std::string> name = toHostName(path.substr(path.rfind('/') + 1));
+    struct stat status {};
+    if (!name || ::fstatat(toScan.directoryFd, name->c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return !index->mayHold(path, status);
+}
+
+// Where the bytes of `file` go for the run's index, if anywhere.
+FileRecording* recordingOf(const RunScope& run, const SearchedFile& searched, const HostFile& file)
+{
+    return run.request.index ? run.request.index->record(searched.path, file.fd()) : nullptr;
+}
+
+// Whether `bytesRead` are every byte the file had at its open (an empty
+// file's limit is the one of a pseudo file's, which says no length).
+bool readWhole(const HostFile& file, std::uint64_t bytesRead)
+{
+    return bytesRead == file.readLimit() || (bytesRead == 0 && file.readLimit() == UINT64_MAX);
+}
+
+// Hands the end of the file to the sink of its scan (formInto).
+void handEnd(HitSink& sink, const FileEnd& end)
+{
+    fileEnd = &end;
+    sink.hit(Hit{kFileEndHit, 0, {}, {}});
+}
+
 void markUnreadable(FileEnd& end, std::string& why, std::string message)
 {
     why = std::move(message);
@@ -41,7 +83,7 @@ void markUnreadable(FileEnd& end, std::string& why, std::string message)
 } // namespace
 
 FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
-    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead)
+    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead, FileRecording* recording)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -57,6 +99,8 @@ FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string
         }
         left -= got;
         bytesRead.fetch_add(got, std::memory_order_relaxed);
+        if (recording)
+            recording->add(into, got);
         return got;
     };
     try {
@@ -86,6 +130,10 @@ void formInto(const SearchSink& sink, const SearchedFile& file, const Hit& hit, 
 bool scanOneFile(RunScope& run, const FileToScan& toScan, HitSink& sink)
 {
     const SearchedFile& searched = toScan.file;
+    if (ruledOut(run, toScan)) {
+        handEnd(sink, FileEnd{});
+        return true;
+    }
     std::string why;
     std::optional<HostFile> file = openSearchedFile(searched.path, searched.index, toScan.directoryFd, run.files, why);
     CountedHits hits(sink);
@@ -96,9 +144,15 @@ bool scanOneFile(RunScope& run, const FileToScan& toScan, HitSink& sink)
     }
     FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
     if (file && !run.isPassedOver(*file)) {
+        FileRecording* recording = recordingOf(run, searched, *file);
         try {
-            outcome = scanBytes(toScan.scanner, *file, searched.path, hits, toScan.bytesRead, toScan.firstRead);
+            outcome = scanBytes(
+                toScan.scanner, *file, searched.path, hits, toScan.bytesRead, toScan.firstRead, recording);
+            if (recording)
+                recording->end(outcome == FileScanner::Outcome::Scanned && readWhole(*file, toScan.bytesRead));
         } catch (const EReadFailed& failure) {
+            if (recording)
+                recording->end(false);
             if (!passOverUnreadable(run, searched))
                 throw;
             markUnreadable(end, why, failure.message());
@@ -113,8 +167,7 @@ bool scanOneFile(RunScope& run, const FileToScan& toScan, HitSink& sink)
     if (outcome == FileScanner::Outcome::Stopped)
         return false;
     end.hitLines = hits.count;
-    fileEnd = &end;
-    sink.hit(Hit{kFileEndHit, 0, {}, {}});
+    handEnd(sink, end);
     return true;
 }
 

@@ -12,6 +12,7 @@
 namespace merivand {
 
 class OpenDirectory;
+class RunIndex;
 class RunProgress;
 
 // What one search run over a directory is asked to do.  All texts are
@@ -59,6 +60,10 @@ struct SearchRequest {
     std::vector<HostFile::FileIdentity> passOver;
     // Where the run publishes its progress; none: it publishes none.
     RunProgress* progress = nullptr;
+    // An index of the tree (run/RunIndex.h) that rules out the files that
+    // cannot hold a hit and learns the bytes of those read; none: every
+    // file is read.  The run's result is the same either way.
+    RunIndex* index = nullptr;
 };
 
 } // namespace merivand
