@@ -4,12 +4,12 @@
 #include "exclude/LeftOutCount.h"
 #include "grep/GrepSearch.h"
 #include "grep/GrepStreams.h"
-#include "grep/GrepWalk.h"
 #include "grep/HitPrinter.h"
 #include "replace/FilePlan.h"
 #include "replace/FileRewrite.h"
 #include "replace/LeftOvers.h"
 #include "replace/ReplacementTemplate.h"
+#include "run/OperandWalk.h"
 #include "scan/FileScanner.h"
 #include "scan/OrderedScan.h"
 #include "scan/PatternMatcher.h"
@@ -69,7 +69,7 @@ struct Place {
     }
 };
 
-void placeOf(const GrepWalk::File& file, Place& place)
+void placeOf(const OperandWalk::File& file, Place& place)
 {
     if (file.directory) {
         place.directoryFd = file.directory->fd();
@@ -151,8 +151,8 @@ public:
 
 private:
     std::optional<std::string> admit(std::size_t index);
-    void replaceIn(Worker& worker, GrepWalk::File file, HitSink& sink);
-    void write(const GrepWalk::File& file, const Place& place, const FilePlan& plan, HitSink& sink);
+    void replaceIn(Worker& worker, OperandWalk::File file, HitSink& sink);
+    void write(const OperandWalk::File& file, const Place& place, const FilePlan& plan, HitSink& sink);
     void print(const std::string& path, const FilePlan& plan, HitSink& sink) const;
     void report(HitSink& sink, const std::string& message, bool warning = false)
     {
@@ -168,18 +168,18 @@ private:
     const unsigned threads_;
     const std::size_t window_;
     const std::unique_ptr<LeaveOut> leaveOut_;
-    GrepWalk walk_;
-    std::vector<GrepWalk::File> inFlight_; // at each admitted file's index modulo the window
+    OperandWalk walk_;
+    std::vector<OperandWalk::File> inFlight_; // at each admitted file's index modulo the window
     std::deque<Worker> workers_;
     std::atomic<bool> found_{false};
     std::atomic<bool> failed_{false};
     // The walked directory whose left-over temporaries are removed already.
-    std::shared_ptr<const WalkedDirectory> cleaned_;
+    std::shared_ptr<const OpenDirectory> cleaned_;
 };
 
 std::optional<std::string> ReplaceRun::admit(std::size_t index)
 {
-    std::optional<GrepWalk::File> file = walk_.next();
+    std::optional<OperandWalk::File> file = walk_.next();
     if (!file)
         return std::nullopt;
     if (options_.inPlace && file->directory && file->directory != cleaned_) {
@@ -191,13 +191,13 @@ std::optional<std::string> ReplaceRun::admit(std::size_t index)
     return path;
 }
 
-void ReplaceRun::replaceIn(Worker& worker, GrepWalk::File file, HitSink& sink)
+void ReplaceRun::replaceIn(Worker& worker, OperandWalk::File file, HitSink& sink)
 {
-    if (!file.error.empty())
-        return report(sink, file.error, file.warning);
+    if (file.opening.way == FileOpening::Way::Loop)
+        return report(sink, file.path + ": warning: recursive directory loop", true);
     Place place;
     placeOf(file, place);
-    const int fd = openWalkedFile(file, place.directoryFd, options_.followLinks);
+    const int fd = openOperandFile(file.opening, file.path, file.name, place.directoryFd, options_.followLinks);
     if (fd < 0) {
         if (errno != ENOENT || !file.directory)
             report(sink, file.path + ": " + std::strerror(errno));
@@ -222,10 +222,11 @@ void ReplaceRun::replaceIn(Worker& worker, GrepWalk::File file, HitSink& sink)
         print(file.path, plan, sink);
 }
 
-void ReplaceRun::write(const GrepWalk::File& file, const Place& place, const FilePlan& plan, HitSink& sink)
+void ReplaceRun::write(const OperandWalk::File& file, const Place& place, const FilePlan& plan, HitSink& sink)
 {
-    if (file.standardInput || place.directoryFd < 0)
-        return report(sink, file.path + ": not written: " + (file.standardInput ? "standard input" : std::strerror(place.error)));
+    const bool standardInput = file.opening.way == FileOpening::Way::StandardInput;
+    if (standardInput || place.directoryFd < 0)
+        return report(sink, file.path + ": not written: " + (standardInput ? "standard input" : std::strerror(place.error)));
     const RewriteOutcome written = rewriteFile(place.directoryFd, place.name, plan.identity, plan.edits,
         RewriteOptions{options_.backupSuffix, FileEncoding::Utf8, !file.directory});
     if (!written.written())
