@@ -11,6 +11,7 @@
 #include "replace/ReplacementTemplate.h"
 #include "run/OperandWalk.h"
 #include "scan/FileScanner.h"
+#include "scan/FoldedPattern.h"
 #include "scan/OrderedScan.h"
 #include "scan/PatternMatcher.h"
 
@@ -36,8 +37,9 @@ public:
         : template_(*options.replacement, options.fixedString)
     {
         if (template_.namesGroups())
-            matcher_ = std::make_unique<PatternMatcher>(options.pattern, !options.ignoreCase, options.wholeWord,
-                TextEncoding::Utf8);
+            matcher_ = std::make_unique<PatternMatcher>(
+                searchedPattern(options.pattern, !options.ignoreCase, grepRules(options)), !options.ignoreCase,
+                options.wholeWord, TextEncoding::Utf8);
     }
 
     std::string operator()(std::string_view line, const MatchSpan& match) const
