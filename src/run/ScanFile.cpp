@@ -19,20 +19,26 @@ thread_local const FileEnd* fileEnd = nullptr;
 
 // The hits of a file on its scanning thread, counted on their way to the
 // sink of the scan.
+// With firstOnly the scan ends at the first hit, which is no stop of the run.
 class CountedHits : public HitSink {
 public:
-    explicit CountedHits(HitSink& inner) : inner_(inner) {}
+    CountedHits(HitSink& inner, bool firstOnly) : inner_(inner), firstOnly_(firstOnly) {}
     bool hit(const Hit& hit) override
     {
         ++count;
-        return inner_.hit(hit);
+        if (!inner_.hit(hit))
+            return false;
+        endedAtFirst = firstOnly_;
+        return !firstOnly_;
     }
     bool mayRead() override { return inner_.mayRead(); }
 
     std::int64_t count = 0;
+    bool endedAtFirst = false;
 
 private:
     HitSink& inner_;
+    const bool firstOnly_;
 };
 
 // Whether the run's index rules the file out: its status, taken by its
@@ -73,11 +79,12 @@ void handEnd(HitSink& sink, const FileEnd& end)
     sink.hit(Hit{kFileEndHit, 0, {}, {}});
 }
 
-void markUnreadable(FileEnd& end, std::string& why, std::string message)
+void markPassedOver(FileEnd& end, std::string& why, PassedOver reason, std::string message, int hostError = 0)
 {
     why = std::move(message);
-    end.passedOver = PassedOver::Unreadable;
+    end.passedOver = reason;
     end.error = why;
+    end.hostError = hostError;
 }
 
 } // namespace
@@ -127,40 +134,70 @@ void formInto(const SearchSink& sink, const SearchedFile& file, const Hit& hit, 
         sink.form(file, hit, into);
 }
 
+// Scans the bytes of the open `file` into `hits`, and says in `end` how it
+// went; a failure that is not passed over leaves it.
+FileScanner::Outcome scanOpenFile(
+    RunScope& run, const FileToScan& toScan, HostFile& file, CountedHits& hits, FileEnd& end, std::string& why)
+{
+    const SearchedFile& searched = toScan.file;
+    FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
+    end.opened = true;
+    FileRecording* recording = recordingOf(run, searched, file);
+    try {
+        outcome =
+            scanBytes(toScan.scanner, file, searched.path, hits, toScan.bytesRead, toScan.firstRead, recording);
+        if (recording)
+            recording->end(outcome == FileScanner::Outcome::Scanned && readWhole(file, toScan.bytesRead));
+    } catch (const EReadFailed& failure) {
+        if (recording)
+            recording->end(false);
+        if (!passOverUnreadable(run, searched))
+            throw;
+        markPassedOver(end, why, PassedOver::Unreadable, failure.message(), failure.hostError());
+    } catch (const PatternWorkExceeded& exceeded) {
+        if (recording)
+            recording->end(false);
+        if (!run.files.searchesOperands())
+            throw;
+        run.sink.passedOver(searched, PassedOver::TooMuchWork);
+        markPassedOver(end, why, PassedOver::TooMuchWork, exceeded.message());
+    }
+    if (outcome == FileScanner::Outcome::Stopped && hits.endedAtFirst)
+        outcome = FileScanner::Outcome::Scanned;
+    run.count(outcome, searched);
+    if (outcome == FileScanner::Outcome::Binary)
+        end.passedOver = PassedOver::Binary;
+    end.bytesRead = toScan.bytesRead.load(std::memory_order_relaxed);
+    return outcome;
+}
+
 bool scanOneFile(RunScope& run, const FileToScan& toScan, HitSink& sink)
 {
     const SearchedFile& searched = toScan.file;
+    // A file ruled out is searched as far as the sink can tell: it is
+    // known to hold no hit.
     if (ruledOut(run, toScan)) {
-        handEnd(sink, FileEnd{});
+        FileEnd searchedWithoutHit;
+        searchedWithoutHit.opened = true;
+        handEnd(sink, searchedWithoutHit);
         return true;
     }
+    NotOpened notOpened;
     std::string why;
-    std::optional<HostFile> file = openSearchedFile(searched.path, searched.index, toScan.directoryFd, run.files, why);
-    CountedHits hits(sink);
+    std::optional<HostFile> file =
+        openSearchedFile(searched.path, searched.index, toScan.opening, toScan.directoryFd, run.files, notOpened);
+    CountedHits hits(sink, run.request.firstHitOnly);
     FileEnd end;
     if (!file) {
-        run.sink.passedOver(searched, PassedOver::Unreadable);
-        markUnreadable(end, why, why);
+        run.sink.passedOver(searched, notOpened.why);
+        markPassedOver(end, why, notOpened.why, std::move(notOpened.message), notOpened.hostError);
     }
     FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
-    if (file && !run.isPassedOver(*file)) {
-        FileRecording* recording = recordingOf(run, searched, *file);
-        try {
-            outcome = scanBytes(
-                toScan.scanner, *file, searched.path, hits, toScan.bytesRead, toScan.firstRead, recording);
-            if (recording)
-                recording->end(outcome == FileScanner::Outcome::Scanned && readWhole(*file, toScan.bytesRead));
-        } catch (const EReadFailed& failure) {
-            if (recording)
-                recording->end(false);
-            if (!passOverUnreadable(run, searched))
-                throw;
-            markUnreadable(end, why, failure.message());
-        }
-        run.count(outcome, searched);
-        if (outcome == FileScanner::Outcome::Binary)
-            end.passedOver = PassedOver::Binary;
-        end.bytesRead = toScan.bytesRead.load(std::memory_order_relaxed);
+    if (file && run.isPassedOver(*file)) {
+        run.sink.passedOver(searched, PassedOver::Output);
+        end.passedOver = PassedOver::Output;
+    } else if (file) {
+        outcome = scanOpenFile(run, toScan, *file, hits, end, why);
     }
     if (file)
         file->close();

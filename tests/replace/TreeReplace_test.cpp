@@ -181,6 +181,26 @@ TEST_F(TreeReplaceTest, AFileChangedAfterThePlanIsNotWrittenNorOneChangedAfterTh
     EXPECT_EQ(readFile(tree.file("b.txt")), "two 書類, and more\n");
 }
 
+TEST_F(TreeReplaceTest, AFileChangedSinceTheSearchStartedIsNotPlanned)
+{
+    writeFile(tree.file("a.txt"), "ファイル a\n");
+    writeFile(tree.file("b.txt"), "ファイル b\n");
+    // The search starts once the clock has passed the files' last change.
+    const timespec written = statusOf(tree.file("b.txt")).st_ctim;
+    timespec searched = searchMoment();
+    while (searched.tv_sec < written.tv_sec || (searched.tv_sec == written.tv_sec && searched.tv_nsec <= written.tv_nsec))
+        searched = searchMoment();
+    writeFile(tree.file("b.txt"), "ファイル b, changed\n");
+    root = OpenDirectory::open(tree.path());
+    TreeReplace replace{"ファイル", true, {}, "書類", searched};
+    const std::vector<PlannedFile> planned = planTree(root, {"a.txt", "b.txt"}, replace, noStop, {});
+    ASSERT_EQ(planned.size(), 2u);
+    EXPECT_EQ(planned[0].verdict.result, RewriteResult::Written) << outcomeText(planned[0].verdict);
+    EXPECT_EQ(planned[1].verdict.result, RewriteResult::Changed) << outcomeText(planned[1].verdict);
+    EXPECT_EQ(write(planned).written(), 1u);
+    EXPECT_EQ(readFile(tree.file("b.txt")), "ファイル b, changed\n");
+}
+
 TEST_F(TreeReplaceTest, AFolderSwappedForALinkAfterThePlanLeadsNowhere)
 {
     const test::TempDir elsewhere;
