@@ -165,7 +165,6 @@ void MainWindow::replaceClicked()
     }
     const std::string replacement = utf8Of(replaceBox_->currentText());
     addToReplaceHistory(programBytes(replaceBox_->currentText()));
-    replace_->root = OpenDirectory::open(running_.directory);
     if (!replace_->root) {
         showNote(QStringLiteral("フォルダーを開けません: ") + displayText(running_.directory), {});
         return;

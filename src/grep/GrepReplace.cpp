@@ -11,6 +11,7 @@
 #include "replace/LeftOvers.h"
 #include "replace/ReplacementTemplate.h"
 #include "scan/FileScanner.h"
+#include "scan/FoldedPattern.h"
 #include "scan/PatternMatcher.h"
 
 #include <cerrno>
@@ -31,8 +32,9 @@ public:
         : template_(*options.replacement, options.fixedString)
     {
         if (template_.namesGroups())
-            matcher_ = std::make_unique<PatternMatcher>(options.pattern, !options.ignoreCase, options.wholeWord,
-                TextEncoding::Utf8);
+            matcher_ = std::make_unique<PatternMatcher>(
+                searchedPattern(options.pattern, !options.ignoreCase, grepRules(options)), !options.ignoreCase,
+                options.wholeWord, TextEncoding::Utf8);
     }
 
     std::string operator()(std::string_view line, const MatchSpan& match) const

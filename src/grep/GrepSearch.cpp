@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/ProcessLimits.h"
 #include "run/RunSearch.h"
+#include "scan/FoldedPattern.h"
 #include "scan/PatternMatcher.h"
 #include "scan/TextRules.h"
 
@@ -112,7 +113,8 @@ GrepOutcome searchFiles(const GrepOptions& options, const HitPrinter& printer, G
     const GrepOptions searched = searchedAs(options);
     // An invalid pattern is reported before anything is searched.
     if (!searched.fixedString)
-        PatternMatcher(searched.pattern, !searched.ignoreCase, searched.wholeWord, TextEncoding::Utf8);
+        PatternMatcher(searchedPattern(searched.pattern, !searched.ignoreCase, grepRules(searched)),
+            !searched.ignoreCase, searched.wholeWord, TextEncoding::Utf8);
     const SearchRequest request = requestOf(searched, output);
     // While the process has one thread: growing the table later makes
     // every thread wait.

@@ -262,6 +262,43 @@ TEST_F(DesktopReplace, AChangedFileAndAReplacementAFileCannotHoldAreReported)
     EXPECT_NE(boxes.notes[0].find("e.txt: 検索の後で変更されています"), std::string::npos) << boxes.notes[0];
 }
 
+TEST_F(DesktopReplace, UndoLeavesAFileChangedSinceTheReplaceAndSaysWhich)
+{
+    writeFile(docs + "/a.txt", "ファイル a\n");
+    writeFile(docs + "/b.txt", "ファイル b\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"));
+    ASSERT_TRUE(plan);
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing() && !note().isEmpty(); }, 30000));
+    ASSERT_EQ(readFile(docs + "/b.txt"), "書類 b\n");
+
+    writeFile(docs + "/b.txt", "書類 b, edited since\n");
+    ASSERT_NO_FATAL_FAILURE(clickAndWait("UndoButton"));
+    EXPECT_EQ(readFile(docs + "/a.txt"), "ファイル a\n");
+    EXPECT_EQ(readFile(docs + "/b.txt"), "書類 b, edited since\n");
+    EXPECT_EQ(note(), QStringLiteral("1 ファイルを置換前に戻しました。1 ファイルは戻していません <a href=\"details\">詳細</a>"));
+    emit child<QLabel>(*window, "NoteLabel")->linkActivated("details");
+    ASSERT_EQ(boxes.notes.size(), 1u);
+    EXPECT_EQ(boxes.notes[0], "b.txt: 置換の後で変更されています\n");
+}
+
+TEST_F(DesktopReplace, WithTheShiftJisCodePageTheTypedTextsAreReplacedInEachFilesEncoding)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    const std::string sjis = byIconv(scratch, "ファイル s\r\n", "SHIFT_JIS");
+    writeFile(docs + "/s.txt", sjis);
+    writeFile(docs + "/u.txt", "ファイル u\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"));
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(child<QLabel>(*plan, "ReplaceCountLabel")->text(), QStringLiteral("2 ファイルの 2 箇所を置換します"));
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing() && !note().isEmpty(); }, 30000));
+    EXPECT_EQ(readFile(docs + "/s.txt"), byIconv(scratch, "書類 s\r\n", "SHIFT_JIS"));
+    EXPECT_EQ(readFile(docs + "/u.txt"), "書類 u\n");
+}
+
 TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
 {
     constexpr int kFiles = 300;
@@ -290,6 +327,23 @@ TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
     EXPECT_LT(written, kFiles) << "the stop was not heeded";
     EXPECT_EQ(note(), QStringLiteral("%1 ファイルの %1 箇所を置換しました（中止）").arg(written));
     EXPECT_FALSE(stop.isVisible());
+}
+
+TEST_F(DesktopReplace, TheFolderSearchedIsTheOneWrittenInThoughItsPathNamesAnotherSince)
+{
+    writeFile(docs + "/a.txt", "ファイル a\n");
+    const test::TempDir elsewhere;
+    writeFile(elsewhere.file("a.txt"), "ファイル elsewhere\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"), [&] {
+        ASSERT_EQ(::rename(docs.c_str(), tmp.file("searched").c_str()), 0);
+        ASSERT_EQ(::symlink(elsewhere.path().c_str(), docs.c_str()), 0);
+    });
+    ASSERT_TRUE(plan);
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing() && !note().isEmpty(); }, 30000));
+    EXPECT_EQ(readFile(tmp.file("searched/a.txt")), "書類 a\n");
+    EXPECT_EQ(readFile(elsewhere.file("a.txt")), "ファイル elsewhere\n");
 }
 
 TEST_F(DesktopReplace, TheReplaceBoxKeepsItsHistoryNewestFirst)
