@@ -9,7 +9,7 @@ namespace {
 
 TextEncoding encodingOf(const SearchRules& rules)
 {
-    return rules.encoding().patternEncoding();
+    return rules.encoding.patternEncoding();
 }
 
 } // namespace
