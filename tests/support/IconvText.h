@@ -14,8 +14,7 @@ namespace merivand::test {
 inline std::string byIconv(const TempDir& scratch, const std::string& utf8, const std::string& encoding)
 {
     writeFile(scratch.file("iconv-in"), utf8);
-    // From "/": the test may stand in a folder an earlier test removed.
-    const std::string command = "cd / && iconv -f UTF-8 -t " + encoding + " '" + scratch.file("iconv-in") + "' > '"
+    const std::string command = "iconv -f UTF-8 -t " + encoding + " '" + scratch.file("iconv-in") + "' > '"
         + scratch.file("iconv-out") + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return readFile(scratch.file("iconv-out"));
