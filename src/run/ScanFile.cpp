@@ -41,7 +41,7 @@ void markUnreadable(FileEnd& end, std::string& why, std::string message)
 } // namespace
 
 FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
-    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead)
+    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead, const FileSplit* split)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -60,6 +60,8 @@ FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string
         return got;
     };
     try {
+        if (split && splitsFile(file))
+            return scanInPieces(*split, scanner, file, read, sink, bytesRead);
         return scanner.scan(read, sink);
     } catch (const PatternWorkExceeded& exceeded) {
         throw PatternWorkExceeded(exceeded.lineNumber(), path);
@@ -97,7 +99,8 @@ bool scanOneFile(RunScope& run, const FileToScan& toScan, HitSink& sink)
     FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
     if (file && !run.isPassedOver(*file)) {
         try {
-            outcome = scanBytes(toScan.scanner, *file, searched.path, hits, toScan.bytesRead, toScan.firstRead);
+            outcome = scanBytes(
+                toScan.scanner, *file, searched.path, hits, toScan.bytesRead, toScan.firstRead, toScan.split);
         } catch (const EReadFailed& failure) {
             if (!passOverUnreadable(run, searched))
                 throw;

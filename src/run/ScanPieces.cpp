@@ -1,0 +1,140 @@
+#include "run/RunScope.h"
+
+#include "platform/Errors.h"
+#include "platform/TextBytes.h"
+#include "run/FilePieces.h"
+#include "run/SearchSource.h"
+#include "scan/LineEndCount.h"
+#include "scan/PieceScan.h"
+
+#include <cstring>
+#include <optional>
+
+#include <unistd.h>
+
+namespace merivand {
+
+namespace {
+
+// The bytes of one piece, [begin, end) of the file, for its scan: read at
+// their offsets, their line ends counted, and cut at a 0x1A, where the
+// file's text ends (the scan takes that for the file's end, as it would
+// the 0x1A).
+class PieceBytes {
+public:
+    PieceBytes(const HostFile& file, std::uint64_t begin, std::uint64_t end, bool anyLineEnd,
+        std::atomic<std::uint64_t>& bytesRead)
+        : file_(file), at_(begin), end_(end), count_(anyLineEnd), bytesRead_(bytesRead)
+    {
+    }
+
+    std::size_t read(char* into, std::size_t size)
+    {
+        if (endsText_ || at_ >= end_)
+            return 0;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - at_));
+        std::size_t got = 0;
+        try {
+            got = SearchSource::current().readAt(file_, at_, into, want);
+        } catch (const EInOutError& error) {
+            throw EReadFailed(error);
+        }
+        bytesRead_.fetch_add(got, std::memory_order_relaxed);
+        endsText_ = got == 0; // shorter than it was when opened
+        if (const void* stop = std::memchr(into, kEndOfFile, got)) {
+            got = static_cast<std::size_t>(static_cast<const char*>(stop) - into);
+            endsText_ = true;
+        }
+        count_.add(into, got);
+        at_ += got;
+        return got;
+    }
+
+    PieceScan::PieceEnd end(bool stopped) const { return {count_.count(), endsText_, stopped}; }
+
+private:
+    const HostFile& file_;
+    std::uint64_t at_;
+    std::uint64_t end_;
+    bool endsText_ = false;
+    LineEndCount count_;
+    std::atomic<std::uint64_t>& bytesRead_;
+};
+
+// The file scanned, as the thread that scans a piece reads it: the file
+// itself on the thread that opened it, a description of its own on any
+// other (the workers hold tables of descriptors of their own).
+class PieceFile {
+public:
+    PieceFile(const HostFile& file, long owner)
+        : file_(currentThread() == owner ? &file : &own_.emplace(file.sameFileFor(owner)))
+    {
+    }
+    const HostFile& file() const { return *file_; }
+
+    static long currentThread() { return static_cast<long>(::gettid()); }
+
+private:
+    std::optional<HostFile> own_;
+    const HostFile* file_;
+};
+
+} // namespace
+
+bool splitsFile(const HostFile& file)
+{
+    const std::uint64_t pieceBytes = PieceSize::current().bytes();
+    return SearchSource::current().readsAtOffsets() && file.readLimit() != UINT64_MAX
+        && file.readLimit() / 2 >= pieceBytes;
+}
+
+namespace {
+
+// Whether the other threads reach the file through its descriptor in the
+// table of thread `owner` (not where the host has no such way).
+bool helpersReach(const HostFile& file, long owner)
+{
+    try {
+        file.sameFileFor(owner);
+        return true;
+    } catch (const EInOutError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+FileScanner::Outcome scanInPieces(const FileSplit& split, FileScanner& scanner, const HostFile& file,
+    const FileScanner::ReadBlock& read, HitSink& sink, std::atomic<std::uint64_t>& bytesRead)
+{
+    const FileScanner::Start start = scanner.start(read, sink);
+    if (start.outcome != FileScanner::Outcome::Scanned)
+        return start.outcome;
+    if (start.throughUtf8)
+        return scanner.rest(start, read, sink);
+    const ReadAt readAt = [&](std::uint64_t offset, char* into, std::size_t size) {
+        try {
+            return SearchSource::current().readAt(file, offset, into, size);
+        } catch (const EInOutError& error) {
+            throw EReadFailed(error);
+        }
+    };
+    const std::uint64_t limit = file.readLimit();
+    const std::vector<std::uint64_t> starts
+        = pieceStarts(readAt, start.firstByte, limit, PieceSize::current().bytes(), split.anyLineEnd);
+    const long owner = PieceFile::currentThread();
+    if (starts.size() < 2 || !helpersReach(file, owner))
+        return scanner.rest(start, read, sink);
+    PieceScan pieces(starts.size(), [&](unsigned worker, std::size_t piece, HitSink& pieceSink) {
+        const std::uint64_t end = piece + 1 < starts.size() ? starts[piece + 1] : limit;
+        const PieceFile pieceFile(file, owner);
+        PieceBytes bytes(pieceFile.file(), starts[piece], end, split.anyLineEnd, bytesRead);
+        const FileScanner::Outcome outcome = split.scannerOf(worker).piece(
+            start, starts[piece], [&](char* into, std::size_t size) { return bytes.read(into, size); }, pieceSink);
+        return bytes.end(outcome == FileScanner::Outcome::Stopped);
+    });
+    return pieces.run(split.board, split.worker, sink, &scanner.spans()) ? FileScanner::Outcome::Scanned
+                                                                          : FileScanner::Outcome::Stopped;
+}
+
+} // namespace merivand
