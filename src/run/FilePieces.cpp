@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace merivand {
 
@@ -59,17 +60,29 @@ ScopedPieceSize::ScopedPieceSize(std::uint64_t bytes) : size_(bytes), scope_(siz
 {
 }
 
-std::vector<std::uint64_t> pieceStarts(
-    const ReadAt& readAt, std::uint64_t first, std::uint64_t limit, std::uint64_t pieceBytes, bool anyLineEnd)
+FilePieces::FilePieces(std::uint64_t first, std::uint64_t limit, std::uint64_t pieceBytes, bool anyLineEnd)
+    : first_(first), limit_(std::max(first, limit)), pieceBytes_(std::max<std::uint64_t>(pieceBytes, 1)),
+      anyLineEnd_(anyLineEnd),
+      count_(static_cast<std::size_t>(std::max<std::uint64_t>(1, (limit_ - first_ + pieceBytes_ - 1) / pieceBytes_)))
 {
-    std::vector<std::uint64_t> starts{first};
-    for (std::uint64_t nominal = first + pieceBytes; nominal < limit && nominal > first; nominal += pieceBytes) {
-        if (nominal <= starts.back())
-            continue;
-        if (const std::optional<std::uint64_t> start = lineStartFrom(readAt, nominal, limit, anyLineEnd))
-            starts.push_back(*start);
-    }
-    return starts;
+}
+
+std::optional<std::uint64_t> FilePieces::start(std::size_t piece, const ReadAt& readAt) const
+{
+    if (piece == 0)
+        return first_;
+    return lineStartFrom(readAt, first_ + piece * pieceBytes_, limit_, anyLineEnd_);
+}
+
+FilePieces::Bounds FilePieces::bounds(std::size_t piece, const ReadAt& readAt) const
+{
+    const std::optional<std::uint64_t> begin = start(piece, readAt);
+    if (!begin)
+        return {};
+    for (std::size_t next = piece + 1; next < count_; ++next)
+        if (const std::optional<std::uint64_t> end = start(next, readAt))
+            return {*begin, std::max(*begin, *end)};
+    return {*begin, limit_};
 }
 
 } // namespace merivand

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <vector>
+#include <optional>
 
 namespace merivand {
 
@@ -46,13 +46,34 @@ using ReadAt = std::function<std::size_t(std::uint64_t offset, char* into, std::
 // larger.
 constexpr std::uint64_t kPieceStartReach = 64 * 1024;
 
-// Where the pieces of a file's text, bytes [first, limit), begin: at
-// `first`, then at the first line start at or after each further multiple
-// of `pieceBytes` from `first` (as the line reader cuts lines: after a CR,
-// after the LF of a CR LF, with anyLineEnd after an LF alone), where one
-// lies within kPieceStartReach and before the limit; in increasing order.
-// A read that fails throws.
-std::vector<std::uint64_t> pieceStarts(
-    const ReadAt& readAt, std::uint64_t first, std::uint64_t limit, std::uint64_t pieceBytes, bool anyLineEnd);
+// The pieces of a file's text, bytes [first, limit): one from each
+// multiple of `pieceBytes` from `first` on, beginning at `first` for the
+// first, and for each further one at the first line start at or after its
+// nominal start (as the line reader cuts lines: after a CR, after the LF of
+// a CR LF, with anyLineEnd after an LF alone), where one lies within
+// kPieceStartReach and before the limit; a piece ends where the next one
+// that has a start begins.  A piece without a start is empty.  Each piece
+// is found from the bytes around it alone, by whichever thread scans it.
+class FilePieces {
+public:
+    FilePieces(std::uint64_t first, std::uint64_t limit, std::uint64_t pieceBytes, bool anyLineEnd);
+
+    std::size_t count() const { return count_; }
+    struct Bounds {
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0; // == begin: the piece is empty
+    };
+    // Piece `piece`, found with `readAt`; a read that fails throws.
+    Bounds bounds(std::size_t piece, const ReadAt& readAt) const;
+
+private:
+    std::optional<std::uint64_t> start(std::size_t piece, const ReadAt& readAt) const;
+
+    std::uint64_t first_;
+    std::uint64_t limit_;
+    std::uint64_t pieceBytes_;
+    bool anyLineEnd_;
+    std::size_t count_;
+};
 
 } // namespace merivand

@@ -71,6 +71,17 @@ public:
     {
     }
     const HostFile& file() const { return *file_; }
+    // Its bytes at their offsets, through the search source.
+    ReadAt readAt() const
+    {
+        return [this](std::uint64_t offset, char* into, std::size_t size) {
+            try {
+                return SearchSource::current().readAt(*file_, offset, into, size);
+            } catch (const EInOutError& error) {
+                throw EReadFailed(error);
+            }
+        };
+    }
 
     static long currentThread() { return static_cast<long>(::gettid()); }
 
@@ -112,25 +123,18 @@ FileScanner::Outcome scanInPieces(const FileSplit& split, FileScanner& scanner, 
         return start.outcome;
     if (start.throughUtf8)
         return scanner.rest(start, read, sink);
-    const ReadAt readAt = [&](std::uint64_t offset, char* into, std::size_t size) {
-        try {
-            return SearchSource::current().readAt(file, offset, into, size);
-        } catch (const EInOutError& error) {
-            throw EReadFailed(error);
-        }
-    };
-    const std::uint64_t limit = file.readLimit();
-    const std::vector<std::uint64_t> starts
-        = pieceStarts(readAt, start.firstByte, limit, PieceSize::current().bytes(), split.anyLineEnd);
+    const FilePieces filePieces(start.firstByte, file.readLimit(), PieceSize::current().bytes(), split.anyLineEnd);
     const long owner = PieceFile::currentThread();
-    if (starts.size() < 2 || !helpersReach(file, owner))
+    if (filePieces.count() < 2 || !helpersReach(file, owner))
         return scanner.rest(start, read, sink);
-    PieceScan pieces(starts.size(), [&](unsigned worker, std::size_t piece, HitSink& pieceSink) {
-        const std::uint64_t end = piece + 1 < starts.size() ? starts[piece + 1] : limit;
+    PieceScan pieces(filePieces.count(), [&](unsigned worker, std::size_t piece, HitSink& pieceSink) {
         const PieceFile pieceFile(file, owner);
-        PieceBytes bytes(pieceFile.file(), starts[piece], end, split.anyLineEnd, bytesRead);
+        const FilePieces::Bounds bounds = filePieces.bounds(piece, pieceFile.readAt());
+        if (bounds.begin == bounds.end)
+            return PieceScan::PieceEnd{};
+        PieceBytes bytes(pieceFile.file(), bounds.begin, bounds.end, split.anyLineEnd, bytesRead);
         const FileScanner::Outcome outcome = split.scannerOf(worker).piece(
-            start, starts[piece], [&](char* into, std::size_t size) { return bytes.read(into, size); }, pieceSink);
+            start, bounds.begin, [&](char* into, std::size_t size) { return bytes.read(into, size); }, pieceSink);
         return bytes.end(outcome == FileScanner::Outcome::Stopped);
     });
     return pieces.run(split.board, split.worker, sink, &scanner.spans()) ? FileScanner::Outcome::Scanned

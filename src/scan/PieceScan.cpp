@@ -223,13 +223,19 @@ bool PieceScan::run(WorkBoard& board, unsigned worker, HitSink& sink, SpanSource
             board.withdraw(scan);
         }
     };
+    // The first piece is the owner's: the file's first hits come soonest.
+    const bool ownsFirst = claim(0);
     if (pieces_.size() > 1)
         board.offer(*this, pieces_.size() - 1);
     const Withdrawal withdrawal{*this, board};
     std::int64_t base = 0;
     for (std::size_t piece = 0; piece < pieces_.size(); ++piece) {
+        // Asked between pieces too: the hits handed on so far go on to be
+        // written, as between the reads of one scan.
+        if (piece > 0 && !sink.mayRead())
+            return false;
         PieceEnd end;
-        if (claim(piece)) {
+        if (piece == 0 ? ownsFirst : claim(piece)) {
             end = scanOwn(worker, piece, sink, base);
             if (end.stopped)
                 return false;

@@ -268,20 +268,24 @@ TEST_P(ScanPiecesTest, PiecesGiveWhatTheWholeFileGives)
     EXPECT_EQ(source.readers() > 1, !std::string_view(given.name).starts_with("EUC-JP"));
 }
 
-// The same with the lines handed on whole, as merivand-grep asks for them.
-TEST_P(ScanPiecesTest, PiecesGiveTheWholeLinesTheWholeFileGives)
+// The same with the lines handed on whole, as merivand-grep asks for them
+// (with WholeLine only).
+TEST(ScanPiecesWholeLines, PiecesGiveTheWholeLinesTheWholeFileGives)
 {
-    const PieceCase& given = GetParam();
-    if (!given.rules.wholeLine)
-        GTEST_SKIP() << "whole lines are handed on with WholeLine only";
-    test::writeFile(dir.file("a.txt"), given.bytes);
-    const Outcome whole
-        = runOver(dir.path(), given.searchString, given.rules, given.caseSensitive, 1, HandOn::WholeLines);
-    ASSERT_FALSE(whole.hits.empty());
-    const ScopedPieceSize pieces(given.pieceBytes);
-    const Outcome split
-        = runOver(dir.path(), given.searchString, given.rules, given.caseSensitive, 4, HandOn::WholeLines);
-    EXPECT_EQ(split.hits, whole.hits);
+    for (const PieceCase& given : pieceCases()) {
+        if (!given.rules.wholeLine)
+            continue;
+        SCOPED_TRACE(given.name);
+        test::TempDir dir;
+        test::writeFile(dir.file("a.txt"), given.bytes);
+        const Outcome whole
+            = runOver(dir.path(), given.searchString, given.rules, given.caseSensitive, 1, HandOn::WholeLines);
+        ASSERT_FALSE(whole.hits.empty());
+        const ScopedPieceSize pieces(given.pieceBytes);
+        const Outcome split
+            = runOver(dir.path(), given.searchString, given.rules, given.caseSensitive, 4, HandOn::WholeLines);
+        EXPECT_EQ(split.hits, whole.hits);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanPiecesTest, ::testing::ValuesIn(pieceCases()),
