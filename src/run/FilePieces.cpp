@@ -74,15 +74,4 @@ std::optional<std::uint64_t> FilePieces::start(std::size_t piece, const ReadAt& 
     return lineStartFrom(readAt, first_ + piece * pieceBytes_, limit_, anyLineEnd_);
 }
 
-FilePieces::Bounds FilePieces::bounds(std::size_t piece, const ReadAt& readAt) const
-{
-    const std::optional<std::uint64_t> begin = start(piece, readAt);
-    if (!begin)
-        return {};
-    for (std::size_t next = piece + 1; next < count_; ++next)
-        if (const std::optional<std::uint64_t> end = start(next, readAt))
-            return {*begin, std::max(*begin, *end)};
-    return {*begin, limit_};
-}
-
 } // namespace merivand

@@ -47,28 +47,28 @@ using ReadAt = std::function<std::size_t(std::uint64_t offset, char* into, std::
 constexpr std::uint64_t kPieceStartReach = 64 * 1024;
 
 // The pieces of a file's text, bytes [first, limit): one from each
-// multiple of `pieceBytes` from `first` on, beginning at `first` for the
-// first, and for each further one at the first line start at or after its
-// nominal start (as the line reader cuts lines: after a CR, after the LF of
-// a CR LF, with anyLineEnd after an LF alone), where one lies within
-// kPieceStartReach and before the limit; a piece ends where the next one
-// that has a start begins.  A piece without a start is empty.  Each piece
-// is found from the bytes around it alone, by whichever thread scans it.
+// multiple of `pieceBytes` from `first` on (its nominal start), beginning
+// at `first` for the first, and for each further one at the first line
+// start at or after its nominal start (as the line reader cuts lines: after
+// a CR, after the LF of a CR LF, with anyLineEnd after an LF alone), where
+// one lies within kPieceStartReach and before the limit.  A piece without
+// a start is empty; one with a start ends where the next one that has a
+// start begins, which its scan finds as it reads on (PieceBytes), so that
+// a file of few line ends is read once.  Each start is found from the bytes
+// around it alone, by whichever thread asks.
 class FilePieces {
 public:
     FilePieces(std::uint64_t first, std::uint64_t limit, std::uint64_t pieceBytes, bool anyLineEnd);
 
     std::size_t count() const { return count_; }
-    struct Bounds {
-        std::uint64_t begin = 0;
-        std::uint64_t end = 0; // == begin: the piece is empty
-    };
-    // Piece `piece`, found with `readAt`; a read that fails throws.
-    Bounds bounds(std::size_t piece, const ReadAt& readAt) const;
-
-private:
+    std::uint64_t limit() const { return limit_; }
+    bool anyLineEnd() const { return anyLineEnd_; }
+    std::uint64_t nominalStart(std::size_t piece) const { return first_ + piece * pieceBytes_; }
+    // Where piece `piece` begins, found with `readAt`; none when it has no
+    // start.  A read that fails throws.
     std::optional<std::uint64_t> start(std::size_t piece, const ReadAt& readAt) const;
 
+private:
     std::uint64_t first_;
     std::uint64_t limit_;
     std::uint64_t pieceBytes_;

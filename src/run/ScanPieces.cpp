@@ -16,29 +16,29 @@ namespace merivand {
 
 namespace {
 
-// The bytes of one piece, [begin, end) of the file, for its scan: read at
-// their offsets, their line ends counted, and cut at a 0x1A, where the
-// file's text ends (the scan takes that for the file's end, as it would
+// The bytes of one piece of the file for its scan, from its start to the
+// start of the next piece that has one, found on the way (FilePieces.h):
+// read at their offsets, their line ends counted, and cut at a 0x1A, where
+// the file's text ends (the scan takes that for the file's end, as it would
 // the 0x1A).
 class PieceBytes {
 public:
-    PieceBytes(const HostFile& file, std::uint64_t begin, std::uint64_t end, bool anyLineEnd,
+    PieceBytes(const FilePieces& pieces, std::size_t piece, std::uint64_t start, const ReadAt& readAt,
         std::atomic<std::uint64_t>& bytesRead)
-        : file_(file), at_(begin), end_(end), count_(anyLineEnd), bytesRead_(bytesRead)
+        : pieces_(pieces), readAt_(readAt), at_(start), next_(piece + 1), count_(pieces.anyLineEnd()),
+          bytesRead_(bytesRead)
     {
+        lookOnTo(next_);
     }
 
     std::size_t read(char* into, std::size_t size)
     {
+        while (!endFound_ && at_ >= end_)
+            findEnd();
         if (endsText_ || at_ >= end_)
             return 0;
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - at_));
-        std::size_t got = 0;
-        try {
-            got = SearchSource::current().readAt(file_, at_, into, want);
-        } catch (const EInOutError& error) {
-            throw EReadFailed(error);
-        }
+        std::size_t got = readAt_(at_, into, want);
         bytesRead_.fetch_add(got, std::memory_order_relaxed);
         endsText_ = got == 0; // shorter than it was when opened
         if (const void* stop = std::memchr(into, kEndOfFile, got)) {
@@ -53,9 +53,35 @@ public:
     PieceScan::PieceEnd end(bool stopped) const { return {count_.count(), endsText_, stopped}; }
 
 private:
-    const HostFile& file_;
+    // Reads freely up to the byte in front of piece `next`'s nominal start,
+    // which may end the line its start follows.
+    void lookOnTo(std::size_t next)
+    {
+        if (next < pieces_.count()) {
+            end_ = pieces_.nominalStart(next) - 1;
+        } else {
+            end_ = pieces_.limit();
+            endFound_ = true;
+        }
+    }
+    // At the byte in front of the next piece's nominal start: this piece
+    // ends where that one begins, or reads on to the one after.
+    void findEnd()
+    {
+        if (const std::optional<std::uint64_t> next = pieces_.start(next_, readAt_)) {
+            end_ = *next;
+            endFound_ = true;
+            return;
+        }
+        lookOnTo(++next_);
+    }
+
+    const FilePieces& pieces_;
+    const ReadAt& readAt_;
     std::uint64_t at_;
-    std::uint64_t end_;
+    std::size_t next_;       // the next piece whose start may end this one
+    std::uint64_t end_ = 0;  // read up to here, then look for that start
+    bool endFound_ = false;  // end_ is this piece's end
     bool endsText_ = false;
     LineEndCount count_;
     std::atomic<std::uint64_t>& bytesRead_;
@@ -129,12 +155,13 @@ FileScanner::Outcome scanInPieces(const FileSplit& split, FileScanner& scanner, 
         return scanner.rest(start, read, sink);
     PieceScan pieces(filePieces.count(), [&](unsigned worker, std::size_t piece, HitSink& pieceSink) {
         const PieceFile pieceFile(file, owner);
-        const FilePieces::Bounds bounds = filePieces.bounds(piece, pieceFile.readAt());
-        if (bounds.begin == bounds.end)
+        const ReadAt readAt = pieceFile.readAt();
+        const std::optional<std::uint64_t> begin = filePieces.start(piece, readAt);
+        if (!begin)
             return PieceScan::PieceEnd{};
-        PieceBytes bytes(pieceFile.file(), bounds.begin, bounds.end, split.anyLineEnd, bytesRead);
+        PieceBytes bytes(filePieces, piece, *begin, readAt, bytesRead);
         const FileScanner::Outcome outcome = split.scannerOf(worker).piece(
-            start, bounds.begin, [&](char* into, std::size_t size) { return bytes.read(into, size); }, pieceSink);
+            start, *begin, [&](char* into, std::size_t size) { return bytes.read(into, size); }, pieceSink);
         return bytes.end(outcome == FileScanner::Outcome::Stopped);
     });
     return pieces.run(split.board, split.worker, sink, &scanner.spans()) ? FileScanner::Outcome::Scanned

@@ -21,17 +21,14 @@ std::vector<std::uint64_t> startsIn(const std::string& text, std::uint64_t piece
     };
     const FilePieces pieces(0, text.size(), pieceBytes, anyLineEnd);
     std::vector<std::uint64_t> starts;
-    std::uint64_t end = 0;
     for (std::size_t piece = 0; piece < pieces.count(); ++piece) {
-        const FilePieces::Bounds bounds = pieces.bounds(piece, readAt);
-        if (bounds.begin == bounds.end)
+        const std::optional<std::uint64_t> start = pieces.start(piece, readAt);
+        if (!start)
             continue;
-        // The pieces follow each other without a gap, to the end.
-        EXPECT_EQ(bounds.begin, end) << piece;
-        end = bounds.end;
-        starts.push_back(bounds.begin);
+        EXPECT_TRUE(starts.empty() || *start >= starts.back()) << piece;
+        if (starts.empty() || *start > starts.back())
+            starts.push_back(*start);
     }
-    EXPECT_EQ(end, text.size());
     return starts;
 }
 
