@@ -6,6 +6,7 @@
 #include "desktop/HitTexts.h"
 #include "desktop/MarkedTextDelegate.h"
 #include "desktop/PreviewPane.h"
+#include "desktop/ReplaceSession.h"
 #include "desktop/SearchHistoryOrder.h"
 #include "platform/CodePage.h"
 #include "platform/DetachedStart.h"
@@ -79,12 +80,14 @@ MainWindow::MainWindow(ProgramState& state, std::string hostSettingsFile, MakeRu
     wireHandlers();
     guarded([this] { startSession(); });
     restoreKept();
+    restoreReplaceHistory();
     searchBox_->setFocus();
 }
 
 MainWindow::~MainWindow()
 {
     search_.reset();
+    replace_->task.reset();
 }
 
 void MainWindow::buildControls()
@@ -123,15 +126,16 @@ QWidget* MainWindow::buildSearchFields()
     label(QStringLiteral("検索する文字列(&T):"), searchBox_, 0);
     grid->addWidget(searchBox_, 0, 1);
     grid->addWidget(searchButton_, 0, 2);
-    grid->addWidget(buildOptions(), 1, 1, 1, 2);
+    buildReplaceRow(*grid, 1);
+    grid->addWidget(buildOptions(), 2, 1, 1, 2);
 
     maskBox_ = new QComboBox(fields);
     maskBox_->setObjectName("MaskBox");
     maskBox_->setEditable(true);
     maskBox_->setInsertPolicy(QComboBox::NoInsert);
     maskBox_->setCompleter(nullptr);
-    label(QStringLiteral("ファイル名(&N):"), maskBox_, 2);
-    grid->addWidget(maskBox_, 2, 1, 1, 2);
+    label(QStringLiteral("ファイル名(&N):"), maskBox_, 3);
+    grid->addWidget(maskBox_, 3, 1, 1, 2);
 
     // Names left out ([Search] Exclude): ";" between them, "/" after a folder's.
     excludeBox_ = new QComboBox(fields);
@@ -140,8 +144,8 @@ QWidget* MainWindow::buildSearchFields()
     excludeBox_->setInsertPolicy(QComboBox::NoInsert);
     excludeBox_->setCompleter(nullptr);
     excludeBox_->setToolTip(QStringLiteral("検索しないファイル名とフォルダー名（; で区切る、フォルダーは名前の後に /）"));
-    label(QStringLiteral("除外(&J):"), excludeBox_, 3);
-    grid->addWidget(excludeBox_, 3, 1, 1, 2);
+    label(QStringLiteral("除外(&J):"), excludeBox_, 4);
+    grid->addWidget(excludeBox_, 4, 1, 1, 2);
 
     folderEdit_ = new QLineEdit(fields);
     folderEdit_->setObjectName("FolderEdit");
@@ -151,9 +155,9 @@ QWidget* MainWindow::buildSearchFields()
     folderEdit_->setCompleter(new QCompleter(folders, folderEdit_));
     browseButton_ = new QPushButton(QStringLiteral("参照(&B)…"), fields);
     browseButton_->setObjectName("BrowseButton");
-    label(QStringLiteral("フォルダー(&D):"), folderEdit_, 4);
-    grid->addWidget(folderEdit_, 4, 1);
-    grid->addWidget(browseButton_, 4, 2);
+    label(QStringLiteral("フォルダー(&D):"), folderEdit_, 5);
+    grid->addWidget(folderEdit_, 5, 1);
+    grid->addWidget(browseButton_, 5, 2);
     grid->setColumnStretch(1, 1);
     return fields;
 }
@@ -252,8 +256,14 @@ void MainWindow::buildStatusBar()
     stopButton_->setObjectName("StopButton");
     stopButton_->setAutoDefault(false);
     stopButton_->hide();
+    // The undo of the last replace, while there is one.
+    undoButton_ = new QPushButton(QStringLiteral("元に戻す(&U)"), this);
+    undoButton_->setObjectName("UndoButton");
+    undoButton_->setAutoDefault(false);
+    undoButton_->hide();
     statusBar()->addWidget(countLabel_);
     statusBar()->addWidget(noteLabel_, 1);
+    statusBar()->addPermanentWidget(undoButton_);
     statusBar()->addPermanentWidget(stopButton_);
 }
 
@@ -280,6 +290,7 @@ void MainWindow::wireHandlers()
     connectGuarded(excludeBox_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(folderEdit_, &QLineEdit::returnPressed, this, &MainWindow::searchClicked);
     connectGuarded(stopButton_, &QPushButton::clicked, this, &MainWindow::stopClicked);
+    connectGuarded(undoButton_, &QPushButton::clicked, this, &MainWindow::undoClicked);
     connectGuarded(takeTimer_, &QTimer::timeout, this, &MainWindow::takeFound);
     connectGuarded(browseButton_, &QPushButton::clicked, this, &MainWindow::browseClicked);
     connectGuarded(openButton_, &QPushButton::clicked, this, &MainWindow::openClicked);
@@ -326,6 +337,10 @@ void MainWindow::restoreKept()
         regexBox_->setChecked(*kept.regex);
     if (kept.wholeWord)
         wordBox_->setChecked(*kept.wholeWord);
+    if (kept.foldWidth)
+        foldWidthBox_->setChecked(*kept.foldWidth);
+    if (kept.foldKana)
+        foldKanaBox_->setChecked(*kept.foldKana);
     if (!kept.mask.empty())
         maskBox_->setEditText(displayText(kept.mask));
     exclusions_ = kept.exclusionHistory;
@@ -347,6 +362,8 @@ void MainWindow::keep() const
                     .matchCase = now.matchCase,
                     .regex = now.rules.regex,
                     .wholeWord = now.rules.wholeWord,
+                    .foldWidth = now.rules.foldWidth,
+                    .foldKana = now.rules.foldKana,
                     .mask = now.mask,
                     .exclusions = now.exclusions,
                     .exclusionHistory = exclusions_,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/BackgroundSearch.h"
+#include "desktop/BackgroundTask.h"
 #include "desktop/DesktopRequest.h"
 #include "desktop/KeptWindow.h"
 #include "search/SearchSession.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QCheckBox;
+class QGridLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,7 +29,9 @@ namespace merivand {
 class HitSortModel;
 class HitTableModel;
 class PreviewPane;
+class ReplacePlanDialog;
 struct ProgramState;
+struct ReplaceSession;
 
 // The desktop window ([View] Desktop): one window that searches, lists the
 // hits, previews the selected one and opens it.  On top the search string
@@ -39,6 +43,11 @@ struct ProgramState;
 // A search runs on a worker thread (BackgroundSearch) through `makeRun`;
 // the window takes the hits found every kTakeInterval milliseconds, so the
 // first ones show while the run goes on, and 中止 or Esc stops it.
+//
+// 置換 replaces in the files listed (MainWindowReplace.cpp): the plan of
+// each file is made and shown first (ReplacePlanDialog), the files ticked
+// there are written, and 元に戻す puts back what the last replace changed;
+// each of these runs on a worker thread (BackgroundTask), with 中止.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -58,6 +67,8 @@ public:
     // is) and brings it forward: another start of the program asked for it.
     void showDirectory(const std::string& directory);
     bool searching() const { return search_ != nullptr; }
+    // A replace's plan, writing or undo is under way.
+    bool replacing() const;
     const HitTableModel& hits() const { return *model_; }
 
 protected:
@@ -72,6 +83,7 @@ private:
     QWidget* buildSearchFields();
     QWidget* buildOptions();
     QWidget* buildHitsAndPreview();
+    void buildReplaceRow(QGridLayout& grid, int row);
     void buildStatusBar();
     void buildMenus();
     void wireHandlers();
@@ -91,6 +103,19 @@ private:
     void currentHitChanged();
     void noteLinkClicked();
     void nextHit(int step);
+
+    void replaceClicked();
+    void undoClicked();
+    void takeTaskState();
+    void planMade();
+    void writeTicked(const std::vector<std::size_t>& ticked);
+    void replaceWritten(bool stopped);
+    void undoDone(bool stopped);
+    void startTask(BackgroundTask::Work work, std::size_t total, const QString& doing,
+                   std::function<void(bool stopped)> finished);
+    void restoreReplaceHistory();
+    void addToReplaceHistory(const std::string& text);
+    std::string stateFolder() const;
 
     std::vector<std::size_t> selectedHits() const;
     int currentHit() const;
@@ -130,6 +155,11 @@ private:
     QLabel* noteLabel_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QTimer* takeTimer_ = nullptr;
+    QComboBox* replaceBox_ = nullptr;
+    QPushButton* replaceButton_ = nullptr;
+    QPushButton* undoButton_ = nullptr;
+    QTimer* taskTimer_ = nullptr;
+    std::unique_ptr<ReplaceSession> replace_;
 
     std::unique_ptr<BackgroundSearch> search_;
     DesktopRequest running_; // the request of the run going on, or of the hits listed

@@ -7,6 +7,7 @@
 #include "desktop/HitTableModel.h"
 #include "desktop/HitTexts.h"
 #include "desktop/PreviewPane.h"
+#include "desktop/ReplaceSession.h"
 #include "platform/CodePage.h"
 #include "platform/DetachedStart.h"
 #include "platform/Errors.h"
@@ -56,7 +57,7 @@ std::string folderOf(const std::string& path)
 
 void MainWindow::searchClicked()
 {
-    if (search_)
+    if (search_ || replacing())
         return;
     // Before anything is touched: a character without a form in the code
     // page would be searched for as "?".
@@ -74,6 +75,8 @@ void MainWindow::searchClicked()
     preview_->clear();
     showNote({}, {});
     running_ = asked;
+    replace_->searchedAt = searchMoment();
+    replace_->root = OpenDirectory::open(asked.directory);
     state_.listRules = asked.rules;
     state_.listRun = {asked.directory, ShortString(asked.searchText), asked.matchCase, false};
     clock_.start();
@@ -87,6 +90,8 @@ void MainWindow::stopClicked()
 {
     if (search_)
         search_->stop();
+    if (replacing())
+        replace_->task->stop();
 }
 
 void MainWindow::takeFound()
@@ -290,10 +295,11 @@ void MainWindow::fitColumns()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (search_) {
-        // The run ends first; the window closes once it has.
+    if (search_ || replacing()) {
+        // The run ends first (a file being written, whole); the window
+        // closes once it has.
         closeAfterRun_ = true;
-        search_->stop();
+        stopClicked();
         event->ignore();
         return;
     }
@@ -304,8 +310,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && search_) {
-        search_->stop();
+    if (event->key() == Qt::Key_Escape && (search_ || replacing())) {
+        stopClicked();
         return;
     }
     if (event->key() == Qt::Key_F3) {

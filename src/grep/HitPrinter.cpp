@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace merivand {
 
@@ -22,6 +23,14 @@ void appendNumber(std::string& out, std::uint64_t number)
     char digits[24];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
     out.append(digits, end);
+}
+
+// Copies `text` to `to`; the place after it.
+char* put(char* to, std::string_view text)
+{
+    if (!text.empty())
+        std::memcpy(to, text.data(), text.size());
+    return to + text.size();
 }
 
 void jsonPath(std::string& out, std::string_view path)
@@ -105,6 +114,10 @@ void HitPrinter::hit(std::string& out, std::string_view path, const Hit& hit) co
     }
     if (style_.output != GrepOptions::Output::Lines)
         return;
+    if (!style_.colour) {
+        plainLine(out, path, hit);
+        return;
+    }
     if (style_.withFileName) {
         fileName(out, path);
         separator(out);
@@ -122,6 +135,28 @@ void HitPrinter::hit(std::string& out, std::string_view path, const Hit& hit) co
     else
         out += hit.line;
     out += '\n';
+}
+
+// path:line:text, its size worked out first and its pieces copied into
+// place: a million hit lines take a noticeable time in the appends one by
+// one.
+void HitPrinter::plainLine(std::string& out, std::string_view path, const Hit& hit) const
+{
+    char number[24];
+    const char* numberEnd = std::to_chars(number, number + sizeof number, static_cast<std::uint64_t>(hit.lineNumber)).ptr;
+    const auto numberSize = static_cast<std::size_t>(numberEnd - number);
+    const std::size_t nameSize = style_.withFileName ? path.size() + 1 : 0;
+    const std::size_t at = out.size();
+    out.resize(at + nameSize + numberSize + 1 + hit.line.size() + 1);
+    char* to = out.data() + at;
+    if (style_.withFileName) {
+        to = put(to, path);
+        *to++ = ':';
+    }
+    to = put(to, std::string_view(number, numberSize));
+    *to++ = ':';
+    to = put(to, hit.line);
+    *to = '\n';
 }
 
 // Empty matches mark nothing, as with grep.

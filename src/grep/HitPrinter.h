@@ -61,6 +61,7 @@ public:
 private:
     void fileName(std::string& out, std::string_view path) const;
     void separator(std::string& out) const;
+    void plainLine(std::string& out, std::string_view path, const Hit& hit) const;
     void markedText(std::string& out, const Hit& hit) const;
     void jsonHit(std::string& out, std::string_view path, const Hit& hit) const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/HostFile.h"
+#include "run/RunIndex.h"
 #include "run/SearchOutcome.h"
 #include "run/SearchProgress.h"
 #include "run/SearchRequest.h"
@@ -78,11 +79,14 @@ struct FileSplit {
 
 // Hands the bytes of one file, `path`, to the scanner, counting the bytes
 // read in `bytesRead`.  The first read asks for no more than `firstRead`
-// bytes.  With `split`, a large file is scanned in pieces on the run's
-// threads (scanInPieces).  A pattern's PatternWorkExceeded leaves it naming
-// `path`; a read that fails raises EReadFailed.
+// bytes.  A pattern's PatternWorkExceeded leaves it naming `path`; a read
+// that fails raises EReadFailed.
+// Each block read goes to `recording` too when there is one; without one,
+// with `split`, a large file is scanned in pieces on the run's threads
+// (scanInPieces).
 FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
-    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead = SIZE_MAX, const FileSplit* split = nullptr);
+    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead = SIZE_MAX, FileRecording* recording = nullptr,
+    const FileSplit* split = nullptr);
 
 // Whether a threaded run scans `file` in pieces: a file of at least two
 // pieces (FilePieces.h) whose bytes the search source reads at their
@@ -105,13 +109,15 @@ bool passOverUnreadable(RunScope& run, const SearchedFile& file);
 
 // One file to scan on the thread that scans it: the file, the directory it
 // is opened in by its name (-1: by its path), the scanner of that thread,
-// where its bytes read are counted and how much the first read asks for.
+// where its bytes read are counted, how much the first read asks for and
+// how the file is opened.
 struct FileToScan {
     const SearchedFile& file;
     int directoryFd;
     FileScanner& scanner;
     std::atomic<std::uint64_t>& bytesRead;
     std::size_t firstRead = SIZE_MAX;
+    FileOpening opening{}; // as TreeFiles::opening() gave it
     const FileSplit* split = nullptr; // on a threaded run
 };
 

@@ -3,6 +3,7 @@
 #include "exclude/LeaveOut.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "run/RunIndex.h"
 #include "run/RunScope.h"
 #include "scan/PatternSearch.h"
 
@@ -41,8 +42,20 @@ bool aThreadCanBeMade()
 SearchOutcome::End scanTheFiles(RunScope& run)
 {
     checkBeforeTheRun(run.request, run.files);
+    RunIndex* index = run.request.index;
+    if (index)
+        index->start(run.request, run.files.chosenDirectory());
     const bool onThreads = run.request.threads > 1 && aThreadCanBeMade();
-    const bool completed = onThreads ? scanFilesOnThreads(run) : scanFilesInTurn(run);
+    bool completed = false;
+    try {
+        completed = onThreads ? scanFilesOnThreads(run) : scanFilesInTurn(run);
+    } catch (...) {
+        if (index)
+            index->finish(false);
+        throw;
+    }
+    if (index)
+        index->finish(completed);
     return completed ? SearchOutcome::End::Completed : SearchOutcome::End::Stopped;
 }
 

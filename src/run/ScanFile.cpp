@@ -1,10 +1,14 @@
 #include "run/RunScope.h"
 
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "run/SearchSource.h"
 #include "scan/PatternSearch.h"
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace merivand {
 
@@ -15,33 +19,78 @@ thread_local const FileEnd* fileEnd = nullptr;
 
 // The hits of a file on its scanning thread, counted on their way to the
 // sink of the scan.
+// With firstOnly the scan ends at the first hit, which is no stop of the run.
 class CountedHits : public HitSink {
 public:
-    explicit CountedHits(HitSink& inner) : inner_(inner) {}
+    CountedHits(HitSink& inner, bool firstOnly) : inner_(inner), firstOnly_(firstOnly) {}
     bool hit(const Hit& hit) override
     {
         ++count;
-        return inner_.hit(hit);
+        if (!inner_.hit(hit))
+            return false;
+        endedAtFirst = firstOnly_;
+        return !firstOnly_;
     }
     bool mayRead() override { return inner_.mayRead(); }
 
     std::int64_t count = 0;
+    bool endedAtFirst = false;
 
 private:
     HitSink& inner_;
+    const bool firstOnly_;
 };
 
-void markUnreadable(FileEnd& end, std::string& why, std::string message)
+// Whether the run's index rules the file out: its status, taken by its
+// name in its open directory as the run would open it, is the one the
+// index learnt it with, and its bytes then lacked the search string.  A
+// file named by its path, or in a directory that no longer names the
+// chosen one, is opened as without an index.
+bool ruledOut(const RunScope& run, const FileToScan& toScan)
+{
+    const RunIndex* index = run.request.index;
+    const std::string_view path = toScan.file.path;
+    if (!index || toScan.directoryFd < 0 || run.files.unreachableError(path) != 0)
+        return false;
+    const std::optional<std::string> name = toHostName(path.substr(path.rfind('/') + 1));
+    struct stat status {};
+    if (!name || ::fstatat(toScan.directoryFd, name->c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return !index->mayHold(path, status);
+}
+
+// Where the bytes of `file` go for the run's index, if anywhere.
+FileRecording* recordingOf(const RunScope& run, const SearchedFile& searched, const HostFile& file)
+{
+    return run.request.index ? run.request.index->record(searched.path, file.fd()) : nullptr;
+}
+
+// Whether `bytesRead` are every byte the file had at its open (an empty
+// file's limit is the one of a pseudo file's, which says no length).
+bool readWhole(const HostFile& file, std::uint64_t bytesRead)
+{
+    return bytesRead == file.readLimit() || (bytesRead == 0 && file.readLimit() == UINT64_MAX);
+}
+
+// Hands the end of the file to the sink of its scan (formInto).
+void handEnd(HitSink& sink, const FileEnd& end)
+{
+    fileEnd = &end;
+    sink.hit(Hit{kFileEndHit, 0, {}, {}});
+}
+
+void markPassedOver(FileEnd& end, std::string& why, PassedOver reason, std::string message, int hostError = 0)
 {
     why = std::move(message);
-    end.passedOver = PassedOver::Unreadable;
+    end.passedOver = reason;
     end.error = why;
+    end.hostError = hostError;
 }
 
 } // namespace
 
 FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
-    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead, const FileSplit* split)
+    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead, FileRecording* recording, const FileSplit* split)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -57,10 +106,12 @@ FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string
         }
         left -= got;
         bytesRead.fetch_add(got, std::memory_order_relaxed);
+        if (recording)
+            recording->add(into, got);
         return got;
     };
     try {
-        if (split && splitsFile(file))
+        if (split && !recording && splitsFile(file))
             return scanInPieces(*split, scanner, file, read, sink, bytesRead);
         return scanner.scan(read, sink);
     } catch (const PatternWorkExceeded& exceeded) {
@@ -85,39 +136,78 @@ void formInto(const SearchSink& sink, const SearchedFile& file, const Hit& hit, 
         sink.form(file, hit, into);
 }
 
+// Scans the bytes of the open `file` into `hits`, and says in `end` how it
+// went; a failure that is not passed over leaves it.
+FileScanner::Outcome scanOpenFile(
+    RunScope& run, const FileToScan& toScan, HostFile& file, CountedHits& hits, FileEnd& end, std::string& why)
+{
+    const SearchedFile& searched = toScan.file;
+    FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
+    end.opened = true;
+    FileRecording* recording = recordingOf(run, searched, file);
+    try {
+        outcome =
+            scanBytes(toScan.scanner, file, searched.path, hits, toScan.bytesRead, toScan.firstRead, recording,
+                toScan.split);
+        if (recording)
+            recording->end(outcome == FileScanner::Outcome::Scanned && readWhole(file, toScan.bytesRead));
+    } catch (const EReadFailed& failure) {
+        if (recording)
+            recording->end(false);
+        if (!passOverUnreadable(run, searched))
+            throw;
+        markPassedOver(end, why, PassedOver::Unreadable, failure.message(), failure.hostError());
+    } catch (const PatternWorkExceeded& exceeded) {
+        if (recording)
+            recording->end(false);
+        if (!run.files.searchesOperands())
+            throw;
+        run.sink.passedOver(searched, PassedOver::TooMuchWork);
+        markPassedOver(end, why, PassedOver::TooMuchWork, exceeded.message());
+    }
+    if (outcome == FileScanner::Outcome::Stopped && hits.endedAtFirst)
+        outcome = FileScanner::Outcome::Scanned;
+    run.count(outcome, searched);
+    if (outcome == FileScanner::Outcome::Binary)
+        end.passedOver = PassedOver::Binary;
+    end.bytesRead = toScan.bytesRead.load(std::memory_order_relaxed);
+    return outcome;
+}
+
 bool scanOneFile(RunScope& run, const FileToScan& toScan, HitSink& sink)
 {
     const SearchedFile& searched = toScan.file;
+    // A file ruled out is searched as far as the sink can tell: it is
+    // known to hold no hit.
+    if (ruledOut(run, toScan)) {
+        FileEnd searchedWithoutHit;
+        searchedWithoutHit.opened = true;
+        handEnd(sink, searchedWithoutHit);
+        return true;
+    }
+    NotOpened notOpened;
     std::string why;
-    std::optional<HostFile> file = openSearchedFile(searched.path, searched.index, toScan.directoryFd, run.files, why);
-    CountedHits hits(sink);
+    std::optional<HostFile> file =
+        openSearchedFile(searched.path, searched.index, toScan.opening, toScan.directoryFd, run.files, notOpened);
+    CountedHits hits(sink, run.request.firstHitOnly);
     FileEnd end;
     if (!file) {
-        run.sink.passedOver(searched, PassedOver::Unreadable);
-        markUnreadable(end, why, why);
+        run.sink.passedOver(searched, notOpened.why);
+        markPassedOver(end, why, notOpened.why, std::move(notOpened.message), notOpened.hostError);
     }
     FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
-    if (file && !run.isPassedOver(*file)) {
-        try {
-            outcome = scanBytes(
-                toScan.scanner, *file, searched.path, hits, toScan.bytesRead, toScan.firstRead, toScan.split);
-        } catch (const EReadFailed& failure) {
-            if (!passOverUnreadable(run, searched))
-                throw;
-            markUnreadable(end, why, failure.message());
-        }
-        run.count(outcome, searched);
-        if (outcome == FileScanner::Outcome::Binary)
-            end.passedOver = PassedOver::Binary;
-        end.bytesRead = toScan.bytesRead.load(std::memory_order_relaxed);
+    if (file && run.isPassedOver(*file)) {
+        run.sink.passedOver(searched, PassedOver::Output);
+        end.passedOver = PassedOver::Output;
+    } else if (file) {
+        outcome = scanOpenFile(run, toScan, *file, hits, end, why);
     }
     if (file)
         file->close();
     if (outcome == FileScanner::Outcome::Stopped)
         return false;
     end.hitLines = hits.count;
-    fileEnd = &end;
-    sink.hit(Hit{kFileEndHit, 0, {}, {}});
+    handEnd(sink, end);
     return true;
 }
 

@@ -62,6 +62,7 @@ private:
     // number in the run.
     std::vector<std::shared_ptr<const OpenDirectory>> directories_;
     std::vector<std::size_t> directoryNumbers_;
+    std::vector<FileOpening> openings_; // and how it is opened
     // Where the workers reach them; the workers have ended before it goes.
     WorkerDirectories workerDirectories_;
     // With Subfolders the directories below are read ahead meanwhile, so
@@ -79,8 +80,8 @@ private:
 
 ThreadedRun::ThreadedRun(RunScope& run)
     : run_(run), threads_(run.request.threads), window_(filesInFlight(threads_)), scan_({threads_, window_}),
-      bytesRead_(window_),
-      directories_(window_), directoryNumbers_(window_), workerDirectories_(threads_, run.files.walksTree())
+      bytesRead_(window_), directories_(window_), directoryNumbers_(window_), openings_(window_),
+      workerDirectories_(threads_, run.files.walksTree())
 {
     const SearchRequest& request = run.request;
     for (unsigned i = 0; i < threads_; ++i)
@@ -109,6 +110,7 @@ std::optional<std::string> ThreadedRun::admit(std::size_t index)
     run_.sink.begin(index, path);
     directories_[index % window_] = path == *drawn ? run_.files.directory() : nullptr;
     directoryNumbers_[index % window_] = run_.files.directoryNumber();
+    openings_[index % window_] = run_.files.opening();
     return path;
 }
 
@@ -129,7 +131,7 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
     const FileSplit split{scan_.board(), worker, [this](unsigned helper) -> FileScanner& { return scanners_[helper]; },
         run_.request.rules.anyLineEnd};
     scanOneFile(run_,
-        {searched, directoryOf(worker, slot), scanners_[worker], bytesRead_[slot], kFirstRead,
+        {searched, directoryOf(worker, slot), scanners_[worker], bytesRead_[slot], kFirstRead, openings_[slot],
             threads_ > 1 ? &split : nullptr},
         sink);
 }

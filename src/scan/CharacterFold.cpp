@@ -2,9 +2,9 @@
 
 #include "platform/CharacterBytes.h"
 #include "scan/Encoding.h"
-#include "scan/ShiftJisTable.h"
 
 #include <array>
+#include <iconv.h>
 #include <memory>
 #include <string>
 
@@ -23,9 +23,10 @@ constexpr std::array<char16_t, 63> kFullWidthOfHalf = {u'。', u'「', u'」', u
     u'フ', u'ヘ', u'ホ', u'マ', u'ミ', u'ム', u'メ', u'モ', u'ヤ', u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ',
     u'ン', u'゛', u'゜'};
 
-// The Unicode code point of a Shift JIS double-byte character, by lead
-// (0x80 to 0xFF) and second byte; 0 for a pair with none.  Made from the
-// converter's table on first use.
+// The Unicode code point of a Shift JIS double-byte character of a row
+// the fold decodes (shiftJisLeadDecoded), by lead (0x80 to 0xFF) and second
+// byte; 0 for a pair with none.  Asked of iconv for those rows alone on
+// first use.
 class ShiftJisCodes {
 public:
     static const ShiftJisCodes& get()
@@ -38,30 +39,32 @@ public:
 private:
     ShiftJisCodes() : codes_(std::make_unique<char32_t[]>(128 * 256))
     {
-        const ShiftJisTable* table = ShiftJisTable::get();
-        if (!table)
+        const iconv_t descriptor = ::iconv_open("UTF-32LE", "CP932");
+        if (descriptor == reinterpret_cast<iconv_t>(-1))
             return;
-        std::string out;
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            for (int second = 0x40; second <= 0xFC; ++second) {
-                const char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
-                out.clear();
-                table->convert(std::string_view(pair, 2), "", out);
-                codes_[(lead - 0x80) * 256 + second] = decodeOne(out);
-            }
-        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead)
+            if (shiftJisLeadDecoded(static_cast<unsigned char>(lead)))
+                for (int second = 0x40; second <= 0xFC; ++second)
+                    codes_[(lead - 0x80) * 256 + second] = decodeOne(descriptor, lead, second);
+        ::iconv_close(descriptor);
     }
 
-    // The one code point `utf8` holds, else 0.
-    static char32_t decodeOne(std::string_view utf8)
+    // The one code point iconv makes of the pair, else 0 (also for ASCII:
+    // a pair is never an ASCII character).
+    static char32_t decodeOne(iconv_t descriptor, int lead, int second)
     {
-        if (utf8.empty() || utf8.size() != utf8CharacterLength(utf8) || utf8.size() == 1)
+        char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
+        unsigned char out[8];
+        char* in = pair;
+        char* to = reinterpret_cast<char*>(out);
+        std::size_t inSize = 2;
+        std::size_t toSize = sizeof out;
+        ::iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+        if (::iconv(descriptor, &in, &inSize, &to, &toSize) == static_cast<std::size_t>(-1) || inSize != 0
+            || toSize != sizeof out - 4)
             return 0;
-        const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(utf8[i])); };
-        char32_t code = byte(0) & (0xFF >> (utf8.size() + 1));
-        for (std::size_t i = 1; i < utf8.size(); ++i)
-            code = (code << 6) | (byte(i) & 0x3F);
-        return code;
+        const char32_t code = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+        return code < 0x80 ? 0 : code;
     }
 
     std::unique_ptr<char32_t[]> codes_;
@@ -126,10 +129,21 @@ CharacterFold::Folded CharacterFold::decode(std::string_view bytes) const
         return {static_cast<char32_t>(0xFF61 + (lead - 0xA1)), 1};
     const std::size_t size = Encoding::shiftJis().characterLength(bytes);
     if (size == 2) {
-        const char32_t code = ShiftJisCodes::get().of(lead, static_cast<unsigned char>(bytes[1]));
+        const char32_t code =
+            shiftJisLeadDecoded(lead) ? ShiftJisCodes::get().of(lead, static_cast<unsigned char>(bytes[1])) : 0;
         return {code != 0 ? code : kRawByte | (lead << 8) | static_cast<unsigned char>(bytes[1]), 2};
     }
     return {kRawByte | lead, 1};
+}
+
+std::size_t CharacterFold::length(std::string_view bytes) const
+{
+    if (options_.utf8)
+        return utf8CharacterLength(bytes);
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (lead < 0x80 || (lead >= 0xA1 && lead <= 0xDF))
+        return 1;
+    return Encoding::shiftJis().characterLength(bytes) == 2 ? 2 : 1;
 }
 
 char32_t CharacterFold::fold(char32_t code) const

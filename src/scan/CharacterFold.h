@@ -41,6 +41,9 @@ public:
     // The character (with a voiced mark taken in) that begins `bytes`,
     // which is not empty.
     Folded at(std::string_view bytes) const;
+    // The bytes of the one character of the encoding that begins `bytes`
+    // (not empty), a voiced mark after it not taken in.
+    std::size_t length(std::string_view bytes) const;
 
     const Options& options() const { return options_; }
 
@@ -50,6 +53,17 @@ private:
 
     Options options_;
 };
+
+// Whether the double-byte characters of Shift JIS with this lead byte are
+// read as Unicode code points: the signs, the full-width letters and digits,
+// the kana and the rows of the vendors' extensions (0x81 to 0x87, 0xED,
+// 0xEE, 0xFA to 0xFC).  Every other one (the kanji of the standard rows, the
+// user's own characters) is its own key, its bytes: no fold joins it with
+// another character, and no other character has its code point.
+constexpr bool shiftJisLeadDecoded(unsigned char lead)
+{
+    return (lead >= 0x81 && lead <= 0x87) || lead == 0xED || lead == 0xEE || (lead >= 0xFA && lead <= 0xFC);
+}
 
 // A half-width katakana or sign (U+FF61 to U+FF9F) as its full-width form.
 char32_t fullWidthKana(char32_t halfWidth);

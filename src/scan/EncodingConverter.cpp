@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 
@@ -40,6 +41,21 @@ std::optional<std::string> convertInBlocks(std::string_view text, ConvertBlock c
             return std::nullopt;
     }
     return converted;
+}
+
+bool isAscii(std::string_view text)
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    std::uint64_t high = 0;
+    for (; at + 8 <= end; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        high |= word;
+    }
+    for (; at < end; ++at)
+        high |= static_cast<unsigned char>(*at);
+    return (high & 0x8080808080808080u) == 0;
 }
 
 } // namespace
@@ -120,6 +136,15 @@ void EncodingConverter::convertInto(std::string_view text, std::string_view repl
         table_->convert(text, replacement, out);
     else
         out = convert(text, replacement);
+}
+
+std::string_view EncodingConverter::converted(std::string_view text, std::string_view replacement, std::string& out)
+{
+    // The table maps ASCII to itself (ShiftJisTable::get).
+    if (table_ && isAscii(text))
+        return text;
+    convertInto(text, replacement, out);
+    return out;
 }
 
 std::optional<std::string> EncodingConverter::convertExactly(std::string_view text)

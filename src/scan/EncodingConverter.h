@@ -24,6 +24,10 @@ public:
     // The same into `out`, emptied first; its room is kept from call to call,
     // so a converter that takes many lines allocates once.
     void convertInto(std::string_view text, std::string_view replacement, std::string& out);
+    // `text` converted, in `out` as convertInto puts it, or `text` itself
+    // where the conversion would leave it as it is (ASCII alone, from Shift
+    // JIS to UTF-8), which costs a look at its bytes rather than a copy.
+    std::string_view converted(std::string_view text, std::string_view replacement, std::string& out);
     // `text` converted, or nothing when any of it does not convert.
     std::optional<std::string> convertExactly(std::string_view text);
 

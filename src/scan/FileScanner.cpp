@@ -55,8 +55,7 @@ public:
         Hit hit = found;
         hit.lineOffset = (heads_ ? heads_->offsetInFile(found.lineOffset) : found.lineOffset) + offset_;
         if (toProgram_) {
-            toProgram_->convertInto(found.line, "?", converted_);
-            std::optional<std::string_view> piece = programPiece(converted_);
+            std::optional<std::string_view> piece = programPiece(toProgram_->converted(found.line, "?", converted_));
             if (!piece)
                 return true; // no match in the part of the line searched
             hit.line = *piece;
@@ -115,7 +114,10 @@ public:
             if (foldsCharacters(rules)) {
                 folded_ = std::make_unique<FoldedLineMatcher>(
                     *searchString, foldOptions(rules, caseSensitive), rules.wholeWord);
-                byLine_.emplace(*folded_, "", false, rules, blockSize, ScanKernel::Fastest, handOn);
+                byLine_.emplace(*folded_,
+                    std::make_unique<FoldedMatcher>(*searchString, foldOptions(rules, caseSensitive),
+                        rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn),
+                    rules, blockSize, handOn);
                 return;
             }
             literal_.emplace(*searchString,
@@ -124,6 +126,7 @@ public:
                     .wholeWord = rules.wholeWord,
                     .utf8 = rules.encoding().searchesUtf8()});
             byLine_.emplace(*literal_, *searchString, !caseSensitive, rules, blockSize, ScanKernel::Fastest, handOn);
+            byLine_->matchFromCandidates();
         } else {
             scanner_.emplace(*searchString, caseSensitive, rules, blockSize);
         }

@@ -1,77 +1,18 @@
 #include "scan/FoldedMatcher.h"
 
 #include "scan/ByteCount.h"
+#include "scan/CharacterForms.h"
 #include "scan/LineReader.h"
 #include "scan/LiteralMatcher.h"
 #include "scan/TextRules.h"
 #include "scan/WholeWord.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace merivand {
 
 namespace {
-
-void appendUtf8(char32_t code, std::string& out)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// Every character that a fold can make one with another, in the encoding:
-// ASCII, the kana and the full- and half-width blocks (UTF-8), or every
-// character (Shift JIS); and each half-width letter with each mark.
-std::vector<std::string> foldableCharacters(bool utf8)
-{
-    std::vector<std::string> all;
-    const auto add = [&](std::initializer_list<char32_t> codes) {
-        std::string bytes;
-        for (char32_t code : codes)
-            appendUtf8(code, bytes);
-        all.push_back(bytes);
-    };
-    if (utf8) {
-        for (char32_t code = 0x20; code < 0x7F; ++code)
-            add({code});
-        add({0x3000});
-        for (char32_t code = 0x3041; code <= 0x30FF; ++code)
-            add({code});
-        for (char32_t code = 0xFF01; code <= 0xFF9F; ++code)
-            add({code});
-        for (char32_t letter = 0xFF66; letter <= 0xFF9D; ++letter)
-            for (char32_t mark : {U'\uFF9E', U'\uFF9F'})
-                if (voicedFullWidth(letter, mark))
-                    add({letter, mark});
-        return all;
-    }
-    for (int byte = 0x20; byte <= 0xDF; ++byte)
-        if (byte < 0x7F || byte >= 0xA1)
-            all.emplace_back(1, static_cast<char>(byte));
-    for (int lead = 0x81; lead <= 0xFC; ++lead)
-        if (lead <= 0x9F || lead >= 0xE0)
-            for (int second = 0x40; second <= 0xFC; ++second)
-                if (second != 0x7F)
-                    all.push_back({static_cast<char>(lead), static_cast<char>(second)});
-    for (int letter = 0xA6; letter <= 0xDD; ++letter)
-        for (int mark : {0xDE, 0xDF})
-            if (voicedFullWidth(0xFF61 + (letter - 0xA1), 0xFF61 + (mark - 0xA1)))
-                all.push_back({static_cast<char>(letter), static_cast<char>(mark)});
-    return all;
-}
 
 bool isMark(char32_t code)
 {
@@ -100,8 +41,7 @@ FoldedString::FoldedString(std::string_view searchString, const CharacterFold::O
 {
     for (std::size_t at = 0; at < searchString.size();) {
         const CharacterFold::Folded one = fold_.at(searchString.substr(at));
-        if (at == 0)
-            first_ = searchString.substr(0, one.size);
+        typed_.emplace_back(searchString.substr(at, one.size));
         keys_ += one.key;
         at += one.size;
     }
@@ -121,110 +61,48 @@ std::size_t FoldedString::matchLength(std::string_view bytes) const
     return keys_.empty() ? Matcher::kNoMatch : at;
 }
 
-std::vector<std::string> FoldedString::firstForms() const
+std::vector<std::string> FoldedString::formsOf(std::size_t i) const
 {
-    std::vector<std::string> forms{first_};
-    if (keys_.empty())
-        return {};
-    for (const std::string& bytes : foldableCharacters(fold_.options().utf8)) {
-        const CharacterFold::Folded one = fold_.at(bytes);
-        if (one.key == keys_[0] && one.size == bytes.size() && bytes != first_)
-            forms.push_back(bytes);
-    }
-    return forms;
+    return characterForms(typed_[i], keys_[i], fold_);
 }
 
-FoldedMatcher::FoldedMatcher(
-    std::string_view searchString, const CharacterFold::Options& options, NeedleFinder::LineEnds lineEnds)
-    : folded_(searchString, options), lineEnds_(lineEnds), reach_(std::max<std::size_t>(folded_.characters(), 1))
+// A match is a form of each character in turn, so its first bytes are
+// those of the forms of the first few characters one after another.
+std::vector<std::string> FoldedString::leadingForms(std::size_t bytes) const
 {
-    for (std::string& bytes : folded_.firstForms()) {
-        const std::size_t probeAt = bytes.size() - 1;
-        const char byte = bytes[probeAt];
-        forms_.push_back({std::move(bytes), probeAt});
-        auto probe = std::find_if(probes_.begin(), probes_.end(), [&](const Probe& p) { return p.byte == byte; });
-        if (probe == probes_.end())
-            probe = probes_.insert(probes_.end(), Probe{.byte = byte, .maxAt = 0, .forms = {}});
-        probe->forms.push_back(forms_.size() - 1);
-        probe->maxAt = std::max(probe->maxAt, probeAt);
-        maxProbeAt_ = std::max(maxProbeAt_, probeAt);
-    }
-}
-
-// Whether `form` stands at p, compared byte by byte up to the first that
-// differs: the reader puts a NUL after the last byte read, which no form of
-// more than one byte holds.
-bool FoldedMatcher::formAt(const char* p, const Form& form) const
-{
-    for (std::size_t i = 0; i < form.bytes.size(); ++i)
-        if (p[i] != form.bytes[i])
-            return false;
-    return true;
-}
-
-// The probe bytes among the 16 from `at` (fewer before `limit`), as bits.
-unsigned FoldedMatcher::probeBits(const char* at, const char* limit) const
-{
-    unsigned bits = 0;
-#if defined(__SSE2__)
-    if (limit - at >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        __m128i any = _mm_setzero_si128();
-        for (const Probe& probe : probes_)
-            any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(probe.byte)));
-        return static_cast<unsigned>(_mm_movemask_epi8(any));
-    }
-#endif
-    const std::ptrdiff_t n = std::min<std::ptrdiff_t>(16, limit - at);
-    for (std::ptrdiff_t i = 0; i < n; ++i)
-        for (const Probe& probe : probes_)
-            if (at[i] == probe.byte)
-                bits |= 1u << i;
-    return bits;
-}
-
-// The first place in [begin, end) where a form of the first character
-// stands.  The probe bytes are found 16 bytes at a time up to the bytes
-// there are to read (end - 1 + reach()), each form checked where its probe
-// stands, until no form can begin before the best found; a form whose
-// probe would lie past them is checked at each of the last places.
-const char* FoldedMatcher::firstForm(const char* begin, const char* end) const
-{
-    const char* limit = end - 1 + reach();
-    const char* best = nullptr;
-    for (const char* block = begin; block < limit && !(best && block > best + maxProbeAt_); block += 16) {
-        for (unsigned bits = probeBits(block, limit); bits != 0; bits &= bits - 1) {
-            const char* q = block + std::countr_zero(bits);
-            for (const Form& form : forms_) {
-                if (form.bytes[form.probeAt] != *q || q - begin < static_cast<std::ptrdiff_t>(form.probeAt))
-                    continue;
-                const char* p = q - form.probeAt;
-                if (p < end && (!best || p < best) && formAt(p, form))
-                    best = p;
+    std::vector<std::string> done;
+    std::vector<std::string> open{""};
+    for (std::size_t i = 0; i < keys_.size() && !open.empty(); ++i) {
+        std::vector<std::string> longer;
+        for (const std::string& form : formsOf(i)) {
+            for (const std::string& before : open) {
+                std::string run = before + form;
+                if (run.size() >= bytes)
+                    done.push_back(run.substr(0, bytes));
+                else
+                    longer.push_back(std::move(run));
             }
         }
+        open = std::move(longer);
     }
-    const char* tail = std::max(begin, limit - maxProbeAt_);
-    for (const char* p = tail; p < (best ? best : end); ++p)
-        for (const Form& form : forms_)
-            if (p + form.probeAt >= limit && formAt(p, form))
-                return p;
-    return best;
+    done.insert(done.end(), open.begin(), open.end());
+    std::sort(done.begin(), done.end());
+    done.erase(std::unique(done.begin(), done.end()), done.end());
+    return done;
 }
 
+FoldedMatcher::FoldedMatcher(std::string_view searchString, const CharacterFold::Options& options,
+    NeedleFinder::LineEnds lineEnds, ScanKernel kernel)
+    : folded_(searchString, options), unfolded_({.utf8 = options.utf8}),
+      reach_(std::max<std::size_t>(folded_.characters(), 1)),
+      forms_(folded_.leadingForms(FormFinder::kMostBytes), kernel, lineEnds)
+{
+}
+
+// The bytes up to end - 1 + reach() are there to read.
 const char* FoldedMatcher::find(const char* begin, const char* end, std::size_t& lineEnds) const
 {
-    const char* stop = static_cast<const char*>(std::memchr(begin, kEndOfFile, static_cast<std::size_t>(end - begin)));
-    const char* found = firstForm(begin, stop ? stop : end);
-    if (found == nullptr)
-        found = stop;
-    const char* counted = found ? found : end;
-    const bool any = lineEnds_ == NeedleFinder::LineEnds::Any;
-    lineEnds += countByte(begin, counted, any ? kLineFeed : kCarriageReturn);
-    if (any)
-        for (const char* p = begin; p < counted; ++p)
-            lineEnds += *p == kCarriageReturn && p[1] != kLineFeed;
-    return found;
+    return forms_.find(begin, end, end - 1 + reach_, lineEnds);
 }
 
 // Whether the candidate at `at` is a voiced mark that the half-width letter
@@ -233,7 +111,7 @@ bool FoldedMatcher::takesAMarkAway(const LineReader& reader, std::size_t at) con
 {
     const CharacterFold& fold = folded_.fold();
     const std::string_view here(reader.bytes() + at, reader.fill() - at);
-    if (!fold.options().width || !isMark(CharacterFold({.utf8 = fold.options().utf8}).at(here).key))
+    if (!fold.options().width || !isMark(unfolded_.at(here).key))
         return false;
     const std::size_t before = fold.options().utf8 ? 3 : 1;
     if (at < before || reader.base() + at - before < reader.lineStart() || !reader.isBoundary(at - before))
@@ -253,23 +131,46 @@ std::size_t FoldedMatcher::matchAt(const LineReader& reader, std::size_t at) con
 
 FoldedLineMatcher::FoldedLineMatcher(
     std::string_view searchString, const CharacterFold::Options& options, bool wholeWord)
-    : folded_(searchString, options), wholeWord_(wholeWord)
+    : folded_(searchString, options),
+      forms_(folded_.leadingForms(FormFinder::kMostBytes), ScanKernel::Fastest, NeedleFinder::LineEnds::Any),
+      wholeWord_(wholeWord)
 {
 }
 
+// The candidates where the first bytes of a form stand, each taken where it
+// begins a character as the fold reads them from the line's start.
 std::optional<MatchSpan> FoldedLineMatcher::find(std::string_view line, std::size_t from) const
 {
     if (folded_.characters() == 0)
         return std::nullopt;
-    // Character by character from the line's start, as the fold reads it.
-    for (std::size_t at = 0; at < line.size(); at += folded_.fold().at(line.substr(at)).size) {
-        if (at < from)
-            continue;
+    const CharacterFold& fold = folded_.fold();
+    const char* begin = line.data();
+    const char* end = begin + line.size();
+    std::size_t walked = 0; // a character's start, and the one before it
+    std::size_t previous = std::string_view::npos;
+    for (std::size_t at = from; at < line.size(); ++at) {
+        std::size_t lineEnds = 0;
+        const char* found = forms_.find(begin + at, end, end, lineEnds);
+        if (found == nullptr)
+            break;
+        at = static_cast<std::size_t>(found - begin);
+        for (; walked < at; walked += fold.length(line.substr(walked)))
+            previous = walked;
+        if (walked != at || !forms_.startsAt(line, at) || takesAMarkAway(line, previous, at))
+            continue; // within a character, a 0x1A, a mark taken by the letter before
         const std::size_t size = folded_.matchLength(line.substr(at));
         if (size != Matcher::kNoMatch && (!wholeWord_ || standsAsWord(line, {at, at + size})))
             return MatchSpan{at, at + size};
     }
     return std::nullopt;
+}
+
+// Whether the character at `at` is a voiced mark that the half-width letter
+// at `previous` takes in.
+bool FoldedLineMatcher::takesAMarkAway(std::string_view line, std::size_t previous, std::size_t at) const
+{
+    return previous != std::string_view::npos && folded_.fold().options().width
+        && folded_.fold().at(line.substr(previous)).size > at - previous;
 }
 
 bool FoldedLineMatcher::standsAsWord(std::string_view line, MatchSpan span) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/CharacterFold.h"
+#include "scan/FormFinder.h"
 #include "scan/LineMatcher.h"
 #include "scan/Matcher.h"
 #include "scan/NeedleFinder.h"
@@ -22,7 +23,7 @@ constexpr bool foldsCharacters(const SearchRules& rules)
 
 // The rules `searchString` is searched by: with a fold, a pattern without
 // special characters is the plain string it is, and folded as one.  (A
-// pattern with them is matched unfolded.)
+// pattern with them is folded by its rewrite, FoldedPattern.h.)
 SearchRules rulesForFolds(const SearchRules& rules, std::string_view searchString);
 
 // The fold a run's rules ask for, on bytes that are UTF-8 or Shift JIS.
@@ -37,9 +38,11 @@ public:
 
     // The bytes of the match at the start of `bytes`, or Matcher::kNoMatch.
     std::size_t matchLength(std::string_view bytes) const;
-    // Every byte form in the encoding of the search string's first
-    // character: what begins a match.
-    std::vector<std::string> firstForms() const;
+    // Every byte form in the encoding of the search string's character i.
+    std::vector<std::string> formsOf(std::size_t i) const;
+    // The first `bytes` bytes (fewer where the whole string takes fewer)
+    // of every form a match can take: what begins a match.
+    std::vector<std::string> leadingForms(std::size_t bytes) const;
 
     const CharacterFold& fold() const { return fold_; }
     std::size_t characters() const { return keys_.size(); }
@@ -47,17 +50,18 @@ public:
 private:
     CharacterFold fold_;
     std::u32string keys_;
-    std::string first_; // the bytes of the first character as typed
+    std::vector<std::string> typed_; // the bytes of each character as typed
 };
 
 // The folded search as the scan's matcher.  The candidate step looks for
-// the byte forms of the first character (a handful: ア, あ, ｱ), each by
-// one probe byte, 16 bytes compared at a time; the confirm step compares character by
-// character from there.
+// the first bytes of every form of the search string together (FormFinder:
+// ファ, ふぁ, ﾌｧ, ...); the confirm step compares character by character
+// from there.
 class FoldedMatcher final : public Matcher {
 public:
     // `searchString` in the encoding of the bytes searched.
-    FoldedMatcher(std::string_view searchString, const CharacterFold::Options& options, NeedleFinder::LineEnds lineEnds);
+    FoldedMatcher(std::string_view searchString, const CharacterFold::Options& options, NeedleFinder::LineEnds lineEnds,
+        ScanKernel kernel = ScanKernel::Fastest);
 
     // The fewest bytes a match takes, one a character: the candidates near
     // the file's end are all tried, and the reader holds the line's 255
@@ -67,27 +71,12 @@ public:
     std::size_t matchAt(const LineReader& reader, std::size_t at) const override;
 
 private:
-    struct Form {
-        std::string bytes;
-        std::size_t probeAt = 0; // its probe byte: the last
-    };
-    struct Probe {
-        char byte = 0;
-        std::size_t maxAt = 0;
-        std::vector<std::size_t> forms;
-    };
-
-    bool formAt(const char* p, const Form& form) const;
-    unsigned probeBits(const char* at, const char* limit) const;
-    const char* firstForm(const char* begin, const char* end) const;
     bool takesAMarkAway(const LineReader& reader, std::size_t at) const;
 
     FoldedString folded_;
-    NeedleFinder::LineEnds lineEnds_;
+    CharacterFold unfolded_; // the characters as they are
     std::size_t reach_;
-    std::vector<Form> forms_;
-    std::vector<Probe> probes_;
-    std::size_t maxProbeAt_ = 0;
+    FormFinder forms_;
 };
 
 // The folded search as a LineMatcher: the spans of a hit line, and the test
@@ -101,8 +90,10 @@ public:
 
 private:
     bool standsAsWord(std::string_view line, MatchSpan span) const;
+    bool takesAMarkAway(std::string_view line, std::size_t previous, std::size_t at) const;
 
     FoldedString folded_;
+    FormFinder forms_;
     bool wholeWord_;
 };
 

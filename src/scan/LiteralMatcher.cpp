@@ -96,20 +96,25 @@ bool LiteralMatcher::fitsCharacters(std::string_view line, std::size_t at) const
     return true;
 }
 
+bool LiteralMatcher::matchesAt(std::string_view line, std::size_t at) const
+{
+    return occursAt(line, at) && (!options_.wholeCharacters || fitsCharacters(line, at))
+        && (!options_.wholeWord || standsAsWholeWord(line, at, at + needle_.size(), options_.utf8));
+}
+
+// A scan asks from the place its candidate step found the string at: that
+// place is tried before the line is searched.
 std::optional<MatchSpan> LiteralMatcher::find(std::string_view line, std::size_t from) const
 {
     if (needle_.empty() || line.size() < needle_.size())
         return std::nullopt;
+    if (from + needle_.size() <= line.size() && matchesAt(line, from))
+        return MatchSpan{from, from + needle_.size()};
     FirstBytes candidates(line, needle_.front(), !options_.caseSensitive);
-    for (std::size_t at = candidates.from(from); at != std::string_view::npos && at + needle_.size() <= line.size();
+    for (std::size_t at = candidates.from(from + 1); at != std::string_view::npos && at + needle_.size() <= line.size();
          at = candidates.from(at + 1)) {
-        if (!occursAt(line, at))
-            continue;
-        if (options_.wholeCharacters && !fitsCharacters(line, at))
-            continue;
-        if (options_.wholeWord && !standsAsWholeWord(line, at, at + needle_.size(), options_.utf8))
-            continue;
-        return MatchSpan{at, at + needle_.size()};
+        if (matchesAt(line, at))
+            return MatchSpan{at, at + needle_.size()};
     }
     return std::nullopt;
 }

@@ -29,6 +29,7 @@ public:
     std::optional<MatchSpan> find(std::string_view line, std::size_t from) const override;
 
 private:
+    bool matchesAt(std::string_view line, std::size_t at) const;
     bool occursAt(std::string_view line, std::size_t at) const;
     bool fitsCharacters(std::string_view line, std::size_t at) const;
 

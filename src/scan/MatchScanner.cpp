@@ -25,20 +25,29 @@ MatchScanner::MatchScanner(const LineMatcher& matcher, const std::vector<std::st
             rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn);
 }
 
+MatchScanner::MatchScanner(const LineMatcher& matcher, std::unique_ptr<Matcher> candidates, const SearchRules& rules,
+    std::size_t blockSize, HandOn handOn)
+    : MatchScanner(matcher, std::vector<std::string>{}, false, rules, blockSize, ScanKernel::Fastest, handOn)
+{
+    candidates_ = std::move(candidates);
+}
+
 bool MatchScanner::scan(const ReadBlock& read, HitSink& sink, SpanSource* spans)
 {
     spans_ = spans;
     reader_.start([&](char* into, std::size_t size) { return sink.mayRead() ? read(into, size) : LineReader::kStopped; });
     linesMatched_ = 0;
-    return prefilter_ ? scanCandidates(sink) : scanLines(sink);
+    return prefilter_ || candidates_ ? scanCandidates(sink) : scanLines(sink);
 }
 
-// Matches one line's searched part; false when the scan is to end.
-bool MatchScanner::testLine(std::string_view searched, std::int64_t lineNumber, std::uint64_t lineStart, HitSink& sink)
+// Matches one line's searched part from `from` on; false when the scan is
+// to end.
+bool MatchScanner::testLine(
+    std::string_view searched, std::int64_t lineNumber, std::uint64_t lineStart, HitSink& sink, std::size_t from)
 {
     std::optional<MatchSpan> match;
     try {
-        match = matcher_.find(searched, 0);
+        match = matcher_.find(searched, from);
     } catch (const PatternWorkExceeded&) {
         throw PatternWorkExceeded(lineNumber);
     }
@@ -84,13 +93,18 @@ bool MatchScanner::scanCandidates(HitSink& sink)
 bool MatchScanner::searchBlock(HitSink& sink)
 {
     LineReader& reader = reader_;
-    LiteralSetFinder& finder = *prefilter_;
-    finder.startBlock();
+    if (prefilter_)
+        prefilter_->startBlock();
+    const std::size_t reach = prefilter_ ? prefilter_->reach() : candidates_->reach();
+    const std::size_t fewest = prefilter_ ? prefilter_->size() : candidates_->reach();
+    const auto find = [&](const char* begin, const char* end, std::size_t& lineEnds) {
+        return prefilter_ ? prefilter_->find(begin, end, lineEnds) : candidates_->find(begin, end, lineEnds);
+    };
     const char* bytes = reader.bytes();
-    const std::size_t searchEnd = reader.searchEnd(finder.reach());
+    const std::size_t searchEnd = reader.searchEnd(reach);
     while (reader.tested() < searchEnd) {
         std::size_t lineEnds = 0;
-        const char* found = finder.find(bytes + reader.tested(), bytes + searchEnd, lineEnds);
+        const char* found = find(bytes + reader.tested(), bytes + searchEnd, lineEnds);
         if (found == nullptr) {
             reader.pass(searchEnd, lineEnds);
             break;
@@ -110,7 +124,7 @@ bool MatchScanner::searchBlock(HitSink& sink)
             reader.skipRestOfLine(); // a line matched already, going on past the bytes read before
             continue;
         }
-        if (!rules_.wholeLine && !reader.inLineHead(at, finder.size())) {
+        if (!rules_.wholeLine && !reader.inLineHead(at, fewest)) {
             reader.skipRestOfLine();
             continue;
         }
@@ -119,7 +133,8 @@ bool MatchScanner::searchBlock(HitSink& sink)
             reader.testAgainAt(at); // the line goes on past the bytes read
             return true;
         }
-        if (!testLine(*searched, reader.lineNumber(), reader.lineStart(), sink))
+        const auto inLine = static_cast<std::size_t>(reader.base() + at - reader.lineStart());
+        if (!testLine(*searched, reader.lineNumber(), reader.lineStart(), sink, fromCandidates_ ? inLine : 0))
             return false;
         reader.skipRestOfLine();
     }

@@ -4,10 +4,12 @@
 #include "scan/LineMatcher.h"
 #include "scan/LineReader.h"
 #include "scan/LiteralSetFinder.h"
+#include "scan/Matcher.h"
 #include "scan/SearchRules.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,18 @@ public:
         const SearchRules& rules, std::size_t blockSize = LineReader::kDefaultBlockSize,
         ScanKernel kernel = ScanKernel::Fastest, HandOn handOn = HandOn::Pieces);
 
+    // With a candidate step of its own (a folded search's FoldedMatcher,
+    // not null): the lines its find() turns up a candidate in are matched.
+    // Its reach() is the fewest bytes a match takes.
+    MatchScanner(const LineMatcher& matcher, std::unique_ptr<Matcher> candidates, const SearchRules& rules,
+        std::size_t blockSize = LineReader::kDefaultBlockSize, HandOn handOn = HandOn::Pieces);
+
+    // Every match begins with the prefilter (a plain search string, its own
+    // prefilter): the matcher is asked from the candidate on, not from the
+    // line's start, since no match of the line begins before the first
+    // place the prefilter turns up in it.
+    void matchFromCandidates() { fromCandidates_ = true; }
+
     // Lines matched between two questions of the sink's mayRead (asked
     // before each read as well): a line's match may take up to about a
     // tenth of a second (PatternMatcher.h), so a stop does not wait for the
@@ -65,13 +79,16 @@ private:
     bool scanLines(HitSink& sink);
     bool scanCandidates(HitSink& sink);
     bool searchBlock(HitSink& sink);
-    bool testLine(std::string_view searched, std::int64_t lineNumber, std::uint64_t lineStart, HitSink& sink);
+    bool testLine(std::string_view searched, std::int64_t lineNumber, std::uint64_t lineStart, HitSink& sink,
+        std::size_t from = 0);
     std::string_view hitLine(std::string_view line, MatchSpan match) const;
 
     const LineMatcher& matcher_;
     std::optional<LiteralSetFinder> prefilter_;
+    std::unique_ptr<Matcher> candidates_;
     SearchRules rules_;
     bool wholeLines_;
+    bool fromCandidates_ = false;
     LineReader reader_;
     std::string line_; // line by line: the line read
     std::int64_t linesMatched_ = 0;

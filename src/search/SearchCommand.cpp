@@ -8,12 +8,15 @@
 #include "search/ProgressWatch.h"
 #include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
+#include "index/TreeIndex.h"
+#include "settings/ReadIndexSettings.h"
 #include "settings/ReadSearchRules.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ModalWindow.h"
 
 #include <QLineEdit>
 
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -203,6 +206,10 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     };
     PassedOverNotes notes;
     notes.takeReportsOf(inputs);
+    const IndexSettings indexing = state.settings ? readIndexSettings(*state.settings) : IndexSettings{};
+    std::optional<TreeIndex> index;
+    if (indexing.on)
+        inputs.index = &index.emplace(std::string(), indexing.maxBytes);
 
     bool closed = false;
     const SearchRunResult result = runWatched(window, inputs, closed);

@@ -100,6 +100,7 @@ SearchRequest requestOf(const ProgramState& state, const SearchRunInputs& inputs
     request.rules.utf8 = activeCodePage() == CodePage::Utf8;
     request.threads = inputs.threads;
     request.passOver = {state.dataFile.identity(), state.jointFile.identity()};
+    request.index = inputs.index;
     return request;
 }
 

@@ -16,6 +16,7 @@ namespace merivand {
 
 class FileList;
 struct ProgramState;
+class RunIndex;
 
 // What the run takes from the main window.
 struct SearchRunInputs {
@@ -49,6 +50,9 @@ struct SearchRunInputs {
     // The bytes of comboText before it was cut, where the caller knows them:
     // a pattern longer than 255 bytes is refused, not cut.
     std::size_t typedBytes = 0;
+    // The index of the tree ([Search] Index; run/RunIndex.h); none: every
+    // file is read.  The hits and the work files are the same either way.
+    RunIndex* index = nullptr;
 };
 
 enum class SearchRunResult {

@@ -495,7 +495,7 @@ TEST_F(DesktopWindow, TheExcludeBoxDecidesTheSearchAndTheNoteSaysWhatWasLeftOut)
 TEST_F(DesktopWindow, TabGoesThroughTheControlsInReadingOrder)
 {
     open();
-    const std::vector<const char*> order = {"SearchBox", "SearchButton", "CaseBox", "RegexBox", "WordBox",
+    const std::vector<const char*> order = {"SearchBox", "SearchButton", "ReplaceBox", "ReplaceButton", "CaseBox", "RegexBox", "WordBox",
                                             "FoldWidthBox", "FoldKanaBox", "MaskBox", "ExcludeBox", "FolderEdit", "BrowseButton", "HitTable",
                                             "OpenButton", "OpenFolderButton", "CopyButton", "ExportButton",
                                             "ContextLines", "PreviewList"};

@@ -45,6 +45,22 @@ TEST(HitPrinter, PrintsEachOutputAsGrepDoes)
     }
 }
 
+// A line is appended to what the output holds already; an empty line and a
+// line number past 32 bits print as grep prints them.
+TEST(HitPrinter, AppendsLinesToTheOutput)
+{
+    for (const bool withFileName : {true, false}) {
+        const HitPrinter printer({Output::Lines, false, withFileName});
+        std::string out = "before\n";
+        printer.hit(out, "d/f.txt", {1, 0, "", {}});
+        printer.hit(out, "d/f.txt", {12345678901, 0, "x y", {}});
+        printer.hit(out, "", {7, 0, std::string(300, 'z'), {}});
+        const std::string name = withFileName ? "d/f.txt:" : "";
+        EXPECT_EQ(out, "before\n" + name + "1:\n" + name + "12345678901:x y\n" + (withFileName ? ":" : "") + "7:"
+                + std::string(300, 'z') + "\n");
+    }
+}
+
 TEST(HitPrinter, CountsAFileWithoutHitsAndListsItNot)
 {
     std::string count, files;

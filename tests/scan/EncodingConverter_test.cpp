@@ -84,6 +84,40 @@ TEST(EncodingConverter, NothingIsLostIntoUtf8)
     }
 }
 
+// A hit line of ASCII alone, from Shift JIS into UTF-8, is handed on as it
+// stands; any other is converted, wherever its first byte past ASCII lies.
+TEST(EncodingConverter, AnAsciiLineIntoUtf8IsTheLineItself)
+{
+    EncodingConverter converter(FileEncoding::ShiftJis, FileEncoding::Utf8);
+    const struct {
+        std::string line;
+        bool asItStands;
+    } rows[] = {
+        {"", true},
+        {"License", true},
+        {"0123456789abcdef\\~\x1F\x7F", true},
+        {"\x83\x74", false},
+        {"0123456" + kShiftJis, false},
+        {"01234567" + kShiftJis, false},
+        {"0123456\xA5" "89abcdef", false},
+        {"0123456789abcdef\x81\x68", false},
+        {"0123456789abcdef\x83", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        std::string out = "left over";
+        const std::string_view converted = converter.converted(row.line, "?", out);
+        EXPECT_EQ(converted, converter.convert(row.line, "?"));
+        EXPECT_EQ(converted.data() == row.line.data(), row.asItStands);
+    }
+    // The other way, by iconv, the line is converted.
+    EncodingConverter toShiftJis(FileEncoding::Utf8, FileEncoding::ShiftJis);
+    const std::string line = "License";
+    std::string out;
+    EXPECT_EQ(toShiftJis.converted(line, "?", out), "License");
+    EXPECT_EQ(out, "License");
+}
+
 TEST(ProgramEncoding, IsTheActiveCodePage)
 {
     const CodePage saved = activeCodePage();

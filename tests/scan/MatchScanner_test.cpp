@@ -2,6 +2,7 @@
 
 #include "ScanHits.h"
 
+#include "scan/LiteralMatcher.h"
 #include "scan/PatternSearch.h"
 #include "scan/WholeWord.h"
 
@@ -58,14 +59,14 @@ std::string shownLine(const std::string& line, MatchSpan match, bool utf8)
     return line.substr(start, size);
 }
 
-Hits reference(const std::string& file, const PatternSearch& pattern, const SearchRules& rules)
+Hits reference(const std::string& file, const LineMatcher& matcher, const SearchRules& rules)
 {
     const std::vector<std::string> lines = linesOf(file, rules.anyLineEnd);
     Hits hits;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         const std::string searched = rules.wholeLine ? line : line.substr(0, 255);
-        if (const std::optional<MatchSpan> match = pattern.matcher().find(searched, 0))
+        if (const std::optional<MatchSpan> match = matcher.find(searched, 0))
             hits.push_back({shownLine(line, *match, rules.utf8), static_cast<std::int64_t>(n + 1)});
     }
     return hits;
@@ -95,7 +96,7 @@ TEST(MatchScanner, AgreesWithTheLineByLineRulesOnRandomFiles)
         const std::size_t blockSize = std::vector<std::size_t>{1, 3, 64, 257, 4096}[pick(5)];
         SCOPED_TRACE("round " + std::to_string(round) + " pattern " + pattern + " block " + std::to_string(blockSize));
         const PatternSearch search(pattern, caseSensitive, rules);
-        const Hits expected = reference(file, search, rules);
+        const Hits expected = reference(file, search.matcher(), rules);
         ASSERT_EQ(scanned(file, search, rules, blockSize), expected);
         hits += expected.size();
         for (const Hit& hit : expected)
@@ -103,6 +104,36 @@ TEST(MatchScanner, AgreesWithTheLineByLineRulesOnRandomFiles)
     }
     EXPECT_GT(hits, 300u);
     EXPECT_GT(middlePieces, 0u);
+}
+
+// A plain string is its own prefilter: asked from the candidate on, the
+// matcher finds what it finds in the whole line (the string's place after a
+// candidate that is no whole word, no whole character or of the other case).
+TEST(MatchScanner, APlainStringMatchedFromItsCandidatesAgreesWithTheLineByLineRules)
+{
+    std::mt19937 random(7);
+    const std::vector<std::string> pieces = {"the", "The", "THE", "x", " ", "\r", "\n", "\r\n", "\x83the", "\x81",
+        "\xE3\x81\x82", "_", "then", std::string(300, 'y')};
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    std::size_t hits = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::string file;
+        for (std::size_t i = 0, parts = pick(120); i < parts; ++i)
+            file += pieces[pick(pieces.size() - (round % 4 == 0 ? 0 : 1))];
+        const SearchRules rules{.anyLineEnd = pick(2) == 0, .wholeLine = pick(2) == 0,
+            .wholeCharacters = pick(2) == 0, .utf8 = pick(2) == 0, .wholeWord = pick(2) == 0};
+        const bool caseSensitive = pick(2) == 0;
+        const LiteralMatcher literal("the", {.caseSensitive = caseSensitive, .wholeCharacters = rules.wholeCharacters,
+            .wholeWord = rules.wholeWord, .utf8 = rules.utf8});
+        const std::size_t blockSize = std::vector<std::size_t>{1, 3, 64, 257, 4096}[pick(5)];
+        SCOPED_TRACE("round " + std::to_string(round) + " block " + std::to_string(blockSize));
+        MatchScanner scanner(literal, "the", !caseSensitive, rules, blockSize);
+        scanner.matchFromCandidates();
+        const Hits expected = reference(file, literal, rules);
+        ASSERT_EQ(hitsOf(scanner, file), expected);
+        hits += expected.size();
+    }
+    EXPECT_GT(hits, 2000u);
 }
 
 TEST(MatchScanner, LongLinesAreMatchedInTheirFirst255BytesUnlessWholeLine)

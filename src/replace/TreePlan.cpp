@@ -1,0 +1,180 @@
+#include "replace/TreePlan.h"
+
+#include "replace/FileBelow.h"
+#include "replace/MatchReplacement.h"
+#include "replace/ReplacedText.h"
+#include "scan/FileScanner.h"
+#include "scan/PatternMatcher.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace merivand {
+
+namespace {
+
+RewriteOutcome verdict(RewriteResult result, int error = 0, TextRefusal refusal = TextRefusal::None)
+{
+    RewriteOutcome outcome;
+    outcome.result = result;
+    outcome.error = error;
+    outcome.refusal = refusal;
+    return outcome;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool readFromStart(int fd, std::string& bytes)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    char block[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+}
+
+bool notBefore(const timespec& a, const timespec& b)
+{
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+// What stands against writing the open file at all, or Written.  A file
+// changed in the same tick as the search started counts as changed.
+RewriteResult whatTheFileIs(const struct stat& status, const std::optional<timespec>& searchedAt)
+{
+    if (!S_ISREG(status.st_mode))
+        return RewriteResult::NotRegular;
+    if (status.st_nlink != 1)
+        return RewriteResult::SeveralLinks;
+    if (status.st_uid != ::geteuid())
+        return RewriteResult::NotYours;
+    if (searchedAt && notBefore(status.st_ctim, *searchedAt))
+        return RewriteResult::Changed;
+    return RewriteResult::Written;
+}
+
+// Whether the new bytes can be made: the plan's edits tried on the whole
+// file as it is now.
+RewriteOutcome tryEdits(int fd, const FilePlan& plan)
+{
+    std::string old;
+    if (!readFromStart(fd, old))
+        return verdict(RewriteResult::Failed, errno);
+    const ReplacedText text = replacedText(old, plan.edits, FileEncoding::Utf8);
+    if (text.refusal != TextRefusal::None)
+        return verdict(RewriteResult::Refused, 0, text.refusal);
+    return verdict(text.bytes == old ? RewriteResult::Untouched : RewriteResult::Written);
+}
+
+PlannedFile planOne(const std::shared_ptr<const OpenDirectory>& root, const std::string& file, FileScanner& scanner,
+    const MatchReplacement& replacement, const std::optional<timespec>& searchedAt)
+{
+    PlannedFile planned{file, {}, verdict(RewriteResult::Failed, ENOENT)};
+    const std::optional<FileBelow> below = fileBelow(root, file);
+    if (!below) {
+        planned.verdict = verdict(errno == ELOOP || errno == ENOTDIR ? RewriteResult::Link : RewriteResult::Failed, errno);
+        return planned;
+    }
+    const int folder = below->folder->fd();
+    struct stat named;
+    if (::fstatat(folder, below->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        planned.verdict = verdict(RewriteResult::Failed, errno);
+        return planned;
+    }
+    if (S_ISLNK(named.st_mode)) {
+        planned.verdict = verdict(RewriteResult::Link);
+        return planned;
+    }
+    const Descriptor fd(::openat(folder, below->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status;
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) {
+        planned.verdict = verdict(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
+        return planned;
+    }
+    if (const RewriteResult kind = whatTheFileIs(status, searchedAt); kind != RewriteResult::Written) {
+        planned.verdict = verdict(kind);
+        return planned;
+    }
+    planned.plan = planFile(fd.get(), scanner, std::cref(replacement));
+    if (planned.plan.error != 0)
+        planned.verdict = verdict(RewriteResult::Failed, planned.plan.error);
+    else if (planned.plan.binary)
+        planned.verdict = verdict(RewriteResult::Refused, 0, TextRefusal::Binary);
+    else if (planned.plan.edits.empty())
+        planned.verdict = verdict(RewriteResult::Untouched);
+    else
+        planned.verdict = tryEdits(fd.get(), planned.plan);
+    return planned;
+}
+
+} // namespace
+
+timespec searchMoment()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+SearchRules replaceRules(const SearchRules& searched)
+{
+    SearchRules rules;
+    rules.anyLineEnd = true;
+    rules.wholeLine = true;
+    rules.wholeCharacters = true;
+    rules.detectEncoding = true;
+    rules.skipBinary = true;
+    rules.utf8 = true;
+    rules.regex = searched.regex;
+    rules.wholeWord = searched.wholeWord;
+    rules.foldWidth = searched.foldWidth;
+    rules.foldKana = searched.foldKana;
+    return rules;
+}
+
+std::vector<PlannedFile> planTree(const std::shared_ptr<const OpenDirectory>& root,
+    const std::vector<std::string>& files, const TreeReplace& replace, const std::atomic<bool>& stop,
+    const TreeProgress& progress)
+{
+    const SearchRules rules = replaceRules(replace.rules);
+    // An invalid pattern is reported before anything is read.
+    if (rules.regex)
+        PatternMatcher(replace.searchText, replace.caseSensitive, rules.wholeWord, TextEncoding::Utf8);
+    const MatchReplacement replacement(replace.replacement, replace.searchText, !rules.regex, replace.caseSensitive,
+        rules.wholeWord);
+    FileScanner scanner(replace.searchText, replace.caseSensitive, rules, LineScanner::kDefaultBlockSize,
+        HandOn::WholeLines);
+    std::vector<PlannedFile> planned;
+    for (const std::string& file : files) {
+        if (stop)
+            break;
+        if (progress)
+            progress(planned.size(), file);
+        planned.push_back(planOne(root, file, scanner, replacement, replace.searchedAt));
+    }
+    return planned;
+}
+
+} // namespace merivand
