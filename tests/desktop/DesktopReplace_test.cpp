@@ -299,6 +299,23 @@ TEST_F(DesktopReplace, WithTheShiftJisCodePageTheTypedTextsAreReplacedInEachFile
     EXPECT_EQ(readFile(docs + "/u.txt"), "書類 u\n");
 }
 
+TEST_F(DesktopReplace, ALongLineShowsFromALittleBeforeItsMatch)
+{
+    const std::string line = std::string(5000, 'x') + "ファイル" + std::string(5000, 'y');
+    writeFile(docs + "/a.txt", line + "\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"));
+    ASSERT_TRUE(plan);
+    QTreeWidgetItem* row = child<QTreeWidget>(*plan, "ReplacePlanTree")->topLevelItem(0)->child(0);
+    const QString before = row->text(1);
+    EXPECT_EQ(before.size(), 1 + 1000 + 1);
+    EXPECT_EQ(before.left(101), QStringLiteral("…") + QString(100, u'x'));
+    EXPECT_TRUE(before.endsWith(QStringLiteral("y…")));
+    EXPECT_EQ(row->data(1, HitTableModel::MarkedRangesRole).toList(), QVariantList{QPoint(101, 4)});
+    EXPECT_EQ(row->text(2).mid(101, 3), QStringLiteral("書類y"));
+    EXPECT_EQ(row->data(2, HitTableModel::MarkedRangesRole).toList(), QVariantList{QPoint(101, 2)});
+}
+
 TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
 {
     constexpr int kFiles = 300;
@@ -327,6 +344,25 @@ TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
     EXPECT_LT(written, kFiles) << "the stop was not heeded";
     EXPECT_EQ(note(), QStringLiteral("%1 ファイルの %1 箇所を置換しました（中止）").arg(written));
     EXPECT_FALSE(stop.isVisible());
+}
+
+TEST_F(DesktopReplace, StopWhileThePlanIsMadeShowsNoPlanAndWritesNothing)
+{
+    writeFile(docs + "/a.txt", "ファイル a\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    QComboBox& search = *child<QComboBox>(*window, "SearchBox");
+    type(*search.lineEdit(), QStringLiteral("ファイル"));
+    QTest::keyClick(search.lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->searching() && !window->hits().hits().empty(); }, 20000));
+    type(*child<QComboBox>(*window, "ReplaceBox")->lineEdit(), QStringLiteral("書類"));
+    QTest::mouseClick(child<QPushButton>(*window, "ReplaceButton"), Qt::LeftButton);
+    EXPECT_TRUE(child<QLabel>(*window, "CountLabel")->text().startsWith(QStringLiteral("置換の準備中…")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing(); }, 30000));
+    EXPECT_EQ(note(), QStringLiteral("置換を中止しました。ファイルは書き換えていません"));
+    EXPECT_FALSE(window->findChild<ReplacePlanDialog*>());
+    EXPECT_EQ(readFile(docs + "/a.txt"), "ファイル a\n");
+    EXPECT_TRUE(child<QPushButton>(*window, "ReplaceButton")->isEnabled());
 }
 
 TEST_F(DesktopReplace, TheFolderSearchedIsTheOneWrittenInThoughItsPathNamesAnotherSince)
