@@ -24,6 +24,9 @@ struct FileRecord {
     // whether they look binary: both as a search that reads them decides.
     FileEncoding encoding = FileEncoding::AsIs;
     bool binary = false;
+    // Only the start of a binary file was read (a search that passes such
+    // files over reads no more): its trigrams are not known.
+    bool partial = false;
 
     bool operator==(const FileRecord&) const = default;
 };
