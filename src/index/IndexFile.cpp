@@ -266,9 +266,21 @@ void IndexReader::forEach(const std::function<void(Trigram, const std::vector<st
         });
 }
 
+IndexReader::Cursor::Cursor(const IndexReader& reader, Trigram from) : reader_(reader), from_(from)
+{
+    const auto& blocks = reader.blocks_;
+    const auto after = std::upper_bound(
+        blocks.begin(), blocks.end(), from, [](Trigram t, const Block& block) { return t < block.first; });
+    block_ = after == blocks.begin() ? 0 : static_cast<std::size_t>(after - blocks.begin() - 1);
+}
+
 bool IndexReader::Cursor::next(Trigram& trigram, std::vector<std::uint32_t>& files)
 {
-    while (entry_ == entries_.size()) {
+    while (entry_ == entries_.size() || entries_[entry_].trigram < from_) {
+        if (entry_ < entries_.size()) {
+            ++entry_;
+            continue;
+        }
         if (block_ == reader_.blocks_.size())
             return false;
         entries_.clear();
