@@ -24,8 +24,8 @@ struct FileRecord {
     // whether they look binary: both as a search that reads them decides.
     FileEncoding encoding = FileEncoding::AsIs;
     bool binary = false;
-    // Only the start of a binary file was read (a search that passes such
-    // files over reads no more): its trigrams are not known.
+    // The file's trigrams are not known: it is binary, and only its start
+    // is read where binary files are passed over.
     bool partial = false;
 
     bool operator==(const FileRecord&) const = default;

@@ -57,8 +57,11 @@ void IndexRecording::end(Ending ending)
     const bool wholeStart = start_.size() < kDetectionBytes;
     record_.encoding = detectEncoding(start_, wholeStart).encoding;
     record_.binary = looksBinary(start_, wholeStart);
-    const bool partial = ending == Ending::Binary;
-    if (partial && !record_.binary)
+    // A binary file's trigrams are not kept: a search that passes such
+    // files over needs none, and those of compressed or machine bytes
+    // would take more room than the text of the tree.
+    const bool partial = ending == Ending::Binary || record_.binary;
+    if (ending == Ending::Binary && !record_.binary)
         return;
     record_.partial = partial;
     index->learn(std::move(record_), partial ? std::vector<Trigram>{} : trigrams_.sorted());
