@@ -32,6 +32,10 @@ void takeValue(KeptWindow& kept, std::string_view key, std::string_view value)
         kept.regex = readFlag(value);
     else if (key == "word")
         kept.wholeWord = readFlag(value);
+    else if (key == "width")
+        kept.foldWidth = readFlag(value);
+    else if (key == "kana")
+        kept.foldKana = readFlag(value);
     else if (key == "mask")
         kept.mask = value;
     else if (key == "exclude")
@@ -55,6 +59,10 @@ std::vector<std::string> keptWindowLines(const KeptWindow& kept)
         lines.push_back("regex=" + flag(*kept.regex));
     if (kept.wholeWord)
         lines.push_back("word=" + flag(*kept.wholeWord));
+    if (kept.foldWidth)
+        lines.push_back("width=" + flag(*kept.foldWidth));
+    if (kept.foldKana)
+        lines.push_back("kana=" + flag(*kept.foldKana));
     lines.push_back("mask=" + kept.mask);
     lines.push_back("exclude=" + kept.exclusions);
     for (const std::string& exclusions : kept.exclusionHistory)

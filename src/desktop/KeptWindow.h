@@ -20,6 +20,8 @@ struct KeptWindow {
     bool matchCase = false;
     std::optional<bool> regex;     // none: as the [Search] key has it
     std::optional<bool> wholeWord; // none: as the [Search] key has it
+    std::optional<bool> foldWidth; // none: as the [Search] key has it
+    std::optional<bool> foldKana;  // none: as the [Search] key has it
     std::string mask;              // empty: as the settings give it
     std::string exclusions;                    // empty: as [Search] Exclude has it
     std::vector<std::string> exclusionHistory{}; // the 除外 box's, newest first

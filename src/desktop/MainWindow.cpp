@@ -337,6 +337,10 @@ void MainWindow::restoreKept()
         regexBox_->setChecked(*kept.regex);
     if (kept.wholeWord)
         wordBox_->setChecked(*kept.wholeWord);
+    if (kept.foldWidth)
+        foldWidthBox_->setChecked(*kept.foldWidth);
+    if (kept.foldKana)
+        foldKanaBox_->setChecked(*kept.foldKana);
     if (!kept.mask.empty())
         maskBox_->setEditText(displayText(kept.mask));
     exclusions_ = kept.exclusionHistory;
@@ -358,6 +362,8 @@ void MainWindow::keep() const
                     .matchCase = now.matchCase,
                     .regex = now.rules.regex,
                     .wholeWord = now.rules.wholeWord,
+                    .foldWidth = now.rules.foldWidth,
+                    .foldKana = now.rules.foldKana,
                     .mask = now.mask,
                     .exclusions = now.exclusions,
                     .exclusionHistory = exclusions_,

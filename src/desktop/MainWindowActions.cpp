@@ -75,6 +75,8 @@ void MainWindow::searchClicked()
     preview_->clear();
     showNote({}, {});
     running_ = asked;
+    replace_->searchedAt = searchMoment();
+    replace_->root = OpenDirectory::open(asked.directory);
     state_.listRules = asked.rules;
     state_.listRun = {asked.directory, ShortString(asked.searchText), asked.matchCase, false};
     clock_.start();

@@ -165,13 +165,13 @@ void MainWindow::replaceClicked()
     }
     const std::string replacement = utf8Of(replaceBox_->currentText());
     addToReplaceHistory(programBytes(replaceBox_->currentText()));
-    replace_->root = OpenDirectory::open(running_.directory);
     if (!replace_->root) {
         showNote(QStringLiteral("フォルダーを開けません: ") + displayText(running_.directory), {});
         return;
     }
     // The plan reads the files in UTF-8, whatever the program's code page.
-    const TreeReplace asked{utf8Of(displayText(running_.searchText)), running_.matchCase, running_.rules, replacement};
+    const TreeReplace asked{utf8Of(displayText(running_.searchText)), running_.matchCase, running_.rules, replacement,
+                            replace_->searchedAt};
     std::vector<std::string> files = filesOf(model_->hits());
     const std::size_t total = files.size();
     replace_->plan.clear();

@@ -25,7 +25,11 @@ struct ReplaceSession {
     std::string doing;                // what it does, for the status bar (UTF-8)
     std::string countBefore;          // the status bar's count, shown again at the end
     std::function<void(bool stopped)> finished; // called once the task has ended
-    std::shared_ptr<const OpenDirectory> root;  // the folder searched, held from the plan on
+    std::optional<timespec> searchedAt;         // when the search of the hits listed started
+    // The folder searched, opened when the search started and held from
+    // then on: the plan and the writing reach the files through it, never
+    // through its path again.
+    std::shared_ptr<const OpenDirectory> root;
     std::vector<PlannedFile> plan;
     std::unique_ptr<UndoStore> undo;
     std::optional<TreeRewrite> last;  // the last replace written

@@ -94,7 +94,11 @@ ReplaceNote undoNote(const std::vector<RewrittenFile>& undone, bool stopped)
             ++restored;
         } else {
             ++notRestored;
-            addReason(note, file.file, file.outcome);
+            // Here a changed file is one written since the replace.
+            note.details += file.file + ": "
+                + (file.outcome.result == RewriteResult::Changed ? std::string("置換の後で変更されています")
+                                                                 : rewriteReason(file.outcome))
+                + "\n";
         }
     }
     note.text = std::to_string(restored) + " ファイルを置換前に戻しました";

@@ -31,7 +31,8 @@ struct ReplaceNote {
 // but were not, with why.  `stopped`: the run was stopped before its end.
 ReplaceNote replaceNote(const TreeRewrite& done, const std::vector<const PlannedFile*>& refused, bool stopped);
 
-// After an undo: the files put back, and those that were not, with why.
+// After an undo: the files put back, and those that were not, with why
+// (a file changed since the replace is not put back).
 ReplaceNote undoNote(const std::vector<RewrittenFile>& undone, bool stopped);
 
 } // namespace merivand

@@ -76,14 +76,9 @@ GrepOptions OptionReader::read()
             operands.erase(operands.begin());
         }
     }
-    if (!finished() && (options_.foldWidth || options_.foldKana) && !options_.fixedString) {
-        // The folds compare plain strings: a pattern without special
-        // characters is one.
-        if (options_.pattern.find_first_of("\\^$.|?*+()[]{}") == std::string::npos)
-            options_.fixedString = true;
-        else
-            fail("--fold-width and --fold-kana take a plain string (-F, or a PATTERN without special characters)");
-    }
+    if (!finished() && (options_.foldWidth || options_.foldKana) && !options_.fixedString
+        && options_.pattern.find_first_of("\\^$.|?*+()[]{}") == std::string::npos)
+        options_.fixedString = true; // a pattern without special characters folds as the plain string it is
     if (!finished() && json_) {
         if (options_.output != GrepOptions::Output::Lines)
             fail("--json cannot be used with -c or -l");

@@ -29,7 +29,7 @@ struct GrepOptions {
     bool fixedString = false;   // -F
     bool ignoreCase = false;    // -i: ASCII letters only
     bool wholeWord = false;     // -w
-    bool foldWidth = false;     // --fold-width (a plain string: -F, or given without special characters)
+    bool foldWidth = false;     // --fold-width (a pattern folds its literals and classes)
     bool foldKana = false;      // --fold-kana
     bool followLinks = false;   // -R: links met inside a directory are followed too
     std::optional<bool> withFileName; // -H / -h; none: when more than one file may be searched

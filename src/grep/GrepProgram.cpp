@@ -3,10 +3,11 @@
 #include "grep/GrepOptions.h"
 #include "grep/GrepReplace.h"
 #include "grep/GrepStreams.h"
-#include "grep/GrepWalk.h"
 #include "grep/HitPrinter.h"
 #include "platform/CodePage.h"
 #include "scan/PatternMatcher.h"
+
+#include <sys/stat.h>
 
 namespace merivand {
 
@@ -16,6 +17,14 @@ constexpr int kFound = 0;
 constexpr int kNotFound = 1;
 constexpr int kTrouble = 2;
 
+// Whether more than one file may be searched (more than one PATH, or a
+// directory among them): then hits carry their file names.
+bool searchesSeveral(const std::vector<std::string>& paths)
+{
+    struct stat status {};
+    return paths.size() != 1 || (::stat(paths.front().c_str(), &status) == 0 && S_ISDIR(status.st_mode));
+}
+
 HitPrinter printerFor(const GrepOptions& options, const GrepTerminal& terminal)
 {
     HitPrinter::Style style;
@@ -23,7 +32,7 @@ HitPrinter printerFor(const GrepOptions& options, const GrepTerminal& terminal)
     style.colour = options.output != GrepOptions::Output::Json
         && (options.colour == GrepOptions::Colour::Always
             || (options.colour == GrepOptions::Colour::Auto && terminal.outputIsTerminal));
-    style.withFileName = options.withFileName.value_or(GrepWalk::searchesSeveral(options.paths.empty()
+    style.withFileName = options.withFileName.value_or(searchesSeveral(options.paths.empty()
             ? std::vector<std::string>{"."} : options.paths));
     return HitPrinter(style);
 }

@@ -4,13 +4,14 @@
 #include "exclude/LeftOutCount.h"
 #include "grep/GrepSearch.h"
 #include "grep/GrepStreams.h"
-#include "grep/GrepWalk.h"
+#include "run/OperandWalk.h"
 #include "grep/HitPrinter.h"
 #include "replace/FilePlan.h"
 #include "replace/FileRewrite.h"
 #include "replace/LeftOvers.h"
 #include "replace/ReplacementTemplate.h"
 #include "scan/FileScanner.h"
+#include "scan/FoldedPattern.h"
 #include "scan/PatternMatcher.h"
 
 #include <cerrno>
@@ -31,8 +32,9 @@ public:
         : template_(*options.replacement, options.fixedString)
     {
         if (template_.namesGroups())
-            matcher_ = std::make_unique<PatternMatcher>(options.pattern, !options.ignoreCase, options.wholeWord,
-                TextEncoding::Utf8);
+            matcher_ = std::make_unique<PatternMatcher>(
+                searchedPattern(options.pattern, !options.ignoreCase, grepRules(options)), !options.ignoreCase,
+                options.wholeWord, TextEncoding::Utf8);
     }
 
     std::string operator()(std::string_view line, const MatchSpan& match) const
@@ -63,7 +65,7 @@ struct Place {
     }
 };
 
-void placeOf(const GrepWalk::File& file, Place& place)
+void placeOf(const OperandWalk::File& file, Place& place)
 {
     if (file.directory) {
         place.directoryFd = file.directory->fd();
@@ -90,7 +92,7 @@ public:
 
     GrepOutcome run()
     {
-        while (std::optional<GrepWalk::File> file = walk_.next())
+        while (std::optional<OperandWalk::File> file = walk_.next())
             replaceIn(*file);
         if (leaveOut_ && leaveOut_->count().any())
             streams_.err("merivand-grep: " + leftOutLine(leaveOut_->count()) + "\n");
@@ -104,7 +106,7 @@ private:
         outcome_.failed = true;
     }
 
-    void replaceIn(const GrepWalk::File& file);
+    void replaceIn(const OperandWalk::File& file);
     void print(const std::string& path, const FilePlan& plan);
 
     const GrepOptions& options_;
@@ -113,22 +115,21 @@ private:
     const Replacement replacement_;
     FileScanner scanner_;
     const std::unique_ptr<LeaveOut> leaveOut_;
-    GrepWalk walk_;
+    OperandWalk walk_;
     GrepOutcome outcome_;
     // The walked directory whose left-over temporaries are removed already.
-    std::shared_ptr<const WalkedDirectory> cleaned_;
+    std::shared_ptr<const OpenDirectory> cleaned_;
 };
 
-void ReplaceRun::replaceIn(const GrepWalk::File& file)
+void ReplaceRun::replaceIn(const OperandWalk::File& file)
 {
-    if (!file.error.empty()) {
-        streams_.err("merivand-grep: " + file.error + "\n");
-        outcome_.failed = outcome_.failed || !file.warning;
+    if (file.opening.way == FileOpening::Way::Loop) {
+        streams_.err("merivand-grep: " + file.path + ": warning: recursive directory loop\n");
         return;
     }
     Place place;
     placeOf(file, place);
-    const int fd = openWalkedFile(file, place.directoryFd, options_.followLinks);
+    const int fd = openOperandFile(file.opening, file.path, file.name, place.directoryFd, options_.followLinks);
     if (fd < 0) {
         if (errno != ENOENT || !file.directory)
             report(file.path + ": " + std::strerror(errno));
@@ -143,8 +144,9 @@ void ReplaceRun::replaceIn(const GrepWalk::File& file)
     outcome_.found = true;
     if (!options_.inPlace)
         return print(file.path, plan);
-    if (file.standardInput || place.directoryFd < 0)
-        return report(file.path + ": not written: " + (file.standardInput ? "standard input" : std::strerror(errno)));
+    const bool standardInput = file.opening.way == FileOpening::Way::StandardInput;
+    if (standardInput || place.directoryFd < 0)
+        return report(file.path + ": not written: " + (standardInput ? "standard input" : std::strerror(errno)));
     if (file.directory && file.directory != cleaned_) {
         removeLeftOvers(place.directoryFd);
         cleaned_ = file.directory;

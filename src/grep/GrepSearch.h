@@ -28,8 +28,10 @@ using OutputIdentity = std::optional<std::pair<dev_t, ino_t>>;
 // files passed over, text in UTF-8; the pattern's options from `options`.
 SearchRules grepRules(const GrepOptions& options);
 
-// Searches the files of options.paths (GrepWalk) for options.pattern and
-// prints each file's hits, as `printer` forms them, in the walk's order,
+// Searches the files of options.paths for options.pattern, in a run of the
+// search engine over them (run/RunSearch.h, run/OperandWalk.h), and
+// prints each file's hits, as `printer` forms them, in the walk's order
+// (GrepSink.h),
 // errors met on the way in their places (a file that cannot be read, a
 // PATH that does not exist, a line that takes a pattern too much work:
 // reported, and the search goes on).  Each file is read in its own

@@ -168,9 +168,9 @@ EInOutError inOutErrorForErrno(int error, std::string_view hostPath)
     // An errno without a code of its own is shown with its number, even where
     // that number happens to be a code of the table (EIO is 5, which would
     // otherwise read as "access denied").
-    if (!hasTableCode(error))
-        return EInOutError(code, otherInOutMessage(error));
-    return EInOutError(code);
+    EInOutError made = hasTableCode(error) ? EInOutError(code) : EInOutError(code, otherInOutMessage(error));
+    made.hostError_ = error;
+    return made;
 }
 
 void throwInOutError(int error, std::string_view hostPath)

@@ -26,9 +26,14 @@ public:
     // A code with a message of its own (a host error shown by its number).
     EInOutError(int code, std::string message);
     int code() const { return code_; }
+    // The host's errno the error came from (inOutErrorForErrno), 0 when it
+    // came from none: a front end that shows the host's own words for it.
+    int hostError() const { return hostError_; }
 
 private:
+    friend EInOutError inOutErrorForErrno(int error, std::string_view hostPath);
     int code_;
+    int hostError_ = 0;
 };
 
 // A file that another program of the user holds locked for writing (the

@@ -229,6 +229,25 @@ HostFile HostFile::openForReadingIn(int directoryFd, std::string_view name, std:
     return openForReadingAt({directoryFd, hostName.c_str(), hostPath});
 }
 
+HostFile HostFile::adoptForReading(int fd, std::string_view programPath, const struct ::stat* known)
+{
+    // Only for the messages of its errors: the file is open already.
+    const std::string hostPath = toHostName(programPath).value_or(std::string(programPath));
+    struct stat st {};
+    if (known)
+        st = *known;
+    else if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        closeQuietly(fd);
+        throwInOutError(error, hostPath);
+    }
+    HostFile file(fd, hostPath);
+    file.identity_ = identityOf(st);
+    if (S_ISREG(st.st_mode) && st.st_size > 0)
+        file.readLimit_ = static_cast<std::uint64_t>(st.st_size);
+    return file;
+}
+
 HostFile HostFile::openForReadingAt(const Place& place)
 {
     struct stat st {};

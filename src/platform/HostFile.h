@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace merivand {
 
 // Codes of the message table for misuse of a file (shown as "I/O エラー (%d)").
@@ -38,6 +40,12 @@ public:
     // FIFO, socket or device swapped in for it since is opened without
     // waiting and closed unread, where openForReading never opens one.
     static HostFile openForReadingIn(int directoryFd, std::string_view name, std::string_view programPath);
+    // Takes over `fd`, a file the caller opened for reading by rules of its
+    // own (a file named on a command line, the standard input), as if
+    // opened here: its identity and read limit are those of the open
+    // descriptor (`known`, when the caller looked at it already).  A failure
+    // to look at it closes it and raises.
+    static HostFile adoptForReading(int fd, std::string_view programPath, const struct ::stat* known = nullptr);
     // Creates the file, or truncates an existing one, for writing.  A regular
     // file that another HostFile of the process holds open for writing is
     // refused with "access denied" (5) and left untouched; so are

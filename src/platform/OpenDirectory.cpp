@@ -58,6 +58,11 @@ std::shared_ptr<const OpenDirectory> OpenDirectory::reach(std::string_view progr
     return directory;
 }
 
+std::shared_ptr<const OpenDirectory> OpenDirectory::adopt(int fd)
+{
+    return std::shared_ptr<const OpenDirectory>(new OpenDirectory(fd));
+}
+
 OpenDirectory::~OpenDirectory()
 {
     ::close(fd_);

@@ -23,6 +23,11 @@ public:
     // as opening its files by their paths would still reach them.
     static std::shared_ptr<const OpenDirectory> reach(std::string_view programPath);
 
+    // Takes over `fd`, a directory the caller opened by rules of its own
+    // (following a link where it must, say): closed when the last holder
+    // lets it go.
+    static std::shared_ptr<const OpenDirectory> adopt(int fd);
+
     ~OpenDirectory();
     OpenDirectory(const OpenDirectory&) = delete;
     OpenDirectory& operator=(const OpenDirectory&) = delete;

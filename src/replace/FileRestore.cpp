@@ -93,7 +93,6 @@ RewriteOutcome restoreFile(int directoryFd, const std::string& name, const FileI
     RewriteResult now = ::fstat(fd, &status) == 0 ? check(directoryFd, name, fd, expected) : RewriteResult::Changed;
     std::string temporary;
     if (now == RewriteResult::Written) {
-        removeLeftOvers(directoryFd);
         temporary = writeTemporary(directoryFd, name, bytes, status);
         if (temporary.empty()) {
             const int error = errno;

@@ -55,8 +55,14 @@ bool readFromStart(int fd, std::string& bytes)
     }
 }
 
-// What stands against writing the open file at all, or Written.
-RewriteResult whatTheFileIs(const struct stat& status)
+bool notBefore(const timespec& a, const timespec& b)
+{
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+// What stands against writing the open file at all, or Written.  A file
+// changed in the same tick as the search started counts as changed.
+RewriteResult whatTheFileIs(const struct stat& status, const std::optional<timespec>& searchedAt)
 {
     if (!S_ISREG(status.st_mode))
         return RewriteResult::NotRegular;
@@ -64,6 +70,8 @@ RewriteResult whatTheFileIs(const struct stat& status)
         return RewriteResult::SeveralLinks;
     if (status.st_uid != ::geteuid())
         return RewriteResult::NotYours;
+    if (searchedAt && notBefore(status.st_ctim, *searchedAt))
+        return RewriteResult::Changed;
     return RewriteResult::Written;
 }
 
@@ -81,7 +89,7 @@ RewriteOutcome tryEdits(int fd, const FilePlan& plan)
 }
 
 PlannedFile planOne(const std::shared_ptr<const OpenDirectory>& root, const std::string& file, FileScanner& scanner,
-    const MatchReplacement& replacement)
+    const MatchReplacement& replacement, const std::optional<timespec>& searchedAt)
 {
     PlannedFile planned{file, {}, verdict(RewriteResult::Failed, ENOENT)};
     const std::optional<FileBelow> below = fileBelow(root, file);
@@ -105,7 +113,7 @@ PlannedFile planOne(const std::shared_ptr<const OpenDirectory>& root, const std:
         planned.verdict = verdict(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
         return planned;
     }
-    if (const RewriteResult kind = whatTheFileIs(status); kind != RewriteResult::Written) {
+    if (const RewriteResult kind = whatTheFileIs(status, searchedAt); kind != RewriteResult::Written) {
         planned.verdict = verdict(kind);
         return planned;
     }
@@ -122,6 +130,13 @@ PlannedFile planOne(const std::shared_ptr<const OpenDirectory>& root, const std:
 }
 
 } // namespace
+
+timespec searchMoment()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
 
 SearchRules replaceRules(const SearchRules& searched)
 {
@@ -157,7 +172,7 @@ std::vector<PlannedFile> planTree(const std::shared_ptr<const OpenDirectory>& ro
             break;
         if (progress)
             progress(planned.size(), file);
-        planned.push_back(planOne(root, file, scanner, replacement));
+        planned.push_back(planOne(root, file, scanner, replacement, replace.searchedAt));
     }
     return planned;
 }

@@ -6,7 +6,9 @@
 #include "scan/SearchRules.h"
 
 #include <atomic>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +23,15 @@ struct TreeReplace {
     bool caseSensitive = false;
     SearchRules rules;
     std::string replacement;
+    // When the search that listed the files started (searchMoment()): a
+    // file whose status changed at or after it is not planned (Changed).
+    std::optional<timespec> searchedAt = std::nullopt;
 };
+
+// Now, by the clock the host stamps a file's changes with (the coarse
+// real-time clock): a file written after this moment has a change time
+// (ctime) at or after it, which nobody can set back.
+timespec searchMoment();
 
 // The rules a replace reads files by: the search's pattern options, lines
 // ending at any line end and taken whole, each file in its own encoding,
@@ -31,8 +41,8 @@ SearchRules replaceRules(const SearchRules& searched);
 // One file's plan.  `verdict` is what writing it would give, as far as it
 // is known before anything is written: Written when it may be written,
 // Untouched when nothing in it changes (no hit any more), otherwise why it
-// will not be (a link, another user's file, a replacement its encoding
-// cannot hold ...).
+// will not be (a link, another user's file, one changed since the search,
+// a replacement its encoding cannot hold ...).
 struct PlannedFile {
     std::string file; // relative to the folder searched, program bytes
     FilePlan plan;

@@ -2,11 +2,14 @@
 
 #include "replace/FileBelow.h"
 #include "replace/FileRestore.h"
+#include "replace/LeftOvers.h"
 #include "replace/UndoStore.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <set>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,8 +52,23 @@ RewriteOutcome readOld(int folder, const std::string& name, const FileIdentity& 
     return result;
 }
 
+// The folders whose left-over temporaries are removed already, by their
+// device and inode: once a folder, however many of its files are written.
+class CleanedFolders {
+public:
+    void clean(int folder)
+    {
+        struct stat status;
+        if (::fstat(folder, &status) == 0 && cleaned_.insert({status.st_dev, status.st_ino}).second)
+            removeLeftOvers(folder);
+    }
+
+private:
+    std::set<std::pair<dev_t, ino_t>> cleaned_;
+};
+
 RewrittenFile rewriteOne(const std::shared_ptr<const OpenDirectory>& root, const PlannedFile& planned, std::size_t index,
-    UndoStore& undo)
+    UndoStore& undo, CleanedFolders& cleaned)
 {
     RewrittenFile done{planned.file, outcome(RewriteResult::Failed, ENOENT), planned.replacements(), std::nullopt, index};
     const std::optional<FileBelow> below = fileBelow(root, planned.file);
@@ -67,7 +85,10 @@ RewrittenFile rewriteOne(const std::shared_ptr<const OpenDirectory>& root, const
         done.outcome = outcome(RewriteResult::Failed, errno);
         return done;
     }
-    done.outcome = rewriteFile(folder, below->name, planned.plan.identity, planned.plan.edits, RewriteOptions{});
+    cleaned.clean(folder);
+    RewriteOptions options;
+    options.removesLeftOvers = false;
+    done.outcome = rewriteFile(folder, below->name, planned.plan.identity, planned.plan.edits, options);
     struct stat status;
     if (done.outcome.result == RewriteResult::Written
         && ::fstatat(folder, below->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
@@ -76,7 +97,7 @@ RewrittenFile rewriteOne(const std::shared_ptr<const OpenDirectory>& root, const
 }
 
 RewrittenFile undoOne(const std::shared_ptr<const OpenDirectory>& root, const RewrittenFile& written,
-    const UndoStore& undo)
+    const UndoStore& undo, CleanedFolders& cleaned)
 {
     RewrittenFile done{written.file, outcome(RewriteResult::Failed, ENOENT), written.replacements, std::nullopt,
         written.kept};
@@ -88,6 +109,7 @@ RewrittenFile undoOne(const std::shared_ptr<const OpenDirectory>& root, const Re
     const std::optional<std::string> old = undo.read(written.kept);
     if (!old)
         return done;
+    cleaned.clean(below->folder->fd());
     done.outcome = restoreFile(below->folder->fd(), below->name, *written.after, *old);
     return done;
 }
@@ -105,13 +127,14 @@ TreeRewrite rewriteTree(const std::shared_ptr<const OpenDirectory>& root, const 
     UndoStore& undo, const std::atomic<bool>& stop, const TreeProgress& progress)
 {
     TreeRewrite done{root, {}};
+    CleanedFolders cleaned;
     undo.clear();
     for (const PlannedFile* file : planned) {
         if (stop)
             break;
         if (progress)
             progress(done.files.size(), file->file);
-        done.files.push_back(rewriteOne(root, *file, done.files.size(), undo));
+        done.files.push_back(rewriteOne(root, *file, done.files.size(), undo, cleaned));
     }
     return done;
 }
@@ -120,6 +143,7 @@ std::vector<RewrittenFile> undoTree(const TreeRewrite& done, const UndoStore& un
     const TreeProgress& progress)
 {
     std::vector<RewrittenFile> undone;
+    CleanedFolders cleaned;
     for (const RewrittenFile& file : done.files) {
         if (stop)
             break;
@@ -127,7 +151,7 @@ std::vector<RewrittenFile> undoTree(const TreeRewrite& done, const UndoStore& un
             continue;
         if (progress)
             progress(undone.size(), file.file);
-        undone.push_back(undoOne(done.root, file, undo));
+        undone.push_back(undoOne(done.root, file, undo, cleaned));
     }
     return undone;
 }

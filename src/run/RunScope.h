@@ -80,13 +80,15 @@ bool passOverUnreadable(RunScope& run, const SearchedFile& file);
 
 // One file to scan on the thread that scans it: the file, the directory it
 // is opened in by its name (-1: by its path), the scanner of that thread,
-// where its bytes read are counted and how much the first read asks for.
+// where its bytes read are counted, how much the first read asks for and
+// how the file is opened.
 struct FileToScan {
     const SearchedFile& file;
     int directoryFd;
     FileScanner& scanner;
     std::atomic<std::uint64_t>& bytesRead;
     std::size_t firstRead = SIZE_MAX;
+    FileOpening opening{}; // as TreeFiles::opening() gave it
 };
 
 // The end of a file goes to the sink of its scan as a hit of this number,

@@ -11,7 +11,8 @@ namespace merivand {
 
 // The search over a directory, for any front end: the chosen directory's
 // files, then with rules.subfolders the tree below it depth first
-// (platform/DirectoryWalk.h), each file scanned line by line by the rules
+// (platform/DirectoryWalk.h), or the request's operands in their order
+// (run/OperandWalk.h), each file scanned line by line by the rules
 // (scan/FileScanner.h) and its hits handed to `sink` in the run's order.
 // Runs on the calling thread (a window starts it on a thread of its own),
 // with request.threads - 1 more threads scanning files when asked for;

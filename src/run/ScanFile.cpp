@@ -20,20 +20,26 @@ thread_local const FileEnd* fileEnd = nullptr;
 
 // The hits of a file on its scanning thread, counted on their way to the
 // sink of the scan.
+// With firstOnly the scan ends at the first hit, which is no stop of the run.
 class CountedHits : public HitSink {
 public:
-    explicit CountedHits(HitSink& inner) : inner_(inner) {}
+    CountedHits(HitSink& inner, bool firstOnly) : inner_(inner), firstOnly_(firstOnly) {}
     bool hit(const Hit& hit) override
     {
         ++count;
-        return inner_.hit(hit);
+        if (!inner_.hit(hit))
+            return false;
+        endedAtFirst = firstOnly_;
+        return !firstOnly_;
     }
     bool mayRead() override { return inner_.mayRead(); }
 
     std::int64_t count = 0;
+    bool endedAtFirst = false;
 
 private:
     HitSink& inner_;
+    const bool firstOnly_;
 };
 
 // Whether `bytesRead` are every byte the file had at its open (an empty
@@ -74,14 +80,16 @@ IndexVerdict verdictOf(const RunScope& run, const FileToScan& toScan)
     return index->verdictOn(path, status);
 }
 
-// Ends the file as its scan would have ended, as the index says; false
-// when it is to be read.
+// Ends the file as its scan would have ended, as the index says (searched
+// as far as the sink can tell: known to hold no hit, or passed over as
+// binary); false when it is to be read.
 bool endByVerdict(RunScope& run, const FileToScan& toScan, HitSink& sink)
 {
     const IndexVerdict verdict = verdictOf(run, toScan);
     if (verdict == IndexVerdict::Read)
         return false;
     FileEnd end;
+    end.opened = true;
     if (verdict == IndexVerdict::Binary) {
         run.count(FileScanner::Outcome::Binary, toScan.file);
         end.passedOver = PassedOver::Binary;
@@ -106,11 +114,12 @@ FileRecording* recordingOf(const RunScope& run, const SearchedFile& searched, co
     return run.request.index ? run.request.index->record(searched.path, file.fd()) : nullptr;
 }
 
-void markUnreadable(FileEnd& end, std::string& why, std::string message)
+void markPassedOver(FileEnd& end, std::string& why, PassedOver reason, std::string message, int hostError = 0)
 {
     why = std::move(message);
-    end.passedOver = PassedOver::Unreadable;
+    end.passedOver = reason;
     end.error = why;
+    end.hostError = hostError;
 }
 
 } // namespace
@@ -160,38 +169,64 @@ void formInto(const SearchSink& sink, const SearchedFile& file, const Hit& hit, 
         sink.form(file, hit, into);
 }
 
+// Scans the bytes of the open `file` into `hits`, and says in `end` how it
+// went; a failure that is not passed over leaves it.
+FileScanner::Outcome scanOpenFile(
+    RunScope& run, const FileToScan& toScan, HostFile& file, CountedHits& hits, FileEnd& end, std::string& why)
+{
+    const SearchedFile& searched = toScan.file;
+    FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
+    end.opened = true;
+    FileRecording* recording = recordingOf(run, searched, file);
+    try {
+        outcome =
+            scanBytes(toScan.scanner, file, searched.path, hits, toScan.bytesRead, toScan.firstRead, recording);
+        if (recording)
+            recording->end(endingOf(outcome, file, toScan.bytesRead));
+    } catch (const EReadFailed& failure) {
+        if (recording)
+            recording->end(FileRecording::Ending::Cut);
+        if (!passOverUnreadable(run, searched))
+            throw;
+        markPassedOver(end, why, PassedOver::Unreadable, failure.message(), failure.hostError());
+    } catch (const PatternWorkExceeded& exceeded) {
+        if (recording)
+            recording->end(FileRecording::Ending::Cut);
+        if (!run.files.searchesOperands())
+            throw;
+        run.sink.passedOver(searched, PassedOver::TooMuchWork);
+        markPassedOver(end, why, PassedOver::TooMuchWork, exceeded.message());
+    }
+    if (outcome == FileScanner::Outcome::Stopped && hits.endedAtFirst)
+        outcome = FileScanner::Outcome::Scanned;
+    run.count(outcome, searched);
+    if (outcome == FileScanner::Outcome::Binary)
+        end.passedOver = PassedOver::Binary;
+    end.bytesRead = toScan.bytesRead.load(std::memory_order_relaxed);
+    return outcome;
+}
+
 bool scanOneFile(RunScope& run, const FileToScan& toScan, HitSink& sink)
 {
     const SearchedFile& searched = toScan.file;
     if (endByVerdict(run, toScan, sink))
         return true;
+    NotOpened notOpened;
     std::string why;
-    std::optional<HostFile> file = openSearchedFile(searched.path, searched.index, toScan.directoryFd, run.files, why);
-    CountedHits hits(sink);
+    std::optional<HostFile> file =
+        openSearchedFile(searched.path, searched.index, toScan.opening, toScan.directoryFd, run.files, notOpened);
+    CountedHits hits(sink, run.request.firstHitOnly);
     FileEnd end;
     if (!file) {
-        run.sink.passedOver(searched, PassedOver::Unreadable);
-        markUnreadable(end, why, why);
+        run.sink.passedOver(searched, notOpened.why);
+        markPassedOver(end, why, notOpened.why, std::move(notOpened.message), notOpened.hostError);
     }
     FileScanner::Outcome outcome = FileScanner::Outcome::Scanned;
-    if (file && !run.isPassedOver(*file)) {
-        FileRecording* recording = recordingOf(run, searched, *file);
-        try {
-            outcome = scanBytes(
-                toScan.scanner, *file, searched.path, hits, toScan.bytesRead, toScan.firstRead, recording);
-            if (recording)
-                recording->end(endingOf(outcome, *file, toScan.bytesRead));
-        } catch (const EReadFailed& failure) {
-            if (recording)
-                recording->end(FileRecording::Ending::Cut);
-            if (!passOverUnreadable(run, searched))
-                throw;
-            markUnreadable(end, why, failure.message());
-        }
-        run.count(outcome, searched);
-        if (outcome == FileScanner::Outcome::Binary)
-            end.passedOver = PassedOver::Binary;
-        end.bytesRead = toScan.bytesRead.load(std::memory_order_relaxed);
+    if (file && run.isPassedOver(*file)) {
+        run.sink.passedOver(searched, PassedOver::Output);
+        end.passedOver = PassedOver::Output;
+    } else if (file) {
+        outcome = scanOpenFile(run, toScan, *file, hits, end, why);
     }
     if (file)
         file->close();

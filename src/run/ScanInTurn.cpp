@@ -55,7 +55,9 @@ bool scanFileInTurn(RunScope& run, FileScanner& scanner, std::size_t index, cons
     run.progress.bytesRead = 0;
     HitsInTurn hits(run, searched);
     try {
-        if (!scanOneFile(run, {searched, directory ? directory->fd() : -1, scanner, run.progress.bytesRead}, hits))
+        const FileToScan toScan{
+            searched, directory ? directory->fd() : -1, scanner, run.progress.bytesRead, SIZE_MAX, run.files.opening()};
+        if (!scanOneFile(run, toScan, hits))
             return false;
     } catch (const ProgramError&) {
         // The hits found before the failure are handed over, as a run on

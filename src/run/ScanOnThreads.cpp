@@ -61,6 +61,7 @@ private:
     // number in the run.
     std::vector<std::shared_ptr<const OpenDirectory>> directories_;
     std::vector<std::size_t> directoryNumbers_;
+    std::vector<FileOpening> openings_; // and how it is opened
     // Where the workers reach them; the workers have ended before it goes.
     WorkerDirectories workerDirectories_;
     // With Subfolders the directories below are read ahead meanwhile, so
@@ -78,7 +79,7 @@ private:
 
 ThreadedRun::ThreadedRun(RunScope& run)
     : run_(run), threads_(run.request.threads), window_(filesInFlight(threads_)), bytesRead_(window_),
-      directories_(window_), directoryNumbers_(window_), workerDirectories_(threads_, run.files.walksTree())
+      directories_(window_), directoryNumbers_(window_), openings_(window_), workerDirectories_(threads_, run.files.walksTree())
 {
     const SearchRequest& request = run.request;
     for (unsigned i = 0; i < threads_; ++i)
@@ -108,6 +109,7 @@ std::optional<std::string> ThreadedRun::admit(std::size_t index)
     run_.sink.begin(index, path);
     directories_[index % window_] = path == *drawn ? run_.files.directory() : nullptr;
     directoryNumbers_[index % window_] = run_.files.directoryNumber();
+    openings_[index % window_] = run_.files.opening();
     return path;
 }
 
@@ -125,7 +127,8 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
 {
     const std::size_t slot = admitted.index % window_;
     const SearchedFile searched{admitted.index, admitted.name};
-    scanOneFile(run_, {searched, directoryOf(worker, slot), scanners_[worker], bytesRead_[slot], kFirstRead}, sink);
+    scanOneFile(run_,
+        {searched, directoryOf(worker, slot), scanners_[worker], bytesRead_[slot], kFirstRead, openings_[slot]}, sink);
 }
 
 bool ThreadedRun::goOn(const OrderedScan::File& head)

@@ -6,6 +6,7 @@
 #include "scan/SearchRules.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,21 @@ namespace merivand {
 class OpenDirectory;
 class RunIndex;
 class RunProgress;
+
+// The paths named on a command line, searched in place of a chosen
+// directory (run/OperandWalk.h): each a file, searched whatever it is
+// (links followed; "-" the standard input), or a directory, walked with
+// everything below it.  Paths are the host's bytes: such a run is made for
+// the UTF-8 code page, whose bytes they are.
+struct SearchOperands {
+    std::vector<std::string> paths; // none: "."
+    // Links met inside a directory are followed too (to files and
+    // directories); a directory that leads back into one being walked is
+    // passed over (PassedOver::Loop).
+    bool followLinks = false;
+    // Names beginning with "." below a named path are searched and walked.
+    bool hidden = true;
+};
 
 // What one search run over a directory is asked to do.  All texts are
 // program code-page bytes.
@@ -29,6 +45,15 @@ struct SearchRequest {
     // ones searched.
     std::string directory;
     std::shared_ptr<const OpenDirectory> open;
+    // With operands, those are searched instead, in their order, and
+    // `directory`, `open`, `mask`, `names`, `leftOut` and rules.subfolders
+    // are not asked.  Every file of such a run that cannot be searched (it
+    // cannot be opened or read, a line of it takes a pattern too much work,
+    // it is one of passOver) is passed over and told to the sink with its
+    // reason and the host's error, and the run goes on; a file that
+    // vanished from its directory since it was listed, or is no longer a
+    // regular file, is passed over as Vanished.
+    std::optional<SearchOperands> operands;
     // The mask of the files searched ("*.*", "*.c;*.h"), at every level.
     std::string mask = "*.*";
     // The chosen directory's own files, in the order searched, when the
@@ -48,6 +73,9 @@ struct SearchRequest {
     // What the sink is given of a hit line: at most 255 bytes of it, as the
     // work files hold them, or (with rules.wholeLine) the line whole.
     HandOn handOn = HandOn::Pieces;
+    // Each file's scan ends at its first hit line (a front end that names
+    // the files with a hit only).
+    bool firstHitOnly = false;
     // A file that may not be read, or vanished since it was listed, is
     // passed over (and told to the sink) also without rules.subfolders,
     // which always passes such files over; without either it ends the run.

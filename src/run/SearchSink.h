@@ -25,6 +25,11 @@ struct SearchedFile {
 enum class PassedOver {
     Unreadable, // may not be read, vanished since it was listed, or a path longer than the host opens
     Binary,     // rules.skipBinary: it looks binary
+    Output,     // one of request.passOver, the files the hits are written to
+    // Only in a run of operands (SearchRequest::operands):
+    Vanished,    // listed in a directory, gone (or no longer a regular file) by its turn
+    Loop,        // a directory that leads back into one being walked, not entered again
+    TooMuchWork, // a line took the pattern too much work (PatternWorkExceeded)
 };
 
 // How the scan of one file ended, for the sink's last word on it.
@@ -33,6 +38,13 @@ struct FileEnd {
     // the message of its error.
     std::optional<PassedOver> passedOver;
     std::string_view error;
+    // The host's errno of an unreadable file (or a Loop's ELOOP) where the
+    // host gave one, else 0.
+    int hostError = 0;
+    // Whether the file was opened and its bytes scanned (up to an error),
+    // or ruled out by the run's index: its hits, bytes read and hit lines
+    // are those of the scan.
+    bool opened = false;
     std::uint64_t bytesRead = 0;
     std::int64_t hitLines = 0; // hits handed on for it
 };

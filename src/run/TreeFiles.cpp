@@ -50,6 +50,13 @@ int changeAtPath(std::string_view path, const OpenDirectory* open)
 
 TreeFiles::TreeFiles(const SearchRequest& request, RunProgress& progress, WalkFilter* filter) : progress_(progress)
 {
+    if (request.operands) {
+        const SearchOperands& operands = *request.operands;
+        progress_.walksDirectories = true;
+        operands_.emplace(operands.paths, operands.followLinks, filter, operands.hidden);
+        followLinks_ = operands.followLinks;
+        return;
+    }
     progress_.walksDirectories = request.rules.subfolders;
     passOverUnreadable_ = request.passOverUnreadable;
     chosenPrefix_ = joinDirectoryAndName(request.directory, "");
@@ -129,8 +136,26 @@ int TreeFiles::unreachableError(std::string_view path) const
     return chosenError_ != 0 && inChosen ? chosenError_ : 0;
 }
 
+const std::string* TreeFiles::nextOperand()
+{
+    std::optional<OperandWalk::File> file = operands_->next();
+    if (!file)
+        return nullptr;
+    if (file->directory && file->directoryNumber != directoryNumber_)
+        ++progress_.directories;
+    ++progress_.filesListed;
+    directory_ = std::move(file->directory);
+    directoryNumber_ = file->directoryNumber;
+    opening_ = file->opening;
+    path_ = std::move(file->path);
+    ++drawn_;
+    return &path_;
+}
+
 const std::string* TreeFiles::next(const std::function<bool()>& goOn)
 {
+    if (operands_)
+        return nextOperand();
     if (!walk_ && nextName_ == names_->size())
         return nullptr;
     for (std::size_t walked = 0; nextName_ == names_->size(); ++walked) {
@@ -227,18 +252,47 @@ HostFile openInPlace(std::string_view path, int directoryFd, const TreeFiles& fi
     return HostFile::openForReadingIn(directoryFd, nameIn(path), path);
 }
 
+// A file of the operands, opened as the walk found it; any failure passes
+// it over.
+std::optional<HostFile> openOperand(std::string_view path, std::size_t index, const FileOpening& opening,
+    int directoryFd, TreeFiles& files, NotOpened& notOpened)
+{
+    const std::string hostPath(path);
+    struct stat status {};
+    const int fd =
+        openOperandFile(opening, hostPath, std::string(nameIn(path)), directoryFd, files.followsLinks(), &status);
+    try {
+        if (fd >= 0)
+            return HostFile::adoptForReading(fd, path, status.st_mode != 0 ? &status : nullptr);
+        throwInOutError(errno, hostPath);
+    } catch (const EInOutError& error) {
+        notOpened.message = error.message();
+        notOpened.hostError = error.hostError();
+    }
+    if (opening.way == FileOpening::Way::Loop)
+        notOpened.why = PassedOver::Loop;
+    else if (opening.way == FileOpening::Way::Listed && notOpened.hostError == ENOENT)
+        notOpened.why = PassedOver::Vanished;
+    else
+        files.skipFile(index, path);
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<HostFile> openSearchedFile(
-    std::string_view path, std::size_t index, int directoryFd, TreeFiles& files, std::string& why)
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, const FileOpening& opening,
+    int directoryFd, TreeFiles& files, NotOpened& notOpened)
 {
+    if (files.searchesOperands())
+        return openOperand(path, index, opening, directoryFd, files, notOpened);
     try {
         return openInPlace(path, directoryFd, files);
     } catch (const EInOutError& error) {
         if (!files.passesOverUnreadable() || !passesOver(error))
             throw;
         files.skipFile(index, path);
-        why = error.message();
+        notOpened.message = error.message();
+        notOpened.hostError = error.hostError();
         return std::nullopt;
     }
 }

@@ -4,6 +4,9 @@
 #include "platform/HostFile.h"
 #include "platform/ShortString.h"
 #include "platform/WalkFilter.h"
+#include "run/FileOpening.h"
+#include "run/OperandWalk.h"
+#include "run/SearchSink.h"
 
 #include <atomic>
 #include <cstddef>
@@ -24,8 +27,9 @@ struct SearchRequest;
 
 // The files a run searches, in turn: the chosen directory's files (as the
 // request lists them, or listed here with its mask), then with Subfolders
-// each walked directory's files.  The progress counts the directories
-// walked and the files listed as they are reached.
+// each walked directory's files; or, for a request with operands, the
+// files of the named paths (OperandWalk).  The progress counts the
+// directories walked and the files listed as they are reached.
 class TreeFiles {
 public:
     // A `filter` (held, not owned) leaves out what it will of the chosen
@@ -59,6 +63,14 @@ public:
     // its path) when the chosen directory could not be opened at the run's
     // start.
     const std::shared_ptr<const OpenDirectory>& directory() const { return directory_; }
+    // How that file is opened: Listed, in directory(), for the chosen
+    // directory's files and the walk's; for operands as the walk gave it.
+    const FileOpening& opening() const { return opening_; }
+    // Whether the run searches operands: then every file that cannot be
+    // searched is passed over (SearchRequest::operands).
+    bool searchesOperands() const { return operands_.has_value(); }
+    // With operands: links inside a directory are followed.
+    bool followsLinks() const { return followLinks_; }
     // The number of that directory in the run: 0 for the chosen one, then
     // the walk's in turn.
     std::size_t directoryNumber() const { return directoryNumber_; }
@@ -75,7 +87,7 @@ public:
 
     // Whether the run walks the tree below the chosen directory: then a
     // file that cannot be read is passed over, wherever it lies.
-    bool walksTree() const { return walk_.has_value(); }
+    bool walksTree() const { return walk_.has_value() || operands_.has_value(); }
     // Whether a file that cannot be read is passed over (walksTree, or the
     // request asks for it).
     bool passesOverUnreadable() const { return walksTree() || passOverUnreadable_; }
@@ -90,6 +102,7 @@ public:
     void skipFile(std::size_t index, std::string_view path);
 
 private:
+    const std::string* nextOperand();
     void listChosen(const SearchRequest& request);
     void skipLeftOut(const std::vector<std::string>* names, const std::string& prefix);
     // Keeps of the chosen directory's files those the filter keeps.
@@ -101,6 +114,9 @@ private:
     int listingError_ = 0;
     bool stopped_ = false;
     std::optional<DirectoryWalk> walk_;
+    std::optional<OperandWalk> operands_;
+    bool followLinks_ = false;
+    FileOpening opening_;
     std::shared_ptr<const OpenDirectory> chosen_;    // held open for the run
     int chosenError_ = 0;                            // why it is not, if it is not
     std::string chosenPrefix_;                       // the paths of its files begin so
@@ -118,6 +134,14 @@ private:
     std::vector<std::pair<std::size_t, std::string>> firstSkipped_; // by index, at most kFilesNamed
 };
 
+// Why a file was not opened: the reason told to the sink, the error's
+// message and the host's errno when there was one.
+struct NotOpened {
+    PassedOver why = PassedOver::Unreadable;
+    std::string message;
+    int hostError = 0;
+};
+
 // Opens file `index` of the run, at `path`, for reading: by its name in the
 // directory open as `directoryFd` when there is one (-1: none), else by
 // the path, unless the path lies in a chosen directory that could not be
@@ -126,9 +150,9 @@ private:
 // to open by name, is passed over and counted, as a subdirectory that may
 // not be read is: a search of a tree meets such files wherever other users
 // keep theirs, and deep down.  Without the rule, and for any other failure,
-// the error ends the run.
-// `why` then takes the error's message.
-std::optional<HostFile> openSearchedFile(
-    std::string_view path, std::size_t index, int directoryFd, TreeFiles& files, std::string& why);
+// the error ends the run.  With operands, the file is opened as `opening`
+// says, and every failure passes it over.  `notOpened` then says why.
+std::optional<HostFile> openSearchedFile(std::string_view path, std::size_t index, const FileOpening& opening,
+    int directoryFd, TreeFiles& files, NotOpened& notOpened);
 
 } // namespace merivand

@@ -23,7 +23,7 @@ constexpr bool foldsCharacters(const SearchRules& rules)
 
 // The rules `searchString` is searched by: with a fold, a pattern without
 // special characters is the plain string it is, and folded as one.  (A
-// pattern with them is matched unfolded.)
+// pattern with them is folded by its rewrite, FoldedPattern.h.)
 SearchRules rulesForFolds(const SearchRules& rules, std::string_view searchString);
 
 // The fold a run's rules ask for, on bytes that are UTF-8 or Shift JIS.

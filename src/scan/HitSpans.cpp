@@ -1,6 +1,7 @@
 #include "scan/HitSpans.h"
 
 #include "scan/FoldedMatcher.h"
+#include "scan/FoldedPattern.h"
 #include "scan/LiteralMatcher.h"
 #include "scan/PatternMatcher.h"
 #include "scan/TextRules.h"
@@ -15,8 +16,8 @@ std::unique_ptr<LineMatcher> lineMatcherFor(std::string_view searchString, bool 
 {
     const SearchRules rules = rulesForFolds(asked, searchString);
     if (rules.regex)
-        return std::make_unique<PatternMatcher>(searchString, caseSensitive, rules.wholeWord,
-            rules.encoding().patternEncoding());
+        return std::make_unique<PatternMatcher>(searchedPattern(searchString, caseSensitive, rules), caseSensitive,
+            rules.wholeWord, rules.encoding().patternEncoding());
     if (foldsCharacters(rules))
         return std::make_unique<FoldedLineMatcher>(
             searchString, foldOptions(rules, caseSensitive), rules.wholeWord);

@@ -1,5 +1,6 @@
 #include "scan/PatternSearch.h"
 
+#include "scan/FoldedPattern.h"
 #include "scan/LiteralSet.h"
 
 namespace merivand {
@@ -13,10 +14,11 @@ TextEncoding encodingOf(const SearchRules& rules)
 
 } // namespace
 
-PatternSearch::PatternSearch(std::string_view pattern, bool caseSensitive, const SearchRules& rules)
-    : matcher_(pattern, caseSensitive, rules.wholeWord, encodingOf(rules)),
-      prefilter_(requiredLiteral(pattern, encodingOf(rules))), foldsPrefilter_(!caseSensitive),
-      prefilters_(prefilter_.empty() ? requiredLiteralSet(pattern, encodingOf(rules)) : std::vector{prefilter_})
+PatternSearch::PatternSearch(std::string_view typed, bool caseSensitive, const SearchRules& rules)
+    : pattern_(searchedPattern(typed, caseSensitive, rules)),
+      matcher_(pattern_, caseSensitive, rules.wholeWord, encodingOf(rules)),
+      prefilter_(requiredLiteral(pattern_, encodingOf(rules))), foldsPrefilter_(!caseSensitive),
+      prefilters_(prefilter_.empty() ? requiredLiteralSet(pattern_, encodingOf(rules)) : std::vector{prefilter_})
 {
 }
 

@@ -10,8 +10,9 @@
 namespace merivand {
 
 // A search string taken as a pattern under a scan's rules: the matcher
-// (with wholeWord's rule built in) and the bytes every match holds, for
-// finding the lines worth matching.
+// (with wholeWord's rule built in, and the pattern folded under the folds,
+// FoldedPattern.h) and the bytes every match holds, for finding the lines
+// worth matching.
 class PatternSearch {
 public:
     // Throws PatternError for an invalid pattern.
@@ -26,6 +27,7 @@ public:
     const std::vector<std::string>& prefilters() const { return prefilters_; }
 
 private:
+    std::string pattern_; // as compiled
     PatternMatcher matcher_;
     std::string prefilter_;
     bool foldsPrefilter_;

@@ -131,5 +131,26 @@ TEST_F(DesktopFold, TheBoxesStartAsTheKeysHaveThem)
         threeTimes({{"ＡＢＣ１２３", "ＡＢＣ１２３|"}, {"ABC123", "ABC123|"}}));
 }
 
+// The boxes as the user left them come back at the next start, over the
+// keys; a window never closed keeps nothing, and the keys decide.
+TEST_F(DesktopFold, TheBoxesComeBackAsTheyWereLeft)
+{
+    open("FoldWidth=1\r\nFoldKana=0\r\n");
+    QTest::mouseClick(&box("FoldWidthBox"), Qt::LeftButton);
+    QTest::mouseClick(&box("FoldKanaBox"), Qt::LeftButton);
+    window->close();
+    open("FoldWidth=1\r\nFoldKana=0\r\n");
+    EXPECT_FALSE(box("FoldWidthBox").isChecked());
+    EXPECT_TRUE(box("FoldKanaBox").isChecked());
+    EXPECT_EQ(search(QStringLiteral("ふぁいる")), threeTimes({{"ファイル", "ファイル|"}, {"ふぁいる", "ふぁいる|"}}));
+    QTest::mouseClick(&box("FoldWidthBox"), Qt::LeftButton);
+    EXPECT_EQ(search(QStringLiteral("ふぁいる")),
+        threeTimes({{"ファイル", "ファイル|"}, {"ﾌｧｲﾙ", "ﾌｧｲﾙ|"}, {"ふぁいる", "ふぁいる|"}}));
+    window->close();
+    open("");
+    EXPECT_TRUE(box("FoldWidthBox").isChecked());
+    EXPECT_TRUE(box("FoldKanaBox").isChecked());
+}
+
 } // namespace
 } // namespace merivand

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace merivand {
@@ -94,12 +96,16 @@ protected:
 
     // Searches for `text` as typed into the search box with Return, then
     // types `replacement` into the replace box and clicks 置換: the plan.
-    ReplacePlanDialog* searchAndReplace(const QString& text, const QString& replacement)
+    // `afterSearch` is done between the two.
+    ReplacePlanDialog* searchAndReplace(const QString& text, const QString& replacement,
+                                        const std::function<void()>& afterSearch = {})
     {
         QComboBox& search = *child<QComboBox>(*window, "SearchBox");
         type(*search.lineEdit(), text);
         QTest::keyClick(search.lineEdit(), Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->searching() && !window->hits().hits().empty(); }, 20000));
+        if (afterSearch)
+            afterSearch();
         QComboBox& replace = *child<QComboBox>(*window, "ReplaceBox");
         QTest::mouseClick(replace.lineEdit(), Qt::LeftButton);
         replace.lineEdit()->selectAll();
@@ -214,11 +220,14 @@ TEST_F(DesktopReplace, AChangedFileAndAReplacementAFileCannotHoldAreReported)
 {
     writeFile(docs + "/a.txt", "ファイル a\n");
     writeFile(docs + "/d.txt", "ファイル d\n");
+    writeFile(docs + "/e.txt", "ファイル e\n");
     const std::string sjis = byIconv(scratch, "ファイル s\r\n", "SHIFT_JIS");
     writeFile(docs + "/s.txt", sjis);
     ASSERT_NO_FATAL_FAILURE(open());
 
-    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("😀"));
+    // Written by another program after the search, before 置換.
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("😀"),
+                                               [&] { writeFile(docs + "/e.txt", "ファイル e, changed\n"); });
     ASSERT_TRUE(plan);
     QTreeWidget& tree = *child<QTreeWidget>(*plan, "ReplacePlanTree");
     QTreeWidgetItem* s = fileRow(tree, QStringLiteral("s.txt"));
@@ -227,6 +236,10 @@ TEST_F(DesktopReplace, AChangedFileAndAReplacementAFileCannotHoldAreReported)
     EXPECT_EQ(s->checkState(0), Qt::Unchecked);
     clickBox(tree, s);
     EXPECT_EQ(s->checkState(0), Qt::Unchecked) << "a file that cannot be written was ticked";
+    QTreeWidgetItem* e = fileRow(tree, QStringLiteral("e.txt"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->text(0), QStringLiteral("e.txt — 検索の後で変更されています"));
+    EXPECT_EQ(e->checkState(0), Qt::Unchecked);
     EXPECT_EQ(child<QLabel>(*plan, "ReplaceCountLabel")->text(), QStringLiteral("2 ファイルの 2 箇所を置換します"));
 
     // Written by another program while the plan is shown.
@@ -237,7 +250,8 @@ TEST_F(DesktopReplace, AChangedFileAndAReplacementAFileCannotHoldAreReported)
     EXPECT_EQ(readFile(docs + "/a.txt"), "😀 a\n");
     EXPECT_EQ(readFile(docs + "/d.txt"), "ファイル d, changed\n");
     EXPECT_EQ(readFile(docs + "/s.txt"), sjis);
-    EXPECT_TRUE(note().startsWith(QStringLiteral("1 ファイルの 1 箇所を置換しました。2 ファイルは書き換えていません")))
+    EXPECT_EQ(readFile(docs + "/e.txt"), "ファイル e, changed\n");
+    EXPECT_TRUE(note().startsWith(QStringLiteral("1 ファイルの 1 箇所を置換しました。3 ファイルは書き換えていません")))
         << note().toStdString();
     EXPECT_TRUE(boxes.notes.empty()) << "a box before the details were asked for";
     emit child<QLabel>(*window, "NoteLabel")->linkActivated("details");
@@ -245,6 +259,91 @@ TEST_F(DesktopReplace, AChangedFileAndAReplacementAFileCannotHoldAreReported)
     EXPECT_NE(boxes.notes[0].find("s.txt: 置換後の文字列をこのファイルの文字コードで表せません"), std::string::npos)
         << boxes.notes[0];
     EXPECT_NE(boxes.notes[0].find("d.txt: 検索の後で変更されています"), std::string::npos) << boxes.notes[0];
+    EXPECT_NE(boxes.notes[0].find("e.txt: 検索の後で変更されています"), std::string::npos) << boxes.notes[0];
+}
+
+TEST_F(DesktopReplace, UndoLeavesAFileChangedSinceTheReplaceAndSaysWhich)
+{
+    writeFile(docs + "/a.txt", "ファイル a\n");
+    writeFile(docs + "/b.txt", "ファイル b\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"));
+    ASSERT_TRUE(plan);
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing() && !note().isEmpty(); }, 30000));
+    ASSERT_EQ(readFile(docs + "/b.txt"), "書類 b\n");
+
+    writeFile(docs + "/b.txt", "書類 b, edited since\n");
+    ASSERT_NO_FATAL_FAILURE(clickAndWait("UndoButton"));
+    EXPECT_EQ(readFile(docs + "/a.txt"), "ファイル a\n");
+    EXPECT_EQ(readFile(docs + "/b.txt"), "書類 b, edited since\n");
+    EXPECT_EQ(note(), QStringLiteral("1 ファイルを置換前に戻しました。1 ファイルは戻していません <a href=\"details\">詳細</a>"));
+    emit child<QLabel>(*window, "NoteLabel")->linkActivated("details");
+    ASSERT_EQ(boxes.notes.size(), 1u);
+    EXPECT_EQ(boxes.notes[0], "b.txt: 置換の後で変更されています\n");
+}
+
+TEST_F(DesktopReplace, WithTheShiftJisCodePageTheTypedTextsAreReplacedInEachFilesEncoding)
+{
+    setActiveCodePage(CodePage::ShiftJis);
+    const std::string sjis = byIconv(scratch, "ファイル s\r\n", "SHIFT_JIS");
+    writeFile(docs + "/s.txt", sjis);
+    writeFile(docs + "/u.txt", "ファイル u\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"));
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(child<QLabel>(*plan, "ReplaceCountLabel")->text(), QStringLiteral("2 ファイルの 2 箇所を置換します"));
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing() && !note().isEmpty(); }, 30000));
+    EXPECT_EQ(readFile(docs + "/s.txt"), byIconv(scratch, "書類 s\r\n", "SHIFT_JIS"));
+    EXPECT_EQ(readFile(docs + "/u.txt"), "書類 u\n");
+}
+
+TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
+{
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i)
+        writeFile(docs + "/f" + std::to_string(1000 + i) + ".txt", "ファイル " + std::to_string(i) + "\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"));
+    ASSERT_TRUE(plan);
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    // The writing goes on on its own thread: the window answers, shows
+    // where it is and takes 中止.
+    EXPECT_TRUE(window->replacing());
+    EXPECT_TRUE(child<QLabel>(*window, "CountLabel")->text().startsWith(QStringLiteral("置換中…")));
+    QPushButton& stop = *child<QPushButton>(*window, "StopButton");
+    ASSERT_TRUE(stop.isVisible());
+    QTest::mouseClick(&stop, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing(); }, 30000));
+
+    int written = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string text = readFile(docs + "/f" + std::to_string(1000 + i) + ".txt");
+        const std::string number = std::to_string(i) + "\n";
+        EXPECT_TRUE(text == "ファイル " + number || text == "書類 " + number) << i << ": " << text;
+        written += text == "書類 " + number ? 1 : 0;
+    }
+    EXPECT_LT(written, kFiles) << "the stop was not heeded";
+    EXPECT_EQ(note(), QStringLiteral("%1 ファイルの %1 箇所を置換しました（中止）").arg(written));
+    EXPECT_FALSE(stop.isVisible());
+}
+
+TEST_F(DesktopReplace, TheFolderSearchedIsTheOneWrittenInThoughItsPathNamesAnotherSince)
+{
+    writeFile(docs + "/a.txt", "ファイル a\n");
+    const test::TempDir elsewhere;
+    writeFile(elsewhere.file("a.txt"), "ファイル elsewhere\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"), [&] {
+        ASSERT_EQ(::rename(docs.c_str(), tmp.file("searched").c_str()), 0);
+        ASSERT_EQ(::symlink(elsewhere.path().c_str(), docs.c_str()), 0);
+    });
+    ASSERT_TRUE(plan);
+    QTest::mouseClick(child<QPushButton>(*plan, "ReplaceConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing() && !note().isEmpty(); }, 30000));
+    EXPECT_EQ(readFile(tmp.file("searched/a.txt")), "書類 a\n");
+    EXPECT_EQ(readFile(elsewhere.file("a.txt")), "ファイル elsewhere\n");
 }
 
 TEST_F(DesktopReplace, TheReplaceBoxKeepsItsHistoryNewestFirst)

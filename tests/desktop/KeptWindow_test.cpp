@@ -50,6 +50,8 @@ TEST(KeptWindow, EveryChoiceReadsBackAsWritten)
                           .matchCase = true,
                           .regex = false,
                           .wholeWord = true,
+                          .foldWidth = true,
+                          .foldKana = false,
                           .mask = "*.c;*.h",
                           .exclusions = "build/",
                           .exclusionHistory = {"build/", "*.o;*.log"},
@@ -69,7 +71,7 @@ TEST(KeptWindow, NothingKeptOrGarbledGivesTheDefaults)
 {
     test::TempDir tmp;
     EXPECT_EQ(readKeptWindow(tmp.file("none")), KeptWindow{});
-    const KeptWindow garbled = readKeptWindowLines({"case=yes", "regex=2", "no equals", "other=1"});
+    const KeptWindow garbled = readKeptWindowLines({"case=yes", "regex=2", "width=on", "no equals", "other=1"});
     EXPECT_EQ(garbled, KeptWindow{});
     // A link is never read.
     test::writeFile(tmp.file("real"), "search=x\n");

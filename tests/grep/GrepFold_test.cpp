@@ -80,14 +80,36 @@ TEST(GrepFold, MarksTheTextAsItStands)
     EXPECT_NE(found.out.find("\x1b[01;31m\x1b[Kガイ\x1b[m\x1b[Kド"), std::string::npos) << found.out;
 }
 
-// A pattern with special characters is refused with the folds, not
-// searched unfolded.
-TEST(GrepFold, RefusesAPatternWithSpecialCharacters)
+// A pattern folds as a plain string does: its literals, its classes and
+// their ranges; a class never takes a half-width letter from its mark.
+TEST(GrepFold, FoldsThePatternsLiteralsAndClasses)
 {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<int> lines;
+    } cases[] = {
+        {{"--fold-width", "ガ.ド"}, {6, 7}},
+        {{"--fold-kana", "[ふフ]ァイル"}, {1, 3}},
+        {{"--fold-width", "--fold-kana", "フ(ァ|x)イ."}, {1, 2, 3}},
+        {{"--fold-width", "-i", "^abc[0-9]"}, {4, 5}},
+        {{"--fold-width", "[ガ]イ"}, {6, 7}},
+        {{"--fold-width", "--fold-kana", "(ガ|か)イ[ドト]$"}, {6, 7, 8}},
+        {{"--fold-width", "--fold-kana", "[カ]イ"}, {8}},
+        {{"--fold-width", "--fold-kana", "[ァ-ヶ]{4}"}, {1, 2, 3}}, // ｶﾞｲﾄﾞ is three characters
+    };
     test::TempDir dir;
-    const test::ToolResult found = runTool({grepProgram(), "--fold-width", "ガ.ド", writeEncoded(dir, "UTF-8")});
-    EXPECT_EQ(found.status, 2);
-    EXPECT_NE(found.err.find("--fold-width"), std::string::npos) << found.err;
+    for (const char* encoding : {"SHIFT_JIS", "EUC-JP", "UTF-8", "UTF-16"}) {
+        const std::string file = writeEncoded(dir, encoding);
+        for (const auto& c : cases) {
+            std::vector<std::string> argv{grepProgram(), "-h", "-n"};
+            argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+            argv.push_back(file);
+            const test::ToolResult found = runTool(argv);
+            SCOPED_TRACE(encoding + std::string(" ") + c.arguments.back());
+            EXPECT_EQ(found.status, 0) << found.err;
+            EXPECT_EQ(lineNumbers(found.out), c.lines);
+        }
+    }
 }
 
 } // namespace

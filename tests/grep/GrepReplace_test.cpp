@@ -72,6 +72,18 @@ TEST(GrepReplace, ReplacesWhatTheSearchFindsWithItsFolding)
     EXPECT_EQ(readFile(dir.file("a.txt")), "書類と書類\n");
 }
 
+// A folded pattern keeps its groups' numbers and names: the groups are
+// the text as it stands.
+TEST(GrepReplace, AFoldedPatternsGroupsAreTheTextAsItStands)
+{
+    test::TempDir dir;
+    writeFile(dir.file("a.txt"), "ｶﾞｲﾄﾞ かいど\n");
+    const test::ToolResult result = runTool({test::grepProgram(), "--fold-width", "--fold-kana",
+        "(ガ|カ)(?<i>イ)(ド)", "--replace", "$3${i}$1", "a.txt"}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "1:ﾄﾞｲｶﾞ どいか\n");
+}
+
 TEST(GrepReplace, WritesEachFileInItsOwnEncodingAndKeepsBackups)
 {
     test::TempDir scratch, dir;

@@ -3,6 +3,7 @@
 // old bytes kept, and the undo; on Vim's Japanese tutor in four encodings
 // (iconv makes what each file must become), and a tree that changes or is
 // swapped for a link under it.
+#include "replace/LeftOvers.h"
 #include "replace/TreePlan.h"
 #include "replace/TreeRewrite.h"
 #include "replace/UndoStore.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace merivand {
@@ -45,6 +48,25 @@ struct stat statusOf(const std::string& path)
     struct stat status {};
     ::lstat(path.c_str(), &status);
     return status;
+}
+
+// The name a process that is gone gave its temporary.
+std::string nameOfAGoneProcess(const std::string& name)
+{
+    int pipeFds[2];
+    EXPECT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string temporary = temporaryNameFor(name);
+        (void)!::write(pipeFds[1], temporary.data(), temporary.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    char buffer[256];
+    const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    return std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
 }
 
 class TreeReplaceTest : public ::testing::Test {
@@ -181,6 +203,26 @@ TEST_F(TreeReplaceTest, AFileChangedAfterThePlanIsNotWrittenNorOneChangedAfterTh
     EXPECT_EQ(readFile(tree.file("b.txt")), "two 書類, and more\n");
 }
 
+TEST_F(TreeReplaceTest, AFileChangedSinceTheSearchStartedIsNotPlanned)
+{
+    writeFile(tree.file("a.txt"), "ファイル a\n");
+    writeFile(tree.file("b.txt"), "ファイル b\n");
+    // The search starts once the clock has passed the files' last change.
+    const timespec written = statusOf(tree.file("b.txt")).st_ctim;
+    timespec searched = searchMoment();
+    while (searched.tv_sec < written.tv_sec || (searched.tv_sec == written.tv_sec && searched.tv_nsec <= written.tv_nsec))
+        searched = searchMoment();
+    writeFile(tree.file("b.txt"), "ファイル b, changed\n");
+    root = OpenDirectory::open(tree.path());
+    TreeReplace replace{"ファイル", true, {}, "書類", searched};
+    const std::vector<PlannedFile> planned = planTree(root, {"a.txt", "b.txt"}, replace, noStop, {});
+    ASSERT_EQ(planned.size(), 2u);
+    EXPECT_EQ(planned[0].verdict.result, RewriteResult::Written) << outcomeText(planned[0].verdict);
+    EXPECT_EQ(planned[1].verdict.result, RewriteResult::Changed) << outcomeText(planned[1].verdict);
+    EXPECT_EQ(write(planned).written(), 1u);
+    EXPECT_EQ(readFile(tree.file("b.txt")), "ファイル b, changed\n");
+}
+
 TEST_F(TreeReplaceTest, AFolderSwappedForALinkAfterThePlanLeadsNowhere)
 {
     const test::TempDir elsewhere;
@@ -209,6 +251,30 @@ TEST_F(TreeReplaceTest, APatternsGroupsGoIntoTheReplacementAsSedPutsThem)
     EXPECT_EQ(named[0].plan.lines[0].after, numbered[0].plan.lines[0].after);
     EXPECT_EQ(write(numbered).written(), 1u);
     EXPECT_EQ(readFile(tree.file("a.txt")), readFile(scratch.file("sed.txt")));
+}
+
+TEST_F(TreeReplaceTest, LeftOversOfAKilledRunGoFromEachFolderWrittenIn)
+{
+    ASSERT_EQ(::mkdir(tree.file("other").c_str(), 0700), 0);
+    std::vector<std::string> files, leftOvers;
+    for (const std::string folder : {"", "sub/", "other/"}) {
+        writeFile(tree.file(folder + "a.txt"), "ファイル\n");
+        writeFile(tree.file(folder + "b.txt"), "ファイル\n");
+        leftOvers.push_back(folder + nameOfAGoneProcess("a.txt"));
+        writeFile(tree.file(leftOvers.back()), "half");
+        if (folder != "other/")
+            files.insert(files.end(), {folder + "a.txt", folder + "b.txt"});
+    }
+    const TreeRewrite done = write(plan(files, "ファイル", "書類"));
+    EXPECT_EQ(done.written(), 4u);
+    EXPECT_NE(::access(tree.file(leftOvers[0]).c_str(), F_OK), 0);
+    EXPECT_NE(::access(tree.file(leftOvers[1]).c_str(), F_OK), 0);
+    EXPECT_EQ(readFile(tree.file(leftOvers[2])), "half") << "a folder not written in was cleaned";
+    // The undo cleans the same way.
+    writeFile(tree.file(leftOvers[0]), "half");
+    EXPECT_EQ(undoTree(done, *undo, noStop, {}).size(), 4u);
+    EXPECT_NE(::access(tree.file(leftOvers[0]).c_str(), F_OK), 0);
+    EXPECT_EQ(readFile(tree.file("a.txt")), "ファイル\n");
 }
 
 TEST(UndoStoreTest, KeepsTheOldBytesForTheUserAloneWhateverTheUmask)

@@ -1,7 +1,7 @@
 // The folded search against a model of its own: both texts folded by
 // Unicode's data as ICU holds it (NFKC for width, the characters' names
 // for hiragana and katakana), then compared, over random Japanese lines in
-// every encoding.
+// every encoding; for patterns too.
 #include "FoldScanSupport.h"
 
 #include <unicode/normalizer2.h>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <random>
 #include <string>
@@ -115,6 +116,104 @@ TEST_P(FoldModel, FindsTheLinesTheModelFinds)
             << needle << " block " << blockSize << " width " << width << " kana " << kana << " case " << caseSensitive;
     }
     EXPECT_GT(found, 30); // the needles meet the lines
+}
+
+// One part of a random pattern: the units any of which it takes, written
+// as a class ([かｶ], single characters only) or a group of alternatives
+// ((ｶﾞ|は)), and whether it may be left out (?).
+struct PatternPart {
+    std::vector<std::string> units;
+    bool asClass = false;
+    bool optional = false;
+};
+
+std::vector<PatternPart> randomPattern(std::mt19937& random)
+{
+    std::uniform_int_distribution<std::size_t> unit(0, kUnits.size() - 1);
+    std::vector<PatternPart> parts(1 + random() % 3);
+    for (PatternPart& part : parts) {
+        const std::size_t kind = random() % 4;
+        part.asClass = kind == 1;
+        part.optional = kind == 3 && &part != &parts.front(); // a pattern that matches nothing is not folding
+        for (std::size_t n = kind == 0 ? 1 : 2 + random() % 2; part.units.size() < n;) {
+            const std::string& one = kUnits[unit(random)];
+            // A class takes characters, and ASCII signs are written escaped.
+            if (!part.asClass || icu::UnicodeString::fromUTF8(one).countChar32() == 1)
+                part.units.push_back(one);
+        }
+    }
+    return parts;
+}
+
+std::string escaped(const std::string& unit)
+{
+    return unit.size() == 1 && !std::isalnum(static_cast<unsigned char>(unit[0])) ? "\\" + unit : unit;
+}
+
+std::string writtenPattern(const std::vector<PatternPart>& parts)
+{
+    std::string pattern;
+    for (const PatternPart& part : parts) {
+        std::string text;
+        for (const std::string& unit : part.units)
+            text += (text.empty() || part.asClass ? "" : "|") + escaped(unit);
+        pattern += (part.asClass ? "[" + text + "]" : "(" + text + ")") + (part.optional ? "?" : "");
+    }
+    return pattern;
+}
+
+// Whether the parts from `part` on match the folded line at `at`, each
+// unit folded as the model folds it.
+bool partsMatch(const std::vector<std::vector<std::u32string>>& folded, const std::vector<PatternPart>& parts,
+    const std::u32string& line, std::size_t part, std::size_t at)
+{
+    if (part == parts.size())
+        return true;
+    for (const std::u32string& unit : folded[part])
+        if (line.compare(at, unit.size(), unit) == 0 && partsMatch(folded, parts, line, part + 1, at + unit.size()))
+            return true;
+    return parts[part].optional && partsMatch(folded, parts, line, part + 1, at);
+}
+
+// The same over patterns: groups of alternatives, classes and optional
+// parts of the units, which the model matches part by part against the
+// folded lines.
+TEST_P(FoldModel, PatternsFindTheLinesTheModelFinds)
+{
+    const test::EncodingPair pair = GetParam();
+    std::mt19937 random(3939);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i)
+        lines.push_back(randomText(random, 20));
+    int found = 0;
+    for (int round = 0; round < 60; ++round) {
+        const bool width = round % 3 != 1;
+        const bool kana = round % 3 != 0;
+        const bool caseSensitive = round % 2 == 0;
+        const std::vector<PatternPart> parts = randomPattern(random);
+        std::vector<std::vector<std::u32string>> folded;
+        for (const PatternPart& part : parts) {
+            folded.emplace_back();
+            for (const std::string& unit : part.units)
+                folded.back().push_back(modelFold(unit, width, kana, caseSensitive));
+        }
+        std::vector<std::int64_t> expected;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::u32string line = modelFold(lines[i], width, kana, caseSensitive);
+            for (std::size_t at = 0; at < line.size(); ++at)
+                if (partsMatch(folded, parts, line, 0, at)) {
+                    expected.push_back(static_cast<std::int64_t>(i + 1));
+                    break;
+                }
+        }
+        found += !expected.empty();
+        SearchRules rules = test::foldRules(pair, width, kana);
+        rules.regex = true;
+        const std::string pattern = writtenPattern(parts);
+        EXPECT_EQ(test::foldedHitLines(lines, pair, rules, pattern, caseSensitive), expected)
+            << pattern << " width " << width << " kana " << kana << " case " << caseSensitive;
+    }
+    EXPECT_GT(found, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, FoldModel, ::testing::ValuesIn(test::kEncodingPairs),

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, FoldScanTable, ::testing::ValuesIn(test::kEn
     [](const auto& info) { return test::nameOf(info.param); });
 
 // With Regex, a pattern without special characters is the plain string
-// and folds; one with them is matched as the pattern it is.
+// and folds; one with them folds too, its `.` one character as it stands.
 TEST(FoldedPatterns, APlainPatternFoldsAsAString)
 {
     for (const test::EncodingPair& pair : test::kEncodingPairs) {
@@ -70,7 +70,7 @@ TEST(FoldedPatterns, APlainPatternFoldsAsAString)
         rules.regex = true;
         EXPECT_EQ(foldedHitLines(kLines, pair, rules, "ファイル", true), (std::vector<std::int64_t>{1, 2}))
             << test::nameOf(pair);
-        EXPECT_EQ(foldedHitLines(kLines, pair, rules, "ファ.ル", true), (std::vector<std::int64_t>{1}))
+        EXPECT_EQ(foldedHitLines(kLines, pair, rules, "ファ.ル", true), (std::vector<std::int64_t>{1, 2}))
             << test::nameOf(pair);
     }
 }

@@ -1,4 +1,4 @@
-#include "grep/GrepWalk.h"
+#include "run/OperandWalk.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,11 +10,6 @@
 
 namespace merivand {
 
-WalkedDirectory::~WalkedDirectory()
-{
-    ::close(fd_);
-}
-
 // One name of a directory and what the listing says it is (DT_REG,
 // DT_DIR, DT_LNK, ...; DT_UNKNOWN where the file system does not say).
 struct WalkEntry {
@@ -23,8 +18,9 @@ struct WalkEntry {
     bool operator<(const WalkEntry& other) const { return name < other.name; }
 };
 
-struct GrepWalk::Level {
-    std::shared_ptr<const WalkedDirectory> directory;
+struct OperandWalk::Level {
+    std::shared_ptr<const OpenDirectory> directory;
+    std::size_t number = 0;
     std::string prefix; // printed paths of its entries begin so
     dev_t device = 0;
     ino_t inode = 0;
@@ -34,11 +30,11 @@ struct GrepWalk::Level {
 
 namespace {
 
-GrepWalk::File errorFile(const std::string& path, int error, const char* what = nullptr)
+OperandWalk::File errorFile(const std::string& path, int error)
 {
-    GrepWalk::File file;
+    OperandWalk::File file;
     file.path = path;
-    file.error = path + ": " + (what ? what : std::strerror(error));
+    file.opening = {FileOpening::Way::Failed, error};
     return file;
 }
 
@@ -72,23 +68,17 @@ std::optional<std::vector<WalkEntry>> readEntries(int fd)
 
 } // namespace
 
-GrepWalk::GrepWalk(std::vector<std::string> paths, bool followLinks, WalkFilter* filter, bool hidden)
+OperandWalk::OperandWalk(std::vector<std::string> paths, bool followLinks, WalkFilter* filter, bool hidden)
     : paths_(std::move(paths)), followLinks_(followLinks), filter_(filter), hidden_(hidden),
-      printedBare_(paths_.empty())
+      namedBare_(paths_.empty())
 {
-    if (printedBare_)
+    if (namedBare_)
         paths_.push_back(".");
 }
 
-GrepWalk::~GrepWalk() = default;
+OperandWalk::~OperandWalk() = default;
 
-bool GrepWalk::searchesSeveral(const std::vector<std::string>& paths)
-{
-    struct stat status {};
-    return paths.size() != 1 || (::stat(paths.front().c_str(), &status) == 0 && S_ISDIR(status.st_mode));
-}
-
-std::optional<GrepWalk::File> GrepWalk::next()
+std::optional<OperandWalk::File> OperandWalk::next()
 {
     while (true) {
         if (levels_.empty()) {
@@ -113,22 +103,19 @@ std::optional<GrepWalk::File> GrepWalk::next()
 
 // A PATH: a directory becomes the first level of a walk; anything else is
 // searched itself.  Links are followed.
-std::optional<GrepWalk::File> GrepWalk::startPath(const std::string& path)
+std::optional<OperandWalk::File> OperandWalk::startPath(const std::string& path)
 {
-    if (path == "-") {
-        File input{"(standard input)", nullptr, {}, {}};
-        input.standardInput = true;
-        return input;
-    }
+    if (path == "-")
+        return File{kStandardInput, nullptr, 0, {}, {FileOpening::Way::StandardInput, 0}};
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return errorFile(path, errno);
     if (!S_ISDIR(status.st_mode))
-        return File{path, nullptr, {}, {}};
+        return File{path, nullptr, 0, {}, {FileOpening::Way::ByPath, 0}};
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errorFile(path, errno);
-    Level level{std::make_shared<WalkedDirectory>(fd, ++directoriesOpened_), printedBare_ ? std::string() : path, status.st_dev,
+    Level level{OpenDirectory::adopt(fd), ++directoriesOpened_, namedBare_ ? std::string() : path, status.st_dev,
         status.st_ino, {}, 0};
     if (!level.prefix.empty() && level.prefix.back() != '/')
         level.prefix += '/';
@@ -148,7 +135,7 @@ std::optional<GrepWalk::File> GrepWalk::startPath(const std::string& path)
 // without following a link, and checked for a regular file, by the worker
 // that searches it); only a link to follow, or an entry the listing does
 // not tell, is looked at first.
-std::optional<GrepWalk::File> GrepWalk::enter(Level& level, const std::string& name, unsigned char type)
+std::optional<OperandWalk::File> OperandWalk::enter(Level& level, const std::string& name, unsigned char type)
 {
     if (!hidden_ && name.starts_with('.'))
         return std::nullopt;
@@ -163,7 +150,7 @@ std::optional<GrepWalk::File> GrepWalk::enter(Level& level, const std::string& n
     if (type == DT_REG) {
         if (filter_ && !filter_->keepsFile(name))
             return std::nullopt;
-        return File{path, level.directory, name, {}};
+        return File{path, level.directory, level.number, name, {}};
     }
     if (type != DT_DIR || (filter_ && !filter_->keepsFolder(name)))
         return std::nullopt;
@@ -173,49 +160,59 @@ std::optional<GrepWalk::File> GrepWalk::enter(Level& level, const std::string& n
 // The subdirectory `name` of the directory open as `parent`, opened
 // relative to it without following a link (unless followLinks), becomes
 // the next level.
-std::optional<GrepWalk::File> GrepWalk::enterDirectory(int parent, const std::string& name, const std::string& path)
+std::optional<OperandWalk::File> OperandWalk::enterDirectory(int parent, const std::string& name, const std::string& path)
 {
     const int sub =
         ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks_ ? 0 : O_NOFOLLOW));
     if (sub < 0)
         return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? std::nullopt
                                                                       : std::optional(errorFile(path, errno));
-    auto directory = std::make_shared<WalkedDirectory>(sub, ++directoriesOpened_);
+    std::shared_ptr<const OpenDirectory> directory = OpenDirectory::adopt(sub);
+    const std::size_t number = ++directoriesOpened_;
     struct stat opened {};
     if (::fstat(sub, &opened) != 0)
         return errorFile(path, errno);
-    if (isBeingWalked(opened.st_dev, opened.st_ino)) {
-        File loop = errorFile(path, 0, "warning: recursive directory loop");
-        loop.warning = true;
-        return loop;
-    }
+    if (isBeingWalked(opened.st_dev, opened.st_ino))
+        return File{path, nullptr, 0, {}, {FileOpening::Way::Loop, ELOOP}};
     std::optional<std::vector<WalkEntry>> entries = readEntries(sub);
     if (!entries)
         return errorFile(path, errno);
-    levels_.push_back(Level{std::move(directory), path + "/", opened.st_dev, opened.st_ino, std::move(*entries), 0});
+    levels_.push_back(
+        Level{std::move(directory), number, path + "/", opened.st_dev, opened.st_ino, std::move(*entries), 0});
     if (filter_)
         filter_->enter(levels_.size() - 1, path, sub);
     return std::nullopt;
 }
 
-bool GrepWalk::isBeingWalked(dev_t device, ino_t inode) const
+bool OperandWalk::isBeingWalked(dev_t device, ino_t inode) const
 {
     return std::any_of(levels_.begin(), levels_.end(),
         [&](const Level& level) { return level.device == device && level.inode == inode; });
 }
 
-int openWalkedFile(const GrepWalk::File& file, int directoryFd, bool followLinks)
+int openOperandFile(const FileOpening& opening, const std::string& path, const std::string& name, int directoryFd,
+    bool followLinks, struct stat* status)
 {
-    if (file.standardInput)
+    switch (opening.way) {
+    case FileOpening::Way::Failed:
+    case FileOpening::Way::Loop:
+        errno = opening.error;
+        return -1;
+    case FileOpening::Way::StandardInput:
         return ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (!file.directory)
-        return ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    const int fd = ::openat(directoryFd, file.name.c_str(),
+    case FileOpening::Way::ByPath:
+        return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    case FileOpening::Way::Listed:
+        break;
+    }
+    const int fd = ::openat(directoryFd, name.c_str(),
         O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return errno == ELOOP ? (errno = ENOENT, -1) : -1;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    struct stat own {};
+    struct stat& looked = status ? *status : own;
+    if (::fstat(fd, &looked) != 0 || !S_ISREG(looked.st_mode)) {
+        looked.st_mode = 0;
         ::close(fd);
         errno = ENOENT;
         return -1;
