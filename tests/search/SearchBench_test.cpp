@@ -416,7 +416,7 @@ TEST(SearchBench, ErrorsGiveTheErrorBoxMessageAndExitStatus1)
         {"Korean in Shift JIS", {docs, "한국어", "--data", data, "--joint", joint}, 1,
             "\"한\" (U+D55C) は現在のコードページ (Shift JIS) で表せないため検索できません。"
             "CodePage=65001 にすると検索できます。\n"},
-        {"no output files", {docs, "find"}, 2, "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters] [--fold-width] [--fold-kana] [--subfolders] [--detect-encoding] [--skip-binary] [--regex] [--whole-word] [--utf8] [--ignore-files] [--hidden] [--exclude LIST] [--max-filesize SIZE] [--threads N] --data FILE --joint FILE\n"},
+        {"no output files", {docs, "find"}, 2, "usage: search-bench DIR STRING [--case] [--any-line-end] [--whole-line] [--whole-characters] [--fold-width] [--fold-kana] [--subfolders] [--detect-encoding] [--skip-binary] [--regex] [--whole-word] [--utf8] [--ignore-files] [--hidden] [--exclude LIST] [--max-filesize SIZE] [--threads N] [--index FOLDER] --data FILE --joint FILE\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
