@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the main window, the About box, the result list
 # of a search and the viewer, then the one window and the viewer with
-# [View] Desktop on, and that window over files in three encodings, on a private X server (Xvfb) and writes them to
+# [View] Desktop on, that window over files in three encodings and the plan
+# of a replace there, on a private X server (Xvfb) and writes them to
 # docs/screenshots/.  Needs xvfb, xdotool
 # and imagemagick's import.  Usage: scripts/screenshots.sh [build directory]
 set -euo pipefail
@@ -131,7 +132,8 @@ printf '[Default]\r\nDefaultDir=%s\r\nCodePage=65001\r\n[Install]\r\nInstallDir=
   "$work/三つの符号化" "$work/work" > "$work/encodings.INI"
 mkdir -p "$work/state/merivand"
 printf 'search=議事録\ncase=0\n' > "$work/state/merivand/window"
-chmod 600 "$work/state/merivand/window"
+printf '会議録\n' > "$work/state/merivand/replace-history"
+chmod 600 "$work/state/merivand/window" "$work/state/merivand/replace-history"
 XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb \
   "$work/merivand" --settings "$work/encodings.INI" &
 app_pid=$!
@@ -142,5 +144,18 @@ xdotool windowfocus --sync "$desktop"
 xdotool key Return
 sleep 1.5
 import -window "$desktop" "$out/desktop-encodings.png"
+
+# The plan of replacing it with the text kept in the replace box's
+# history: a click into the box, Down for the text, a click on 置換 (the
+# window opens 1000 pixels wide, the replace row 66 pixels down).
+xdotool mousemove --window "$desktop" 500 66 click 1
+xdotool key Down
+xdotool mousemove --window "$desktop" 950 66 click 1
+plan=$(window "置換の確認")
+[ -n "$plan" ] || { echo "the replace plan did not appear" >&2; exit 1; }
+sleep 1
+import -window "$plan" "$out/replace-plan.png"
+xdotool windowfocus --sync "$plan"
+xdotool key Escape
 echo "wrote $out/main-window.png $out/about-box.png $out/result-list.png $out/viewer.png" \
-  "$out/desktop-window.png $out/viewer-desktop.png $out/desktop-encodings.png"
+  "$out/desktop-window.png $out/viewer-desktop.png $out/desktop-encodings.png $out/replace-plan.png"

@@ -96,6 +96,8 @@ void MainWindow::restoreReplaceHistory()
     replace_->history = readSearchHistory(stateFolder() + "/replace-history");
     for (const std::string& s : newestFirst(replace_->history))
         replaceBox_->addItem(displayText(s));
+    // Empty, none of the history chosen: Down brings the newest.
+    replaceBox_->setCurrentIndex(-1);
     replaceBox_->setEditText(QString());
 }
 

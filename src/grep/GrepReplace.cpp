@@ -4,20 +4,25 @@
 #include "exclude/LeftOutCount.h"
 #include "grep/GrepSearch.h"
 #include "grep/GrepStreams.h"
-#include "run/OperandWalk.h"
 #include "grep/HitPrinter.h"
 #include "replace/FilePlan.h"
 #include "replace/FileRewrite.h"
 #include "replace/LeftOvers.h"
 #include "replace/ReplacementTemplate.h"
+#include "run/OperandWalk.h"
 #include "scan/FileScanner.h"
 #include "scan/FoldedPattern.h"
+#include "scan/OrderedScan.h"
 #include "scan/PatternMatcher.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <deque>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace merivand {
@@ -57,6 +62,7 @@ private:
 struct Place {
     int directoryFd = -1;
     bool owned = false;
+    int error = 0; // errno, when the folder could not be opened
     std::string name;
     ~Place()
     {
@@ -76,88 +82,160 @@ void placeOf(const OperandWalk::File& file, Place& place)
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.path.substr(0, slash);
     place.name = slash == std::string::npos ? file.path : file.path.substr(slash + 1);
     place.directoryFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    place.error = place.directoryFd < 0 ? errno : 0;
     place.owned = true;
 }
 
-class ReplaceRun {
+// What a file's output is made of as it goes through the ordered scan:
+// text for the standard output or a message, told by these numbers.
+constexpr std::int64_t kPrinted = -1;
+constexpr std::int64_t kMessage = -2;
+
+// What each worker thread plans with.
+struct Worker {
+    explicit Worker(const GrepOptions& options)
+        : replacement(options), scanner(options.pattern, !options.ignoreCase, grepRules(options),
+                                    LineScanner::kDefaultBlockSize, HandOn::WholeLines)
+    {
+    }
+    const Replacement replacement;
+    FileScanner scanner;
+};
+
+unsigned threadsOf(const GrepOptions& options)
+{
+    return options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The calling thread walks the files and, with --in-place, removes the
+// left-over temporaries of each folder it comes to (whether or not a file
+// there has a hit: the run may write anywhere in the tree); worker threads
+// plan each file and write it; the output and the messages come in the
+// walk's order (OrderedScan), whatever the number of threads.  Two workers
+// may write files of one folder at once: each writes a temporary of its
+// own and renames it over its file.
+class ReplaceRun : public OrderedScan::Delivery {
 public:
     ReplaceRun(const GrepOptions& options, const HitPrinter& printer, GrepStreams& streams)
-        : options_(options), printer_(printer), streams_(streams), replacement_(options),
-          scanner_(options.pattern, !options.ignoreCase, grepRules(options), LineScanner::kDefaultBlockSize,
-              HandOn::WholeLines),
-          leaveOut_(LeaveOut::forRules(options.leaveOut)),
-          walk_(options.paths, options.followLinks, leaveOut_.get(), options.walksHidden())
+        : options_(options), printer_(printer), streams_(streams), threads_(threadsOf(options)),
+          window_(4 * std::size_t{threads_}), leaveOut_(LeaveOut::forRules(options.leaveOut)),
+          walk_(options.paths, options.followLinks, leaveOut_.get(), options.walksHidden()), inFlight_(window_)
     {
+        for (unsigned i = 0; i < threads_; ++i)
+            workers_.emplace_back(options);
     }
 
     GrepOutcome run()
     {
-        while (std::optional<OperandWalk::File> file = walk_.next())
-            replaceIn(*file);
+        OrderedScan({threads_, window_})
+            .run([this](std::size_t index) { return admit(index); },
+                [this](unsigned worker, const OrderedScan::File& file, HitSink& sink) {
+                    replaceIn(workers_[worker], std::move(inFlight_[file.index % window_]), sink);
+                },
+                [](const OrderedScan::File&, const Hit& hit, OrderedScan::Hits& hits) {
+                    (hit.lineNumber == kPrinted ? hits.lines : hits.locations).append(hit.line);
+                    hits.endHit();
+                },
+                *this);
         if (leaveOut_ && leaveOut_->count().any())
             streams_.err("merivand-grep: " + leftOutLine(leaveOut_->count()) + "\n");
-        return outcome_;
+        return {found_, failed_};
+    }
+
+    bool goOn(const OrderedScan::File&) override { return true; }
+    void deliver(const OrderedScan::File&, const OrderedScan::Hits& hits) override
+    {
+        if (!hits.lines.empty())
+            streams_.out(hits.lines);
+        if (!hits.locations.empty())
+            streams_.err(hits.locations);
     }
 
 private:
-    void report(const std::string& message)
+    std::optional<std::string> admit(std::size_t index);
+    void replaceIn(Worker& worker, OperandWalk::File file, HitSink& sink);
+    void write(const OperandWalk::File& file, const Place& place, const FilePlan& plan, HitSink& sink);
+    void print(const std::string& path, const FilePlan& plan, HitSink& sink) const;
+    void report(HitSink& sink, const std::string& message, bool warning = false)
     {
-        streams_.err("merivand-grep: " + message + "\n");
-        outcome_.failed = true;
+        if (!warning)
+            failed_ = true;
+        const std::string line = "merivand-grep: " + message + "\n";
+        sink.hit(Hit{kMessage, 0, line, {}});
     }
-
-    void replaceIn(const OperandWalk::File& file);
-    void print(const std::string& path, const FilePlan& plan);
 
     const GrepOptions& options_;
     const HitPrinter& printer_;
     GrepStreams& streams_;
-    const Replacement replacement_;
-    FileScanner scanner_;
+    const unsigned threads_;
+    const std::size_t window_;
     const std::unique_ptr<LeaveOut> leaveOut_;
     OperandWalk walk_;
-    GrepOutcome outcome_;
+    std::vector<OperandWalk::File> inFlight_; // at each admitted file's index modulo the window
+    std::deque<Worker> workers_;
+    std::atomic<bool> found_{false};
+    std::atomic<bool> failed_{false};
     // The walked directory whose left-over temporaries are removed already.
     std::shared_ptr<const OpenDirectory> cleaned_;
 };
 
-void ReplaceRun::replaceIn(const OperandWalk::File& file)
+std::optional<std::string> ReplaceRun::admit(std::size_t index)
 {
-    if (file.opening.way == FileOpening::Way::Loop) {
-        streams_.err("merivand-grep: " + file.path + ": warning: recursive directory loop\n");
-        return;
+    std::optional<OperandWalk::File> file = walk_.next();
+    if (!file)
+        return std::nullopt;
+    if (options_.inPlace && file->directory && file->directory != cleaned_) {
+        removeLeftOvers(file->directory->fd());
+        cleaned_ = file->directory;
     }
+    std::string path = file->path;
+    inFlight_[index % window_] = std::move(*file);
+    return path;
+}
+
+void ReplaceRun::replaceIn(Worker& worker, OperandWalk::File file, HitSink& sink)
+{
+    if (file.opening.way == FileOpening::Way::Loop)
+        return report(sink, file.path + ": warning: recursive directory loop", true);
     Place place;
     placeOf(file, place);
     const int fd = openOperandFile(file.opening, file.path, file.name, place.directoryFd, options_.followLinks);
     if (fd < 0) {
         if (errno != ENOENT || !file.directory)
-            report(file.path + ": " + std::strerror(errno));
+            report(sink, file.path + ": " + std::strerror(errno));
         return;
     }
-    const FilePlan plan = planFile(fd, scanner_, std::cref(replacement_));
+    FilePlan plan;
+    try {
+        plan = planFile(fd, worker.scanner, std::cref(worker.replacement));
+    } catch (const PatternWorkExceeded& exceeded) {
+        plan = FilePlan{};
+        report(sink, PatternWorkExceeded(exceeded.lineNumber(), file.path).message());
+    }
     ::close(fd);
     if (plan.error != 0)
-        report(file.path + ": " + std::strerror(plan.error));
+        report(sink, file.path + ": " + std::strerror(plan.error));
     if (plan.lines.empty())
         return;
-    outcome_.found = true;
-    if (!options_.inPlace)
-        return print(file.path, plan);
+    found_ = true;
+    if (options_.inPlace)
+        write(file, place, plan, sink);
+    else
+        print(file.path, plan, sink);
+}
+
+void ReplaceRun::write(const OperandWalk::File& file, const Place& place, const FilePlan& plan, HitSink& sink)
+{
     const bool standardInput = file.opening.way == FileOpening::Way::StandardInput;
     if (standardInput || place.directoryFd < 0)
-        return report(file.path + ": not written: " + (standardInput ? "standard input" : std::strerror(errno)));
-    if (file.directory && file.directory != cleaned_) {
-        removeLeftOvers(place.directoryFd);
-        cleaned_ = file.directory;
-    }
+        return report(sink, file.path + ": not written: " + (standardInput ? "standard input" : std::strerror(place.error)));
     const RewriteOutcome written = rewriteFile(place.directoryFd, place.name, plan.identity, plan.edits,
         RewriteOptions{options_.backupSuffix, FileEncoding::Utf8, !file.directory});
     if (!written.written())
-        report(file.path + ": " + outcomeText(written));
+        report(sink, file.path + ": " + outcomeText(written));
 }
 
-void ReplaceRun::print(const std::string& path, const FilePlan& plan)
+void ReplaceRun::print(const std::string& path, const FilePlan& plan, HitSink& sink) const
 {
     std::string out;
     FileTally tally;
@@ -168,7 +246,7 @@ void ReplaceRun::print(const std::string& path, const FilePlan& plan)
         tally.matches += line.replaced.size();
     }
     printer_.end(out, path, tally);
-    streams_.out(out);
+    sink.hit(Hit{kPrinted, 0, out, {}});
 }
 
 } // namespace

@@ -37,12 +37,15 @@ GrepSink::GrepSink(const HitPrinter& printer, GrepStreams& streams, bool countsM
 }
 
 // The spans are found when asked for: only JSON counts them.
+// Outside JSON a hit has no bytes of its own besides its line: a batch of
+// hit lines alone, as most are, goes out as it is.
 void GrepSink::form(const SearchedFile& file, const Hit& hit, FormedHits& into) const
 {
     printer_.hit(into.lines, file.path, hit);
-    into.locations += static_cast<char>(Piece::Hit);
-    if (countsMatches_)
+    if (countsMatches_) {
+        into.locations += static_cast<char>(Piece::Hit);
         appendBytes(into.locations, static_cast<std::uint64_t>(std::max<std::size_t>(hit.spans.size(), 1)));
+    }
     into.endHit();
 }
 
@@ -111,6 +114,18 @@ void GrepSink::endFile(const SearchedFile& file, std::uint64_t bytes)
     out(text);
 }
 
+void GrepSink::countHits(const SearchedFile& file, std::uint64_t lines, std::uint64_t matches)
+{
+    if (fileTally_.lines == 0) {
+        std::string begin;
+        printer_.begin(begin, file.path);
+        out(begin);
+    }
+    fileTally_.lines += lines;
+    fileTally_.matches += matches;
+    matches_ += matches;
+}
+
 // The hit lines of a batch go out in one piece, up to the next piece of
 // another kind.
 void GrepSink::deliver(const SearchedFile& file, const FormedHits& hits)
@@ -119,23 +134,18 @@ void GrepSink::deliver(const SearchedFile& file, const FormedHits& hits)
         file_ = file.index;
         fileTally_ = {};
     }
+    if (hits.locations.empty()) {
+        countHits(file, hits.count(), 0);
+        return out(hits.lines);
+    }
     const std::string_view lines = hits.lines;
     std::size_t line = 0;
     std::size_t unwritten = 0; // where the hit lines not yet written begin
     std::size_t at = 0;
     for (const FormedHits::End& end : hits.ends) {
-        const auto piece = static_cast<Piece>(hits.locations[at]);
+        const auto piece = end.location == at ? Piece::Hit : static_cast<Piece>(hits.locations[at]);
         if (piece == Piece::Hit) {
-            if (fileTally_.lines++ == 0) {
-                std::string begin;
-                printer_.begin(begin, file.path);
-                out(begin);
-            }
-            if (countsMatches_) {
-                const auto matches = readBytes<std::uint64_t>(hits.locations, at + 1);
-                fileTally_.matches += matches;
-                matches_ += matches;
-            }
+            countHits(file, 1, countsMatches_ ? readBytes<std::uint64_t>(hits.locations, at + 1) : 0);
         } else {
             out(lines.substr(unwritten, line - unwritten));
             unwritten = end.line;

@@ -38,11 +38,15 @@ public:
     RunTally tally(double seconds) const;
 
 private:
-    // What each formed piece is, in FormedHits::locations before its data.
+    // What each formed piece is, in FormedHits::locations before its data
+    // (a hit outside JSON has none: its location is empty).
     enum class Piece : char { Hit, Error, Warning, End };
     // Whether the printer says a word after a file of `hitLines` hit lines.
     bool endsAFile(std::int64_t hitLines) const;
     void endFile(const SearchedFile& file, std::uint64_t bytes);
+    // Counts hit lines of the file being delivered, after what comes
+    // before its first.
+    void countHits(const SearchedFile& file, std::uint64_t lines, std::uint64_t matches);
     // Forms a message of the standard error, about `file` when not null.
     void message(const SearchedFile* file, std::string_view text, FormedHits& into, Piece piece) const;
     void out(std::string_view text);

@@ -14,18 +14,6 @@ bool allBelow0x80(std::string_view bytes)
     return std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// The text of `body` in UTF-8, when it reads back to the very same bytes.
-std::optional<std::string> exactText(std::string_view body, FileEncoding encoding)
-{
-    std::optional<std::string> text = EncodingConverter(encoding, FileEncoding::Utf8).convertExactly(body);
-    if (!text)
-        return std::nullopt;
-    const std::optional<std::string> back = EncodingConverter(FileEncoding::Utf8, encoding).convertExactly(*text);
-    if (!back || *back != body)
-        return std::nullopt;
-    return text;
-}
-
 // Where each line of `text` begins (a line ends at CR LF, CR or LF), and
 // its end without the line end, for line n at [n - 1].
 struct Lines {
@@ -38,7 +26,9 @@ Lines linesOf(std::string_view text)
     std::size_t at = 0;
     while (at < text.size()) {
         lines.begins.push_back(at);
-        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        std::size_t end = at;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
         lines.ends.push_back(end);
         at = end;
         if (at < text.size() && text[at] == '\r')
@@ -100,7 +90,7 @@ ReplacedText replacedText(std::string_view old, std::vector<LineEdit> edits, Fil
         result.encoding = plainAs;
     }
     const std::string_view mark = old.substr(0, detection.byteOrderMark);
-    const std::optional<std::string> text = exactText(old.substr(mark.size()), result.encoding);
+    const std::optional<std::string> text = EncodingConverter(result.encoding, FileEncoding::Utf8).convertReversibly(old.substr(mark.size()));
     if (!text) {
         result.refusal = TextRefusal::UnknownEncoding;
         return result;

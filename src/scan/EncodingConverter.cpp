@@ -22,24 +22,31 @@ iconv_t descriptorOf(void* descriptor)
 
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
-// `text` converted a block at a time by `convertBlock`, which converts the
-// start of what is left into the block it is given and says whether the
-// text converts so far; nothing once it says no.
-template <typename ConvertBlock>
-std::optional<std::string> convertInBlocks(std::string_view text, ConvertBlock convertBlock)
+// `text` converted by `convertSome`, which converts the start of what is
+// left into the room it is given and says whether the text converts so
+// far; nothing once it says no.  The room is the string itself, grown
+// when it is full: glibc's converters of two steps (CP932 and EUC-JP
+// through UCS-4) convert again the part of their inner buffer that did not
+// fit, so a small output block would make them convert much of the text
+// twice.
+template <typename ConvertSome>
+std::optional<std::string> convertWhole(std::string_view text, ConvertSome convertSome)
 {
-    std::string converted;
+    std::string converted(text.size() + text.size() / 2 + 64, '\0');
     const char* in = text.data();
     std::size_t inSize = text.size();
-    char block[1024];
+    std::size_t used = 0;
     while (inSize > 0) {
-        char* out = block;
-        std::size_t outSize = sizeof block;
-        const bool converts = convertBlock(in, inSize, out, outSize);
-        converted.append(block, static_cast<std::size_t>(out - block));
+        char* out = converted.data() + used;
+        std::size_t outSize = converted.size() - used;
+        const bool converts = convertSome(in, inSize, out, outSize);
+        used = static_cast<std::size_t>(out - converted.data());
         if (!converts)
             return std::nullopt;
+        if (inSize > 0)
+            converted.resize(converted.size() * 2);
     }
+    converted.resize(used);
     return converted;
 }
 
@@ -61,7 +68,7 @@ bool isAscii(std::string_view text)
 } // namespace
 
 EncodingConverter::EncodingConverter(FileEncoding from, FileEncoding to)
-    : from_(from), descriptor_(::iconv_open(Encoding(to).converterName(), Encoding(from).converterName())),
+    : from_(from), to_(to), descriptor_(::iconv_open(Encoding(to).converterName(), Encoding(from).converterName())),
       table_(from == FileEncoding::ShiftJis && to == FileEncoding::Utf8 ? ShiftJisTable::get() : nullptr)
 {
 }
@@ -123,7 +130,7 @@ std::string EncodingConverter::convert(std::string_view text, std::string_view r
         return converted;
     }
     ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);
-    return *convertInBlocks(text, [&](const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize) {
+    return *convertWhole(text, [&](const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize) {
         convertStream(in, inSize, out, outSize, replacement, true);
         return true;
     });
@@ -150,10 +157,27 @@ std::string_view EncodingConverter::converted(std::string_view text, std::string
 std::optional<std::string> EncodingConverter::convertExactly(std::string_view text)
 {
     ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);
-    return convertInBlocks(text, [&](const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize) {
+    return convertWhole(text, [&](const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize) {
         const Stop stop = step(in, inSize, out, outSize);
         return stop != Stop::Invalid && stop != Stop::Cut;
     });
+}
+
+std::optional<std::string> EncodingConverter::convertReversibly(std::string_view text)
+{
+    if (table_) {
+        std::string converted;
+        if (!table_->convertReversibly(text, converted))
+            return std::nullopt;
+        return converted;
+    }
+    std::optional<std::string> converted = convertExactly(text);
+    if (!converted)
+        return std::nullopt;
+    const std::optional<std::string> back = EncodingConverter(to_, from_).convertExactly(*converted);
+    if (!back || *back != text)
+        return std::nullopt;
+    return converted;
 }
 
 FileEncoding programEncoding()

@@ -30,6 +30,10 @@ public:
     std::string_view converted(std::string_view text, std::string_view replacement, std::string& out);
     // `text` converted, or nothing when any of it does not convert.
     std::optional<std::string> convertExactly(std::string_view text);
+    // `text` converted, or nothing when any of it does not convert or the
+    // result does not convert back to the very same bytes: a text whose
+    // encoding is known exactly.
+    std::optional<std::string> convertReversibly(std::string_view text);
 
     // Converts the start of [in, in + inSize) into [out, out + outSize) and
     // moves both on, as iconv does; at bytes that do not convert it puts out
@@ -47,6 +51,7 @@ private:
     Stop step(const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize);
 
     FileEncoding from_;
+    FileEncoding to_;
     void* descriptor_;
     // Shift JIS to UTF-8 goes by table (ShiftJisTable.h), the same text.
     const class ShiftJisTable* table_ = nullptr;

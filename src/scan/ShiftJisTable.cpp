@@ -59,32 +59,50 @@ bool ShiftJisTable::build()
     const iconv_t descriptor = ::iconv_open("UTF-8", "CP932");
     if (descriptor == reinterpret_cast<iconv_t>(-1))
         return false;
+    const iconv_t back = ::iconv_open("CP932", "UTF-8");
+    if (back == reinterpret_cast<iconv_t>(-1)) {
+        ::iconv_close(descriptor);
+        return false;
+    }
+    // Whether `form` converts back to `bytes`.
+    const auto reversible = [&](const Form& form, std::string_view bytes) {
+        std::array<char, 4> again{};
+        std::uint8_t size = 0;
+        return form.size > 0 && convertWhole(back, std::string_view(form.bytes.data(), form.size), again, size)
+            && std::string_view(again.data(), size) == bytes;
+    };
     bool asciiKept = true;
     for (unsigned byte = 0; byte < 256; ++byte) {
         const char one[1] = {static_cast<char>(byte)};
         Form& form = single_[byte];
         convertWhole(descriptor, std::string_view(one, 1), form.bytes, form.size);
+        form.reversible = reversible(form, std::string_view(one, 1));
         if (byte < 0x80)
-            asciiKept = asciiKept && form.size == 1 && form.bytes[0] == one[0];
+            asciiKept = asciiKept && form.size == 1 && form.bytes[0] == one[0] && form.reversible;
         if (byte < 0x80 || form.size > 0)
             continue;
         for (unsigned second = 0; second < 256; ++second) {
             const char two[2] = {static_cast<char>(byte), static_cast<char>(second)};
             Form& pair = pairs_[byte - 0x80][second];
             convertWhole(descriptor, std::string_view(two, 2), pair.bytes, pair.size);
+            pair.reversible = reversible(pair, std::string_view(two, 2));
         }
     }
+    ::iconv_close(back);
     ::iconv_close(descriptor);
     return asciiKept;
 }
 
 // Runs of ASCII are copied as they are (ASCII maps to itself); every other
-// character goes by its form.  No character's form is longer than three
-// times its bytes, nor the replacement's written so.
-void ShiftJisTable::convert(std::string_view text, std::string_view replacement, std::string& out) const
+// character goes by its form, or, when it has none (or its form is not
+// reversible and `onRefused` asks for reversible ones only), by
+// `onRefused(at, end, to)`, which moves `at` and `to` on and says whether
+// to go on.  `room` bytes are enough for the output.
+template <typename OnRefused>
+void ShiftJisTable::convertWith(std::string_view text, std::string& out, std::size_t room, OnRefused onRefused) const
 {
     const std::size_t start = out.size();
-    out.resize(start + text.size() * std::max<std::size_t>(3, replacement.size()));
+    out.resize(start + room);
     char* to = out.data() + start;
     const char* at = text.data();
     const char* const end = at + text.size();
@@ -111,17 +129,57 @@ void ShiftJisTable::convert(std::string_view text, std::string_view replacement,
             form = &pairs_[lead - 0x80][static_cast<unsigned char>(at[1])];
             size = 2;
         }
-        if (form->size > 0) {
+        if (form->size > 0 && (form->reversible || !onRefused.reversibleOnly)) {
             std::memcpy(to, form->bytes.data(), form->size);
             to += form->size;
             at += size;
-        } else {
-            std::memcpy(to, replacement.data(), replacement.size());
-            to += replacement.size();
-            at += characterLength(std::string_view(at, static_cast<std::size_t>(end - at)));
+        } else if (!onRefused(at, end, to)) {
+            break;
         }
     }
     out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+namespace {
+
+// What the stream does with a sequence that does not convert: the
+// replacement, one character passed over.
+struct PutReplacement {
+    static constexpr bool reversibleOnly = false;
+    std::string_view replacement;
+    bool operator()(const char*& at, const char* end, char*& to) const
+    {
+        std::memcpy(to, replacement.data(), replacement.size());
+        to += replacement.size();
+        at += characterLength(std::string_view(at, static_cast<std::size_t>(end - at)));
+        return true;
+    }
+};
+
+struct StopThere {
+    static constexpr bool reversibleOnly = true;
+    bool& stopped;
+    bool operator()(const char*&, const char*, char*&) const
+    {
+        stopped = true;
+        return false;
+    }
+};
+
+} // namespace
+
+// No character's form is longer than three times its bytes, nor the
+// replacement's written so.
+void ShiftJisTable::convert(std::string_view text, std::string_view replacement, std::string& out) const
+{
+    convertWith(text, out, text.size() * std::max<std::size_t>(3, replacement.size()), PutReplacement{replacement});
+}
+
+bool ShiftJisTable::convertReversibly(std::string_view text, std::string& out) const
+{
+    bool stopped = false;
+    convertWith(text, out, text.size() * 3, StopThere{stopped});
+    return !stopped;
 }
 
 } // namespace merivand

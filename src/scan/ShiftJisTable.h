@@ -22,6 +22,11 @@ public:
 
     // Appends `text` converted to `out`.
     void convert(std::string_view text, std::string_view replacement, std::string& out) const;
+    // Appends `text` converted to `out` when every character of it converts
+    // and iconv turns its UTF-8 form back into the very same bytes (of
+    // CP932's characters with two codes, such as the NEC and IBM forms of
+    // one kanji, only the one iconv writes does); false otherwise.
+    bool convertReversibly(std::string_view text, std::string& out) const;
 
 private:
     // The UTF-8 form of one sequence: up to 4 bytes, size 0 for one iconv
@@ -29,9 +34,12 @@ private:
     struct Form {
         std::array<char, 4> bytes{};
         std::uint8_t size = 0;
+        bool reversible = false; // iconv writes the form back as the same bytes
     };
 
     bool build();
+    template <typename OnRefused>
+    void convertWith(std::string_view text, std::string& out, std::size_t room, OnRefused onRefused) const;
 
     std::array<Form, 256> single_{};
     // Two-byte sequences by lead (0x80 to 0xFF) and second byte.

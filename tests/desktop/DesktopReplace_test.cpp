@@ -366,6 +366,8 @@ TEST_F(DesktopReplace, TheReplaceBoxKeepsItsHistoryNewestFirst)
     EXPECT_EQ(replace.itemText(0), QStringLiteral("second"));
     EXPECT_EQ(replace.itemText(1), QStringLiteral("first"));
     EXPECT_EQ(replace.currentText(), QString());
+    QTest::keyClick(replace.lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(replace.currentText(), QStringLiteral("second"));
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace merivand {
@@ -128,6 +130,89 @@ TEST(GrepReplace, LeavesAFileThatCannotHoldTheNewTextAndExitsWith2)
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("./sjis.txt: not written"), std::string::npos) << result.err;
     EXPECT_EQ(readFile(dir.file("sjis.txt")), sjis);
+}
+
+// The process id of a child that has ended.
+pid_t goneProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A run that writes removes the temporaries a killed run left in every
+// folder it walks, those without a hit too; one that only prints removes
+// none; a temporary of a run still going is kept.
+TEST(GrepReplace, InPlaceRemovesTheLeftOversOfEveryFolderItWalks)
+{
+    test::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("quiet").c_str(), 0700), 0);
+    writeFile(dir.file("hit.txt"), "ファイル\n");
+    writeFile(dir.file("quiet/a.txt"), "nothing\n");
+    const std::string gone = "quiet/.a.txt.merivand-" + std::to_string(goneProcess()) + "-0~";
+    const std::string running = "quiet/.a.txt.merivand-" + std::to_string(::getpid()) + "-0~";
+    writeFile(dir.file(gone), "half");
+    writeFile(dir.file(running), "half");
+
+    const test::ToolResult printed = runTool({test::grepProgram(), "ファイル", "--replace", "書類", "."}, dir.path());
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_TRUE(test::fileExists(dir.file(gone)));
+    const test::ToolResult written = runTool({test::grepProgram(), "ファイル", "--replace", "書類", "--in-place", "."},
+        dir.path());
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_FALSE(test::fileExists(dir.file(gone)));
+    EXPECT_TRUE(test::fileExists(dir.file(running)));
+    EXPECT_EQ(readFile(dir.file("hit.txt")), "書類\n");
+}
+
+// On several threads the files are written as sed writes them, and what
+// is printed and reported comes in the walk's order, as on one thread.
+TEST(GrepReplace, OnThreadsWritesWhatSedWritesAndReportsInTheWalksOrder)
+{
+    test::TempDir dir;
+    for (const char* copy : {"one", "eight", "sed"})
+        ASSERT_EQ(runTool({"cp", "-r", "/usr/include/linux", dir.file(copy)}).status, 0);
+    ASSERT_EQ(runTool({"find", dir.file("sed"), "-type", "f", "-exec", "sed", "-i", "-E", "s/__u(32|64)\\b/U\\1/g",
+                  "{}", "+"}).status, 0);
+    for (const char* threads : {"1", "8"}) {
+        const std::string copy = dir.file(threads == std::string("1") ? "one" : "eight");
+        const test::ToolResult result = runTool({test::grepProgram(), "--threads", threads, "-E", "__u(32|64)\\b",
+            "--replace", "U$1", "--in-place", "."}, copy);
+        EXPECT_EQ(result.status, 0) << result.err;
+        const test::ToolResult diff = runTool({"diff", "-r", copy, dir.file("sed")});
+        EXPECT_EQ(diff.status, 0) << threads << " threads: " << diff.out.substr(0, 2000);
+    }
+    EXPECT_NE(runTool({"diff", "-rq", "/usr/include/linux", dir.file("sed")}).out.size(), 0u);
+
+    // Printed: every hit line of the tree; reported: Shift JIS files in
+    // three folders that cannot hold the emoji.
+    const std::string sjis = "__u32 \x83t\x83@\x83" "C\x83\x8B\r\n"; // __u32 ファイル
+    for (const char* folder : {"x", "y", "z"}) {
+        ASSERT_EQ(::mkdir(dir.file(std::string("one/") + folder).c_str(), 0700), 0);
+        for (const char* name : {"/a.txt", "/b.txt"})
+            writeFile(dir.file(std::string("one/") + folder + name), sjis);
+    }
+    ASSERT_EQ(runTool({"cp", "-r", dir.file("one"), dir.file("two")}).status, 0);
+    std::vector<test::ToolResult> results;
+    for (const char* threads : {"1", "8"}) {
+        results.push_back(runTool({test::grepProgram(), "--threads", threads, "-E", "__u(32|64)\\b", "--replace",
+            "U$1", "/usr/include/linux"}));
+        results.push_back(runTool({test::grepProgram(), "--threads", threads, "-F", "__u32", "--replace", "😀",
+            "--in-place", "x", "y", "z"}, dir.file(threads == std::string("1") ? "one" : "two")));
+    }
+    EXPECT_EQ(results[0].status, 0) << results[0].err;
+    EXPECT_GT(std::count(results[0].out.begin(), results[0].out.end(), '\n'), 1000);
+    EXPECT_EQ(results[2].out, results[0].out);
+    EXPECT_EQ(results[1].status, 2);
+    std::string expected;
+    for (const char* file : {"x/a.txt", "x/b.txt", "y/a.txt", "y/b.txt", "z/a.txt", "z/b.txt"})
+        expected += std::string("merivand-grep: ") + file + ": not written: the replacement has no form in the file's "
+            "encoding\n";
+    EXPECT_EQ(results[1].err, expected);
+    EXPECT_EQ(results[3].err, expected);
+    EXPECT_EQ(readFile(dir.file("two/y/b.txt")), sjis);
 }
 
 } // namespace

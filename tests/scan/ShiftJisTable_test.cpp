@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace merivand {
@@ -66,6 +67,43 @@ TEST(ShiftJisTable, ReplacesWhatDoesNotConvertAsIconvDoes)
             byte = bytes[pick(random)];
         ASSERT_EQ(byTable(text), byIconv(text)) << testing::PrintToString(text);
     }
+}
+
+// A text is known exactly when it converts and iconv writes it back as
+// the same bytes: the table says so of every pair (CP932's second codes of
+// one character, the NEC and IBM kanji, are not), and of the tutor.
+TEST(ShiftJisTable, ConvertsReversiblyWhatIconvWritesBack)
+{
+    const auto byIconvReversibly = [](std::string_view text) -> std::optional<std::string> {
+        std::optional<std::string> forward = EncodingConverter(FileEncoding::ShiftJis, FileEncoding::Utf8)
+                                                 .convertExactly(text);
+        if (forward && EncodingConverter(FileEncoding::Utf8, FileEncoding::ShiftJis).convertExactly(*forward) != text)
+            return std::nullopt;
+        return forward;
+    };
+    const auto byTableReversibly = [](std::string_view text) -> std::optional<std::string> {
+        std::string out;
+        if (!ShiftJisTable::get()->convertReversibly(text, out))
+            return std::nullopt;
+        return out;
+    };
+    int refused = 0, irreversible = 0;
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        for (unsigned second = 0; second < 256; ++second) {
+            const std::string two{'a', static_cast<char>(lead), static_cast<char>(second), 'b'};
+            const std::optional<std::string> expected = byIconvReversibly(two);
+            ASSERT_EQ(byTableReversibly(two), expected) << lead << " " << second;
+            refused += !expected;
+            irreversible += !expected && EncodingConverter(FileEncoding::ShiftJis, FileEncoding::Utf8)
+                                             .convertExactly(two).has_value();
+        }
+    }
+    EXPECT_GT(irreversible, 300); // the NEC selected IBM extensions and the IBM extensions' twins
+    EXPECT_GT(refused, irreversible);
+    const std::string tutor = test::readFile(test::vimTutor("sjis"));
+    EXPECT_EQ(byTableReversibly(tutor), test::readFile(test::vimTutor("utf-8")));
+    EXPECT_EQ(EncodingConverter(FileEncoding::ShiftJis, FileEncoding::Utf8).convertReversibly(tutor + "\xED\x40"),
+        std::nullopt);
 }
 
 } // namespace
