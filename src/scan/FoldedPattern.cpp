@@ -26,6 +26,14 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// A form as a literal of the pattern: an ASCII sign escaped.
+std::string literalForm(std::string_view form)
+{
+    if (form.size() == 1 && isAscii(form[0]) && !isAsciiAlnum(form[0]))
+        return "\\" + std::string(form);
+    return std::string(form);
+}
+
 // The rewrite of one pattern, left to right (see foldedPattern).
 class PatternFolder {
 public:
@@ -43,6 +51,8 @@ private:
     void copyThrough(char last);
     void escapeArguments(char kind);
     void escape();
+    void skipCodeEscape();
+    void quoted();
     void group();
     bool interval() const;
     void klass();
@@ -118,6 +128,29 @@ void PatternFolder::escapeArguments(char kind)
         copy(next == '^' ? 2 : 1);
 }
 
+// Passes over an escape of a letter or digit with its argument, in a
+// class, leaving the output as it was.
+void PatternFolder::skipCodeEscape()
+{
+    const std::size_t kept = out_.size();
+    const char kind = peek(1);
+    at_ += 2;
+    escapeArguments(kind);
+    out_.resize(kept);
+}
+
+// The characters between \Q and \E, each the literal it is.
+void PatternFolder::quoted()
+{
+    at_ += 2;
+    while (at_ < in_.size() && in_.substr(at_, 2) != "\\E") {
+        const std::string_view typed = in_.substr(at_, fold_.at(in_.substr(at_)).size);
+        literal(typed, literalForm(typed));
+        at_ += typed.size();
+    }
+    at_ = std::min(in_.size(), at_ + 2);
+}
+
 // An escape: of a letter or digit (a class, a code, a place, a reference)
 // as it is; of anything else, the literal character it stands for.
 void PatternFolder::escape()
@@ -127,6 +160,10 @@ void PatternFolder::escape()
         return;
     }
     const char kind = peek(1);
+    if (kind == 'Q') {
+        quoted();
+        return;
+    }
     if (isAsciiAlnum(kind)) {
         copy(2);
         escapeArguments(kind);
@@ -193,14 +230,6 @@ std::string PatternFolder::guard(std::string_view form) const
             marks += utf8_ ? std::string(mark == 0xFF9E ? "\xEF\xBE\x9E" : "\xEF\xBE\x9F")
                            : std::string(1, mark == 0xFF9E ? '\xDE' : '\xDF');
     return marks.empty() ? std::string() : "(?![" + marks + "])";
-}
-
-// A form as a literal of the pattern: an ASCII sign escaped.
-std::string literalForm(std::string_view form)
-{
-    if (form.size() == 1 && isAscii(form[0]) && !isAsciiAlnum(form[0]))
-        return "\\" + std::string(form);
-    return std::string(form);
 }
 
 void PatternFolder::literal(std::string_view typed, std::string_view written)
@@ -274,12 +303,16 @@ bool PatternFolder::klassBody(std::string& body, std::vector<std::string>& alter
             body += in_.substr(from, at_ - from);
             continue;
         }
-        if (c == '\\' && isAsciiAlnum(peek(1))) { // \w, \x41: as it is
-            const std::size_t mark = out_.size();
-            at_ += 2;
-            escapeArguments(in_[from + 1]);
+        if (c == '\\' && isAsciiAlnum(peek(1))) { // \w, \x41: as it is, and a range from it
+            skipCodeEscape();
+            if (peek() == '-' && at_ + 1 < in_.size() && peek(1) != ']') {
+                ++at_;
+                if (peek() == '\\' && isAsciiAlnum(peek(1)))
+                    skipCodeEscape();
+                else
+                    at_ += (peek() == '\\') + characterAt(at_ + (peek() == '\\')).size();
+            }
             body += in_.substr(from, at_ - from);
-            out_.resize(mark);
             continue;
         }
         const bool escaped = c == '\\';
@@ -288,10 +321,15 @@ bool PatternFolder::klassBody(std::string& body, std::vector<std::string>& alter
         if (peek() == '-' && at_ + 1 < in_.size() && peek(1) != ']') {
             ++at_;
             const bool highEscaped = peek() == '\\';
+            const bool highCode = highEscaped && isAsciiAlnum(peek(1));
             const std::string_view high = characterAt(at_ + highEscaped);
-            at_ += highEscaped + high.size();
+            if (highCode)
+                skipCodeEscape();
+            else
+                at_ += highEscaped + high.size();
             body += in_.substr(from, at_ - from);
-            klassRange(low, high, body, alternatives, negated);
+            if (!highCode) // a range to a code (\x5A) is taken as it stands
+                klassRange(low, high, body, alternatives, negated);
             continue;
         }
         const bool guarded = !negated && !guard(low).empty();

@@ -45,13 +45,18 @@ void LineReader::checkInvariants() const
 void LineReader::start(ReadBlock read, std::uint64_t offset)
 {
     // One byte more than a block and the carry: the byte after the bytes
-    // read is looked at to tell a CR LF.
-    if (buffer_.size() != kCarry + blockSize_ + 1)
-        std::vector<char>(kCarry + blockSize_ + 1, '\0').swap(buffer_);
+    // read is looked at to tell a CR LF.  A buffer the file before grew
+    // (a line held whole across two blocks) is kept up to a few blocks, or
+    // every file of long lines would grow it anew; one grown past that, for
+    // a line of megabytes, is let go.
+    const std::size_t wanted = kCarry + blockSize_ + 1;
+    if (buffer_.size() < wanted || buffer_.size() > 4 * wanted)
+        std::vector<char>(wanted, '\0').swap(buffer_);
     read_ = std::move(read);
     bytes_ = buffer_.data();
     fill_ = tested_ = end_ = 0;
     base_ = lineStart_ = scanned_ = offset;
+    clearLineEnd_ = kNoOffset;
     last_ = false;
     lineEnds_ = 0;
     head_.clear();
@@ -359,13 +364,16 @@ std::string_view LineReader::hitLine(std::size_t at, std::size_t size) const
     return piece.substr(0, pieceSize);
 }
 
+// The line's end is looked for from where it is known to lie no nearer
+// (scanned); a 0x1A, unless searchedLine() found the line free of it.
 void LineReader::skipRestOfLine()
 {
     const char* from = bytes_ + tested_;
     const char* to = bytes_ + fill_;
-    const char* lineEnd = findLineEnd(from, to);
+    const char* lineEnd = findLineEnd(std::max(from, static_cast<const char*>(bytes_ + (scanned_ - base_))), to);
     const char* skipEnd = lineEnd ? lineEnd : to;
-    if (const char* stop = findByte(from, skipEnd, kEndOfFile)) {
+    const bool clear = clearLineEnd_ == base_ + static_cast<std::size_t>(skipEnd - bytes_);
+    if (const char* stop = clear ? nullptr : findByte(from, skipEnd, kEndOfFile)) {
         endFileAt(static_cast<std::size_t>(stop - bytes_));
         return;
     }
@@ -390,6 +398,8 @@ std::optional<std::string_view> LineReader::searchedLine(std::size_t at)
     }
     scanned_ = base_ + static_cast<std::size_t>(end - bytes_);
     const char* stop = findByte(bytes_ + start, end, kEndOfFile);
+    if (!stop)
+        clearLineEnd_ = scanned_;
     return std::string_view(bytes_ + start, static_cast<std::size_t>((stop ? stop : end) - (bytes_ + start)));
 }
 

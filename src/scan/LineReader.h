@@ -188,6 +188,10 @@ private:
     // (up to 255, as far as they were read).  lineDone: see lineDone().
     std::uint64_t lineStart_ = 0;
     std::uint64_t scanned_ = 0;
+    // The file offset of the end of the last line searchedLine() handed
+    // out whole, which holds no 0x1A; none: the largest offset.
+    std::uint64_t clearLineEnd_ = kNoOffset;
+    static constexpr std::uint64_t kNoOffset = static_cast<std::uint64_t>(-1);
     std::int64_t lineEnds_ = 0;
     std::string head_;
     bool lineDone_ = false;

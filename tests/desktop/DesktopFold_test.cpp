@@ -131,6 +131,20 @@ TEST_F(DesktopFold, TheBoxesStartAsTheKeysHaveThem)
         threeTimes({{"ＡＢＣ１２３", "ＡＢＣ１２３|"}, {"ABC123", "ABC123|"}}));
 }
 
+// With 正規表現 on the pattern folds too, and the marks are on the text as
+// it stands: ｶﾞｲﾄﾞ whole for ガ.ド.
+TEST_F(DesktopFold, APatternFoldsWithTheBoxes)
+{
+    open("FoldWidth=1\r\n");
+    QTest::mouseClick(&box("RegexBox"), Qt::LeftButton);
+    EXPECT_EQ(search(QStringLiteral("ガ.ド")), threeTimes({{"ｶﾞｲﾄﾞ", "ｶﾞｲﾄﾞ|"}, {"ガイド", "ガイド|"}}));
+    QTest::mouseClick(&box("FoldKanaBox"), Qt::LeftButton);
+    EXPECT_EQ(search(QStringLiteral("[ガか]イ")),
+        threeTimes({{"ｶﾞｲﾄﾞ", "ｶﾞｲ|"}, {"ガイド", "ガイ|"}, {"かいと", "かい|"}}));
+    // か is not が: the half-width letter of ｶﾞ is never taken alone.
+    EXPECT_EQ(search(QStringLiteral("[かカ]い")), threeTimes({{"かいと", "かい|"}}));
+}
+
 // The boxes as the user left them come back at the next start, over the
 // keys; a window never closed keeps nothing, and the keys decide.
 TEST_F(DesktopFold, TheBoxesComeBackAsTheyWereLeft)

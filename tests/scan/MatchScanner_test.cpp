@@ -136,6 +136,29 @@ TEST(MatchScanner, APlainStringMatchedFromItsCandidatesAgreesWithTheLineByLineRu
     EXPECT_GT(hits, 2000u);
 }
 
+// A scanner serves one file after another: what a file of long lines left
+// in it (a buffer grown to hold a line whole) changes nothing of the next.
+TEST(MatchScanner, OneScannerForManyFilesFindsWhatAFreshOneFinds)
+{
+    const std::string longLines = std::string(5000, 'y') + "the\n" + std::string(70000, 'x') + "the y\n";
+    const std::vector<std::string> files = {longLines, "the\r\nthe the\r\n", std::string(3000, 'z') + "\x1A the",
+        longLines + longLines, "x\nthe"};
+    std::size_t hits = 0;
+    for (const bool wholeLine : {true, false}) {
+        const SearchRules rules{.anyLineEnd = true, .wholeLine = wholeLine};
+        const LiteralMatcher literal("the", {});
+        MatchScanner kept(literal, "the", false, rules, 4096, ScanKernel::Fastest, HandOn::WholeLines);
+        kept.matchFromCandidates();
+        for (const std::string& file : files) {
+            MatchScanner fresh(literal, "the", false, rules, 4096, ScanKernel::Fastest, HandOn::WholeLines);
+            const Hits expected = hitsOf(fresh, file);
+            EXPECT_EQ(hitsOf(kept, file), expected);
+            hits += expected.size();
+        }
+    }
+    EXPECT_EQ(hits, 9u + 3u); // the long lines' hits lie past their first 255 bytes
+}
+
 TEST(MatchScanner, LongLinesAreMatchedInTheirFirst255BytesUnlessWholeLine)
 {
     const std::string longLine = std::string(300, 'x') + "needle" + std::string(100, 'y');
