@@ -243,5 +243,23 @@ TEST_F(RunOperandsTest, PassesOverAFileThatMayNotBeRead)
         }));
 }
 
+// The run over a chosen directory gives the host's error of a file passed
+// over as well.
+TEST_F(RunOperandsTest, AChosenDirectorysRunGivesTheHostsErrorToo)
+{
+    const std::vector<ShortString> names{"gone.txt", "single.txt"};
+    SearchRequest asked = request({}, 1);
+    asked.operands.reset();
+    asked.directory = dir.path();
+    asked.names = &names;
+    asked.passOverUnreadable = true;
+    EXPECT_EQ(wordsOf(asked),
+        (std::vector<std::string>{
+            path("gone.txt") + ": unreadable ENOENT",
+            path("single.txt") + ":1:a hit",
+            path("single.txt") + ": 1 hits, opened",
+        }));
+}
+
 } // namespace
 } // namespace merivand
