@@ -15,6 +15,7 @@
 namespace merivand {
 
 class FileLines;
+class LiveIndex;
 
 // Everything that lives for the whole process and is shared between the
 // windows.  Every field starts empty or zero, as at program start; a test
@@ -55,6 +56,11 @@ struct ProgramState {
     TextChannel viewerChannel;   // viewer: the file shown
     // viewer: the lines of the file shown last, while its list shows them
     std::weak_ptr<FileLines> viewerLines;
+
+    // The index of the last tree searched with [Search] Index (or the
+    // desktop window's 索引を使う), kept fresh while the program runs; made
+    // at the first such search.
+    std::shared_ptr<LiveIndex> liveIndex;
 };
 
 } // namespace merivand

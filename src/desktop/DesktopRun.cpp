@@ -1,10 +1,15 @@
 #include "desktop/DesktopRun.h"
 
+#include "index/KeptFreshIndex.h"
+#include "index/LiveIndex.h"
+#include "index/TreeIndex.h"
 #include "results/ListedHits.h"
 #include "run/RunSearch.h"
 #include "run/SearchOutcome.h"
 #include "run/SearchSink.h"
 #include "run/StopToken.h"
+
+#include <optional>
 
 namespace merivand {
 
@@ -44,6 +49,10 @@ void runRequest(const DesktopRequest& request, FoundHits& found, const std::atom
     run.caseSensitive = request.matchCase;
     run.rules = request.rules;
     run.threads = defaultSearchThreads();
+    std::optional<TreeIndex> index;
+    std::optional<KeptFreshIndex> keptFresh;
+    if (request.useIndex && request.liveIndex)
+        run.index = &keptFresh.emplace(index.emplace(std::string(), request.indexMaxBytes), *request.liveIndex);
     ToFoundHits sink(request, found);
     const SearchOutcome outcome = runSearch(run, sink, StopToken([&stop] { return stop.load(); }));
     found.passedOver({.unreadable = outcome.skippedDirectories + outcome.skippedFiles,

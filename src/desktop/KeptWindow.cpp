@@ -36,6 +36,8 @@ void takeValue(KeptWindow& kept, std::string_view key, std::string_view value)
         kept.foldWidth = readFlag(value);
     else if (key == "kana")
         kept.foldKana = readFlag(value);
+    else if (key == "index")
+        kept.index = readFlag(value);
     else if (key == "mask")
         kept.mask = value;
     else if (key == "exclude")
@@ -63,6 +65,8 @@ std::vector<std::string> keptWindowLines(const KeptWindow& kept)
         lines.push_back("width=" + flag(*kept.foldWidth));
     if (kept.foldKana)
         lines.push_back("kana=" + flag(*kept.foldKana));
+    if (kept.index)
+        lines.push_back("index=" + flag(*kept.index));
     lines.push_back("mask=" + kept.mask);
     lines.push_back("exclude=" + kept.exclusions);
     for (const std::string& exclusions : kept.exclusionHistory)

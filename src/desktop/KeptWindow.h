@@ -22,6 +22,7 @@ struct KeptWindow {
     std::optional<bool> wholeWord; // none: as the [Search] key has it
     std::optional<bool> foldWidth; // none: as the [Search] key has it
     std::optional<bool> foldKana;  // none: as the [Search] key has it
+    std::optional<bool> index{};   // 索引を使う; none: as [Search] Index has it
     std::string mask;              // empty: as the settings give it
     std::string exclusions;                    // empty: as [Search] Exclude has it
     std::vector<std::string> exclusionHistory{}; // the 除外 box's, newest first

@@ -8,10 +8,12 @@
 #include "desktop/PreviewPane.h"
 #include "desktop/ReplaceSession.h"
 #include "desktop/SearchHistoryOrder.h"
+#include "index/TreeIndex.h"
 #include "platform/CodePage.h"
 #include "platform/DetachedStart.h"
 #include "results/EditorLaunch.h"
 #include "search/SearchHistoryFile.h"
+#include "settings/ReadIndexSettings.h"
 #include "settings/ReadSearchRules.h"
 #include "about/Tfrm_Virsion.h"
 #include "viewer/Tfrm_View.h"
@@ -182,11 +184,15 @@ QWidget* MainWindow::buildOptions()
     foldWidthBox_->setObjectName("FoldWidthBox");
     foldKanaBox_ = new QCheckBox(QStringLiteral("ひらがな/カタカナを区別しない(&K)"), options);
     foldKanaBox_->setObjectName("FoldKanaBox");
+    indexBox_ = new QCheckBox(QStringLiteral("索引を使う(&V)"), options);
+    indexBox_->setObjectName("IndexBox");
+    indexBox_->setToolTip(QStringLiteral("フォルダーの索引を作り、検索する文字列を含みうるファイルだけを読みます(結果は同じです)"));
     row->addStretch(1);
     // The folds on a row of their own, below: their labels are long.
     auto* folds = new QHBoxLayout;
     folds->addWidget(foldWidthBox_);
     folds->addWidget(foldKanaBox_);
+    folds->addWidget(indexBox_);
     folds->addStretch(1);
     column->addLayout(folds);
     return options;
@@ -315,6 +321,7 @@ void MainWindow::startSession()
     wordBox_->setChecked(keys.wholeWord);
     foldWidthBox_->setChecked(keys.foldWidth);
     foldKanaBox_->setChecked(keys.foldKana);
+    indexBox_->setChecked(readIndexSettings(*state_.settings).on);
     excludeBox_->setEditText(displayText(keys.leaveOut.exclude));
     // [View] ContextLines: the lines above the hit in the preview, at start;
     // the window's box changes it for the session.
@@ -341,6 +348,8 @@ void MainWindow::restoreKept()
         foldWidthBox_->setChecked(*kept.foldWidth);
     if (kept.foldKana)
         foldKanaBox_->setChecked(*kept.foldKana);
+    if (kept.index)
+        indexBox_->setChecked(*kept.index);
     if (!kept.mask.empty())
         maskBox_->setEditText(displayText(kept.mask));
     exclusions_ = kept.exclusionHistory;
@@ -364,6 +373,7 @@ void MainWindow::keep() const
                     .wholeWord = now.rules.wholeWord,
                     .foldWidth = now.rules.foldWidth,
                     .foldKana = now.rules.foldKana,
+                    .index = now.useIndex,
                     .mask = now.mask,
                     .exclusions = now.exclusions,
                     .exclusionHistory = exclusions_,
@@ -391,6 +401,8 @@ DesktopRequest MainWindow::request() const
     request.rules.leaveOut.exclude = request.exclusions;
     // The scan reads no code page: the rules tell it the program's.
     request.rules.utf8 = activeCodePage() == CodePage::Utf8;
+    request.useIndex = indexBox_->isChecked();
+    request.indexMaxBytes = state_.settings ? readIndexSettings(*state_.settings).maxBytes : kDefaultIndexMaxBytes;
     return request;
 }
 

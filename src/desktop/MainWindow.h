@@ -137,6 +137,7 @@ private:
     QCheckBox* wordBox_ = nullptr;
     QCheckBox* foldWidthBox_ = nullptr; // [Search] FoldWidth, then each search's
     QCheckBox* foldKanaBox_ = nullptr;  // [Search] FoldKana, likewise
+    QCheckBox* indexBox_ = nullptr;     // [Search] Index at first, then as kept
     QComboBox* maskBox_ = nullptr;
     QComboBox* excludeBox_ = nullptr;
     QLineEdit* folderEdit_ = nullptr;

@@ -8,6 +8,7 @@
 #include "desktop/HitTexts.h"
 #include "desktop/PreviewPane.h"
 #include "desktop/ReplaceSession.h"
+#include "index/LiveIndex.h"
 #include "platform/CodePage.h"
 #include "platform/DetachedStart.h"
 #include "platform/Errors.h"
@@ -63,7 +64,7 @@ void MainWindow::searchClicked()
     // page would be searched for as "?".
     if (const std::optional<std::string> character = characterWithoutForm(searchBox_->currentText()))
         throw EUnsearchableCharacter(*character);
-    const DesktopRequest asked = request();
+    DesktopRequest asked = request();
     if (asked.searchText.empty()) {
         showNote(QStringLiteral("検索する文字列を入力してください"), {});
         return;
@@ -74,6 +75,11 @@ void MainWindow::searchClicked()
     model_->clear();
     preview_->clear();
     showNote({}, {});
+    if (asked.useIndex) {
+        if (!state_.liveIndex)
+            state_.liveIndex = std::make_shared<LiveIndex>(std::string(), asked.indexMaxBytes);
+        asked.liveIndex = state_.liveIndex;
+    }
     running_ = asked;
     replace_->searchedAt = searchMoment();
     replace_->root = OpenDirectory::open(asked.directory);

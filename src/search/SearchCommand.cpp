@@ -8,6 +8,8 @@
 #include "search/ProgressWatch.h"
 #include "search/SearchRun.h"
 #include "search/Tfrm_QUARVEL.h"
+#include "index/KeptFreshIndex.h"
+#include "index/LiveIndex.h"
 #include "index/TreeIndex.h"
 #include "settings/ReadIndexSettings.h"
 #include "settings/ReadSearchRules.h"
@@ -208,8 +210,12 @@ void runSearchCommand(Tfrm_QUARVEL& window)
     notes.takeReportsOf(inputs);
     const IndexSettings indexing = state.settings ? readIndexSettings(*state.settings) : IndexSettings{};
     std::optional<TreeIndex> index;
-    if (indexing.on)
-        inputs.index = &index.emplace(std::string(), indexing.maxBytes);
+    std::optional<KeptFreshIndex> keptFresh;
+    if (indexing.on) {
+        if (!state.liveIndex)
+            state.liveIndex = std::make_shared<LiveIndex>(std::string(), indexing.maxBytes);
+        inputs.index = &keptFresh.emplace(index.emplace(std::string(), indexing.maxBytes), *state.liveIndex);
+    }
 
     bool closed = false;
     const SearchRunResult result = runWatched(window, inputs, closed);

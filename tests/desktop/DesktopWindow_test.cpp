@@ -496,7 +496,7 @@ TEST_F(DesktopWindow, TabGoesThroughTheControlsInReadingOrder)
 {
     open();
     const std::vector<const char*> order = {"SearchBox", "SearchButton", "ReplaceBox", "ReplaceButton", "CaseBox", "RegexBox", "WordBox",
-                                            "FoldWidthBox", "FoldKanaBox", "MaskBox", "ExcludeBox", "FolderEdit", "BrowseButton", "HitTable",
+                                            "FoldWidthBox", "FoldKanaBox", "IndexBox", "MaskBox", "ExcludeBox", "FolderEdit", "BrowseButton", "HitTable",
                                             "OpenButton", "OpenFolderButton", "CopyButton", "ExportButton",
                                             "ContextLines", "PreviewList"};
     searchBox().setFocus();

@@ -52,6 +52,7 @@ TEST(KeptWindow, EveryChoiceReadsBackAsWritten)
                           .wholeWord = true,
                           .foldWidth = true,
                           .foldKana = false,
+                          .index = true,
                           .mask = "*.c;*.h",
                           .exclusions = "build/",
                           .exclusionHistory = {"build/", "*.o;*.log"},
