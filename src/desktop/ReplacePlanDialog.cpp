@@ -50,10 +50,36 @@ std::pair<QString, QVariantList> markedRow(std::string_view line, std::vector<st
     return {row, marks};
 }
 
+// The characters of a row shown at most: a longer line (a whole line of
+// a file without line ends) shows from a little before its first mark,
+// cut with "…" at either end, as a row of the plan can show no more.
+constexpr qsizetype kShownCharacters = 1000;
+constexpr qsizetype kBeforeFirstMark = 100;
+
+void cutLongRow(QString& row, QVariantList& marks)
+{
+    if (row.size() <= kShownCharacters)
+        return;
+    const qsizetype first = marks.isEmpty() ? 0 : std::max<qsizetype>(0, marks.front().toPoint().x() - kBeforeFirstMark);
+    const QString head = first > 0 ? QStringLiteral("…") : QString();
+    const bool tail = first + kShownCharacters < row.size();
+    row = head + row.mid(first, kShownCharacters) + (tail ? QStringLiteral("…") : QString());
+    QVariantList shown;
+    for (const QVariant& mark : marks) {
+        const QPoint m = mark.toPoint();
+        const qsizetype begin = std::max<qsizetype>(m.x(), first);
+        const qsizetype end = std::min<qsizetype>(m.x() + m.y(), first + kShownCharacters);
+        if (begin < end)
+            shown.push_back(QPoint(static_cast<int>(begin - first + head.size()), static_cast<int>(end - begin)));
+    }
+    marks = shown;
+}
+
 void setMarked(QTreeWidgetItem& item, int column, std::string_view line,
     const std::vector<std::pair<std::size_t, std::size_t>>& spans)
 {
     auto [row, marks] = markedRow(line, spans);
+    cutLongRow(row, marks);
     item.setText(column, row);
     item.setData(column, HitTableModel::MarkedRangesRole, marks);
 }

@@ -17,7 +17,8 @@ namespace merivand {
 // The plan of a replace, for the person to confirm: each file (ticked
 // when it may be written; one that may not says why, and cannot be
 // ticked), under it each line before and after, the matches marked in
-// both, and the count of what the ticked files take.  置換する accepts
+// both (a line longer than a row can show cut a little before its first
+// match), and the count of what the ticked files take.  置換する accepts
 // (not while nothing is ticked); the ticked files are then the ones to
 // write.
 class ReplacePlanDialog : public QDialog {

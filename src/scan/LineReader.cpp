@@ -364,15 +364,19 @@ std::string_view LineReader::hitLine(std::size_t at, std::size_t size) const
     return piece.substr(0, pieceSize);
 }
 
-// The line's end is looked for from where it is known to lie no nearer
-// (scanned); a 0x1A, unless searchedLine() found the line free of it.
+// The rest of a line searchedLine() handed out whole is known: its end,
+// and that it holds no 0x1A.  Else the line's end is looked for from where
+// it is known to lie no nearer (scanned), and a 0x1A in front of it.
 void LineReader::skipRestOfLine()
 {
     const char* from = bytes_ + tested_;
     const char* to = bytes_ + fill_;
-    const char* lineEnd = findLineEnd(std::max(from, static_cast<const char*>(bytes_ + (scanned_ - base_))), to);
-    const char* skipEnd = lineEnd ? lineEnd : to;
-    const bool clear = clearLineEnd_ == base_ + static_cast<std::size_t>(skipEnd - bytes_);
+    const bool clear = clearLineEnd_ == scanned_ && scanned_ >= base_ + tested_;
+    const char* skipEnd = clear ? bytes_ + (scanned_ - base_) : nullptr;
+    if (!clear) {
+        const char* lineEnd = findLineEnd(std::max(from, static_cast<const char*>(bytes_ + (scanned_ - base_))), to);
+        skipEnd = lineEnd ? lineEnd : to;
+    }
     if (const char* stop = clear ? nullptr : findByte(from, skipEnd, kEndOfFile)) {
         endFileAt(static_cast<std::size_t>(stop - bytes_));
         return;

@@ -299,6 +299,23 @@ TEST_F(DesktopReplace, WithTheShiftJisCodePageTheTypedTextsAreReplacedInEachFile
     EXPECT_EQ(readFile(docs + "/u.txt"), "書類 u\n");
 }
 
+TEST_F(DesktopReplace, ALongLineShowsFromALittleBeforeItsMatch)
+{
+    const std::string line = std::string(5000, 'x') + "ファイル" + std::string(5000, 'y');
+    writeFile(docs + "/a.txt", line + "\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ReplacePlanDialog* plan = searchAndReplace(QStringLiteral("ファイル"), QStringLiteral("書類"));
+    ASSERT_TRUE(plan);
+    QTreeWidgetItem* row = child<QTreeWidget>(*plan, "ReplacePlanTree")->topLevelItem(0)->child(0);
+    const QString before = row->text(1);
+    EXPECT_EQ(before.size(), 1 + 1000 + 1);
+    EXPECT_EQ(before.left(101), QStringLiteral("…") + QString(100, u'x'));
+    EXPECT_TRUE(before.endsWith(QStringLiteral("y…")));
+    EXPECT_EQ(row->data(1, HitTableModel::MarkedRangesRole).toList(), QVariantList{QPoint(101, 4)});
+    EXPECT_EQ(row->text(2).mid(101, 3), QStringLiteral("書類y"));
+    EXPECT_EQ(row->data(2, HitTableModel::MarkedRangesRole).toList(), QVariantList{QPoint(101, 2)});
+}
+
 TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
 {
     constexpr int kFiles = 300;
