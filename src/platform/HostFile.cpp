@@ -361,6 +361,34 @@ std::size_t HostFile::read(char* buffer, std::size_t size)
     return static_cast<std::size_t>(got);
 }
 
+std::size_t HostFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) const
+{
+    if (fd_ < 0)
+        throw EInOutError(io::kFileNotOpen);
+    const ssize_t got = readSomeAt(fd_, offset, buffer, size);
+    if (got < 0)
+        throwInOutError(errno, hostPath_);
+    return static_cast<std::size_t>(got);
+}
+
+HostFile HostFile::sameFileFor(long thread) const
+{
+    if (fd_ < 0)
+        throw EInOutError(io::kFileNotOpen);
+    const std::string held = "/proc/self/task/" + std::to_string(thread) + "/fd/" + std::to_string(fd_);
+    int other;
+    do {
+        other = ::open(held.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (other < 0 && errno == EINTR);
+    HostFile file(other, hostPath_);
+    struct stat st {};
+    if (other < 0 || ::fstat(other, &st) != 0 || !S_ISREG(st.st_mode) || identityOf(st) != identity_)
+        throwInOutError(EACCES, hostPath_);
+    file.identity_ = identity_;
+    file.readLimit_ = readLimit_;
+    return file;
+}
+
 void HostFile::write(const char* bytes, std::size_t size)
 {
     write(std::string_view(bytes, size), {});

@@ -80,6 +80,16 @@ public:
 
     // Reads up to `size` bytes; 0 at the end of the file.
     std::size_t read(char* buffer, std::size_t size);
+    // The same from file offset `offset`, leaving the offset read() reads
+    // from where it is; several threads may read so at once.
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) const;
+    // A second description of this regular file open for reading, for the
+    // calling thread's table of descriptors, reached through this one's
+    // descriptor in the table of thread `thread` (the thread that holds
+    // it: it may have a table of its own), never through the file's path
+    // again; the same file by its identity, its read limit this one's.
+    // "Access denied" (5) where the host gives none.
+    HostFile sameFileFor(long thread) const;
     // Writes all bytes; a short write raises "disk full" (101).
     void write(const char* bytes, std::size_t size);
     // Writes the bytes of `first`, then those of `second`, as one write of

@@ -14,4 +14,13 @@ ssize_t readSome(int fd, char* into, std::size_t size)
     return got;
 }
 
+ssize_t readSomeAt(int fd, std::uint64_t offset, char* into, std::size_t size)
+{
+    ssize_t got;
+    do {
+        got = ::pread(fd, into, size, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
 } // namespace merivand

@@ -10,10 +10,12 @@
 #include "run/StopToken.h"
 #include "run/TreeFiles.h"
 #include "scan/FileScanner.h"
+#include "scan/WorkBoard.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace merivand {
@@ -65,13 +67,40 @@ public:
     explicit EReadFailed(const EInOutError& error) : EInOutError(error) {}
 };
 
+// Where the pieces of a large file are scanned on a threaded run: the
+// ordered scan's board, the worker that scans the file, each worker's
+// scanner, and the run's line rule.
+struct FileSplit {
+    WorkBoard& board;
+    unsigned worker;
+    std::function<FileScanner&(unsigned worker)> scannerOf;
+    bool anyLineEnd;
+};
+
 // Hands the bytes of one file, `path`, to the scanner, counting the bytes
 // read in `bytesRead`.  The first read asks for no more than `firstRead`
 // bytes.  A pattern's PatternWorkExceeded leaves it naming `path`; a read
 // that fails raises EReadFailed.
-// Each block read goes to `recording` too when there is one.
+// Each block read goes to `recording` too when there is one; without one,
+// with `split`, a large file is scanned in pieces on the run's threads
+// (scanInPieces).
 FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
-    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead = SIZE_MAX, FileRecording* recording = nullptr);
+    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead = SIZE_MAX, FileRecording* recording = nullptr,
+    const FileSplit* split = nullptr);
+
+// Whether a threaded run scans `file` in pieces: a file of at least two
+// pieces (FilePieces.h) whose bytes the search source reads at their
+// offsets.
+bool splitsFile(const HostFile& file);
+
+// Scans `file` in pieces that begin at line starts, on the run's threads,
+// its hits handed to `sink` in file order with the line numbers of a scan
+// from its first byte (PieceScan.h): what the scanner alone would hand on.
+// The start that decides how the file is read comes through `read`, as
+// does the whole file when it is read through a conversion to UTF-8 (its
+// offsets are not those of its lines) or has one piece only.
+FileScanner::Outcome scanInPieces(const FileSplit& split, FileScanner& scanner, const HostFile& file,
+    const FileScanner::ReadBlock& read, HitSink& sink, std::atomic<std::uint64_t>& bytesRead);
 
 // With Subfolders (or wherever unreadable files are passed over) a file
 // whose read failed is passed over and counted as one that could not be
@@ -89,6 +118,7 @@ struct FileToScan {
     std::atomic<std::uint64_t>& bytesRead;
     std::size_t firstRead = SIZE_MAX;
     FileOpening opening{}; // as TreeFiles::opening() gave it
+    const FileSplit* split = nullptr; // on a threaded run
 };
 
 // The end of a file goes to the sink of its scan as a hit of this number,

@@ -125,7 +125,7 @@ void markPassedOver(FileEnd& end, std::string& why, PassedOver reason, std::stri
 } // namespace
 
 FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string_view path, HitSink& sink,
-    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead, FileRecording* recording)
+    std::atomic<std::uint64_t>& bytesRead, std::size_t firstRead, FileRecording* recording, const FileSplit* split)
 {
     std::uint64_t left = file.readLimit();
     SearchSource& source = SearchSource::current();
@@ -146,6 +146,8 @@ FileScanner::Outcome scanBytes(FileScanner& scanner, HostFile& file, std::string
         return got;
     };
     try {
+        if (split && !recording && splitsFile(file))
+            return scanInPieces(*split, scanner, file, read, sink, bytesRead);
         return scanner.scan(read, sink);
     } catch (const PatternWorkExceeded& exceeded) {
         throw PatternWorkExceeded(exceeded.lineNumber(), path);
@@ -180,7 +182,8 @@ FileScanner::Outcome scanOpenFile(
     FileRecording* recording = recordingOf(run, searched, file);
     try {
         outcome =
-            scanBytes(toScan.scanner, file, searched.path, hits, toScan.bytesRead, toScan.firstRead, recording);
+            scanBytes(toScan.scanner, file, searched.path, hits, toScan.bytesRead, toScan.firstRead, recording,
+                toScan.split);
         if (recording)
             recording->end(endingOf(outcome, file, toScan.bytesRead));
     } catch (const EReadFailed& failure) {

@@ -53,6 +53,7 @@ private:
     RunScope& run_;
     const unsigned threads_;
     const std::size_t window_;
+    OrderedScan scan_;
     std::deque<FileScanner> scanners_; // one per worker
     // Bytes read of each file in flight, at its index modulo the window: a
     // place is taken again only once the file before in it is done.
@@ -78,8 +79,9 @@ private:
 };
 
 ThreadedRun::ThreadedRun(RunScope& run)
-    : run_(run), threads_(run.request.threads), window_(filesInFlight(threads_)), bytesRead_(window_),
-      directories_(window_), directoryNumbers_(window_), openings_(window_), workerDirectories_(threads_, run.files.walksTree())
+    : run_(run), threads_(run.request.threads), window_(filesInFlight(threads_)), scan_({threads_, window_}),
+      bytesRead_(window_), directories_(window_), directoryNumbers_(window_), openings_(window_),
+      workerDirectories_(threads_, run.files.walksTree())
 {
     const SearchRequest& request = run.request;
     for (unsigned i = 0; i < threads_; ++i)
@@ -90,8 +92,7 @@ ThreadedRun::ThreadedRun(RunScope& run)
 OrderedScan::Result ThreadedRun::run()
 {
     SearchSink& sink = run_.sink;
-    return OrderedScan({threads_, window_})
-        .run([this](std::size_t index) { return admit(index); },
+    return scan_.run([this](std::size_t index) { return admit(index); },
             [this](unsigned worker, const OrderedScan::File& file, HitSink& sink) { scanFile(worker, file, sink); },
             [&sink](const OrderedScan::File& file, const Hit& hit, OrderedScan::Hits& hits) {
                 formInto(sink, SearchedFile{file.index, file.name}, hit, hits);
@@ -127,8 +128,12 @@ void ThreadedRun::scanFile(unsigned worker, const OrderedScan::File& admitted, H
 {
     const std::size_t slot = admitted.index % window_;
     const SearchedFile searched{admitted.index, admitted.name};
+    const FileSplit split{scan_.board(), worker, [this](unsigned helper) -> FileScanner& { return scanners_[helper]; },
+        run_.request.rules.anyLineEnd};
     scanOneFile(run_,
-        {searched, directoryOf(worker, slot), scanners_[worker], bytesRead_[slot], kFirstRead, openings_[slot]}, sink);
+        {searched, directoryOf(worker, slot), scanners_[worker], bytesRead_[slot], kFirstRead, openings_[slot],
+            threads_ > 1 ? &split : nullptr},
+        sink);
 }
 
 bool ThreadedRun::goOn(const OrderedScan::File& head)

@@ -9,6 +9,11 @@ namespace {
 class FileItself final : public SearchSource {
 public:
     std::size_t read(HostFile& file, char* into, std::size_t size) override { return file.read(into, size); }
+    bool readsAtOffsets() const override { return true; }
+    std::size_t readAt(const HostFile& file, std::uint64_t offset, char* into, std::size_t size) override
+    {
+        return file.readAt(offset, into, size);
+    }
 };
 
 Seam<SearchSource>& sourceSeam()

@@ -3,6 +3,7 @@
 #include "platform/Seam.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace merivand {
 
@@ -16,6 +17,19 @@ public:
     virtual ~SearchSource() = default;
     // Reads up to `size` bytes of `file` into `into`; 0 at its end.
     virtual std::size_t read(HostFile& file, char* into, std::size_t size) = 0;
+    // Whether readAt() reads: a source that gives a file's bytes only in
+    // turn has a large file scanned in one piece.
+    virtual bool readsAtOffsets() const { return false; }
+    // Reads up to `size` bytes of `file` from offset `offset`, on any
+    // thread, leaving what read() reads next as it is; 0 at its end.
+    virtual std::size_t readAt(const HostFile& file, std::uint64_t offset, char* into, std::size_t size)
+    {
+        (void)file;
+        (void)offset;
+        (void)into;
+        (void)size;
+        return 0;
+    }
 
     // The source in use.
     static SearchSource& current();

@@ -218,18 +218,36 @@ FileScanner::Outcome FileScanner::readStart(const ReadBlock& read, HitSink& sink
 
 FileScanner::Outcome FileScanner::scan(const ReadBlock& read, HitSink& sink)
 {
+    const Start started = start(read, sink);
+    if (started.outcome != Outcome::Scanned)
+        return started.outcome;
+    return rest(started, read, sink);
+}
+
+FileScanner::Start FileScanner::start(const ReadBlock& read, HitSink& sink)
+{
+    startSize_ = 0;
     if (!rules_.detectEncoding && !rules_.skipBinary)
-        return scanIn(FileEncoding::AsIs, 0, read, sink);
+        return {};
     if (readStart(read, sink) == Outcome::Stopped)
-        return Outcome::Stopped;
+        return {.outcome = Outcome::Stopped};
     const std::string_view start(start_.data(), startSize_);
     const bool wholeFile = startSize_ < start_.size();
     if (rules_.skipBinary && looksBinary(start, wholeFile))
-        return Outcome::Binary;
+        return {.outcome = Outcome::Binary};
     const Detection detection = rules_.detectEncoding ? detectEncoding(start, wholeFile) : Detection{};
+    return {.searched = detection.encoding,
+        .firstByte = detection.byteOrderMark,
+        .throughUtf8 = isReadAsUtf8(detection.encoding)};
+}
 
+FileScanner::Outcome FileScanner::rest(const Start& start, const ReadBlock& read, HitSink& sink)
+{
+    if (!rules_.detectEncoding && !rules_.skipBinary)
+        return scanIn(FileEncoding::AsIs, 0, read, sink);
     // The start read again from the buffer, the mark left out, then the rest.
-    std::size_t replayed = detection.byteOrderMark;
+    const bool wholeFile = startSize_ < start_.size();
+    std::size_t replayed = start.firstByte;
     const ReadBlock again = [&](char* into, std::size_t size) -> std::size_t {
         if (replayed < startSize_) {
             const std::size_t n = std::min(size, startSize_ - replayed);
@@ -239,13 +257,24 @@ FileScanner::Outcome FileScanner::scan(const ReadBlock& read, HitSink& sink)
         }
         return wholeFile ? 0 : read(into, size);
     };
-    if (!isReadAsUtf8(detection.encoding))
-        return scanIn(detection.encoding, detection.byteOrderMark, again, sink);
-    std::unique_ptr<Utf8Stream>& stream = streams_[streamSlot(detection.encoding)];
+    if (!start.throughUtf8)
+        return scanIn(start.searched, start.firstByte, again, sink);
+    std::unique_ptr<Utf8Stream>& stream = streams_[streamSlot(start.searched)];
     if (!stream)
-        stream = std::make_unique<Utf8Stream>(detection.encoding);
+        stream = std::make_unique<Utf8Stream>(start.searched);
     stream->start(again);
     return scanIn(FileEncoding::Utf8, 0, [&](char* into, std::size_t size) { return stream->read(into, size); }, sink);
+}
+
+FileScanner::Outcome FileScanner::piece(
+    const Start& start, std::uint64_t offset, const ReadBlock& read, HitSink& sink)
+{
+    return scanIn(start.searched, offset, read, sink);
+}
+
+SpanSource& FileScanner::spans()
+{
+    return *spans_;
 }
 
 } // namespace merivand

@@ -59,6 +59,31 @@ public:
     // passed over as binary, Stopped when the sink stopped the scan.
     Outcome scan(const ReadBlock& read, HitSink& sink);
 
+    // The scan of one file in two steps, so that a large file can be
+    // scanned in pieces: start() reads what decides how the file is read
+    // (with detectEncoding or skipBinary, its start), then either rest()
+    // scans on from there as scan() does, or the file's bytes are scanned
+    // piece by piece, each from a line start, by piece() on this scanner
+    // or another of the same search.
+    struct Start {
+        Outcome outcome = Outcome::Scanned; // Binary, Stopped: nothing more to scan
+        FileEncoding searched = FileEncoding::AsIs;
+        std::uint64_t firstByte = 0; // where the text begins: after a byte-order mark
+        // Read through a conversion to UTF-8: the file's offsets and the
+        // lines' are not the same, and it is scanned in one piece.
+        bool throughUtf8 = false;
+    };
+    Start start(const ReadBlock& read, HitSink& sink);
+    Outcome rest(const Start& start, const ReadBlock& read, HitSink& sink);
+    // Scans the bytes from file offset `offset`, where a line begins, to
+    // the end of what `read` gives, as the file's bytes from there: the
+    // hits' line numbers counted from 1 at that line, their offsets in the
+    // file.
+    Outcome piece(const Start& start, std::uint64_t offset, const ReadBlock& read, HitSink& sink);
+    // Where the spans of the hit lines handed on are found, on this
+    // scanner's thread.
+    SpanSource& spans();
+
 private:
     class Scanner;
     Scanner& scannerFor(FileEncoding searched);

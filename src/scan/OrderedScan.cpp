@@ -32,7 +32,7 @@ OrderedScan::Result OrderedScan::run(
 {
     ordered::Shared shared(options_.window);
     shared.spareAtMost = kSpareHitsPerThread * options_.threads;
-    ordered::Workers workers(shared, options_, scanFile, formHit);
+    ordered::Workers workers(shared, options_, scanFile, formHit, board_);
     ordered::Caller caller(shared, workers, options_, admit);
     Result result;
     for (;;) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/HitSink.h"
+#include "scan/WorkBoard.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,10 @@ namespace merivand {
 //
 // The worker threads are started as admitted files find no worker free,
 // up to `threads`, so a list of a few files starts no more of them than it
-// has files.  FormHit and ScanFile run on the worker threads, every other
-// callback on the calling thread.  How files are admitted is Admission's,
+// has files.  A worker that finds no file to take up helps with the work a
+// file's scan offers on board() (the pieces of a large file), which starts
+// the workers not started yet.  FormHit and ScanFile run on the worker
+// threads, every other callback on the calling thread.  How files are admitted is Admission's,
 // when a worker is woken or started WakePolicy's.
 class OrderedScan {
 public:
@@ -115,8 +118,13 @@ public:
     // file, whose error it rethrows once every worker has ended.
     Result run(const Admit& admit, const ScanFile& scanFile, const FormHit& formHit, Delivery& delivery);
 
+    // Where a ScanFile offers work that idle workers take parts of, during
+    // run().
+    WorkBoard& board() { return board_; }
+
 private:
     Options options_;
+    WorkBoard board_;
 };
 
 } // namespace merivand

@@ -129,12 +129,15 @@ void WorkerSink::waitForRoom(std::unique_lock<std::mutex>& lock)
     shared_.wakeNextWaitingForRoom(options_.heldBytes);
 }
 
-// Takes up the next file for a worker, waiting for one while none is left;
-// none once the scan is given up or the list has ended with every file
-// taken up.
-Slot* takeUpFile(Shared& shared)
+// Takes up the next file for a worker, helping with the work on the board
+// and waiting while there is neither; none once the scan is given up.  The
+// work on the board comes first: it is a file's, taken up before any file
+// not yet taken up.
+Slot* takeUpFile(unsigned worker, Shared& shared, WorkBoard& board)
 {
     for (;;) {
+        if (board.help(worker))
+            continue;
         if (Slot* slot = shared.takeUp()) {
             if (wakesAnotherWorker(shared.hasUnstarted(), shared.waitingForWork.load()))
                 shared.workToDo.notify_one();
@@ -142,11 +145,12 @@ Slot* takeUpFile(Shared& shared)
         }
         std::unique_lock lock(shared.mutex);
         ++shared.waitingForWork;
-        shared.workToDo.wait(lock, [&] { return shared.givenUp || shared.hasUnstarted() || shared.listEnded; });
+        shared.workToDo.wait(lock, [&] { return shared.givenUp || shared.hasUnstarted() || board.hasPart(); });
         --shared.waitingForWork;
         // A file left may be taken up by another worker before this one
-        // comes to it: only the end of the list ends the worker.
-        if (shared.givenUp || (shared.listEnded && !shared.hasUnstarted()))
+        // comes to it; a large file may still offer its pieces after the
+        // list has ended: only the end of the scan ends the worker.
+        if (shared.givenUp)
             return nullptr;
     }
 }
@@ -165,9 +169,9 @@ bool scanOne(unsigned worker, Shared& shared, const OrderedScan::Options& option
 }
 
 void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
-    const OrderedScan::FormHit& formHit)
+    const OrderedScan::FormHit& formHit, WorkBoard& board)
 {
-    while (Slot* slot = takeUpFile(shared))
+    while (Slot* slot = takeUpFile(worker, shared, board))
         if (!scanOne(worker, shared, options, scanFile, formHit, *slot))
             return;
 }
@@ -175,10 +179,11 @@ void work(unsigned worker, Shared& shared, const OrderedScan::Options& options, 
 } // namespace
 
 Workers::Workers(Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
-    const OrderedScan::FormHit& formHit)
-    : shared_(shared), options_(options), scanFile_(scanFile), formHit_(formHit), most_(options.threads)
+    const OrderedScan::FormHit& formHit, WorkBoard& board)
+    : shared_(shared), options_(options), scanFile_(scanFile), formHit_(formHit), board_(board), most_(options.threads)
 {
     threads_.reserve(options.threads);
+    board_.setWanted([this](std::size_t parts) { helpWanted(parts); });
 }
 
 void Workers::takeUp(std::size_t files, std::size_t waiting)
@@ -189,19 +194,37 @@ void Workers::takeUp(std::size_t files, std::size_t waiting)
         { std::lock_guard lock(shared_.mutex); }
         shared_.workToDo.notify_one();
     }
+    std::lock_guard lock(startMutex_);
     for (std::size_t n = workersToStart(files, waiting, threads_.size(), most_); n > 0; --n)
         start();
+}
+
+void Workers::helpWanted(std::size_t parts)
+{
+    { std::lock_guard lock(shared_.mutex); } // as in takeUp
+    shared_.workToDo.notify_all();
+    std::lock_guard lock(startMutex_);
+    if (closed_)
+        return;
+    for (std::size_t n = workersToStart(parts, 0, threads_.size(), most_); n > 0; --n) {
+        try {
+            start();
+        } catch (const EInOutError&) {
+            return; // the worker that offered the work does it
+        }
+    }
 }
 
 // A thread the host cannot make (memory or its task limit running out)
 // leaves the scan to the workers already started, fewer than asked; with
 // none, nobody would scan the files, and the scan fails with "not enough
-// memory" (8).
+// memory" (8).  Under startMutex_.
 void Workers::start()
 {
     try {
         threads_.emplace_back(work, static_cast<unsigned>(threads_.size()), std::ref(shared_), std::cref(options_),
-            std::cref(scanFile_), std::cref(formHit_));
+            std::cref(scanFile_), std::cref(formHit_), std::ref(board_));
+        started_.store(threads_.size(), std::memory_order_relaxed);
     } catch (const std::system_error&) {
         if (threads_.empty())
             throw EInOutError(io::kNotEnoughMemory);
@@ -217,8 +240,13 @@ Workers::~Workers()
         shared_.wakeAllWaitingForRoom();
     }
     shared_.workToDo.notify_all();
+    {
+        std::lock_guard lock(startMutex_);
+        closed_ = true;
+    }
     for (std::thread& thread : threads_)
         thread.join();
+    board_.setWanted({});
 }
 
 } // namespace merivand::ordered

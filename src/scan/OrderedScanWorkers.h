@@ -3,7 +3,9 @@
 #include "scan/OrderedScan.h"
 #include "scan/OrderedScanShared.h"
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -13,12 +15,13 @@ namespace merivand::ordered {
 // for, up to the thread count: a list of a few small files is not scanned
 // by more threads than it needs.  A thread the host cannot make leaves the
 // scan to those made (none made: EInOutError "not enough memory", 8).  Each takes up the earliest file not yet
-// started, scans it and hands its hits to its slot.  Gives the scan up and
-// waits for every worker to end, however run() ends.
+// started, scans it and hands its hits to its slot; with no file to take
+// up, it helps with the work offered on the board, and waits for either.
+// Gives the scan up and waits for every worker to end, however run() ends.
 class Workers {
 public:
     Workers(Shared& shared, const OrderedScan::Options& options, const OrderedScan::ScanFile& scanFile,
-        const OrderedScan::FormHit& formHit);
+        const OrderedScan::FormHit& formHit, WorkBoard& board);
     ~Workers();
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
@@ -33,8 +36,14 @@ public:
     // waits for one, or another may still be started.
     bool wantWork() const
     {
-        return threads_.size() < most_ || shared_.waitingForWork.load(std::memory_order_relaxed) > 0;
+        return started_.load(std::memory_order_relaxed) < most_.load(std::memory_order_relaxed)
+            || shared_.waitingForWork.load(std::memory_order_relaxed) > 0;
     }
+
+    // On any thread: `parts` parts of work were offered on the board; wakes
+    // the waiting workers and starts as many more as there are parts, up
+    // to the thread count.
+    void helpWanted(std::size_t parts);
 
 private:
     void start();
@@ -43,8 +52,12 @@ private:
     const OrderedScan::Options& options_;
     const OrderedScan::ScanFile& scanFile_;
     const OrderedScan::FormHit& formHit_;
+    WorkBoard& board_;
+    std::mutex startMutex_; // threads_ and closed_ are changed under it
     std::vector<std::thread> threads_;
-    std::size_t most_; // the thread count, or fewer once the host made no more
+    bool closed_ = false; // the scan is given up: no thread is started
+    std::atomic<std::size_t> started_{0};
+    std::atomic<std::size_t> most_; // the thread count, or fewer once the host made no more
 };
 
 } // namespace merivand::ordered
