@@ -16,9 +16,10 @@
 // files searched and the seconds taken.
 // --threads N scans on N threads (1: one file after the other); by default
 // as many as the program uses on this machine.
-// --index FOLDER searches with the index of the tree ([Search] Index) kept
-// in FOLDER: made by the first run (its time counts), used by the next; a
-// second line then tells what the index did.
+// --index FOLDER searches with the index of the tree kept in FOLDER, as
+// [Search] Index does in the user's cache (index/TreeIndex.h): the first
+// search builds it, later ones read only the files that may hold STRING;
+// a second line then tells what the index did.
 // On an error prints the message the error box would show and exits 1.
 
 #include "app/ProgramState.h"
@@ -214,10 +215,10 @@ int run(const Arguments& arguments)
     openWorkFiles(state);
     // A listed file that is DataFile or JointFile is never read.
     request.passOver = {state.dataFile.identity(), state.jointFile.identity()};
-    WorkFileSink sink(state);
     std::optional<TreeIndex> index;
     if (!arguments.indexFolder.empty())
         request.index = &index.emplace(arguments.indexFolder);
+    WorkFileSink sink(state);
     const SearchOutcome outcome = runSearch(request, sink);
     closeWorkFiles(state, outcome);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +124,37 @@ TEST(SearchBench, DetectEncodingAndSkipBinaryAreTheRunsKeys)
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(readFile(dir.file("joint.txt")), c.joint);
     }
+}
+
+// With --index the first run leaves the tree's index in the folder, and
+// every run writes what the run without it writes, before and after an
+// edit.
+TEST(SearchBench, TheIndexGivesTheHitsOfTheRunWithoutIt)
+{
+    TempDir dir;
+    const std::string docs = dir.file("docs");
+    ::mkdir(docs.c_str(), 0700);
+    writeFile(docs + "/a.txt", "find\r\nno\r\n");
+    writeFile(docs + "/b.txt", "nothing\r\n");
+    writeFile(docs + "/c.txt", "a finder\r\n");
+    const auto files = [&](bool indexed) {
+        std::vector<std::string> arguments{docs, "find", "--data", dir.file("data.txt"), "--joint", dir.file("joint.txt")};
+        if (indexed)
+            arguments.insert(arguments.end(), {"--index", dir.file("index")});
+        EXPECT_EQ(runBench(dir, arguments).status, 0);
+        return readFile(dir.file("data.txt")) + "|" + readFile(dir.file("joint.txt"));
+    };
+    for (int edit = 0; edit < 2; ++edit) {
+        SCOPED_TRACE(edit);
+        const std::string without = files(false);
+        EXPECT_EQ(files(true), without);
+        EXPECT_EQ(files(true), without);
+        writeFile(docs + "/b.txt", "now find\r\n");
+    }
+    std::size_t indexFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("index")))
+        indexFiles += entry.path().extension() == ".idx";
+    EXPECT_EQ(indexFiles, 1u);
 }
 
 // A device as DATA keeps nothing to count back: /dev/full reads zeros
