@@ -72,6 +72,10 @@ OnigEncoding engineEncoding(TextEncoding encoding)
     case TextEncoding::EucJp:
         return ONIG_ENCODING_EUC_JP;
     case TextEncoding::ShiftJis:
+    case TextEncoding::AsIs:
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be:
+    case TextEncoding::Iso2022Jp:
         break;
     }
     return ONIG_ENCODING_SJIS;
@@ -222,6 +226,10 @@ KindEncoding kindEncoding(TextEncoding encoding)
     case TextEncoding::EucJp:
         return KindEncoding::EucJp;
     case TextEncoding::ShiftJis:
+    case TextEncoding::AsIs:
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be:
+    case TextEncoding::Iso2022Jp:
         break;
     }
     return KindEncoding::ShiftJis;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Errors.h"
+#include "scan/FileEncoding.h"
 #include "scan/LineMatcher.h"
 
 #include <cstdint>
@@ -10,9 +11,11 @@
 
 namespace merivand {
 
-// The encodings a pattern can be compiled for: the program's two code pages
-// and what a file may be written in besides.
-enum class TextEncoding { ShiftJis, Utf8, EucJp };
+// The encoding of the bytes a pattern reads: Shift JIS, UTF-8 or EUC-JP,
+// an encoding's own id (Encoding::patternEncoding() gives the one of the
+// bytes a run searches).  The others are never the bytes it reads: they are
+// read as Shift JIS.
+using TextEncoding = FileEncoding;
 
 // A search string that is not a valid pattern; the message says what is
 // wrong and where.

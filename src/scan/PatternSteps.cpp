@@ -15,6 +15,10 @@ std::size_t patternCharacterLength(std::string_view text, TextEncoding encoding)
     if (lead >= 0x80) {
         switch (encoding) {
         case TextEncoding::ShiftJis:
+        case TextEncoding::AsIs:
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+        case TextEncoding::Iso2022Jp:
             length = isShiftJisLeadByte(lead) ? 2 : 1;
             break;
         case TextEncoding::Utf8:
