@@ -2,7 +2,7 @@
 //              [--whole-characters] [--subfolders] [--detect-encoding]
 //              [--skip-binary] [--regex] [--whole-word] [--utf8] [--threads N]
 //              [--ignore-files] [--hidden] [--exclude LIST] [--max-filesize SIZE]
-//              --data FILE --joint FILE
+//              [--index FOLDER] --data FILE --joint FILE
 //
 // Runs the program's search (run/RunSearch.h) over DIR, its files listed
 // as the file list lists them (mask "*.*"), with STRING, and writes the
@@ -16,9 +16,13 @@
 // files searched and the seconds taken.
 // --threads N scans on N threads (1: one file after the other); by default
 // as many as the program uses on this machine.
+// --index FOLDER searches with the index of the tree kept in FOLDER, as
+// [Search] Index does in the user's cache (index/TreeIndex.h): the first
+// search builds it, later ones read only the files that may hold STRING.
 // On an error prints the message the error box would show and exits 1.
 
 #include "app/ProgramState.h"
+#include "index/TreeIndex.h"
 #include "platform/CharacterBytes.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
@@ -56,6 +60,7 @@ struct Arguments {
     unsigned threads = 0; // 0: the program's default
     std::string dataFile;
     std::string jointFile;
+    std::string indexFolder; // empty: no index
 };
 
 std::optional<Arguments> parseArguments(int argc, char** argv)
@@ -95,6 +100,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.utf8 = true;
         } else if (argument == "--threads" && i + 1 < argc) {
             arguments.threads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
+        } else if (argument == "--index" && i + 1 < argc) {
+            arguments.indexFolder = argv[++i];
         } else if ((argument == "--data" || argument == "--joint") && i + 1 < argc) {
             (argument == "--data" ? arguments.dataFile : arguments.jointFile) = argv[++i];
         } else {
@@ -207,6 +214,9 @@ int run(const Arguments& arguments)
     openWorkFiles(state);
     // A listed file that is DataFile or JointFile is never read.
     request.passOver = {state.dataFile.identity(), state.jointFile.identity()};
+    std::optional<TreeIndex> index;
+    if (!arguments.indexFolder.empty())
+        request.index = &index.emplace(arguments.indexFolder);
     WorkFileSink sink(state);
     const SearchOutcome outcome = runSearch(request, sink);
     closeWorkFiles(state, outcome);
@@ -227,7 +237,7 @@ int main(int argc, char** argv)
                      " [--fold-width] [--fold-kana]"
                      " [--subfolders] [--detect-encoding] [--skip-binary] [--regex] [--whole-word] [--utf8]"
                      " [--ignore-files] [--hidden] [--exclude LIST] [--max-filesize SIZE]"
-                     " [--threads N] --data FILE --joint FILE\n";
+                     " [--threads N] [--index FOLDER] --data FILE --joint FILE\n";
         return 2;
     }
     merivand::failWritesPastTheFileSizeLimit();

@@ -115,7 +115,7 @@ private:
                    std::function<void(bool stopped)> finished);
     void restoreReplaceHistory();
     void addToReplaceHistory(const std::string& text);
-    std::string stateFolder() const;
+    std::string stateFileName(const char* name) const;
 
     std::vector<std::size_t> selectedHits() const;
     int currentHit() const;

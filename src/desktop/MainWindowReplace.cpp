@@ -83,17 +83,18 @@ bool MainWindow::replacing() const
     return replace_ && replace_->task != nullptr;
 }
 
-std::string MainWindow::stateFolder() const
+std::string MainWindow::stateFileName(const char* name) const
 {
-    if (keptWindowFile_.empty())
-        return stateFolderPath();
-    const std::size_t slash = keptWindowFile_.rfind('/');
-    return slash == std::string::npos ? std::string(".") : keptWindowFile_.substr(0, slash);
+    // Beside the kept window; without a home, nowhere.
+    const std::string folder = keptWindowFile_.empty() ? stateFolderPath()
+        : keptWindowFile_.rfind('/') == std::string::npos ? std::string(".")
+                                                          : keptWindowFile_.substr(0, keptWindowFile_.rfind('/'));
+    return folder.empty() ? folder : folder + "/" + name;
 }
 
 void MainWindow::restoreReplaceHistory()
 {
-    replace_->history = readSearchHistory(stateFolder() + "/replace-history");
+    replace_->history = readSearchHistory(stateFileName("replace-history"));
     for (const std::string& s : newestFirst(replace_->history))
         replaceBox_->addItem(displayText(s));
     // Empty, none of the history chosen: Down brings the newest.
@@ -110,8 +111,8 @@ void MainWindow::addToReplaceHistory(const std::string& text)
         replaceBox_->addItem(displayText(s));
     replaceBox_->setCurrentIndex(-1);
     replaceBox_->setEditText(shown);
-    if (state_.start.desktop)
-        writeSearchHistory(stateFolder() + "/replace-history", replace_->history);
+    if (state_.start.desktop && !stateFileName("replace-history").empty())
+        writeSearchHistory(stateFileName("replace-history"), replace_->history);
 }
 
 void MainWindow::startTask(BackgroundTask::Work work, std::size_t total, const QString& doing,
@@ -182,7 +183,9 @@ void MainWindow::replaceClicked()
         replace_->plan = planTree(root, files, asked, stop, std::ref(progress));
     };
     startTask(std::move(work), total, QStringLiteral("置換の準備中…"), [this](bool stopped) {
-        if (!stopped)
+        if (stopped)
+            showNote(QStringLiteral("置換を中止しました。ファイルは書き換えていません"), {});
+        else
             planMade();
     });
 }
@@ -203,10 +206,12 @@ void MainWindow::writeTicked(const std::vector<std::size_t>& ticked)
     std::vector<const PlannedFile*> chosen;
     for (std::size_t i : ticked)
         chosen.push_back(&replace_->plan[i]);
-    replace_->undo = UndoStore::open(stateFolder() + "/undo");
+    const std::string undoFolder = stateFileName("undo");
+    replace_->undo = undoFolder.empty() ? nullptr : UndoStore::open(undoFolder);
     if (!replace_->undo) {
         showNote(QStringLiteral("置換前の内容を残す場所を作れないため、置換しませんでした"),
-                 utf8(stateFolder() + "/undo: ") + QString::fromLocal8Bit(std::strerror(errno)));
+                 undoFolder.empty() ? QString()
+                                    : utf8(undoFolder + ": ") + QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     replace_->last.reset();

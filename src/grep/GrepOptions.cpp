@@ -32,6 +32,7 @@ private:
     // The value of an option that takes one: `attached` when there is one,
     // else the next argument.
     std::optional<std::string> valueOf(std::string_view option, std::optional<std::string_view> attached);
+    std::optional<std::string> separateSuffix();
     void finish(GrepOptions::Action action)
     {
         if (options_.action == GrepOptions::Action::Search)
@@ -110,7 +111,7 @@ void OptionReader::readLong(std::string_view option)
     } else if (option == "replace") {
         options_.replacement = valueOf(option, attached);
     } else if (option == "backup") {
-        options_.backupSuffix = attached.value_or("~");
+        options_.backupSuffix = attached ? std::string(*attached) : separateSuffix().value_or("~");
         if (options_.backupSuffix->empty() || options_.backupSuffix->find('/') != std::string::npos)
             fail("--backup takes a suffix without '/'");
     } else if (option == "exclude" || option == "exclude-dir" || option == "max-filesize" || option == "newer"
@@ -122,6 +123,22 @@ void OptionReader::readLong(std::string_view option)
     } else if (!readFlag(option)) {
         fail("unknown option --" + std::string(option));
     }
+}
+
+// The word after --backup, taken as its suffix when it reads as one: it
+// begins with "." or "~" and holds no "/" ("." and ".." are the folders,
+// PATHs); any other word (a PATTERN, a PATH, an option) is read as it
+// would be without --backup, which then keeps its default suffix.
+std::optional<std::string> OptionReader::separateSuffix()
+{
+    if (next_ >= arguments_.size())
+        return std::nullopt;
+    const std::string& word = arguments_[next_];
+    if ((!word.starts_with('.') && !word.starts_with('~')) || word.find('/') != std::string::npos || word == "."
+        || word == "..")
+        return std::nullopt;
+    ++next_;
+    return word;
 }
 
 bool OptionReader::readFlag(std::string_view name)
@@ -309,7 +326,8 @@ std::string grepHelpText()
            "      --in-place            with --replace: write the files instead, each in\n"
            "                            its own encoding, byte-order mark and line ends\n"
            "      --backup[=SUFFIX]     with --in-place: keep each file's old bytes beside\n"
-           "                            it as its name and SUFFIX (default ~)\n"
+           "                            it as its name and SUFFIX (default ~); SUFFIX\n"
+           "                            may be the next word when it begins with . or ~\n"
            "      --help                print this help and exit\n"
            "      --version             print the version and exit\n"
            "\n"

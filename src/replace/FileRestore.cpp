@@ -1,6 +1,7 @@
 #include "replace/FileRestore.h"
 
 #include "replace/LeftOvers.h"
+#include "replace/NameExchange.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -102,19 +103,21 @@ RewriteOutcome restoreFile(int directoryFd, const std::string& name, const FileI
         // Still the file the replace left, still under its name.
         now = check(directoryFd, name, fd, expected);
     }
-    ::close(fd);
     if (now != RewriteResult::Written) {
+        ::close(fd);
         if (!temporary.empty())
             ::unlinkat(directoryFd, temporary.c_str(), 0);
         return outcome(now);
     }
-    if (::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) {
-        const int error = errno;
-        ::unlinkat(directoryFd, temporary.c_str(), 0);
-        return outcome(RewriteResult::Failed, error);
-    }
-    ::fsync(directoryFd);
-    return outcome(RewriteResult::Written);
+    // Checked again once the names are exchanged, which sets the ctime.
+    const RewriteOutcome placed = putInPlace(directoryFd, temporary, name, fd, [&](const struct stat& status) {
+        struct stat asExpected = status;
+        asExpected.st_ctim = expected.ctime;
+        return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid()
+            && FileIdentity::of(asExpected) == expected;
+    });
+    ::close(fd);
+    return placed;
 }
 
 } // namespace merivand

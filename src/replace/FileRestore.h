@@ -13,7 +13,8 @@ namespace merivand {
 // the undo of a replace.  Refused as rewriteFile refuses (a link, several
 // hard links, another user's, not regular, Changed when it is not the
 // file `expected`), and written the same way: a hidden temporary beside
-// it with its mode and owner, on disk, renamed over it.  The folder's
+// it with its mode and owner, on disk, put in its place by an exchange of
+// names checked after (NameExchange.h).  The folder's
 // left-over temporaries are the caller's to remove first (LeftOvers.h).
 RewriteOutcome restoreFile(int directoryFd, const std::string& name, const FileIdentity& expected,
     std::string_view bytes);

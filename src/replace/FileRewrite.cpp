@@ -1,6 +1,7 @@
 #include "replace/FileRewrite.h"
 
 #include "replace/LeftOvers.h"
+#include "replace/NameExchange.h"
 
 #include <cerrno>
 #include <cstring>
@@ -106,19 +107,29 @@ std::string writeTemporary(int directoryFd, const std::string& name, std::string
     return temporary;
 }
 
-// Puts `bytes` in place of `name` by way of a temporary; `stillAsSearched`
-// is asked just before the rename.
+// Puts `bytes` in place of `name` by way of a temporary: a backup (`fd`
+// -1), renamed over whatever has its name, or the file open as `fd`, its
+// names exchanged (NameExchange.h).  `stillAsSearched` is asked just
+// before.
 template <typename Check>
 RewriteOutcome replaceByRename(int directoryFd, const std::string& name, std::string_view bytes,
-    const struct stat& like, const timespec& accessed, bool keepMtime, Check stillAsSearched)
+    const struct stat& like, const timespec& accessed, int fd, const FileIdentity& searched, Check stillAsSearched)
 {
-    const std::string temporary = writeTemporary(directoryFd, name, bytes, like, accessed, keepMtime);
+    const std::string temporary = writeTemporary(directoryFd, name, bytes, like, accessed, fd < 0);
     if (temporary.empty())
         return outcome(RewriteResult::Failed, errno);
     const RewriteResult check = stillAsSearched();
     if (check != RewriteResult::Written) {
         ::unlinkat(directoryFd, temporary.c_str(), 0);
         return outcome(check);
+    }
+    if (fd >= 0) {
+        // The exchange sets the ctime: all else must be as searched.
+        return putInPlace(directoryFd, temporary, name, fd, [&](const struct stat& now) {
+            struct stat asSearched = now;
+            asSearched.st_ctim = searched.ctime;
+            return checkOpened(asSearched, searched) == RewriteResult::Written;
+        });
     }
     if (::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) {
         const int error = errno;
@@ -177,11 +188,11 @@ RewriteOutcome rewriteFile(int directoryFd, const std::string& name, const FileI
     };
     if (options.backupSuffix) {
         const RewriteOutcome backup = replaceByRename(directoryFd, name + *options.backupSuffix, old, status,
-            searched.atime, true, stillAsSearched);
+            searched.atime, -1, searched, stillAsSearched);
         if (backup.result != RewriteResult::Written)
             return backup;
     }
-    return replaceByRename(directoryFd, name, text.bytes, status, searched.atime, false, stillAsSearched);
+    return replaceByRename(directoryFd, name, text.bytes, status, searched.atime, fd, searched, stillAsSearched);
 }
 
 std::string outcomeText(const RewriteOutcome& outcome)

@@ -46,12 +46,14 @@ struct RewriteOptions {
 // opened relative to `directoryFd`, without following links.  Refused (and
 // left as it was): a link, a file of several hard links, another user's,
 // one not regular, one changed since it was searched (checked on the open
-// file when it is read and again just before its new bytes take its name),
-// and what replacedText refuses.  The new bytes go to a hidden temporary
-// beside the file (LeftOvers.h), made with O_EXCL, given the file's mode,
-// owner (when the user may) and access time, written to disk, then renamed
-// over the file: a run killed at any moment leaves the file whole old or
-// whole new.  A backup is written the same way before the file is.
+// file when it is read, again just before its new bytes take its name,
+// and once they have, on the file taken out: NameExchange.h), and what
+// replacedText refuses.  The new bytes go to a hidden temporary beside the
+// file (LeftOvers.h), made with O_EXCL, given the file's mode, owner (when
+// the user may) and access time, written to disk, then put in the file's
+// place by an exchange of names: a run killed at any moment leaves the
+// file whole old or whole new.  A backup is written to a temporary the
+// same way before the file is, and renamed over NAME + suffix.
 RewriteOutcome rewriteFile(int directoryFd, const std::string& name, const FileIdentity& searched,
     const std::vector<LineEdit>& edits, const RewriteOptions& options);
 

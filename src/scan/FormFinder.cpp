@@ -52,6 +52,13 @@ FormFinder::FormFinder(const std::vector<std::string>& forms, ScanKernel kernel,
         if (std::find(group.begin(), group.end(), run) == group.end())
             group.push_back(run);
     }
+    // Two bytes tell most places apart at less cost than three, unless a run
+    // begins with a character of three bytes (UTF-8 kana and kanji, whose
+    // first two bytes many characters share).
+    vectorWidth_ = std::min<std::size_t>(width_, 2);
+    for (const std::string& run : forms)
+        if (run.size() == 3 && static_cast<unsigned char>(run[0]) >= 0xE0)
+            vectorWidth_ = 3;
     std::size_t index = 0;
     for (const auto& [key, runs] : groups) {
         const std::size_t bucket = index++ * buckets_.size() / groups.size();
@@ -134,11 +141,11 @@ const char* FormFinder::findPortable(const char* begin, const char* end, const c
 #if defined(__x86_64__)
 namespace {
 
-// 32 places of the scan, as bit masks: bit i stands for the place at i.
+// 64 places of the scan, as bit masks: bit i stands for the place at i.
 struct Stretch {
-    std::uint32_t candidates; // some bucket passes the bytes there
-    std::uint32_t lineEnds;
-    std::uint32_t endOfFile;
+    std::uint64_t candidates; // some bucket passes the bytes there
+    std::uint64_t lineEnds;
+    std::uint64_t endOfFile;
 };
 
 __attribute__((target("avx2"))) inline __m256i load(const char* at)
@@ -151,6 +158,12 @@ __attribute__((target("avx2"))) inline __m256i tableOf(const FormFinder::Table& 
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
+__attribute__((target("avx2"))) inline std::uint64_t bits(__m256i low, __m256i high)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low))
+        | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
 // The buckets that pass 32 bytes at their place j: by the low and the high
 // four bits of each byte, looked up 32 at a time.
 __attribute__((target("avx2"))) inline __m256i passing(__m256i bytes, __m256i low, __m256i high)
@@ -160,10 +173,31 @@ __attribute__((target("avx2"))) inline __m256i passing(__m256i bytes, __m256i lo
         _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
 }
 
-// The first 32-byte stretch from p on, wholly before `last`, with a
+// The buckets that pass every compared byte of the 32 places from p.
+template <std::size_t width>
+__attribute__((target("avx2"))) inline __m256i bucketsOf(const char* p, const __m256i* low, const __m256i* high)
+{
+    __m256i buckets = passing(load(p), low[0], high[0]);
+    for (std::size_t j = 1; j < width; ++j)
+        buckets = _mm256_and_si256(buckets, passing(load(p + j), low[j], high[j]));
+    return buckets;
+}
+
+// The line ends among the 32 bytes from p (see NeedleFinder::find).
+template <bool anyLineEnd>
+__attribute__((target("avx2"))) inline __m256i lineEndsOf(const char* p, __m256i bytes)
+{
+    const __m256i ends = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kCarriageReturn));
+    if constexpr (!anyLineEnd)
+        return ends;
+    const __m256i lf = _mm256_set1_epi8(kLineFeed);
+    return _mm256_or_si256(_mm256_cmpeq_epi8(bytes, lf), _mm256_andnot_si256(_mm256_cmpeq_epi8(load(p + 1), lf), ends));
+}
+
+// The first 64-byte stretch from p on, wholly before `last`, with a
 // candidate or a 0x1A, its masks in `stretch`; the line ends of the
 // stretches passed over added to `lineEnds`.  nullptr when there is none.
-// With anyLineEnd the byte after each stretch is read (p + 32 <= last).
+// With anyLineEnd the byte after each stretch is read (p + 64 <= last).
 template <std::size_t width, bool anyLineEnd>
 __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const char* p, const char* last,
     const FormFinder::Table* lows, const FormFinder::Table* highs, Stretch& stretch, std::size_t& lineEnds)
@@ -175,23 +209,21 @@ __attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const c
         high[j] = tableOf(highs[j]);
     }
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
-    const __m256i lf = _mm256_set1_epi8(kLineFeed);
     const __m256i eof = _mm256_set1_epi8(kEndOfFile);
     std::size_t count = 0;
-    for (; last - p >= 32; p += 32) {
-        const __m256i first = load(p);
-        __m256i buckets = passing(first, low[0], high[0]);
-        for (std::size_t j = 1; j < width; ++j)
-            buckets = _mm256_and_si256(buckets, passing(load(p + j), low[j], high[j]));
-        __m256i ends = _mm256_cmpeq_epi8(first, cr);
-        if constexpr (anyLineEnd)
-            ends = _mm256_or_si256(_mm256_cmpeq_epi8(first, lf), _mm256_andnot_si256(_mm256_cmpeq_epi8(load(p + 1), lf), ends));
-        const auto lineBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(ends));
-        const auto candidates = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, zero)));
-        const auto endOfFile = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(first, eof)));
-        if ((candidates | endOfFile) != 0) {
-            stretch = {candidates, lineBits, endOfFile};
+    for (; last - p >= 64; p += 64) {
+        const __m256i bytesLow = load(p);
+        const __m256i bytesHigh = load(p + 32);
+        const __m256i bucketsLow = bucketsOf<width>(p, low, high);
+        const __m256i bucketsHigh = bucketsOf<width>(p + 32, low, high);
+        const __m256i eofLow = _mm256_cmpeq_epi8(bytesLow, eof);
+        const __m256i eofHigh = _mm256_cmpeq_epi8(bytesHigh, eof);
+        const std::uint64_t lineBits =
+            bits(lineEndsOf<anyLineEnd>(p, bytesLow), lineEndsOf<anyLineEnd>(p + 32, bytesHigh));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(bucketsLow, bucketsHigh), _mm256_or_si256(eofLow, eofHigh));
+        if (!_mm256_testz_si256(any, any)) {
+            const std::uint64_t none = bits(_mm256_cmpeq_epi8(bucketsLow, zero), _mm256_cmpeq_epi8(bucketsHigh, zero));
+            stretch = {~none, lineBits, bits(eofLow, eofHigh)};
             lineEnds += count;
             return p;
         }
@@ -207,31 +239,31 @@ auto pickStretch(std::size_t width)
     return width == 1 ? nextStretch<1, anyLineEnd> : width == 2 ? nextStretch<2, anyLineEnd> : nextStretch<3, anyLineEnd>;
 }
 
-std::size_t bitsBelow(std::uint32_t bits, unsigned i)
+std::size_t bitsBelow(std::uint64_t bits, unsigned i)
 {
-    return static_cast<std::size_t>(std::popcount(i >= 32 ? bits : bits & ((std::uint32_t{1} << i) - 1)));
+    return static_cast<std::size_t>(std::popcount(i >= 64 ? bits : bits & ((std::uint64_t{1} << i) - 1)));
 }
 
 } // namespace
 
-// 32 places at a time where all of their compared bytes are readable (and
+// 64 places at a time where all of their compared bytes are readable (and
 // before end); the rest place by place.
 __attribute__((target("avx2,popcnt"))) const char* FormFinder::findVector(
     const char* begin, const char* end, const char* readable, std::size_t& lineEnds) const
 {
-    const auto next = lineEnds_ == NeedleFinder::LineEnds::Any ? pickStretch<true>(width_) : pickStretch<false>(width_);
+    const auto next = lineEnds_ == NeedleFinder::LineEnds::Any ? pickStretch<true>(vectorWidth_) : pickStretch<false>(vectorWidth_);
     const std::ptrdiff_t room = readable - begin - static_cast<std::ptrdiff_t>(width_ - 1);
     const char* last = begin + std::clamp<std::ptrdiff_t>(room, 0, end - begin);
     const char* p = begin;
     Stretch stretch{};
-    while (last - p >= 32) {
+    while (last - p >= 64) {
         const char* at = next(p, last, low_.data(), high_.data(), stretch, lineEnds);
         if (at == nullptr) {
-            p += (last - p) / 32 * 32;
+            p += (last - p) / 64 * 64;
             break;
         }
-        const unsigned stop = stretch.endOfFile ? static_cast<unsigned>(std::countr_zero(stretch.endOfFile)) : 32;
-        for (std::uint32_t candidates = stretch.candidates; candidates != 0; candidates &= candidates - 1) {
+        const unsigned stop = stretch.endOfFile ? static_cast<unsigned>(std::countr_zero(stretch.endOfFile)) : 64;
+        for (std::uint64_t candidates = stretch.candidates; candidates != 0; candidates &= candidates - 1) {
             const auto i = static_cast<unsigned>(std::countr_zero(candidates));
             if (i >= stop)
                 break;
@@ -241,9 +273,9 @@ __attribute__((target("avx2,popcnt"))) const char* FormFinder::findVector(
             }
         }
         lineEnds += bitsBelow(stretch.lineEnds, stop);
-        if (stop < 32)
+        if (stop < 64)
             return at + stop;
-        p = at + 32;
+        p = at + 64;
     }
     return findPortable(p, end, readable, lineEnds);
 }

@@ -19,8 +19,9 @@ namespace merivand {
 // for each of the first kMostBytes bytes of a place two tables say, by the
 // byte's low and its high four bits, which buckets a run of that byte there
 // is in; a place where some bucket passes every byte is compared with that
-// bucket's runs.  The vector code tests 32 places at a time, and counts the
-// line ends on the way as NeedleFinder does.
+// bucket's runs.  The vector code tests 64 places at a time (by their
+// first two bytes, or three where a run begins with a character of three),
+// and counts the line ends on the way as NeedleFinder does.
 class FormFinder {
 public:
     static constexpr std::size_t kMostBytes = 3;
@@ -53,6 +54,7 @@ private:
     std::array<Table, kMostBytes> high_{};
     std::array<std::vector<std::string>, 8> buckets_;
     std::size_t width_ = 1;
+    std::size_t vectorWidth_ = 1; // the bytes the vector code compares (the rest by runAt)
     ScanKernel kernel_;
     NeedleFinder::LineEnds lineEnds_;
 };

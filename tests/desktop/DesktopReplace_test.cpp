@@ -346,6 +346,25 @@ TEST_F(DesktopReplace, StopEndsTheWritingAfterAWholeFileAndSaysSo)
     EXPECT_FALSE(stop.isVisible());
 }
 
+TEST_F(DesktopReplace, StopWhileThePlanIsMadeShowsNoPlanAndWritesNothing)
+{
+    writeFile(docs + "/a.txt", "ファイル a\n");
+    ASSERT_NO_FATAL_FAILURE(open());
+    QComboBox& search = *child<QComboBox>(*window, "SearchBox");
+    type(*search.lineEdit(), QStringLiteral("ファイル"));
+    QTest::keyClick(search.lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->searching() && !window->hits().hits().empty(); }, 20000));
+    type(*child<QComboBox>(*window, "ReplaceBox")->lineEdit(), QStringLiteral("書類"));
+    QTest::mouseClick(child<QPushButton>(*window, "ReplaceButton"), Qt::LeftButton);
+    EXPECT_TRUE(child<QLabel>(*window, "CountLabel")->text().startsWith(QStringLiteral("置換の準備中…")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->replacing(); }, 30000));
+    EXPECT_EQ(note(), QStringLiteral("置換を中止しました。ファイルは書き換えていません"));
+    EXPECT_FALSE(window->findChild<ReplacePlanDialog*>());
+    EXPECT_EQ(readFile(docs + "/a.txt"), "ファイル a\n");
+    EXPECT_TRUE(child<QPushButton>(*window, "ReplaceButton")->isEnabled());
+}
+
 TEST_F(DesktopReplace, TheFolderSearchedIsTheOneWrittenInThoughItsPathNamesAnotherSince)
 {
     writeFile(docs + "/a.txt", "ファイル a\n");

@@ -127,6 +127,42 @@ TEST(GrepOptions, ReadsTheReplaceOptions)
         std::optional<std::string>(".orig"));
 }
 
+// --backup SUFFIX: the next word is the suffix when it reads as one (it
+// begins with "." or "~", holds no "/", is no folder's name); otherwise
+// it is read as a PATTERN, PATH or option and the suffix is "~".
+TEST(GrepOptions, TakesTheWordAfterBackupAsItsSuffixWhenItReadsAsOne)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string suffix;
+        std::string expected;
+    } cases[] = {
+        {{"p", "--backup", ".bak", "d"}, ".bak", "pattern=p E [d]"},
+        {{"--backup", "~", "p", "d"}, "~", "pattern=p E [d]"},
+        {{"p", "--backup", ".orig~"}, ".orig~", "pattern=p E"},
+        {{"p", "--backup", "~old"}, "~old", "pattern=p E"},
+        {{"p", "--backup", "."}, "~", "pattern=p E [.]"},
+        {{"p", "--backup", ".."}, "~", "pattern=p E [..]"},
+        {{"p", "--backup", "./x"}, "~", "pattern=p E [./x]"},
+        {{"p", "--backup", ".git/x"}, "~", "pattern=p E [.git/x]"},
+        {{"p", "--backup", "/home/me"}, "~", "pattern=p E [/home/me]"},
+        {{"--backup", "p", "d"}, "~", "pattern=p E [d]"},
+        {{"p", "--backup", "-i", "d"}, "~", "pattern=p E i [d]"},
+        {{"p", "--backup", "--", "-d"}, "~", "pattern=p E [-d]"},
+        {{"p", "--backup=.x", ".y"}, ".x", "pattern=p E [.y]"},
+        {{"p", "d", "--backup"}, "~", "pattern=p E [d]"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--replace=y", "--in-place"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const GrepOptions options = parseGrepOptions(arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(options.action, GrepOptions::Action::Search) << options.fault;
+        EXPECT_EQ(options.backupSuffix, std::optional<std::string>(c.suffix));
+        EXPECT_EQ(described(options), c.expected);
+    }
+}
+
 TEST(GrepOptions, HelpAndVersionWinOverWhatFollows)
 {
     EXPECT_EQ(parseGrepOptions({"--help", "--frobnicate"}).action, GrepOptions::Action::Help);

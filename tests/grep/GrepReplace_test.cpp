@@ -120,6 +120,19 @@ TEST(GrepReplace, WritesEachFileInItsOwnEncodingAndKeepsBackups)
     EXPECT_EQ(readFile(scratch.file("target.txt")), "ファイル\n");
 }
 
+// --backup .orig as two words, the PATH after it.
+TEST(GrepReplace, TakesTheBackupSuffixAsTheNextWord)
+{
+    test::TempDir dir;
+    writeFile(dir.file("a.txt"), "ファイル\n");
+    const test::ToolResult result = runTool({test::grepProgram(), "ファイル", "--replace", "書類", "--in-place",
+        "--backup", ".orig", "a.txt"}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(dir.file("a.txt")), "書類\n");
+    EXPECT_EQ(readFile(dir.file("a.txt.orig")), "ファイル\n");
+    EXPECT_FALSE(test::fileExists(dir.file("a.txt~")));
+}
+
 TEST(GrepReplace, LeavesAFileThatCannotHoldTheNewTextAndExitsWith2)
 {
     test::TempDir dir;
