@@ -18,7 +18,8 @@
 // as many as the program uses on this machine.
 // --index FOLDER searches with the index of the tree kept in FOLDER, as
 // [Search] Index does in the user's cache (index/TreeIndex.h): the first
-// search builds it, later ones read only the files that may hold STRING.
+// search builds it, later ones read only the files that may hold STRING;
+// a second line then tells what the index did.
 // On an error prints the message the error box would show and exits 1.
 
 #include "app/ProgramState.h"
@@ -223,6 +224,11 @@ int run(const Arguments& arguments)
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     const std::size_t files = outcome.filesSearched;
     std::printf("hits %s files %zu seconds %.3f\n", countHits(arguments.dataFile).c_str(), files, seconds.count());
+    if (index) {
+        const TreeIndex::Counts counts = index->counts();
+        std::printf("index %s known %zu ruled-out %zu learnt %zu%s\n", counts.loaded ? "loaded" : "made", counts.known,
+            counts.ruledOut, counts.learnt, counts.written ? " written" : "");
+    }
     return 0;
 }
 

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk fonts-symbola
-  libxcb1-dev libonig-dev libgit2-dev libicu-dev zlib1g-dev
+  libxcb1-dev libonig-dev libgit2-dev libicu-dev zlib1g-dev ripgrep
   xvfb xauth xdotool xclip x11-utils openbox wmctrl desktop-file-utils
   vim vim-gtk3 vim-runtime emacs-gtk xterm
   strace man-db

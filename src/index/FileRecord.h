@@ -24,6 +24,9 @@ struct FileRecord {
     // whether they look binary: both as a search that reads them decides.
     FileEncoding encoding = FileEncoding::AsIs;
     bool binary = false;
+    // The file's trigrams are not known: it is binary, and only its start
+    // is read where binary files are passed over.
+    bool partial = false;
 
     bool operator==(const FileRecord&) const = default;
 };

@@ -11,7 +11,7 @@ namespace merivand {
 
 namespace {
 
-constexpr std::string_view kMagic{"MRVIDX\0\1", 8};
+constexpr std::string_view kMagic{"MRVIDX\0\2", 8};
 constexpr std::string_view kTrailerMagic{"MRVIDXEN", 8};
 constexpr std::uint32_t kKeyTag = 0x4B455931;   // "KEY1"
 constexpr std::uint32_t kFilesTag = 0x46494C31; // "FIL1"
@@ -30,7 +30,8 @@ void putRecord(std::string& out, const FileRecord& record, std::string_view prev
     for (const std::uint64_t number : {record.device, record.inode, record.size,
              static_cast<std::uint64_t>(record.modified), static_cast<std::uint64_t>(record.changed)})
         appendVarint(out, number);
-    appendVarint(out, static_cast<std::uint64_t>(record.encoding) << 1 | (record.binary ? 1 : 0));
+    appendVarint(out,
+        static_cast<std::uint64_t>(record.encoding) << 2 | (record.binary ? 2 : 0) | (record.partial ? 1 : 0));
 }
 
 template <class Value>
@@ -57,10 +58,11 @@ FileRecord takeRecord(std::string_view bytes, std::size_t& at, std::string_view 
     record.modified = static_cast<std::int64_t>(need(readVarint(bytes, at)));
     record.changed = static_cast<std::int64_t>(need(readVarint(bytes, at)));
     const std::uint64_t kind = need(readVarint(bytes, at));
-    if ((kind >> 1) > static_cast<std::uint64_t>(FileEncoding::Iso2022Jp))
+    if ((kind >> 2) > static_cast<std::uint64_t>(FileEncoding::Iso2022Jp))
         throw CorruptIndex();
-    record.encoding = static_cast<FileEncoding>(kind >> 1);
-    record.binary = (kind & 1) != 0;
+    record.encoding = static_cast<FileEncoding>(kind >> 2);
+    record.binary = (kind & 2) != 0;
+    record.partial = (kind & 1) != 0;
     return record;
 }
 
@@ -264,9 +266,21 @@ void IndexReader::forEach(const std::function<void(Trigram, const std::vector<st
         });
 }
 
+IndexReader::Cursor::Cursor(const IndexReader& reader, Trigram from) : reader_(reader), from_(from)
+{
+    const auto& blocks = reader.blocks_;
+    const auto after = std::upper_bound(
+        blocks.begin(), blocks.end(), from, [](Trigram t, const Block& block) { return t < block.first; });
+    block_ = after == blocks.begin() ? 0 : static_cast<std::size_t>(after - blocks.begin() - 1);
+}
+
 bool IndexReader::Cursor::next(Trigram& trigram, std::vector<std::uint32_t>& files)
 {
-    while (entry_ == entries_.size()) {
+    while (entry_ == entries_.size() || entries_[entry_].trigram < from_) {
+        if (entry_ < entries_.size()) {
+            ++entry_;
+            continue;
+        }
         if (block_ == reader_.blocks_.size())
             return false;
         entries_.clear();

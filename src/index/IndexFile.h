@@ -80,7 +80,8 @@ public:
     // The lists one after the other, in increasing order of trigrams.
     class Cursor {
     public:
-        explicit Cursor(const IndexReader& reader) : reader_(reader) {}
+        // From the first list of a trigram at least `from`.
+        Cursor(const IndexReader& reader, Trigram from = 0);
         // The next trigram and its files; false after the last.
         bool next(Trigram& trigram, std::vector<std::uint32_t>& files);
 
@@ -95,6 +96,7 @@ public:
         std::string bytes_;
         std::vector<Entry> entries_;
         std::size_t entry_ = 0;
+        Trigram from_ = 0;
     };
 
 private:

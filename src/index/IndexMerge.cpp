@@ -2,7 +2,10 @@
 
 #include "index/PostingCodec.h"
 
+#include <algorithm>
+#include <exception>
 #include <optional>
+#include <thread>
 
 namespace merivand {
 
@@ -10,77 +13,102 @@ namespace {
 
 constexpr unsigned kRangeBits = 18;
 constexpr Trigram kRange = Trigram{1} << kRangeBits;
-constexpr Trigram kTrigramEnd = Trigram{1} << 24;
+constexpr Trigram kChunk = Trigram{1} << kTrigramChunkBits;
 
-// Where each learnt file's trigrams are read on from.
+// Where each learnt file's trigrams of the chunk are read on from.
 struct LearntCursor {
     std::size_t at = 0;
+    std::size_t end = 0;
     Trigram trigram = 0;
     bool has = false;
     bool first = true;
 };
 
-struct RangeList {
-    std::uint32_t count = 0;
-    std::uint32_t last = UINT32_MAX;
+// One learnt file's number beside one of its trigrams of the range: the
+// trigram's low bits above the number.
+using Posting = std::uint64_t;
+
+// Sorts the postings by their trigrams, stably (a radix sort of the low
+// kRangeBits bits, nine at a time): each trigram's numbers stay in the
+// growing order they were gathered in.
+void sortByTrigram(std::vector<Posting>& postings, std::vector<Posting>& scratch)
+{
+    scratch.resize(postings.size());
+    for (unsigned shift = 32; shift < 32 + kRangeBits; shift += 9) {
+        std::size_t counts[513] = {};
+        for (const Posting posting : postings)
+            ++counts[((posting >> shift) & 511) + 1];
+        for (std::size_t b = 1; b < 513; ++b)
+            counts[b] += counts[b - 1];
+        for (const Posting posting : postings)
+            scratch[counts[(posting >> shift) & 511]++] = posting;
+        postings.swap(scratch);
+    }
+}
+
+// One list made, to be written in its turn.
+struct MadeList {
+    Trigram trigram;
+    std::size_t count;
     std::string bytes;
 };
 
-class Merge {
+// The posting lists of one chunk of trigrams: the base's (renumbered) with
+// the learnt files' after them, a range of the chunk at a time.
+class ChunkMerge {
 public:
-    Merge(IndexWriter& writer, const IndexReader* base, const std::vector<std::uint32_t>& renumbered,
-        std::vector<LearntFiles::File>& learnt, std::uint32_t firstLearnt)
-        : writer_(writer), renumbered_(renumbered), learnt_(learnt), firstLearnt_(firstLearnt),
-          cursors_(learnt.size()), lists_(kRange)
+    ChunkMerge(std::size_t chunk, const IndexReader* base, const std::vector<std::uint32_t>& renumbered,
+        const std::vector<LearntFiles::File>& learnt, std::uint32_t firstLearnt)
+        : start_(static_cast<Trigram>(chunk) * kChunk), renumbered_(renumbered), learnt_(learnt),
+          firstLearnt_(firstLearnt), cursors_(learnt.size())
     {
         if (base)
-            baseCursor_.emplace(*base);
-        for (std::size_t i = 0; i < learnt.size(); ++i)
+            baseCursor_.emplace(*base, start_);
+        for (std::size_t i = 0; i < learnt.size(); ++i) {
+            cursors_[i].at = learnt[i].starts[chunk];
+            cursors_[i].end = learnt[i].starts[chunk + 1];
             step(i);
+        }
         takeBase();
     }
 
-    void run()
+    void run(std::vector<MadeList>& made)
     {
-        for (Trigram start = 0; start < kTrigramEnd; start += kRange) {
+        for (Trigram start = start_; start < start_ + kChunk; start += kRange) {
             gather(start + kRange);
-            write(start);
+            write(start, made);
         }
     }
 
 private:
-    // Reads learnt file `i`'s next trigram.
     void step(std::size_t i)
     {
         LearntCursor& cursor = cursors_[i];
-        const std::string& bytes = learnt_[i].trigrams;
-        cursor.has = cursor.at < bytes.size();
+        cursor.has = cursor.at < cursor.end;
         if (!cursor.has)
             return;
-        const auto value = static_cast<Trigram>(readVarint(bytes, cursor.at).value_or(0));
+        const auto value = static_cast<Trigram>(readVarint(learnt_[i].trigrams, cursor.at).value_or(0));
         cursor.trigram = cursor.first ? value : cursor.trigram + value;
         cursor.first = false;
     }
 
     void gather(Trigram end)
     {
+        postings_.clear();
         for (std::size_t i = 0; i < cursors_.size(); ++i) {
             LearntCursor& cursor = cursors_[i];
+            const Posting number = firstLearnt_ + static_cast<std::uint32_t>(i);
             while (cursor.has && cursor.trigram < end) {
-                RangeList& list = lists_[cursor.trigram & (kRange - 1)];
-                appendPosting(list.bytes, list.last, firstLearnt_ + static_cast<std::uint32_t>(i));
-                ++list.count;
+                postings_.push_back(Posting{cursor.trigram & (kRange - 1)} << 32 | number);
                 step(i);
             }
         }
+        sortByTrigram(postings_, scratch_);
     }
 
-    void takeBase()
-    {
-        hasBase_ = baseCursor_ && baseCursor_->next(baseTrigram_, baseFiles_);
-    }
+    void takeBase() { hasBase_ = baseCursor_ && baseCursor_->next(baseTrigram_, baseFiles_); }
 
-    // The base's list of `trigram`, renumbered, into `out`; its last number in `last`.
+    // The base's list of the trigram, renumbered, into `out`.
     void putBase(std::string& out, std::uint32_t& last, std::size_t& count)
     {
         for (const std::uint32_t old : baseFiles_) {
@@ -93,61 +121,48 @@ private:
         takeBase();
     }
 
-    void write(Trigram start)
+    // The lists of the range from `start` in the order of their trigrams:
+    // each the base's, then the learnt files'.
+    void write(Trigram start, std::vector<MadeList>& made)
     {
-        for (Trigram low = 0; low < kRange; ++low) {
-            const Trigram trigram = start + low;
-            RangeList& list = lists_[low];
-            const bool inBase = hasBase_ && baseTrigram_ == trigram;
-            if (list.count == 0 && !inBase)
-                continue;
-            std::string bytes;
+        std::size_t next = 0; // of postings_
+        while (true) {
+            const Trigram learnt = next < postings_.size() ? start + static_cast<Trigram>(postings_[next] >> 32) : kNone;
+            const Trigram based = hasBase_ && baseTrigram_ < start + kRange ? baseTrigram_ : kNone;
+            const Trigram trigram = std::min(learnt, based);
+            if (trigram == kNone)
+                return;
+            MadeList out{trigram, 0, {}};
             std::uint32_t last = UINT32_MAX;
-            std::size_t count = 0;
-            if (inBase)
-                putBase(bytes, last, count);
-            appendLearnt(bytes, last, list);
-            count += list.count;
-            writer_.addEncoded(trigram, count, bytes);
-            list = RangeList{};
+            if (based == trigram)
+                putBase(out.bytes, last, out.count);
+            for (; next < postings_.size() && start + (postings_[next] >> 32) == trigram; ++next, ++out.count)
+                appendPosting(out.bytes, last, static_cast<std::uint32_t>(postings_[next]));
+            if (out.count > 0)
+                made.push_back(std::move(out));
         }
     }
 
-    // The learnt files' list after the base's: its first number again as a
-    // step from the base's last.
-    static void appendLearnt(std::string& bytes, std::uint32_t last, const RangeList& list)
-    {
-        if (list.count == 0)
-            return;
-        if (last == UINT32_MAX) {
-            bytes.append(list.bytes);
-            return;
-        }
-        std::size_t at = 0;
-        const auto first = static_cast<std::uint32_t>(readVarint(list.bytes, at).value_or(0));
-        appendPosting(bytes, last, first);
-        bytes.append(list.bytes, at);
-    }
+    static constexpr Trigram kNone = UINT32_MAX;
 
-    IndexWriter& writer_;
+    Trigram start_;
     const std::vector<std::uint32_t>& renumbered_;
-    std::vector<LearntFiles::File>& learnt_;
+    const std::vector<LearntFiles::File>& learnt_;
     std::uint32_t firstLearnt_;
     std::vector<LearntCursor> cursors_;
-    std::vector<RangeList> lists_;
+    std::vector<Posting> postings_, scratch_; // of the range
     std::optional<IndexReader::Cursor> baseCursor_;
     bool hasBase_ = false;
     Trigram baseTrigram_ = 0;
     std::vector<std::uint32_t> baseFiles_;
 };
 
-} // namespace
-
-void writeMergedIndex(int fd, std::string_view key, const IndexReader* base, const std::vector<char>& kept,
-    std::vector<LearntFiles::File>& learnt)
+// The records of the new index, and the new number of each base file
+// (UINT32_MAX: dropped).
+std::vector<FileRecord> recordsOf(const IndexReader* base, const std::vector<char>& kept,
+    const std::vector<LearntFiles::File>& learnt, std::vector<std::uint32_t>& renumbered)
 {
     std::vector<FileRecord> records;
-    std::vector<std::uint32_t> renumbered;
     if (base) {
         renumbered.assign(base->files().size(), UINT32_MAX);
         for (std::size_t i = 0; i < base->files().size(); ++i)
@@ -156,11 +171,47 @@ void writeMergedIndex(int fd, std::string_view key, const IndexReader* base, con
                 records.push_back(base->files()[i]);
             }
     }
-    const auto firstLearnt = static_cast<std::uint32_t>(records.size());
     for (const LearntFiles::File& file : learnt)
         records.push_back(file.record);
+    return records;
+}
+
+} // namespace
+
+void writeMergedIndex(int fd, std::string_view key, const IndexReader* base, const std::vector<char>& kept,
+    std::vector<LearntFiles::File>& learnt)
+{
+    std::vector<std::uint32_t> renumbered;
+    const std::vector<FileRecord> records = recordsOf(base, kept, learnt, renumbered);
+    const auto firstLearnt = static_cast<std::uint32_t>(records.size() - learnt.size());
+    std::vector<std::vector<MadeList>> made(kTrigramChunks);
+    std::vector<std::exception_ptr> failed(kTrigramChunks);
+    const auto merge = [&](std::size_t chunk) {
+        try {
+            ChunkMerge(chunk, base, renumbered, learnt, firstLearnt).run(made[chunk]);
+        } catch (...) {
+            failed[chunk] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t chunk = 1; chunk < kTrigramChunks; ++chunk)
+            threads.emplace_back(merge, chunk);
+    } catch (const std::system_error&) {
+        // Fewer threads than chunks: the calling thread makes the others.
+    }
+    merge(0);
+    for (std::size_t chunk = threads.size() + 1; chunk < kTrigramChunks; ++chunk)
+        merge(chunk);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failed)
+        if (failure)
+            std::rethrow_exception(failure);
     IndexWriter writer(fd, key, records);
-    Merge(writer, base, renumbered, learnt, firstLearnt).run();
+    for (const std::vector<MadeList>& lists : made)
+        for (const MadeList& list : lists)
+            writer.addEncoded(list.trigram, list.count, list.bytes);
     writer.finish();
 }
 

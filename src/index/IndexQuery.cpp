@@ -43,6 +43,8 @@ TrigramQuery queryOf(std::string_view searched, const SearchRules& rules, Encodi
 Reading readingOf(const FileRecord& record, const SearchRules& rules)
 {
     if (rules.skipBinary && record.binary)
+        return Reading::Binary;
+    if (record.partial)
         return Reading::Unindexed;
     if (!rules.detectEncoding || record.encoding == FileEncoding::AsIs)
         return Reading::AsTyped;

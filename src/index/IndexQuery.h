@@ -14,9 +14,10 @@ namespace merivand {
 // search string as typed (the program's code page, or a file of ASCII
 // alone, or no detection); as they stand with the string converted into
 // the file's encoding (UTF-8 or Shift JIS, the one that is not the
-// program's); or otherwise (through a conversion, or passed over as
-// binary by its scan), which the index does not rule out.
-enum class Reading { AsTyped, AsUtf8, AsShiftJis, Unindexed };
+// program's); as binary, which its scan passes over (rules.skipBinary);
+// or otherwise (through a conversion, or a binary file of which only the
+// start is known), which the index does not rule out.
+enum class Reading { AsTyped, AsUtf8, AsShiftJis, Unindexed, Binary };
 inline constexpr std::size_t kReadings = 3;
 
 Reading readingOf(const FileRecord& record, const SearchRules& rules);

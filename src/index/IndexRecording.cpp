@@ -48,16 +48,23 @@ bool IndexRecording::changedTooLately() const
     return record_.changed > nowNs - racy;
 }
 
-void IndexRecording::end(bool whole)
+void IndexRecording::end(Ending ending)
 {
     TreeIndex* index = index_;
     index_ = nullptr;
-    if (!index || !whole || changedTooLately())
+    if (!index || ending == Ending::Cut || changedTooLately())
         return;
     const bool wholeStart = start_.size() < kDetectionBytes;
     record_.encoding = detectEncoding(start_, wholeStart).encoding;
     record_.binary = looksBinary(start_, wholeStart);
-    index->learn(std::move(record_), trigrams_.sorted());
+    // A binary file's trigrams are not kept: a search that passes such
+    // files over needs none, and those of compressed or machine bytes
+    // would take more room than the text of the tree.
+    const bool partial = ending == Ending::Binary || record_.binary;
+    if (ending == Ending::Binary && !record_.binary)
+        return;
+    record_.partial = partial;
+    index->learn(std::move(record_), partial ? std::vector<Trigram>{} : trigrams_.sorted());
 }
 
 } // namespace merivand

@@ -23,7 +23,7 @@ public:
     static IndexRecording* begin(TreeIndex& index, std::string_view path, int fd);
 
     void add(const char* bytes, std::size_t size) override;
-    void end(bool whole) override;
+    void end(Ending ending) override;
 
 private:
     bool changedTooLately() const;

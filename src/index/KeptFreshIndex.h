@@ -17,9 +17,9 @@ public:
     KeptFreshIndex(RunIndex& index, LiveIndex& live) : index_(index), live_(live) {}
 
     void start(const SearchRequest& request, std::string_view chosenPrefix) override;
-    bool mayHold(std::string_view path, const struct stat& status) const override
+    IndexVerdict verdictOn(std::string_view path, const struct stat& status) const override
     {
-        return index_.mayHold(path, status);
+        return index_.verdictOn(path, status);
     }
     FileRecording* record(std::string_view path, int fd) override { return index_.record(path, fd); }
     void finish(bool completed) noexcept override;

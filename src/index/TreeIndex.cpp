@@ -143,21 +143,29 @@ const FileRecord* TreeIndex::knownAt(std::string_view path, std::size_t& number)
     return &base_->files()[number];
 }
 
-bool TreeIndex::mayHold(std::string_view path, const struct stat& status) const
+IndexVerdict TreeIndex::verdictOn(std::string_view path, const struct stat& status) const
 {
     std::size_t number = 0;
     const FileRecord* record = knownAt(path, number);
     if (!record || !hasStatus(*record, status))
-        return true;
+        return IndexVerdict::Read;
     kept_[number] = 1;
     const Reading reading = readingOf(*record, rules_);
-    if (!refreshing_) {
-        if (reading == Reading::Unindexed || everything_[static_cast<std::size_t>(reading)]
-            || candidates_[static_cast<std::size_t>(reading)][number])
-            return true;
+    if (refreshing_) {
+        ++ruledOut_;
+        return IndexVerdict::NoHit;
     }
+    if (reading == Reading::Unindexed)
+        return IndexVerdict::Read;
     ++ruledOut_;
-    return false;
+    if (reading == Reading::Binary)
+        return IndexVerdict::Binary;
+    const auto at = static_cast<std::size_t>(reading);
+    if (everything_[at] || candidates_[at][number]) {
+        --ruledOut_;
+        return IndexVerdict::Read;
+    }
+    return IndexVerdict::NoHit;
 }
 
 FileRecording* TreeIndex::record(std::string_view path, int fd)

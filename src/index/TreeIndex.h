@@ -4,8 +4,9 @@
 //
 // Use: make one TreeIndex (it may serve many runs, one at a time), put its
 // address in SearchRequest::index, and call runSearch as always.  The run
-// asks it, file by file, whether a file may hold a hit (mayHold); a file it
-// rules out is not opened.  The first run over a tree reads every file as
+// asks it, file by file, whether a file may hold a hit (verdictOn); a file
+// it rules out is not opened, and a binary file known as such is passed
+// over as its scan would pass it over.  The first run over a tree reads every file as
 // without an index and the index learns their trigrams from the bytes read
 // (record); once the run has completed, the index is written to its folder
 // (index/IndexFolder.h).  Later runs rule out the files whose trigrams lack
@@ -66,7 +67,7 @@ public:
     ~TreeIndex() override;
 
     void start(const SearchRequest& request, std::string_view chosenPrefix) override;
-    bool mayHold(std::string_view path, const struct stat& status) const override;
+    IndexVerdict verdictOn(std::string_view path, const struct stat& status) const override;
     FileRecording* record(std::string_view path, int fd) override;
     void finish(bool completed) noexcept override;
 

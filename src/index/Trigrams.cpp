@@ -37,12 +37,15 @@ void TrigramSet::clear()
 void TrigramSet::add(const char* bytes, std::size_t size)
 {
     std::uint32_t window = last_;
-    std::size_t before = bytes_;
-    for (std::size_t i = 0; i < size; ++i, ++before) {
+    std::size_t i = 0;
+    // The first two bytes of the file make no trigram yet.
+    for (; i < size && bytes_ < 2; ++i, ++bytes_)
+        window = window << 8 | foldedByte(static_cast<unsigned char>(bytes[i]));
+    std::uint64_t* const seen = seen_.get();
+    bytes_ += size - i;
+    for (; i < size; ++i) {
         window = (window << 8 | foldedByte(static_cast<unsigned char>(bytes[i]))) & kTrigramMask;
-        if (before < 2)
-            continue;
-        std::uint64_t& word = seen_[window >> 6];
+        std::uint64_t& word = seen[window >> 6];
         const std::uint64_t bit = std::uint64_t{1} << (window & 63);
         if ((word & bit) == 0) {
             word |= bit;
@@ -50,12 +53,23 @@ void TrigramSet::add(const char* bytes, std::size_t size)
         }
     }
     last_ = window;
-    bytes_ = before;
 }
 
+// A radix sort, a byte at a time from the lowest: a file's trigrams are
+// many, their keys three bytes.
 const std::vector<Trigram>& TrigramSet::sorted()
 {
-    std::sort(met_.begin(), met_.end());
+    scratch_.resize(met_.size());
+    for (unsigned shift = 0; shift < 24; shift += 8) {
+        std::size_t counts[257] = {};
+        for (const Trigram trigram : met_)
+            ++counts[((trigram >> shift) & 0xFF) + 1];
+        for (std::size_t b = 1; b < 257; ++b)
+            counts[b] += counts[b - 1];
+        for (const Trigram trigram : met_)
+            scratch_[counts[(trigram >> shift) & 0xFF]++] = trigram;
+        met_.swap(scratch_);
+    }
     return met_;
 }
 

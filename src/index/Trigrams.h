@@ -36,6 +36,7 @@ public:
 private:
     std::unique_ptr<std::uint64_t[]> seen_; // one bit for each of the 2^24 trigrams
     std::vector<Trigram> met_;
+    std::vector<Trigram> scratch_; // for sorting met_
     std::uint32_t last_ = 0; // the two bytes before the next, folded
     std::size_t bytes_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "run/SearchSource.h"
 #include "scan/PatternSearch.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <fcntl.h>
@@ -41,30 +42,6 @@ private:
     const bool firstOnly_;
 };
 
-// Whether the run's index rules the file out: its status, taken by its
-// name in its open directory as the run would open it, is the one the
-// index learnt it with, and its bytes then lacked the search string.  A
-// file named by its path, or in a directory that no longer names the
-// chosen one, is opened as without an index.
-bool ruledOut(const RunScope& run, const FileToScan& toScan)
-{
-    const RunIndex* index = run.request.index;
-    const std::string_view path = toScan.file.path;
-    if (!index || toScan.directoryFd < 0 || run.files.unreachableError(path) != 0)
-        return false;
-    const std::optional<std::string> name = toHostName(path.substr(path.rfind('/') + 1));
-    struct stat status {};
-    if (!name || ::fstatat(toScan.directoryFd, name->c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    return !index->mayHold(path, status);
-}
-
-// Where the bytes of `file` go for the run's index, if anywhere.
-FileRecording* recordingOf(const RunScope& run, const SearchedFile& searched, const HostFile& file)
-{
-    return run.request.index ? run.request.index->record(searched.path, file.fd()) : nullptr;
-}
-
 // Whether `bytesRead` are every byte the file had at its open (an empty
 // file's limit is the one of a pseudo file's, which says no length).
 bool readWhole(const HostFile& file, std::uint64_t bytesRead)
@@ -77,6 +54,64 @@ void handEnd(HitSink& sink, const FileEnd& end)
 {
     fileEnd = &end;
     sink.hit(Hit{kFileEndHit, 0, {}, {}});
+}
+
+// What the run's index says of the file: whether its status, taken by its
+// name in its open directory as the run would open it, is the one the
+// index learnt it with, and its bytes then lacked the search string or
+// looked binary.  A file named by its path, in a directory that no longer
+// names the chosen one, or one never searched (request.passOver) is opened
+// as without an index.
+IndexVerdict verdictOf(const RunScope& run, const FileToScan& toScan)
+{
+    const RunIndex* index = run.request.index;
+    const std::string_view path = toScan.file.path;
+    if (!index || toScan.directoryFd < 0 || run.files.unreachableError(path) != 0)
+        return IndexVerdict::Read;
+    const std::optional<std::string> name = toHostName(path.substr(path.rfind('/') + 1));
+    struct stat status {};
+    if (!name || ::fstatat(toScan.directoryFd, name->c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode))
+        return IndexVerdict::Read;
+    const auto& passOver = run.request.passOver;
+    const HostFile::FileIdentity identity{
+        static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    if (std::find(passOver.begin(), passOver.end(), identity) != passOver.end())
+        return IndexVerdict::Read;
+    return index->verdictOn(path, status);
+}
+
+// Ends the file as its scan would have ended, as the index says (searched
+// as far as the sink can tell: known to hold no hit, or passed over as
+// binary); false when it is to be read.
+bool endByVerdict(RunScope& run, const FileToScan& toScan, HitSink& sink)
+{
+    const IndexVerdict verdict = verdictOf(run, toScan);
+    if (verdict == IndexVerdict::Read)
+        return false;
+    FileEnd end;
+    end.opened = true;
+    if (verdict == IndexVerdict::Binary) {
+        run.count(FileScanner::Outcome::Binary, toScan.file);
+        end.passedOver = PassedOver::Binary;
+    }
+    handEnd(sink, end);
+    return true;
+}
+
+// How a scan that read `bytesRead` of `file` ended, for the index.
+FileRecording::Ending endingOf(FileScanner::Outcome outcome, const HostFile& file, std::uint64_t bytesRead)
+{
+    const bool whole = readWhole(file, bytesRead);
+    if (outcome == FileScanner::Outcome::Binary)
+        return whole ? FileRecording::Ending::Whole : FileRecording::Ending::Binary;
+    return outcome == FileScanner::Outcome::Scanned && whole ? FileRecording::Ending::Whole
+                                                            : FileRecording::Ending::Cut;
+}
+
+// Where the bytes of `file` go for the run's index, if anywhere.
+FileRecording* recordingOf(const RunScope& run, const SearchedFile& searched, const HostFile& file)
+{
+    return run.request.index ? run.request.index->record(searched.path, file.fd()) : nullptr;
 }
 
 void markPassedOver(FileEnd& end, std::string& why, PassedOver reason, std::string message, int hostError = 0)
@@ -150,16 +185,16 @@ FileScanner::Outcome scanOpenFile(
             scanBytes(toScan.scanner, file, searched.path, hits, toScan.bytesRead, toScan.firstRead, recording,
                 toScan.split);
         if (recording)
-            recording->end(outcome == FileScanner::Outcome::Scanned && readWhole(file, toScan.bytesRead));
+            recording->end(endingOf(outcome, file, toScan.bytesRead));
     } catch (const EReadFailed& failure) {
         if (recording)
-            recording->end(false);
+            recording->end(FileRecording::Ending::Cut);
         if (!passOverUnreadable(run, searched))
             throw;
         markPassedOver(end, why, PassedOver::Unreadable, failure.message(), failure.hostError());
     } catch (const PatternWorkExceeded& exceeded) {
         if (recording)
-            recording->end(false);
+            recording->end(FileRecording::Ending::Cut);
         if (!run.files.searchesOperands())
             throw;
         run.sink.passedOver(searched, PassedOver::TooMuchWork);
@@ -177,14 +212,8 @@ FileScanner::Outcome scanOpenFile(
 bool scanOneFile(RunScope& run, const FileToScan& toScan, HitSink& sink)
 {
     const SearchedFile& searched = toScan.file;
-    // A file ruled out is searched as far as the sink can tell: it is
-    // known to hold no hit.
-    if (ruledOut(run, toScan)) {
-        FileEnd searchedWithoutHit;
-        searchedWithoutHit.opened = true;
-        handEnd(sink, searchedWithoutHit);
+    if (endByVerdict(run, toScan, sink))
         return true;
-    }
     NotOpened notOpened;
     std::string why;
     std::optional<HostFile> file =

@@ -181,7 +181,7 @@ TEST_F(IndexStorageTest, ASecondUserRefusesAnotherUsersFolder)
     ASSERT_EQ(::chmod(place.file("cache").c_str(), 0755), 0);
     ASSERT_EQ(::chmod(folder().c_str(), 0700), 0);
     const SearchRequest plain = request();
-    const int status = test::asUser(test::kNobody, [&] {
+    const int status = test::asUser(test::kSecondUser, [&] {
         SearchRequest with = plain;
         TreeIndex index(folder());
         with.index = &index;

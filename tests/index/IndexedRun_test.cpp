@@ -118,6 +118,8 @@ private:
             bytes.insert(pick(bytes.size() + 1), std::string("\0", 1));
         if (pick(10) == 0)
             bytes.insert(pick(bytes.size() + 1), "\x1A");
+        if (pick(12) == 0) // binary past the start that detection reads
+            bytes = std::string("\0bin", 4) + std::string(70 * 1024, 'z') + "needle qwzx\n" + bytes;
         return bytes;
     }
 
