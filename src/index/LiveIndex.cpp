@@ -134,6 +134,8 @@ void LiveIndex::refresh(bool forced)
     // of its own, never by the path again.
     SearchRequest request = request_;
     request.open = request_.open->again();
+    // In the background, on one thread: the searches in front keep the rest.
+    request.threads = 1;
     if (request.open)
         index_.refresh(request);
     ++refreshes_;

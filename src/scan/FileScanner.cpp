@@ -106,8 +106,14 @@ public:
             return;
         if (rules.regex) {
             pattern_.emplace(*searchString, caseSensitive, rules);
-            byLine_.emplace(pattern_->matcher(), pattern_->prefilters(), pattern_->foldsPrefilter(), rules, blockSize,
-                ScanKernel::Fastest, handOn);
+            if (!pattern_->foldedLiteral().empty()) // the forms of the run every match holds
+                byLine_.emplace(pattern_->matcher(),
+                    std::make_unique<FoldedMatcher>(pattern_->foldedLiteral(), foldOptions(rules, caseSensitive),
+                        rules.anyLineEnd ? NeedleFinder::LineEnds::Any : NeedleFinder::LineEnds::CarriageReturn),
+                    rules, blockSize, handOn);
+            else
+                byLine_.emplace(pattern_->matcher(), pattern_->prefilters(), pattern_->foldsPrefilter(), rules,
+                    blockSize, ScanKernel::Fastest, handOn);
         } else if (handOn == HandOn::WholeLines && rules.wholeLine) {
             if (!makeMatcher(*searchString, caseSensitive, rules))
                 return; // no line can hold it

@@ -25,6 +25,12 @@ public:
     // The runs one of which every match holds: prefilter() alone when it
     // is known, else a set of a few (LiteralSet.h), else none.
     const std::vector<std::string>& prefilters() const { return prefilters_; }
+    // Under a fold: the run of characters every match of the pattern as
+    // typed holds, whose folded forms every match of the folded pattern
+    // holds, for FoldedMatcher to find; empty for none (also for a run
+    // with a voiced mark, which the folded search reads with the letter
+    // before it).
+    const std::string& foldedLiteral() const { return foldedLiteral_; }
 
 private:
     std::string pattern_; // as compiled
@@ -32,6 +38,7 @@ private:
     std::string prefilter_;
     bool foldsPrefilter_;
     std::vector<std::string> prefilters_;
+    std::string foldedLiteral_;
 };
 
 } // namespace merivand

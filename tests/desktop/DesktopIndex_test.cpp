@@ -8,6 +8,7 @@
 
 #include "app/ProgramState.h"
 #include "index/LiveIndex.h"
+#include "index/TreeIndex.h"
 #include "support/FindChild.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/ScopedEnvironment.h"
@@ -22,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <sys/stat.h>
 
 namespace merivand {
@@ -43,6 +46,8 @@ protected:
         for (const auto& entry : fs::directory_iterator("/usr/share/vim/vim90/tutor"))
             if (entry.is_regular_file() && entry.path().filename().string().starts_with("tutor."))
                 fs::copy_file(entry.path(), docs + "/T" + std::to_string(++n) + ".TXT");
+        // A file changed just before it is read is not kept in the index.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(2 * TreeIndex::kRacyNanoseconds));
     }
     void TearDown() override
     {

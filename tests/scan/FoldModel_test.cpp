@@ -120,22 +120,38 @@ TEST_P(FoldModel, FindsTheLinesTheModelFinds)
 
 // One part of a random pattern: the units any of which it takes, written
 // as a class ([かｶ], single characters only) or a group of alternatives
-// ((ｶﾞ|は)), and whether it may be left out (?).
+// ((ｶﾞ|は)), or one unit as it is, and whether it may be left out (?).
 struct PatternPart {
     std::vector<std::string> units;
     bool asClass = false;
     bool optional = false;
+    std::string literal; // one to three units as they are, escaped, for a literal part
 };
 
-std::vector<PatternPart> randomPattern(std::mt19937& random)
+std::string escaped(const std::string& unit)
+{
+    return unit.size() == 1 && !std::isalnum(static_cast<unsigned char>(unit[0])) ? "\\" + unit : unit;
+}
+
+// Without alternatives, the literals are runs that every match holds.
+std::vector<PatternPart> randomPattern(std::mt19937& random, bool alternatives)
 {
     std::uniform_int_distribution<std::size_t> unit(0, kUnits.size() - 1);
     std::vector<PatternPart> parts(1 + random() % 3);
     for (PatternPart& part : parts) {
-        const std::size_t kind = random() % 4;
+        const std::size_t kind = random() % (alternatives ? 4 : 2);
         part.asClass = kind == 1;
         part.optional = kind == 3 && &part != &parts.front(); // a pattern that matches nothing is not folding
-        for (std::size_t n = kind == 0 ? 1 : 2 + random() % 2; part.units.size() < n;) {
+        if (kind == 0) { // a run of units: one alternative
+            part.units.emplace_back();
+            for (std::size_t n = 1 + random() % 3; n > 0; --n) {
+                const std::string& one = kUnits[unit(random)];
+                part.units.back() += one;
+                part.literal += escaped(one);
+            }
+            continue;
+        }
+        for (std::size_t n = 2 + random() % 2; part.units.size() < n;) {
             const std::string& one = kUnits[unit(random)];
             // A class takes characters, and ASCII signs are written escaped.
             if (!part.asClass || icu::UnicodeString::fromUTF8(one).countChar32() == 1)
@@ -145,11 +161,6 @@ std::vector<PatternPart> randomPattern(std::mt19937& random)
     return parts;
 }
 
-std::string escaped(const std::string& unit)
-{
-    return unit.size() == 1 && !std::isalnum(static_cast<unsigned char>(unit[0])) ? "\\" + unit : unit;
-}
-
 std::string writtenPattern(const std::vector<PatternPart>& parts)
 {
     std::string pattern;
@@ -157,7 +168,10 @@ std::string writtenPattern(const std::vector<PatternPart>& parts)
         std::string text;
         for (const std::string& unit : part.units)
             text += (text.empty() || part.asClass ? "" : "|") + escaped(unit);
-        pattern += (part.asClass ? "[" + text + "]" : "(" + text + ")") + (part.optional ? "?" : "");
+        if (!part.literal.empty())
+            pattern += part.literal; // a run every match holds
+        else
+            pattern += (part.asClass ? "[" + text + "]" : "(" + text + ")") + (part.optional ? "?" : "");
     }
     return pattern;
 }
@@ -186,11 +200,11 @@ TEST_P(FoldModel, PatternsFindTheLinesTheModelFinds)
     for (int i = 0; i < 200; ++i)
         lines.push_back(randomText(random, 20));
     int found = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 200; ++round) {
         const bool width = round % 3 != 1;
         const bool kana = round % 3 != 0;
         const bool caseSensitive = round % 2 == 0;
-        const std::vector<PatternPart> parts = randomPattern(random);
+        const std::vector<PatternPart> parts = randomPattern(random, round % 3 != 2);
         std::vector<std::vector<std::u32string>> folded;
         for (const PatternPart& part : parts) {
             folded.emplace_back();
@@ -213,7 +227,7 @@ TEST_P(FoldModel, PatternsFindTheLinesTheModelFinds)
         EXPECT_EQ(test::foldedHitLines(lines, pair, rules, pattern, caseSensitive), expected)
             << pattern << " width " << width << " kana " << kana << " case " << caseSensitive;
     }
-    EXPECT_GT(found, 30);
+    EXPECT_GT(found, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, FoldModel, ::testing::ValuesIn(test::kEncodingPairs),

@@ -75,6 +75,34 @@ TEST(FoldedPatterns, APlainPatternFoldsAsAString)
     }
 }
 
+// A pattern's run that every match holds is found in its forms first, as
+// a folded string: in either case mode, every form still turns up.
+TEST(FoldedPatterns, ARunEveryMatchHoldsFindsAllItsForms)
+{
+    const struct {
+        const char* pattern;
+        bool width;
+        bool kana;
+        bool caseSensitive;
+        std::vector<std::int64_t> lines;
+    } cases[] = {
+        {"abc[1１]", true, false, false, {4, 5}},
+        {"abc[1１]", true, false, true, {}},
+        {"ABC[1１]", true, false, true, {4, 5}},
+        {"ガイ[ドト]", true, false, true, {6, 7}},
+        {"ふぁい[るル]", true, true, true, {1, 2, 3}},
+        {"ふぁい[るル]", false, true, true, {1, 3}},
+    };
+    for (const test::EncodingPair& pair : test::kEncodingPairs) {
+        for (const auto& c : cases) {
+            SearchRules rules = foldRules(pair, c.width, c.kana);
+            rules.regex = true;
+            EXPECT_EQ(foldedHitLines(kLines, pair, rules, c.pattern, c.caseSensitive), c.lines)
+                << test::nameOf(pair) << " " << c.pattern << " case " << c.caseSensitive;
+        }
+    }
+}
+
 // The marks are on the text as it stands: ｶﾞｲﾄﾞ is marked whole for
 // ガイド, and each form of ABC1 in a line of several.
 TEST(FoldedMarks, MarkTheTextAsItStands)

@@ -1,9 +1,13 @@
 #include "support/DebianSamples.h"
 #include "support/TempDir.h"
 
+#include "index/TreeIndex.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +141,8 @@ TEST(SearchBench, TheIndexGivesTheHitsOfTheRunWithoutIt)
     writeFile(docs + "/a.txt", "find\r\nno\r\n");
     writeFile(docs + "/b.txt", "nothing\r\n");
     writeFile(docs + "/c.txt", "a finder\r\n");
+    // A file changed just before it is read is not kept in the index.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(2 * TreeIndex::kRacyNanoseconds));
     const auto files = [&](bool indexed) {
         std::vector<std::string> arguments{docs, "find", "--data", dir.file("data.txt"), "--joint", dir.file("joint.txt")};
         if (indexed)
