@@ -155,6 +155,10 @@ bool OptionReader::readFlag(std::string_view name)
         finish(name == "help" ? GrepOptions::Action::Help : GrepOptions::Action::Version);
         return true;
     }
+    if (name == "index") {
+        options_.index = true;
+        return true;
+    }
     if (name == "in-place") {
         options_.inPlace = true;
         return true;
@@ -308,6 +312,9 @@ std::string grepHelpText()
            "  -R, --dereference-recursive  the same, following every link\n"
            "      --color[=WHEN]        mark the matches: auto, always or never\n"
            "      --threads N           search on N threads (default: one per processor)\n"
+           "      --index               keep an index of the trees searched in\n"
+           "                            ~/.cache/merivand/index and read only the files\n"
+           "                            that may hold PATTERN (the output is the same)\n"
            "      --json                print JSON Lines (begin, match, end, summary)\n"
            "      --exclude=GLOB        skip files whose names match GLOB (repeatable)\n"
            "      --exclude-dir=GLOB    skip directories whose names match GLOB (repeatable)\n"

@@ -51,6 +51,10 @@ struct GrepOptions {
     // SUFFIX ("~").
     std::optional<std::string> replacement;
     bool inPlace = false;
+    // --index: the trees searched are indexed in ${XDG_CACHE_HOME:-~/.cache}/
+    // merivand/index/ ([Search] Index; index/TreeIndex.h), and later searches
+    // read only the files that may hold PATTERN; the output is the same.
+    bool index = false;
     std::optional<std::string> backupSuffix;
 
     // Whether hidden names below a PATH are walked and searched.

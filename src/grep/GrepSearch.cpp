@@ -1,9 +1,12 @@
 #include "grep/GrepSearch.h"
 
+#include "index/TreeIndex.h"
+
 #include "exclude/LeftOutCount.h"
 #include "grep/GrepSink.h"
 #include "grep/GrepStreams.h"
 #include "grep/HitPrinter.h"
+#include "index/TreeIndex.h"
 #include "platform/Errors.h"
 #include "platform/ProcessLimits.h"
 #include "run/RunSearch.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <thread>
 
 namespace merivand {
@@ -115,7 +119,10 @@ GrepOutcome searchFiles(const GrepOptions& options, const HitPrinter& printer, G
     if (!searched.fixedString)
         PatternMatcher(searchedPattern(searched.pattern, !searched.ignoreCase, grepRules(searched)),
             !searched.ignoreCase, searched.wholeWord, TextEncoding::Utf8);
-    const SearchRequest request = requestOf(searched, output);
+    SearchRequest request = requestOf(searched, output);
+    std::optional<TreeIndex> index;
+    if (searched.index)
+        request.index = &index.emplace();
     // While the process has one thread: growing the table later makes
     // every thread wait.
     growDescriptorTable(openFilesOfARun(request.threads));

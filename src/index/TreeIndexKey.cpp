@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace merivand {
 
 namespace {
@@ -23,9 +25,21 @@ std::string TreeIndex::keyOf(const SearchRequest& request)
     const SearchRules& rules = request.rules;
     const LeaveOutRules& out = rules.leaveOut;
     std::string key = "tree\n";
-    putText(key, request.directory);
-    putText(key, request.mask);
-    putText(key, rules.subfolders ? "subfolders" : "");
+    if (request.operands) {
+        // The paths named, as they are named: from the folder the run
+        // started in.
+        key += "operands\n";
+        char here[4096];
+        putText(key, ::getcwd(here, sizeof here) ? here : "");
+        for (const std::string& path : request.operands->paths)
+            putText(key, path);
+        putText(key, request.operands->followLinks ? "links" : "");
+        putText(key, request.operands->hidden ? "hidden" : "");
+    } else {
+        putText(key, request.directory);
+        putText(key, request.mask);
+        putText(key, rules.subfolders ? "subfolders" : "");
+    }
     putText(key, out.exclude);
     for (const std::vector<std::string>* names : {&out.excludeFiles, &out.excludeFolders}) {
         putText(key, std::to_string(names->size()));

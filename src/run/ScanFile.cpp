@@ -62,14 +62,13 @@ void handEnd(HitSink& sink, const FileEnd& end)
 // looked binary.  A file named by its path, in a directory that no longer
 // names the chosen one, or one never searched (request.passOver) is opened
 // as without an index.
-IndexVerdict verdictOf(const RunScope& run, const FileToScan& toScan)
+IndexVerdict verdictOf(const RunScope& run, const FileToScan& toScan, struct stat& status)
 {
     const RunIndex* index = run.request.index;
     const std::string_view path = toScan.file.path;
     if (!index || toScan.directoryFd < 0 || run.files.unreachableError(path) != 0)
         return IndexVerdict::Read;
     const std::optional<std::string> name = toHostName(path.substr(path.rfind('/') + 1));
-    struct stat status {};
     if (!name || ::fstatat(toScan.directoryFd, name->c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode))
         return IndexVerdict::Read;
     const auto& passOver = run.request.passOver;
@@ -82,17 +81,21 @@ IndexVerdict verdictOf(const RunScope& run, const FileToScan& toScan)
 
 // Ends the file as its scan would have ended, as the index says (searched
 // as far as the sink can tell: known to hold no hit, or passed over as
-// binary); false when it is to be read.
+// binary, the bytes the scan would have read counted); false when it is
+// to be read.
 bool endByVerdict(RunScope& run, const FileToScan& toScan, HitSink& sink)
 {
-    const IndexVerdict verdict = verdictOf(run, toScan);
+    struct stat status {};
+    const IndexVerdict verdict = verdictOf(run, toScan, status);
     if (verdict == IndexVerdict::Read)
         return false;
     FileEnd end;
     end.opened = true;
+    end.bytesRead = static_cast<std::uint64_t>(status.st_size);
     if (verdict == IndexVerdict::Binary) {
         run.count(FileScanner::Outcome::Binary, toScan.file);
         end.passedOver = PassedOver::Binary;
+        end.bytesRead = std::min<std::uint64_t>(end.bytesRead, kDetectionBytes);
     }
     handEnd(sink, end);
     return true;
