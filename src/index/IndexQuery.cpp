@@ -50,9 +50,9 @@ Reading readingOf(const FileRecord& record, const SearchRules& rules)
         return Reading::AsTyped;
     switch (record.encoding) {
     case FileEncoding::Utf8:
-        return rules.utf8 ? Reading::AsTyped : Reading::AsUtf8;
+        return rules.encoding == Encoding::utf8() ? Reading::AsTyped : Reading::AsUtf8;
     case FileEncoding::ShiftJis:
-        return rules.utf8 ? Reading::AsShiftJis : Reading::AsTyped;
+        return rules.encoding == Encoding::utf8() ? Reading::AsShiftJis : Reading::AsTyped;
     default:
         return Reading::Unindexed;
     }
@@ -64,8 +64,8 @@ std::array<TrigramQuery, kReadings> queriesFor(std::string_view searchString, co
     std::array<TrigramQuery, kReadings> queries{};
     if (rules.foldWidth || rules.foldKana)
         return queries;
-    queries[static_cast<std::size_t>(Reading::AsTyped)] = queryOf(searchString, rules, rules.encoding());
-    const FileEncoding program = rules.encoding().id();
+    queries[static_cast<std::size_t>(Reading::AsTyped)] = queryOf(searchString, rules, rules.encoding);
+    const FileEncoding program = rules.encoding.id();
     for (const FileEncoding other : {FileEncoding::Utf8, FileEncoding::ShiftJis}) {
         if (other == program)
             continue;
