@@ -206,7 +206,7 @@ int run(const Arguments& arguments)
     request.searchString = ShortString(searchString).bytes();
     request.caseSensitive = arguments.caseSensitive;
     request.rules = arguments.rules;
-    request.rules.utf8 = arguments.utf8;
+    request.rules.encoding = arguments.utf8 ? Encoding::utf8() : Encoding::shiftJis();
     request.threads = arguments.threads > 0 ? arguments.threads : defaultSearchThreads();
     // A pattern longer than the search box holds is refused, not cut.
     if (request.rules.regex && arguments.searchString.size() > ShortString::kMax)

@@ -400,7 +400,7 @@ DesktopRequest MainWindow::request() const
     request.exclusions = programBytes(excludeBox_->currentText().trimmed());
     request.rules.leaveOut.exclude = request.exclusions;
     // The scan reads no code page: the rules tell it the program's.
-    request.rules.utf8 = activeCodePage() == CodePage::Utf8;
+    request.rules.encoding = Encoding::ofCodePage(activeCodePage());
     request.useIndex = indexBox_->isChecked();
     request.indexMaxBytes = state_.settings ? readIndexSettings(*state_.settings).maxBytes : kDefaultIndexMaxBytes;
     return request;

@@ -66,7 +66,7 @@ SearchRules grepRules(const GrepOptions& options)
     rules.wholeCharacters = true;
     rules.detectEncoding = true;
     rules.skipBinary = true;
-    rules.utf8 = true;
+    rules.encoding = Encoding::utf8();
     rules.regex = !options.fixedString;
     rules.wholeWord = options.wholeWord;
     rules.foldWidth = options.foldWidth;

@@ -49,9 +49,9 @@ Reading readingOf(const FileRecord& record, const SearchRules& rules)
     if (!rules.detectEncoding || record.encoding == FileEncoding::AsIs)
         return Reading::AsTyped;
     if (record.encoding == FileEncoding::ShiftJis)
-        return rules.utf8 ? Reading::AsShiftJis : Reading::AsTyped;
+        return rules.encoding == Encoding::utf8() ? Reading::AsShiftJis : Reading::AsTyped;
     // UTF-8, or its UTF-8 form.
-    return rules.utf8 ? Reading::AsTyped : Reading::AsUtf8;
+    return rules.encoding == Encoding::utf8() ? Reading::AsTyped : Reading::AsUtf8;
 }
 
 std::array<TrigramQuery, kReadings> queriesFor(std::string_view searchString, const SearchRules& given)
@@ -60,8 +60,8 @@ std::array<TrigramQuery, kReadings> queriesFor(std::string_view searchString, co
     std::array<TrigramQuery, kReadings> queries{};
     if (rules.foldWidth || rules.foldKana)
         return queries;
-    queries[static_cast<std::size_t>(Reading::AsTyped)] = queryOf(searchString, rules, rules.encoding());
-    const FileEncoding program = rules.encoding().id();
+    queries[static_cast<std::size_t>(Reading::AsTyped)] = queryOf(searchString, rules, rules.encoding);
+    const FileEncoding program = rules.encoding.id();
     for (const FileEncoding other : {FileEncoding::Utf8, FileEncoding::ShiftJis}) {
         if (other == program)
             continue;

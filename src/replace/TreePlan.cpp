@@ -146,7 +146,7 @@ SearchRules replaceRules(const SearchRules& searched)
     rules.wholeCharacters = true;
     rules.detectEncoding = true;
     rules.skipBinary = true;
-    rules.utf8 = true;
+    rules.encoding = Encoding::utf8();
     rules.regex = searched.regex;
     rules.wholeWord = searched.wholeWord;
     rules.foldWidth = searched.foldWidth;

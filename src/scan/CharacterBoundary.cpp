@@ -65,7 +65,7 @@ std::size_t CharacterBoundary::matchAt(const LineReader& reader, std::size_t at)
     const std::size_t size = inner().matchAt(reader, at);
     if (size == kNoMatch)
         return kNoMatch;
-    const bool utf8 = reader.rules().encoding().searchesUtf8();
+    const bool utf8 = reader.rules().encoding.searchesUtf8();
     const bool fits = utf8 ? reader.isBoundary(at) && reader.isBoundary(at + size) : fitsShiftJis(reader, at);
     return fits ? size : kNoMatch;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CodePage.h"
 #include "scan/FileEncoding.h"
 #include "scan/PatternMatcher.h"
 
@@ -13,12 +14,14 @@ namespace merivand {
 // where they begin, whether its bytes are searched as they stand or
 // through their UTF-8 form, and how the pattern engine reads the bytes
 // searched.  The rules of a run carry the program's own (SearchRules::
-// encoding()); a file read in its own encoding has its own beside it.
+// encoding); a file read in its own encoding has its own beside it.
 class Encoding {
 public:
     constexpr explicit Encoding(FileEncoding id) : id_(id) {}
     static constexpr Encoding shiftJis() { return Encoding(FileEncoding::ShiftJis); }
     static constexpr Encoding utf8() { return Encoding(FileEncoding::Utf8); }
+    // The encoding of a code page's bytes.
+    static constexpr Encoding ofCodePage(CodePage page) { return page == CodePage::Utf8 ? utf8() : shiftJis(); }
 
     constexpr FileEncoding id() const { return id_; }
     // iconv's name for it (nullptr for AsIs: bytes searched as they are).

@@ -77,7 +77,7 @@ private:
         if (handOn_ == HandOn::WholeLines)
             return line;
         const std::span<const MatchSpan> spans = spans_.in(line);
-        return hitPiece(line, spans.empty() ? MatchSpan{} : spans.front(), rules_.encoding().searchesUtf8());
+        return hitPiece(line, spans.empty() ? MatchSpan{} : spans.front(), rules_.encoding.searchesUtf8());
     }
 
     HitSink& sink_;
@@ -130,7 +130,7 @@ public:
                 LiteralMatcher::Options{.caseSensitive = caseSensitive,
                     .wholeCharacters = rules.wholeCharacters,
                     .wholeWord = rules.wholeWord,
-                    .utf8 = rules.encoding().searchesUtf8()});
+                    .utf8 = rules.encoding.searchesUtf8()});
             byLine_.emplace(*literal_, *searchString, !caseSensitive, rules, blockSize, ScanKernel::Fastest, handOn);
             byLine_->matchFromCandidates();
         } else {
@@ -168,13 +168,13 @@ FileScanner::~FileScanner() = default;
 // own code page, the rules' encoding, for anything else).
 FileScanner::Scanner& FileScanner::scannerFor(FileEncoding searched)
 {
-    const FileEncoding program = rules_.encoding().id();
+    const FileEncoding program = rules_.encoding.id();
     if (searched == FileEncoding::AsIs || searched == program)
         return *own_;
     if (!other_) {
         // Whole lines, cut where the program's code page says (HandingSink).
         SearchRules rules = rules_;
-        rules.utf8 = searched == FileEncoding::Utf8;
+        rules.encoding = searched == FileEncoding::Utf8 ? Encoding::utf8() : Encoding::shiftJis();
         rules.wholeLine = true;
         other_ = std::make_unique<Scanner>(EncodingConverter(program, searched).convertExactly(searchString_),
             caseSensitive_, rules, blockSize_, HandOn::WholeLines);

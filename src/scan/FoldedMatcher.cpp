@@ -34,7 +34,7 @@ CharacterFold::Options foldOptions(const SearchRules& rules, bool caseSensitive)
     return {.width = rules.foldWidth,
         .kana = rules.foldKana,
         .caseSensitive = caseSensitive,
-        .utf8 = rules.encoding().searchesUtf8()};
+        .utf8 = rules.encoding.searchesUtf8()};
 }
 
 FoldedString::FoldedString(std::string_view searchString, const CharacterFold::Options& options) : fold_(options)

@@ -17,7 +17,7 @@ std::unique_ptr<LineMatcher> lineMatcherFor(std::string_view searchString, bool 
     const SearchRules rules = rulesForFolds(asked, searchString);
     if (rules.regex)
         return std::make_unique<PatternMatcher>(searchedPattern(searchString, caseSensitive, rules), caseSensitive,
-            rules.wholeWord, rules.encoding().patternEncoding());
+            rules.wholeWord, rules.encoding.patternEncoding());
     if (foldsCharacters(rules))
         return std::make_unique<FoldedLineMatcher>(
             searchString, foldOptions(rules, caseSensitive), rules.wholeWord);
@@ -25,7 +25,7 @@ std::unique_ptr<LineMatcher> lineMatcherFor(std::string_view searchString, bool 
         LiteralMatcher::Options{.caseSensitive = caseSensitive,
             .wholeCharacters = rules.wholeCharacters,
             .wholeWord = rules.wholeWord,
-            .utf8 = rules.encoding().searchesUtf8()});
+            .utf8 = rules.encoding.searchesUtf8()});
 }
 
 } // namespace

@@ -292,7 +292,7 @@ void LineReader::retire()
         const auto start = static_cast<std::size_t>(lineStart_ - base_);
         head_.assign(bytes_ + start, std::min(fill_, start + kLineMax) - start);
     }
-    if (!rules_.encoding().searchesUtf8() && (rules_.wholeLine || rules_.wholeCharacters || rules_.wholeWord))
+    if (!rules_.encoding.searchesUtf8() && (rules_.wholeLine || rules_.wholeCharacters || rules_.wholeWord))
         oddLeadsBeforeBase_ = !isBoundary(drop);
     std::memmove(bytes_, bytes_ + drop, fill_ - drop);
     fill_ -= drop;
@@ -417,7 +417,7 @@ void LineReader::testAgainAt(std::size_t at)
 bool LineReader::isBoundary(std::size_t at) const
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(bytes_);
-    if (rules_.encoding().searchesUtf8())
+    if (rules_.encoding.searchesUtf8())
         return isUtf8Boundary(bytes, bytes + at, bytes + fill_);
     std::size_t leads = 0;
     std::size_t i = at;

@@ -151,11 +151,11 @@ std::string_view MatchScanner::hitLine(std::string_view line, MatchSpan match) c
     // character boundaries, inwards.
     const std::size_t m = std::min(match.end - match.begin, kLineMax);
     std::size_t start = match.begin - (kLineMax - m) / 2;
-    while (start < match.begin && !rules_.encoding().isBoundary(line, start))
+    while (start < match.begin && !rules_.encoding.isBoundary(line, start))
         ++start;
     std::size_t size = std::min(kLineMax, line.size() - start);
     if (size == kLineMax)
-        while (start + size > match.begin + m && !rules_.encoding().isBoundary(line, start + size))
+        while (start + size > match.begin + m && !rules_.encoding.isBoundary(line, start + size))
             --size;
     return line.substr(start, size);
 }

@@ -10,7 +10,7 @@ namespace {
 
 TextEncoding encodingOf(const SearchRules& rules)
 {
-    return rules.encoding().patternEncoding();
+    return rules.encoding.patternEncoding();
 }
 
 } // namespace
@@ -24,7 +24,7 @@ PatternSearch::PatternSearch(std::string_view typed, bool caseSensitive, const S
     if (!foldsCharacters(rules))
         return;
     foldedLiteral_ = requiredLiteral(typed, encodingOf(rules));
-    const CharacterFold plain({.utf8 = rules.encoding().searchesUtf8()});
+    const CharacterFold plain({.utf8 = rules.encoding.searchesUtf8()});
     for (std::size_t at = 0; at < foldedLiteral_.size();) {
         const char32_t code = plain.at(std::string_view(foldedLiteral_).substr(at)).key;
         if (code == 0x309B || code == 0x309C || code == 0xFF9E || code == 0xFF9F) {

@@ -10,7 +10,7 @@ namespace merivand {
 // the program's own reading rules: lines end at CR, a line is its first 255
 // bytes, the search string is compared byte by byte, and only the chosen
 // directory's files are searched.  The settings file's [Search] section
-// gives all but utf8, which the code page gives.  The result list, the
+// gives all but the encoding, which the code page gives.  The result list, the
 // viewer and the editor's line number follow the rules of the run that
 // wrote the list.
 struct SearchRules {
@@ -24,12 +24,12 @@ struct SearchRules {
     bool wholeCharacters = false;
     // The subdirectories are searched too, depth first.
     bool subfolders = false;
-    // The program's code page is UTF-8, else Shift JIS: the search string's
-    // and the hit lines' encoding, whose characters decide where a piece of
-    // a long line is cut and where the whole-character test finds
-    // boundaries.  The scan reads no code page of its own: encoding() is
-    // its descriptor.
-    bool utf8 = false;
+    // The program's own encoding, its code page (UTF-8 or Shift JIS): the
+    // search string's and the hit lines' encoding, whose characters decide
+    // where a piece of a long line is cut and where the whole-character test
+    // finds boundaries.  The scan reads no code page of its own: the one who
+    // starts the run puts it here.
+    Encoding encoding = Encoding::shiftJis();
     // Each file is read in its own encoding (a byte-order mark, else UTF-8,
     // Shift JIS or EUC-JP by its bytes); hit lines are written in the
     // program's code page, and the viewer shows a file's lines as the run
@@ -54,9 +54,6 @@ struct SearchRules {
     LeaveOutRules leaveOut{};
 
     bool operator==(const SearchRules&) const = default;
-
-    // The program's code page as an encoding descriptor.
-    constexpr Encoding encoding() const { return utf8 ? Encoding::utf8() : Encoding::shiftJis(); }
 
     // True when lines are read and tested by the program's own rules.
     bool areTheProgramsOwn() const { return !anyLineEnd && !wholeLine && !wholeCharacters; }

@@ -66,7 +66,7 @@ std::optional<WordKind> WordBoundary::kindFrom(const LineReader& reader, std::si
     if (at >= reader.fill())
         return WordKind::None;
     const std::string_view rest(reader.bytes() + at, reader.fill() - at);
-    const bool utf8 = reader.rules().encoding().searchesUtf8();
+    const bool utf8 = reader.rules().encoding.searchesUtf8();
     if (!reader.isLastBlock()) {
         const auto lead = static_cast<unsigned char>(rest[0]);
         const bool cut = utf8 ? wellFormedUtf8Length(rest) == 0 && lead >= 0xC2 && rest.size() < 4
@@ -104,7 +104,7 @@ std::optional<WordKind> WordBoundary::kindAfter(const LineReader& reader, std::s
 {
     if (!reader.rules().wholeLine && at < reader.fill()) {
         const std::string_view rest(reader.bytes() + at, reader.fill() - at);
-        const bool utf8 = reader.rules().encoding().searchesUtf8();
+        const bool utf8 = reader.rules().encoding.searchesUtf8();
         const std::size_t length = utf8 ? std::max<std::size_t>(wellFormedUtf8Length(rest), 1)
             : isShiftJisLeadByte(static_cast<unsigned char>(rest[0])) ? 2
                                                                       : 1;

@@ -97,7 +97,7 @@ SearchRequest requestOf(const ProgramState& state, const SearchRunInputs& inputs
     request.searchString = searchString.bytes();
     request.caseSensitive = inputs.caseSensitive;
     request.rules = inputs.rules;
-    request.rules.utf8 = activeCodePage() == CodePage::Utf8;
+    request.rules.encoding = Encoding::ofCodePage(activeCodePage());
     request.threads = inputs.threads;
     request.passOver = {state.dataFile.identity(), state.jointFile.identity()};
     request.index = inputs.index;
@@ -124,7 +124,7 @@ SearchRunSteps::SearchRunSteps(ProgramState& state, SearchRunInputs& inputs) : s
         return;
 
     SearchRules scanRules = inputs.rules;
-    scanRules.utf8 = activeCodePage() == CodePage::Utf8;
+    scanRules.encoding = Encoding::ofCodePage(activeCodePage());
     // An invalid pattern is reported before any work file is touched.
     if (scanRules.regex) {
         if (inputs.typedBytes > ShortString::kMax)

@@ -63,7 +63,7 @@ TEST(DesktopRun, FindsWhatGrepFindsInVimsTutorsWithTheMatchesMarked)
 
     DesktopRequest request{.directory = tmp.path(), .searchText = "vim", .matchCase = false, .mask = "*.*",
                            .exclusions = {}, .rules = {}};
-    request.rules = {.anyLineEnd = true, .wholeLine = true, .subfolders = true, .utf8 = true};
+    request.rules = {.anyLineEnd = true, .wholeLine = true, .subfolders = true, .encoding = Encoding::utf8()};
     const Gathered found = runOver(request);
     std::set<std::pair<std::string, std::int64_t>> ours;
     for (const ListedHit& hit : found.hits) {

@@ -73,7 +73,7 @@ TEST(PreviewPane, MarksTheRunsOwnMatchesInUtf8)
     const CodePage saved = activeCodePage();
     setActiveCodePage(CodePage::Utf8);
     SearchRules utf8;
-    utf8.utf8 = true;
+    utf8.encoding = Encoding::utf8();
     SearchRules utf8Pattern = test::withRegex(utf8);
     SearchRules utf8Word = utf8;
     utf8Word.wholeWord = true;

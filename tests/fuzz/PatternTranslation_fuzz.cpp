@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setActiveCodePage(utf8 ? CodePage::Utf8 : CodePage::ShiftJis);
     SearchRules rules;
     rules.regex = true;
-    rules.utf8 = utf8;
+    rules.encoding = utf8 ? Encoding::utf8() : Encoding::shiftJis();
     rules.wholeWord = (control & 4) != 0;
     rules.wholeCharacters = (control & 8) != 0;
     const bool caseSensitive = (control & 2) != 0;

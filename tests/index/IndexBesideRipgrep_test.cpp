@@ -78,7 +78,8 @@ std::vector<std::string> indexedLines(
     request.directory = tree;
     request.searchString = string;
     request.caseSensitive = !ignoreCase;
-    request.rules.subfolders = request.rules.anyLineEnd = request.rules.wholeLine = request.rules.utf8 = true;
+    request.rules.subfolders = request.rules.anyLineEnd = request.rules.wholeLine = true;
+    request.rules.encoding = Encoding::utf8();
     request.handOn = HandOn::WholeLines;
     request.threads = 4;
     request.index = &index;

@@ -44,7 +44,7 @@ const std::vector<Query> kQueries{{"needle"}, {"Quartz"}, {"検索"}, {"ファ�
 SearchRules rulesOf(int set, bool utf8)
 {
     SearchRules rules;
-    rules.utf8 = utf8;
+    rules.encoding = utf8 ? Encoding::utf8() : Encoding::shiftJis();
     if (set == 0)
         return rules;
     rules.anyLineEnd = rules.wholeLine = rules.wholeCharacters = true;

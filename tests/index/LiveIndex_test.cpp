@@ -52,7 +52,7 @@ TEST(LiveIndex, FilesChangedAfterASearchAreReadBeforeTheNext)
     SearchRequest request;
     request.directory = tree;
     request.rules.subfolders = request.rules.detectEncoding = request.rules.skipBinary = true;
-    request.rules.utf8 = true;
+    request.rules.encoding = Encoding::utf8();
     request.searchString = "lesson";
     {
         TreeIndex first(cache);

@@ -35,7 +35,7 @@ public:
         rules.wholeCharacters = true;
         rules.detectEncoding = true;
         rules.skipBinary = true;
-        rules.utf8 = true;
+        rules.encoding = Encoding::utf8();
         return rules;
     }
 

@@ -225,13 +225,13 @@ std::vector<PieceCase> pieceCases()
          }), "cat", {.anyLineEnd = true, .wholeWord = true}},
         {"UTF-8 with a mark, detected", "\xEF\xBB\xBF" + repeated(300, [](int i) {
              return std::string(static_cast<std::size_t>(i % 40), 'u') + "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\n";
-         }), "\xE3\x83\x95\xE3\x82\xA1", {.anyLineEnd = true, .utf8 = true, .detectEncoding = true}},
+         }), "\xE3\x83\x95\xE3\x82\xA1", {.anyLineEnd = true, .encoding = Encoding::utf8(), .detectEncoding = true}},
         {"Shift JIS read by a UTF-8 program", repeated(300, [](int i) {
              return std::string(static_cast<std::size_t>(i % 40), 's') + "\x83\x74\x83\x40\x83\x43\x83\x8B\r\n";
-         }), "\xE3\x83\x95\xE3\x82\xA1", {.anyLineEnd = true, .utf8 = true, .detectEncoding = true, .skipBinary = true}},
+         }), "\xE3\x83\x95\xE3\x82\xA1", {.anyLineEnd = true, .encoding = Encoding::utf8(), .detectEncoding = true, .skipBinary = true}},
         {"EUC-JP, one piece", repeated(300, [](int i) {
              return std::string(static_cast<std::size_t>(i % 40), 'e') + "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\n";
-         }), "\xE3\x83\x95\xE3\x82\xA1", {.anyLineEnd = true, .utf8 = true, .detectEncoding = true}},
+         }), "\xE3\x83\x95\xE3\x82\xA1", {.anyLineEnd = true, .encoding = Encoding::utf8(), .detectEncoding = true}},
     };
     return cases;
 }
@@ -304,7 +304,7 @@ TEST(ScanPiecesOfRealText, TheTutorsGiveWhatTheyGiveWhole)
     const std::string tutors = "/usr/share/vim/vim90/tutor";
     if (!std::filesystem::exists(tutors + "/tutor.ja.utf-8"))
         GTEST_SKIP() << "no Vim tutors";
-    const SearchRules rules{.anyLineEnd = true, .wholeLine = true, .utf8 = true, .detectEncoding = true};
+    const SearchRules rules{.anyLineEnd = true, .wholeLine = true, .encoding = Encoding::utf8(), .detectEncoding = true};
     const Outcome whole = runOver(tutors, "the", rules, true, 1);
     ASSERT_EQ(whole.end, SearchOutcome::End::Completed);
     ASSERT_GT(whole.hits.size(), 100u);

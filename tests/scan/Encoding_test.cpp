@@ -45,8 +45,8 @@ TEST(Encoding, DescribesEachEncodingOnce)
 // The rules carry the program's code page as its descriptor.
 TEST(Encoding, TheRulesCarryTheProgramsOwn)
 {
-    EXPECT_EQ(SearchRules{}.encoding(), Encoding::shiftJis());
-    EXPECT_EQ(SearchRules{.utf8 = true}.encoding(), Encoding::utf8());
+    EXPECT_EQ(SearchRules{}.encoding, Encoding::shiftJis());
+    EXPECT_EQ(SearchRules{.encoding = Encoding::utf8()}.encoding, Encoding::utf8());
     // Boundaries of the bytes searched: 表 takes its second byte, "\".
     EXPECT_FALSE(Encoding::shiftJis().isBoundary("\x95\x5C", 1));
     EXPECT_TRUE(Encoding::utf8().isBoundary("\x95\x5C", 1));

@@ -187,7 +187,7 @@ TEST(FileScanner, WithUtf8ProgramTextHitLinesAreWhole)
 {
     const CodePageScope utf8(CodePage::Utf8);
     SearchRules rules = kLinuxRules;
-    rules.utf8 = true;
+    rules.encoding = Encoding::utf8();
     for (FileEncoding encoding : {FileEncoding::ShiftJis, FileEncoding::EucJp, FileEncoding::Utf16Be}) {
         SCOPED_TRACE(static_cast<int>(encoding));
         EXPECT_EQ(scanned(encoded(kTwoLines, encoding), kFile, true, rules, kDetect), (Hits{{"1 " + kFile, 1}}));
@@ -284,7 +284,7 @@ TEST(FileScanner, ALongLineInAnotherEncodingIsCutAndTheNextKeepTheirPlace)
                 std::pair{std::string("x"), std::vector<std::pair<std::int64_t, std::uint64_t>>{}},
                 std::pair{std::string("\xE3\x81\x82"), std::vector<std::pair<std::int64_t, std::uint64_t>>{{1, 0}, {3, longBytes + 11}}}}) {
             SCOPED_TRACE(needle);
-            FileScanner scanner(needle, true, withKeys({.anyLineEnd = true, .utf8 = true}, kDetect));
+            FileScanner scanner(needle, true, withKeys({.anyLineEnd = true, .encoding = Encoding::utf8()}, kDetect));
             Found found;
             ASSERT_EQ(scanner.scan(test::readerOf(bytes, 4096), found), FileScanner::Outcome::Scanned);
             EXPECT_EQ(found.hits, expected);
@@ -307,7 +307,7 @@ TEST(FileScanner, AgreesWithALineByLineModelInEveryEncoding)
         const FileEncoding encoding = encodings[random() % 5];
         const CodePageScope page(random() % 4 == 0 ? CodePage::Utf8 : CodePage::ShiftJis);
         SearchRules rules{.anyLineEnd = random() % 2 == 0, .wholeLine = random() % 2 == 0, .wholeCharacters = true,
-            .utf8 = activeCodePage() == CodePage::Utf8};
+            .encoding = Encoding::ofCodePage(activeCodePage())};
         // Shift JIS bytes are searched as they are, where a second byte
         // may be a letter: the model's characters hold there with
         // WholeCharacters only.

@@ -46,7 +46,7 @@ inline std::string nameOf(const EncodingPair& pair)
 inline SearchRules foldRules(const EncodingPair& pair, bool width, bool kana)
 {
     SearchRules rules;
-    rules.utf8 = pair.programUtf8;
+    rules.encoding = pair.programUtf8 ? Encoding::utf8() : Encoding::shiftJis();
     rules.detectEncoding = pair.detect;
     rules.foldWidth = width;
     rules.foldKana = kana;

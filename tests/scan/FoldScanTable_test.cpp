@@ -108,7 +108,7 @@ TEST(FoldedPatterns, ARunEveryMatchHoldsFindsAllItsForms)
 TEST(FoldedMarks, MarkTheTextAsItStands)
 {
     SearchRules rules;
-    rules.utf8 = true;
+    rules.encoding = Encoding::utf8();
     rules.foldWidth = true;
     rules.foldKana = true;
     using Marks = std::vector<std::pair<std::size_t, std::size_t>>;

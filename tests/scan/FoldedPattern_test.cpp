@@ -76,10 +76,10 @@ TEST(FoldedPattern, FoldsLiteralsAndClassesAndKeepsTheRest)
 TEST(FoldedPattern, AnInvalidPatternIsRefusedAsTyped)
 {
     SearchRules rules;
-    rules.utf8 = true;
+    rules.encoding = Encoding::utf8();
     rules.foldWidth = true;
     EXPECT_THROW(searchedPattern("(ア", true, rules), PatternError);
-    EXPECT_EQ(searchedPattern("ア", true, SearchRules{.utf8 = true}), "ア"); // no fold: as it is
+    EXPECT_EQ(searchedPattern("ア", true, SearchRules{.encoding = Encoding::utf8()}), "ア"); // no fold: as it is
 }
 
 } // namespace

@@ -55,9 +55,9 @@ const std::vector<Case>& cases()
             {{2, 4}}},
         {"Shift JIS: whole word", {.wholeWord = true}, true, kTesuto, kTesuto + " " + kTesuto + kTe, {{0, 6}}},
         {"Shift JIS: a pattern's dot is one character", regex(), true, kTe + ".", "a" + kTesuto, {{1, 5}}},
-        {"UTF-8: byte ranges of UTF-8", {.utf8 = true}, true, "\xE3\x82\xA4", "\xE3\x83\x95\xE3\x82\xA4",
+        {"UTF-8: byte ranges of UTF-8", {.encoding = Encoding::utf8()}, true, "\xE3\x82\xA4", "\xE3\x83\x95\xE3\x82\xA4",
             {{3, 6}}},
-        {"UTF-8: a pattern's dot is one character", regex({.utf8 = true}), true, "x.y", "x\xE3\x82\xA4y",
+        {"UTF-8: a pattern's dot is one character", regex({.encoding = Encoding::utf8()}), true, "x.y", "x\xE3\x82\xA4y",
             {{0, 5}}},
     };
     return table;

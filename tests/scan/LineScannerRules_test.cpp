@@ -65,7 +65,7 @@ Hits reference(const std::string& file, const std::string& needle, bool caseSens
     Hits hits;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
-        const std::set<std::size_t> starts = boundariesOf(line, rules.utf8);
+        const std::set<std::size_t> starts = boundariesOf(line, rules.encoding == Encoding::utf8());
         const std::size_t searched = rules.wholeLine ? line.size() : std::min<std::size_t>(line.size(), 255);
         auto matchesAt = [&](std::size_t p) {
             if (rules.wholeCharacters && (!starts.count(p) || !starts.count(p + m)))
@@ -137,7 +137,7 @@ std::size_t expectAgreement(const std::string& file, const std::string& needle, 
     const SearchRules& rules, std::size_t blockSize)
 {
     SCOPED_TRACE(testing::Message() << "rules " << rules.anyLineEnd << rules.wholeLine << rules.wholeCharacters
-                                    << rules.utf8 << " case " << caseSensitive << " block " << blockSize << " needle "
+                                    << (rules.encoding == Encoding::utf8()) << " case " << caseSensitive << " block " << blockSize << " needle "
                                     << testing::PrintToString(needle) << " file " << testing::PrintToString(file));
     const Hits expected = reference(file, needle, caseSensitive, rules);
     EXPECT_EQ(scanned(file, needle, caseSensitive, rules, blockSize), expected);
@@ -158,7 +158,7 @@ TEST(LineScannerRules, AgreesWithTheLineByLineRulesOnRandomFiles)
         const std::string file = cases.file(round % 10 == 0);
         const std::string needle = cases.needle();
         const SearchRules rules{.anyLineEnd = cases.pick(2) == 1, .wholeLine = cases.pick(2) == 1,
-            .wholeCharacters = cases.pick(2) == 1, .utf8 = cases.pick(2) == 1};
+            .wholeCharacters = cases.pick(2) == 1, .encoding = cases.pick(2) == 1 ? Encoding::utf8() : Encoding::shiftJis()};
         const bool caseSensitive = cases.pick(2) == 1;
         const std::size_t blockSize = kBlockSizes[cases.pick(kBlockSizes.size())];
         hits += expectAgreement(file, needle, caseSensitive, rules, blockSize);
@@ -175,7 +175,7 @@ TEST(LineScannerRules, AgreesWithTheLineByLineRulesUnderEveryCombination)
     RandomCases cases(29);
     for (int combination = 0; combination < 16; ++combination) {
         const SearchRules rules{.anyLineEnd = (combination & 1) != 0, .wholeLine = (combination & 2) != 0,
-            .wholeCharacters = (combination & 4) != 0, .utf8 = (combination & 8) != 0};
+            .wholeCharacters = (combination & 4) != 0, .encoding = (combination & 8) != 0 ? Encoding::utf8() : Encoding::shiftJis()};
         std::size_t hits = 0;
         for (int round = 0; round < 200 && !HasFailure(); ++round) {
             SCOPED_TRACE(round);
@@ -257,7 +257,7 @@ TEST(LineScannerRules, ShiftJisCharactersStayWhole)
 
 TEST(LineScannerRules, Utf8HitsDoNotStraddleACharacter)
 {
-    const SearchRules utf8Whole{.wholeCharacters = true, .utf8 = true};
+    const SearchRules utf8Whole{.wholeCharacters = true, .encoding = Encoding::utf8()};
     const std::string a = "\xE3\x81\x82", i = "\xE3\x81\x84"; // あ, い
     struct Case {
         std::string file, needle;
@@ -275,7 +275,7 @@ TEST(LineScannerRules, Utf8HitsDoNotStraddleACharacter)
         SCOPED_TRACE(testing::PrintToString(c.file) + " " + testing::PrintToString(c.needle));
         EXPECT_EQ(scanned(c.file, c.needle, true, utf8Whole).size(), c.hits);
         // Byte by byte every one of them is found.
-        EXPECT_EQ(scanned(c.file, c.needle, true, {.utf8 = true}).size(), 1u);
+        EXPECT_EQ(scanned(c.file, c.needle, true, {.encoding = Encoding::utf8()}).size(), 1u);
     }
 }
 

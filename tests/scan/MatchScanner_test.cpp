@@ -67,7 +67,7 @@ Hits reference(const std::string& file, const LineMatcher& matcher, const Search
         const std::string& line = lines[n];
         const std::string searched = rules.wholeLine ? line : line.substr(0, 255);
         if (const std::optional<MatchSpan> match = matcher.find(searched, 0))
-            hits.push_back({shownLine(line, *match, rules.utf8), static_cast<std::int64_t>(n + 1)});
+            hits.push_back({shownLine(line, *match, rules.encoding == Encoding::utf8()), static_cast<std::int64_t>(n + 1)});
     }
     return hits;
 }
@@ -87,11 +87,11 @@ TEST(MatchScanner, AgreesWithTheLineByLineRulesOnRandomFiles)
         const std::size_t parts = pick(round % 10 == 0 ? 2000 : 200);
         for (std::size_t i = 0; i < parts; ++i)
             file += round % 5 == 0 && pick(20) == 0 ? std::string(300 + pick(300), 'x') : pieces[pick(pieces.size())];
-        const SearchRules rules{.anyLineEnd = pick(2) == 0, .wholeLine = pick(2) == 0, .utf8 = pick(2) == 0,
+        const SearchRules rules{.anyLineEnd = pick(2) == 0, .wholeLine = pick(2) == 0, .encoding = pick(2) == 0 ? Encoding::utf8() : Encoding::shiftJis(),
             .regex = true, .wholeWord = pick(3) == 0};
         std::string pattern = patterns[pick(patterns.size())];
         if (pattern.empty())
-            pattern = rules.utf8 ? "\xE3\x81\x82" : "\x83\x65"; // a double-byte character of the code page
+            pattern = rules.encoding == Encoding::utf8() ? "\xE3\x81\x82" : "\x83\x65"; // a double-byte character of the code page
         const bool caseSensitive = pick(2) == 0;
         const std::size_t blockSize = std::vector<std::size_t>{1, 3, 64, 257, 4096}[pick(5)];
         SCOPED_TRACE("round " + std::to_string(round) + " pattern " + pattern + " block " + std::to_string(blockSize));
@@ -121,10 +121,10 @@ TEST(MatchScanner, APlainStringMatchedFromItsCandidatesAgreesWithTheLineByLineRu
         for (std::size_t i = 0, parts = pick(120); i < parts; ++i)
             file += pieces[pick(pieces.size() - (round % 4 == 0 ? 0 : 1))];
         const SearchRules rules{.anyLineEnd = pick(2) == 0, .wholeLine = pick(2) == 0,
-            .wholeCharacters = pick(2) == 0, .utf8 = pick(2) == 0, .wholeWord = pick(2) == 0};
+            .wholeCharacters = pick(2) == 0, .encoding = pick(2) == 0 ? Encoding::utf8() : Encoding::shiftJis(), .wholeWord = pick(2) == 0};
         const bool caseSensitive = pick(2) == 0;
         const LiteralMatcher literal("the", {.caseSensitive = caseSensitive, .wholeCharacters = rules.wholeCharacters,
-            .wholeWord = rules.wholeWord, .utf8 = rules.utf8});
+            .wholeWord = rules.wholeWord, .utf8 = rules.encoding == Encoding::utf8()});
         const std::size_t blockSize = std::vector<std::size_t>{1, 3, 64, 257, 4096}[pick(5)];
         SCOPED_TRACE("round " + std::to_string(round) + " block " + std::to_string(blockSize));
         MatchScanner scanner(literal, "the", !caseSensitive, rules, blockSize);

@@ -118,7 +118,7 @@ TEST(PatternMatcher, DotMatchesOneWholeCharacterInShiftJisAndUtf8)
         const Katakana& k = utf8 ? kUtf8 : kShiftJis;
         // ファ, ファル, ファイル, ファイイル.
         const std::string file = k.fa + "\r\n" + k.fa + k.ru + "\r\n" + k.fa + k.i + k.ru + "\r\n" + k.fa + k.i + k.i + k.ru;
-        const SearchRules rules{.utf8 = utf8, .regex = true};
+        const SearchRules rules{.encoding = utf8 ? Encoding::utf8() : Encoding::shiftJis(), .regex = true};
         EXPECT_EQ(lineNumbersOf(file, k.fa + "." + k.ru, true, rules), (std::vector<std::int64_t>{3}));
         // A class that leaves a character out matches one whole other.
         EXPECT_EQ(lineNumbersOf(file, k.fa + "[^x]" + k.ru, false, rules), (std::vector<std::int64_t>{3}));
@@ -130,7 +130,7 @@ TEST(PatternMatcher, DotMatchesOneWholeCharacterInShiftJisAndUtf8)
 // through the line-by-line scan.
 std::set<std::int64_t> matchingLines(const std::string& file, const LineMatcher& matcher, bool utf8)
 {
-    const SearchRules rules{.anyLineEnd = true, .utf8 = utf8, .regex = true};
+    const SearchRules rules{.anyLineEnd = true, .encoding = utf8 ? Encoding::utf8() : Encoding::shiftJis(), .regex = true};
     MatchScanner scanner(matcher, "", false, rules);
     std::set<std::int64_t> numbers;
     for (const test::Hit& hit : hitsOf(scanner, file))

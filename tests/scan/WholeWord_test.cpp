@@ -52,7 +52,7 @@ TEST(WholeWord, PlainStringsAreWholeWordsBetweenNonWordCharacters)
     for (const Row& row : kRows) {
         SCOPED_TRACE(::testing::PrintToString(row.line));
         for (const std::size_t blockSize : {std::size_t{1}, LineScanner::kDefaultBlockSize}) {
-            const SearchRules rules{.utf8 = row.utf8, .wholeWord = true};
+            const SearchRules rules{.encoding = row.utf8 ? Encoding::utf8() : Encoding::shiftJis(), .wholeWord = true};
             LineScanner scanner(row.word, true, rules, blockSize);
             EXPECT_EQ(hitsOf(scanner, row.line + "\r\n").size(), row.whole ? 1u : 0u);
         }
@@ -63,7 +63,7 @@ TEST(WholeWord, PatternsTakeTheSameRule)
 {
     for (const Row& row : kRows) {
         SCOPED_TRACE(::testing::PrintToString(row.line));
-        const SearchRules rules{.utf8 = row.utf8, .regex = true, .wholeWord = true};
+        const SearchRules rules{.encoding = row.utf8 ? Encoding::utf8() : Encoding::shiftJis(), .regex = true, .wholeWord = true};
         // The word as a pattern: a backslash that is a character escaped.
         std::string pattern;
         for (std::size_t i = 0; i < row.word.size(); ++i)

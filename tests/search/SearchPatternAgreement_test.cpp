@@ -306,8 +306,8 @@ TEST_F(SearchPatternAgreementTest, AWordAmongSignsIsWholeAlikeForAPlainSearchAnd
             for (const bool wholeLine : {false, true}) {
                 SCOPED_TRACE(::testing::PrintToString(word) + (wholeLine ? " whole lines" : ""));
                 const bool utf8 = page == CodePage::Utf8;
-                const SearchRules plain{.wholeLine = wholeLine, .wholeCharacters = true, .utf8 = utf8, .wholeWord = true};
-                const SearchRules pattern{.wholeLine = wholeLine, .utf8 = utf8, .regex = true, .wholeWord = true};
+                const SearchRules plain{.wholeLine = wholeLine, .wholeCharacters = true, .encoding = utf8 ? Encoding::utf8() : Encoding::shiftJis(), .wholeWord = true};
+                const SearchRules pattern{.wholeLine = wholeLine, .encoding = utf8 ? Encoding::utf8() : Encoding::shiftJis(), .regex = true, .wholeWord = true};
                 const std::optional<std::string> plainLines = hitLines(word, plain, true);
                 const std::optional<std::string> patternLines = hitLines(escaped(word, page), pattern, true);
                 ASSERT_TRUE(plainLines && patternLines);

@@ -109,7 +109,7 @@ TEST(ViewerUtf16, ShowsTheRunsLinesAndSelectsItsHit)
             for (int r = 0; r < 4; ++r) {
                 const CodePageScope scope(page);
                 const SearchRules rules{.anyLineEnd = (r & 1) != 0, .wholeLine = (r & 2) != 0,
-                    .utf8 = page == CodePage::Utf8, .detectEncoding = true};
+                    .encoding = Encoding::ofCodePage(page), .detectEncoding = true};
                 SCOPED_TRACE(testing::Message() << "encoding " << static_cast<int>(encoding) << " page "
                                                 << static_cast<int>(page) << " rules " << r);
                 const std::string bytes = test::encoded(text, encoding);
@@ -140,7 +140,7 @@ TEST(ViewerUtf16, AFileWithoutAMarkShowsAsUtf16)
     for (const char* to : {"UTF-16LE", "UTF-16BE"}) {
         SCOPED_TRACE(to);
         const CodePageScope scope(CodePage::Utf8);
-        const SearchRules rules{.anyLineEnd = true, .utf8 = true, .detectEncoding = true};
+        const SearchRules rules{.anyLineEnd = true, .encoding = Encoding::utf8(), .detectEncoding = true};
         test::WorkFileFixture f;
         test::RecordingList list(1 << 30);
         f.state.listRules = rules;
