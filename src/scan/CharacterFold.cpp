@@ -4,6 +4,7 @@
 #include "scan/Encoding.h"
 
 #include <array>
+#include <cerrno>
 #include <iconv.h>
 #include <memory>
 #include <string>
@@ -43,10 +44,52 @@ private:
         if (descriptor == reinterpret_cast<iconv_t>(-1))
             return;
         for (int lead = 0x81; lead <= 0xFC; ++lead)
-            if (shiftJisLeadDecoded(static_cast<unsigned char>(lead)))
+            if (shiftJisLeadDecoded(static_cast<unsigned char>(lead)) && !decodeRow(descriptor, lead))
                 for (int second = 0x40; second <= 0xFC; ++second)
                     codes_[(lead - 0x80) * 256 + second] = decodeOne(descriptor, lead, second);
         ::iconv_close(descriptor);
+    }
+
+    static char32_t codeOf(const unsigned char* utf32)
+    {
+        const char32_t code = utf32[0] | utf32[1] << 8 | utf32[2] << 16 | static_cast<char32_t>(utf32[3]) << 24;
+        return code < 0x80 ? 0 : code;
+    }
+
+    // The pairs of one row (second bytes 0x40 to 0xFC) in as few calls as
+    // it takes, a pair iconv refuses passed over; false where a pair did
+    // not come out as one code point, to be asked pair by pair instead.
+    bool decodeRow(iconv_t descriptor, int lead)
+    {
+        constexpr std::size_t kPairs = 0xFC - 0x40 + 1;
+        char pairs[2 * kPairs];
+        for (std::size_t i = 0; i < kPairs; ++i) {
+            pairs[2 * i] = static_cast<char>(lead);
+            pairs[2 * i + 1] = static_cast<char>(0x40 + i);
+        }
+        unsigned char out[4 * kPairs];
+        for (std::size_t done = 0; done < kPairs;) {
+            char* in = pairs + 2 * done;
+            char* to = reinterpret_cast<char*>(out);
+            std::size_t inSize = 2 * (kPairs - done);
+            std::size_t toSize = sizeof out;
+            ::iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+            const std::size_t result = ::iconv(descriptor, &in, &inSize, &to, &toSize);
+            const auto taken = static_cast<std::size_t>(in - (pairs + 2 * done));
+            const std::size_t made = (sizeof out - toSize) / 4;
+            if (taken % 2 != 0 || made != taken / 2)
+                return false;
+            for (std::size_t k = 0; k < made; ++k)
+                codes_[(lead - 0x80) * 256 + 0x40 + done + k] = codeOf(out + 4 * k);
+            done += made;
+            if (result == static_cast<std::size_t>(-1)) {
+                if (errno != EILSEQ && errno != EINVAL)
+                    return false;
+                codes_[(lead - 0x80) * 256 + 0x40 + done] = 0; // refused
+                ++done;
+            }
+        }
+        return true;
     }
 
     // The one code point iconv makes of the pair, else 0 (also for ASCII:
@@ -63,8 +106,7 @@ private:
         if (::iconv(descriptor, &in, &inSize, &to, &toSize) == static_cast<std::size_t>(-1) || inSize != 0
             || toSize != sizeof out - 4)
             return 0;
-        const char32_t code = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-        return code < 0x80 ? 0 : code;
+        return codeOf(out);
     }
 
     std::unique_ptr<char32_t[]> codes_;
