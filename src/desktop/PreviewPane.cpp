@@ -85,8 +85,8 @@ void PreviewPane::show(const ListedHit& hit, const SearchRules& rules, const std
     const std::int64_t wanted = hit.line + context_->maximum();
     lines_->waitUntil([&](std::int64_t found, std::uint64_t bytes) { return found > wanted || bytes >= kPreviewWaitBytes; });
     const FileEncoding encoding = lines_->lineEncoding();
-    if (isShownConverted(encoding))
-        list_->showLines(std::make_shared<DecodedLines>(lines_, encoding));
+    if (isShownConverted(encoding, rules.encoding))
+        list_->showLines(std::make_shared<DecodedLines>(lines_, encoding, rules.encoding));
     else
         list_->showLines(lines_);
     placeHitLine();

@@ -1,7 +1,6 @@
 #include "scan/EncodingConverter.h"
 
 #include "platform/CharacterBytes.h"
-#include "platform/CodePage.h"
 #include "scan/Encoding.h"
 #include "scan/ShiftJisTable.h"
 
@@ -178,11 +177,6 @@ std::optional<std::string> EncodingConverter::convertReversibly(std::string_view
     if (!back || *back != text)
         return std::nullopt;
     return converted;
-}
-
-FileEncoding programEncoding()
-{
-    return activeCodePage() == CodePage::Utf8 ? FileEncoding::Utf8 : FileEncoding::ShiftJis;
 }
 
 } // namespace merivand

@@ -57,7 +57,4 @@ private:
     const class ShiftJisTable* table_ = nullptr;
 };
 
-// The program's code page as a file encoding.
-FileEncoding programEncoding();
-
 } // namespace merivand

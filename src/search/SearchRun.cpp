@@ -135,7 +135,7 @@ SearchRunSteps::SearchRunSteps(ProgramState& state, SearchRunInputs& inputs) : s
     LeaveOut::check(inputs.rules.leaveOut);
     requireSearchableListing(inputs.fileList);
     openWorkFiles(state);
-    state.listRules = inputs.rules;
+    state.listRules = scanRules;
     request_ = requestOf(state, inputs, searchString_);
     // The run's own copy of the list's names: the window's thread may list
     // its directory anew while the files are searched on the other (a mask

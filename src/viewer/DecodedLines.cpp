@@ -29,14 +29,14 @@ FileEncoding encodingOfFile(const std::string& path)
     return detectEncodingOf(HostFile::openForReading(path)).encoding;
 }
 
-bool isShownConverted(FileEncoding encoding)
+bool isShownConverted(FileEncoding encoding, Encoding program)
 {
     return (encoding == FileEncoding::Utf8 || encoding == FileEncoding::ShiftJis || encoding == FileEncoding::EucJp)
-        && encoding != programEncoding();
+        && encoding != program.id();
 }
 
-DecodedLines::DecodedLines(std::shared_ptr<const LineSource> lines, FileEncoding encoding)
-    : lines_(std::move(lines)), toProgram_(encoding, programEncoding())
+DecodedLines::DecodedLines(std::shared_ptr<const LineSource> lines, FileEncoding encoding, Encoding program)
+    : lines_(std::move(lines)), toProgram_(encoding, program.id())
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/LineSource.h"
+#include "scan/Encoding.h"
 #include "scan/EncodingConverter.h"
 #include "scan/FileEncoding.h"
 
@@ -23,19 +24,20 @@ Detection detectEncodingOf(const HostFile& file);
 FileEncoding encodingOfFile(const std::string& path);
 
 // Whether the viewer shows lines whose bytes are in `encoding` converted:
-// UTF-8, Shift JIS and EUC-JP that are not the program's code page.  Their
+// UTF-8, Shift JIS and EUC-JP that are not `program`, the program's own
+// (the rules of the run that made the list carry it).  Their
 // line ends and 0x1A are the bytes of the code page, so the lines found in
 // their bytes are the file's own.  The lines of a UTF-16 file are never in
 // UTF-16: they are found in its UTF-8 form (FileLines::lineEncoding()).
-bool isShownConverted(FileEncoding encoding);
+bool isShownConverted(FileEncoding encoding, Encoding program);
 
-// The lines of another source, each converted from `encoding` into the
-// program's code page as it is read (a character without a form there
+// The lines of another source, each converted from `encoding` into
+// `program`, the program's own, as it is read (a character without a form there
 // becomes "?"; a piece of a long line cut inside a character too).  Lengths
 // and counts are the source's.
 class DecodedLines : public LineSource {
 public:
-    DecodedLines(std::shared_ptr<const LineSource> lines, FileEncoding encoding);
+    DecodedLines(std::shared_ptr<const LineSource> lines, FileEncoding encoding, Encoding program);
 
     std::int64_t lineCount() const override { return lines_->lineCount(); }
     bool lineEnded(std::int64_t line) const override { return lines_->lineEnded(line); }

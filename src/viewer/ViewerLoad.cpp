@@ -65,8 +65,8 @@ void loadViewer(ProgramState& state, ListControl& list, const std::function<void
         const std::shared_ptr<FileLines> lines = readFileLines(state.viewFile, state.listRules, hitEntry, shown);
         state.viewerLines = lines;
         const FileEncoding encoding = lines->lineEncoding();
-        if (isShownConverted(encoding))
-            list.showLines(std::make_shared<DecodedLines>(lines, encoding));
+        if (isShownConverted(encoding, state.listRules.encoding))
+            list.showLines(std::make_shared<DecodedLines>(lines, encoding, state.listRules.encoding));
         else
             list.showLines(lines);
     }

@@ -1,6 +1,7 @@
 #include "scan/EncodingConverter.h"
 
 #include "platform/CodePage.h"
+#include "scan/Encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -118,14 +119,10 @@ TEST(EncodingConverter, AnAsciiLineIntoUtf8IsTheLineItself)
     EXPECT_EQ(out, "License");
 }
 
-TEST(ProgramEncoding, IsTheActiveCodePage)
+TEST(ProgramEncoding, IsTheCodePages)
 {
-    const CodePage saved = activeCodePage();
-    setActiveCodePage(CodePage::Utf8);
-    EXPECT_EQ(programEncoding(), FileEncoding::Utf8);
-    setActiveCodePage(CodePage::ShiftJis);
-    EXPECT_EQ(programEncoding(), FileEncoding::ShiftJis);
-    setActiveCodePage(saved);
+    EXPECT_EQ(Encoding::ofCodePage(CodePage::Utf8).id(), FileEncoding::Utf8);
+    EXPECT_EQ(Encoding::ofCodePage(CodePage::ShiftJis).id(), FileEncoding::ShiftJis);
 }
 
 } // namespace

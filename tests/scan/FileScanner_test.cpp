@@ -55,7 +55,7 @@ Hits hitsOf(FileScanner& scanner, const std::string& bytes, std::size_t readSize
 // Program bytes for UTF-8 text of the test.
 std::string program(const std::string& utf8)
 {
-    return EncodingConverter(FileEncoding::Utf8, programEncoding()).convert(utf8, "?");
+    return EncodingConverter(FileEncoding::Utf8, Encoding::ofCodePage(activeCodePage()).id()).convert(utf8, "?");
 }
 
 Hits scanned(const std::string& file, const std::string& utf8Needle, bool caseSensitive, const SearchRules& rules,

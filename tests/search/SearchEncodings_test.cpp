@@ -117,5 +117,19 @@ TEST_F(SearchEncodings, SkipBinaryAlonePassesOverTheBinaryFile)
     EXPECT_EQ(license.binary, 1u);
 }
 
+// The list keeps the rules its run read by, the program's encoding among
+// them: the viewer and the list's marks read the hit lines by them.
+TEST_F(SearchEncodings, TheListKeepsTheRulesWithTheProgramsEncoding)
+{
+    for (const CodePage page : {CodePage::Utf8, CodePage::ShiftJis}) {
+        SCOPED_TRACE(static_cast<int>(page));
+        setActiveCodePage(page);
+        search("License", 1);
+        SearchRules expected = rules;
+        expected.encoding = Encoding::ofCodePage(page);
+        EXPECT_EQ(state.listRules, expected);
+    }
+}
+
 } // namespace
 } // namespace merivand

@@ -32,8 +32,9 @@ Lines shownLines(const std::string& path)
     found->waitUntil([](std::int64_t, std::uint64_t) { return false; });
     const FileEncoding encoding = encodingOfFile(path);
     std::shared_ptr<const LineSource> lines = found;
-    if (isShownConverted(encoding))
-        lines = std::make_shared<DecodedLines>(found, encoding);
+    const Encoding program = Encoding::ofCodePage(activeCodePage());
+    if (isShownConverted(encoding, program))
+        lines = std::make_shared<DecodedLines>(found, encoding, program);
     Lines shown;
     for (std::int64_t line = 0; line < lines->lineCount(); ++line)
         shown.push_back(lines->lineBytes(line, 0, lines->lineLength(line)));
@@ -61,18 +62,23 @@ TEST(DecodedLines, TheEncodingIsTheOneTheRunFound)
     EXPECT_EQ(encodingOfFile(test::vimTutor("utf-8")), FileEncoding::Utf8);
     const struct {
         FileEncoding encoding;
+        Encoding program;
         bool converted;
     } cases[] = {
-        {FileEncoding::AsIs, false},
-        {FileEncoding::ShiftJis, false}, // the program's own
-        {FileEncoding::Utf8, true},
-        {FileEncoding::EucJp, true},
-        {FileEncoding::Utf16Le, false},
-        {FileEncoding::Utf16Be, false},
+        {FileEncoding::AsIs, Encoding::shiftJis(), false},
+        {FileEncoding::ShiftJis, Encoding::shiftJis(), false}, // the program's own
+        {FileEncoding::Utf8, Encoding::shiftJis(), true},
+        {FileEncoding::EucJp, Encoding::shiftJis(), true},
+        {FileEncoding::Utf16Le, Encoding::shiftJis(), false},
+        {FileEncoding::Utf16Be, Encoding::shiftJis(), false},
+        {FileEncoding::AsIs, Encoding::utf8(), false},
+        {FileEncoding::Utf8, Encoding::utf8(), false}, // the program's own
+        {FileEncoding::ShiftJis, Encoding::utf8(), true},
+        {FileEncoding::EucJp, Encoding::utf8(), true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.encoding));
-        EXPECT_EQ(isShownConverted(c.encoding), c.converted);
+        SCOPED_TRACE(static_cast<int>(c.encoding) * 10 + static_cast<int>(c.program.id()));
+        EXPECT_EQ(isShownConverted(c.encoding, c.program), c.converted);
     }
 }
 

@@ -47,10 +47,11 @@ Entries modelRows(const std::string& utf8, const SearchRules& rules)
     }
     if (lines.back().empty())
         lines.pop_back();
-    EncodingConverter toProgram(FileEncoding::Utf8, programEncoding());
+    const FileEncoding program = Encoding::ofCodePage(activeCodePage()).id();
+    EncodingConverter toProgram(FileEncoding::Utf8, program);
     for (std::string& line : lines) {
         line = rules.wholeLine ? line : line.substr(0, 255);
-        if (programEncoding() != FileEncoding::Utf8)
+        if (program != FileEncoding::Utf8)
             line = toProgram.convert(line, "?");
     }
     return lines;
