@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/OpenDirectory.h"
 #include "platform/StartThread.h"
+#include "run/StopToken.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -30,6 +31,7 @@ LiveIndex::~LiveIndex()
     {
         std::lock_guard lock(mutex_);
         stopped_ = true;
+        stopping_ = true;
     }
     const std::uint64_t one = 1;
     while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
@@ -48,6 +50,7 @@ void LiveIndex::keepFresh(const SearchRequest& request)
     {
         std::lock_guard lock(mutex_);
         next_ = std::move(kept);
+        stopping_ = true;
     }
     const std::uint64_t one = 1;
     while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
@@ -74,6 +77,7 @@ void LiveIndex::run()
                 if (stopped_)
                     return;
                 next.swap(next_);
+                stopping_ = false;
             }
             if (next) {
                 request_ = std::move(*next);
@@ -137,7 +141,7 @@ void LiveIndex::refresh(bool forced)
     // In the background, on one thread: the searches in front keep the rest.
     request.threads = 1;
     if (request.open)
-        index_.refresh(request);
+        index_.refresh(request, StopToken([this] { return stopping_.load(); }));
     ++refreshes_;
 }
 

@@ -37,13 +37,15 @@ public:
     // `folder`, `maxBytes`: where the index files are and how many bytes
     // they may take (TreeIndex's).
     explicit LiveIndex(std::string folder = {}, std::uint64_t maxBytes = kDefaultIndexMaxBytes);
-    // Ends the watch, after the refresh under way if one is.
+    // Ends the watch, and the refresh under way if one is (at its next
+    // checkpoint, nothing of it written).
     ~LiveIndex();
     LiveIndex(const LiveIndex&) = delete;
     LiveIndex& operator=(const LiveIndex&) = delete;
 
     // The tree of `request` (a search just run with the index) watched and
-    // kept fresh from now on, in place of the one before.  The request's
+    // kept fresh from now on, in place of the one before (a refresh of
+    // that one under way ends).  The request's
     // borrowed parts (listed names, progress, index) are not kept.
     void keepFresh(const SearchRequest& request);
 
@@ -62,6 +64,7 @@ private:
     mutable std::mutex mutex_;
     std::optional<SearchRequest> next_; // handed over, not yet watched
     bool stopped_ = false;
+    std::atomic<bool> stopping_{false}; // stopped_, or a newer tree handed over
     std::string lost_;
     int wake_; // an eventfd: a request handed over, or the end
     // Used on the thread alone:

@@ -206,7 +206,7 @@ void TreeIndex::write()
         [&](int fd) { writeMergedIndex(fd, key_, base_.get(), kept_, learnt_.files()); });
 }
 
-void TreeIndex::refresh(const SearchRequest& request) noexcept
+void TreeIndex::refresh(const SearchRequest& request, const StopToken& stop) noexcept
 {
     try {
         SearchRequest refreshing = request;
@@ -216,7 +216,7 @@ void TreeIndex::refresh(const SearchRequest& request) noexcept
         refreshing.rules.regex = false;
         refreshing_ = true;
         NoSink sink;
-        runSearch(refreshing, sink);
+        runSearch(refreshing, sink, stop);
     } catch (...) {
     }
     refreshing_ = false;

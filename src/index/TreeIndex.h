@@ -36,6 +36,7 @@
 
 #include "index/LearntFiles.h"
 #include "run/RunIndex.h"
+#include "run/StopToken.h"
 #include "scan/SearchRules.h"
 
 #include <array>
@@ -74,7 +75,8 @@ public:
     // Reads the files of the tree `request` walks that changed since the
     // index learnt them (and new ones), and writes the index; no file is
     // searched.  Never raises.
-    void refresh(const SearchRequest& request) noexcept;
+    // A `stop` asked for ends it early, with nothing written.
+    void refresh(const SearchRequest& request, const StopToken& stop = {}) noexcept;
 
     // What the last run did with the index.
     struct Counts {

@@ -3,6 +3,7 @@
 #include "index/RunTranscript.h"
 #include "index/TreeIndex.h"
 #include "run/RunSearch.h"
+#include "run/StopToken.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace merivand {
 namespace {
@@ -77,6 +79,32 @@ TEST(LiveIndex, FilesChangedAfterASearchAreReadBeforeTheNext)
     EXPECT_TRUE(second.counts().loaded);
     EXPECT_EQ(second.counts().learnt, 0u);
     EXPECT_GT(second.counts().ruledOut, 0u);
+}
+
+// A refresh asked to stop ends with nothing written: the live index stops
+// the one under way when the program ends or another tree is handed over.
+TEST(TreeIndexRefresh, AStoppedRefreshWritesNothing)
+{
+    const struct {
+        bool stopped;
+        std::size_t indexFiles;
+    } cases[] = {{true, 0}, {false, 1}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.stopped);
+        test::TempDir place;
+        copyTutors(place.file("tree"));
+        std::this_thread::sleep_for(std::chrono::nanoseconds(2 * TreeIndex::kRacyNanoseconds));
+        SearchRequest request;
+        request.directory = place.file("tree");
+        request.rules.subfolders = true;
+        TreeIndex index(place.file("cache"));
+        index.refresh(request, StopToken([&] { return row.stopped; }));
+        std::size_t files = 0;
+        if (fs::is_directory(place.file("cache")))
+            for (const auto& entry : fs::directory_iterator(place.file("cache")))
+                files += entry.path().extension() == ".idx";
+        EXPECT_EQ(files, row.indexFiles);
+    }
 }
 
 // The watched directory deleted: the watch is given up, and says why; the
