@@ -3,6 +3,7 @@
 #include "platform/CharacterBytes.h"
 #include "scan/Encoding.h"
 #include "scan/ShiftJisTable.h"
+#include "scan/WellFormedUtf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -155,6 +156,12 @@ std::string_view EncodingConverter::converted(std::string_view text, std::string
 
 std::optional<std::string> EncodingConverter::convertExactly(std::string_view text)
 {
+    // UTF-8 into itself: the text as it is, when it is well-formed.
+    if (from_ == FileEncoding::Utf8 && to_ == FileEncoding::Utf8) {
+        if (!isWellFormedUtf8(text))
+            return std::nullopt;
+        return std::string(text);
+    }
     ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);
     return convertWhole(text, [&](const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize) {
         const Stop stop = step(in, inSize, out, outSize);
@@ -171,8 +178,8 @@ std::optional<std::string> EncodingConverter::convertReversibly(std::string_view
         return converted;
     }
     std::optional<std::string> converted = convertExactly(text);
-    if (!converted)
-        return std::nullopt;
+    if (!converted || (from_ == FileEncoding::Utf8 && to_ == FileEncoding::Utf8))
+        return converted;
     const std::optional<std::string> back = EncodingConverter(to_, from_).convertExactly(*converted);
     if (!back || *back != text)
         return std::nullopt;
