@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/HostFile.h"
+#include "platform/Seam.h"
 #include "run/RunIndex.h"
 #include "run/SearchOutcome.h"
 #include "run/SearchProgress.h"
@@ -138,8 +139,27 @@ bool scanOneFile(RunScope& run, const FileToScan& toScan, HitSink& sink);
 void formInto(const SearchSink& sink, const SearchedFile& file, const Hit& hit, FormedHits& into);
 
 // Scans every file of the run in turn on the calling thread and hands its
-// hits to the sink; false when the run was stopped.
+// hits to the sink (the ordered scan with one thread); false when the run
+// was stopped.
 bool scanFilesInTurn(RunScope& run);
+
+// How a run on one thread scans its files: scanFilesInTurn, unless a
+// ScopedOneThreadScan put another scan there while it lives (a test holds
+// the run beside the files scanned one by one, as its oracle).  No run may
+// go on as it comes or goes.
+using FilesScan = bool (*)(RunScope& run);
+FilesScan oneThreadScan();
+struct OneThreadScan {
+    FilesScan scan;
+};
+class ScopedOneThreadScan {
+public:
+    explicit ScopedOneThreadScan(FilesScan scan);
+
+private:
+    OneThreadScan held_;
+    Seam<const OneThreadScan>::Scope scope_;
+};
 
 // The same with the files scanned on request.threads threads, the hits
 // handed over in the run's order on the calling thread.

@@ -48,7 +48,7 @@ SearchOutcome::End scanTheFiles(RunScope& run)
     const bool onThreads = run.request.threads > 1 && aThreadCanBeMade();
     bool completed = false;
     try {
-        completed = onThreads ? scanFilesOnThreads(run) : scanFilesInTurn(run);
+        completed = onThreads ? scanFilesOnThreads(run) : oneThreadScan()(run);
     } catch (...) {
         if (index)
             index->finish(false);

@@ -69,8 +69,20 @@ bool isAscii(std::string_view text)
 
 EncodingConverter::EncodingConverter(FileEncoding from, FileEncoding to)
     : from_(from), to_(to), descriptor_(::iconv_open(Encoding(to).converterName(), Encoding(from).converterName())),
-      table_(from == FileEncoding::ShiftJis && to == FileEncoding::Utf8 ? ShiftJisTable::get() : nullptr)
+      byTable_(from == FileEncoding::ShiftJis && to == FileEncoding::Utf8)
 {
+}
+
+// Made on the first text converted: a search whose Shift JIS files hold
+// no hit converts nothing, and the making takes milliseconds, which every
+// thread's first such file would otherwise wait for.
+const ShiftJisTable* EncodingConverter::table()
+{
+    if (byTable_) {
+        table_ = ShiftJisTable::get();
+        byTable_ = false;
+    }
+    return table_;
 }
 
 EncodingConverter::~EncodingConverter()
@@ -124,9 +136,9 @@ void EncodingConverter::convertStream(const char*& in, std::size_t& inSize, char
 
 std::string EncodingConverter::convert(std::string_view text, std::string_view replacement)
 {
-    if (table_) {
+    if (const ShiftJisTable* table = this->table()) {
         std::string converted;
-        table_->convert(text, replacement, converted);
+        table->convert(text, replacement, converted);
         return converted;
     }
     ::iconv(descriptorOf(descriptor_), nullptr, nullptr, nullptr, nullptr);
@@ -139,8 +151,8 @@ std::string EncodingConverter::convert(std::string_view text, std::string_view r
 void EncodingConverter::convertInto(std::string_view text, std::string_view replacement, std::string& out)
 {
     out.clear();
-    if (table_)
-        table_->convert(text, replacement, out);
+    if (const ShiftJisTable* table = this->table())
+        table->convert(text, replacement, out);
     else
         out = convert(text, replacement);
 }
@@ -148,7 +160,7 @@ void EncodingConverter::convertInto(std::string_view text, std::string_view repl
 std::string_view EncodingConverter::converted(std::string_view text, std::string_view replacement, std::string& out)
 {
     // The table maps ASCII to itself (ShiftJisTable::get).
-    if (table_ && isAscii(text))
+    if (table() && isAscii(text))
         return text;
     convertInto(text, replacement, out);
     return out;
@@ -171,9 +183,9 @@ std::optional<std::string> EncodingConverter::convertExactly(std::string_view te
 
 std::optional<std::string> EncodingConverter::convertReversibly(std::string_view text)
 {
-    if (table_) {
+    if (const ShiftJisTable* table = this->table()) {
         std::string converted;
-        if (!table_->convertReversibly(text, converted))
+        if (!table->convertReversibly(text, converted))
             return std::nullopt;
         return converted;
     }

@@ -49,11 +49,14 @@ public:
 private:
     enum class Stop { Done, OutputFull, Invalid, Cut };
     Stop step(const char*& in, std::size_t& inSize, char*& out, std::size_t& outSize);
+    const class ShiftJisTable* table();
 
     FileEncoding from_;
     FileEncoding to_;
     void* descriptor_;
-    // Shift JIS to UTF-8 goes by table (ShiftJisTable.h), the same text.
+    // Shift JIS to UTF-8 goes by table (ShiftJisTable.h), the same text;
+    // byTable until the table is asked for.
+    bool byTable_;
     const class ShiftJisTable* table_ = nullptr;
 };
 

@@ -43,6 +43,13 @@ public:
         unsigned threads = 1;
         std::size_t window = 0;               // files in flight; 0: 4 per thread
         std::size_t heldBytes = 16 << 20;     // hits held by the files in flight
+        // With one thread: the files are scanned on the calling thread
+        // itself, one after the other, each file's hits handed over before
+        // each read of it (when ScanFile's sink is asked) and once it is
+        // scanned, the delivery asked at each of those questions: the
+        // questions and hand-overs of the files scanned in turn, with no
+        // worker thread.
+        bool onCallingThread = false;
     };
 
     // One admitted file: its place in the list and its name, held while
@@ -123,6 +130,8 @@ public:
     WorkBoard& board() { return board_; }
 
 private:
+    Result runInTurn(const Admit& admit, const ScanFile& scanFile, const FormHit& formHit, Delivery& delivery);
+
     Options options_;
     WorkBoard board_;
 };
