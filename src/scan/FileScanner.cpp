@@ -70,7 +70,7 @@ private:
     {
         if (!rules_.wholeLine) {
             const std::string_view searched = line.substr(0, std::min(line.size(), kLineMax));
-            if (spans_.in(searched).empty())
+            if (!spans_.holdsMatch(searched))
                 return std::nullopt;
             return searched;
         }

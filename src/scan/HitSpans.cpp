@@ -61,6 +61,15 @@ std::span<const MatchSpan> HitSpans::in(std::string_view line)
     return spans_;
 }
 
+bool HitSpans::holdsMatch(std::string_view line) const
+{
+    try {
+        return matcher_->find(line, 0).has_value();
+    } catch (const PatternWorkExceeded&) {
+        return false;
+    }
+}
+
 LineMarks lineMarksOfRun(std::string_view searchString, bool caseSensitive, const SearchRules& rules)
 {
     std::shared_ptr<HitSpans> spans;

@@ -32,6 +32,11 @@ public:
     // more work than a line may take gives the spans found before.
     std::span<const MatchSpan> in(std::string_view line) override;
 
+    // Whether `line` holds a match, an empty one too (which marks nothing
+    // and so has no span): what makes it a hit line.  False when the
+    // pattern takes more work on it than a line may take.
+    bool holdsMatch(std::string_view line) const;
+
 private:
     std::unique_ptr<LineMatcher> matcher_;
     std::vector<MatchSpan> spans_;

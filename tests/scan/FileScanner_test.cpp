@@ -124,6 +124,25 @@ TEST(FileScanner, APatternIsMatchedInTheFilesEncoding)
     }
 }
 
+// A match may be empty: `z?` and `^` hit every line, in a file read in
+// another encoding as in one of the program's own, with 255-byte pieces
+// as with whole lines.
+TEST(FileScanner, AnEmptyMatchHitsEveryLineInEveryEncoding)
+{
+    const CodePageScope shiftJis(CodePage::ShiftJis);
+    const Hits everyLine{{program("1 " + kFile), 1}, {program("\xE2\x80\x9CLicense\xE2\x80\x9D means"), 2}};
+    for (SearchRules rules : {SearchRules{.anyLineEnd = true}, kLinuxRules}) {
+        rules.regex = true;
+        for (FileEncoding encoding : {FileEncoding::ShiftJis, FileEncoding::Utf8, FileEncoding::EucJp,
+                 FileEncoding::Utf16Le})
+            for (const char* pattern : {"z?", "^"}) {
+                SCOPED_TRACE(std::string(pattern) + " in " + std::to_string(static_cast<int>(encoding)) +
+                    (rules.wholeLine ? " whole lines" : " pieces"));
+                EXPECT_EQ(scanned(encoded(kTwoLines, encoding), pattern, true, rules, kDetect), everyLine);
+            }
+    }
+}
+
 // A UTF-8 byte-order mark is no part of the first line with detection;
 // without it the line holds the mark's bytes as ever.
 TEST(FileScanner, TheByteOrderMarkIsNoPartOfTheFirstLine)
