@@ -14,7 +14,7 @@ namespace {
 
 // The runs one of which every match holds, as the pattern scan finds its
 // prefilters (scan/PatternSearch.h).
-std::vector<std::string> requiredRuns(std::string_view pattern, TextEncoding encoding)
+std::vector<std::string> requiredRuns(std::string_view pattern, FileEncoding encoding)
 {
     std::string literal = requiredLiteral(pattern, encoding);
     if (!literal.empty())

@@ -11,10 +11,8 @@
 
 namespace merivand {
 
-// The encoding of the bytes a pattern reads: Shift JIS, UTF-8 or EUC-JP,
-// an encoding's own id (Encoding::patternEncoding() gives the one of the
-// bytes a run searches).  The others are never the bytes it reads: they are
-// read as Shift JIS.
+// The old name of the encoding id a pattern is compiled for (below), kept
+// for a while for code that still spells it so.
 using TextEncoding = FileEncoding;
 
 // A search string that is not a valid pattern; the message says what is
@@ -65,8 +63,11 @@ private:
 // take within the bound (((a{999}){999}){999}) is refused as invalid.
 class PatternMatcher final : public LineMatcher {
 public:
-    // `pattern` in `encoding`; throws PatternError for an invalid one.
-    PatternMatcher(std::string_view pattern, bool caseSensitive, bool wholeWord, TextEncoding encoding);
+    // `pattern` in `encoding`, the encoding of the bytes it reads: Shift
+    // JIS, UTF-8 or EUC-JP (Encoding::patternEncoding() gives the one of the
+    // bytes a run searches; any other is read as Shift JIS).  Throws
+    // PatternError for an invalid one.
+    PatternMatcher(std::string_view pattern, bool caseSensitive, bool wholeWord, FileEncoding encoding);
     ~PatternMatcher() override;
     PatternMatcher(const PatternMatcher&) = delete;
     PatternMatcher& operator=(const PatternMatcher&) = delete;
@@ -89,6 +90,6 @@ private:
 // The longest run of bytes that every match of `pattern` holds, or the
 // empty string when none is known: for finding the lines worth matching
 // with a fast search for that run first.  It holds no line end.
-std::string requiredLiteral(std::string_view pattern, TextEncoding encoding);
+std::string requiredLiteral(std::string_view pattern, FileEncoding encoding);
 
 } // namespace merivand
