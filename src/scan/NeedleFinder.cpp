@@ -217,70 +217,101 @@ __attribute__((target("avx2"))) inline __m256i probed(const char* at, __m256i fo
 // 64 bytes of the scan, as bit masks: bit i stands for the byte at offset i.
 struct Stretch {
     std::uint64_t candidates; // both probes agree for an occurrence beginning here
-    std::uint64_t lineEnds;   // a line end (see NeedleFinder::find)
     std::uint64_t endOfFile;  // a 0x1A
 };
 
 // The first 64-byte stretch from p on in which both probes agree somewhere
-// or a 0x1A stands, with its bit masks; the CRs of the stretches passed over
-// are added to `lineEnds`.  Returns nullptr with the stretches up to the
-// last whole one before `end` passed over.  A function of its own, so that
-// everything the loop needs stays in registers.  A probe of a letter in
-// case-insensitive mode folds the bytes (b | 0x20) before comparing; the
-// variants for the other probes leave the fold out.  With anyLineEnd an LF
-// is a line end, and so is a CR that no LF follows (the byte after the
-// stretch is read for the last one: 32 bytes from p + 33).
-template <bool foldFirst, bool foldSecond, bool anyLineEnd>
-__attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const char* p, const char* end,
-    std::size_t at1, std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2, std::uint8_t wanted2,
-    Stretch& stretch, std::size_t& lineEnds)
+// or a 0x1A stands, with its bit masks.  Returns nullptr with the stretches
+// up to the last whole one before `end` passed over.  A function of its
+// own, so that everything the loop needs stays in registers.  A probe of a
+// letter in case-insensitive mode folds the bytes (b | 0x20) before
+// comparing; the variants for the other probes leave the fold out.  The
+// line ends are not looked at here: they are counted only up to where the
+// search stops (see lineEndsOfStretches).
+template <bool foldFirst, bool foldSecond>
+__attribute__((target("avx2"), noinline)) const char* nextStretch(const char* p, const char* end, std::size_t at1,
+    std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2, std::uint8_t wanted2,
+    Stretch& stretch)
 {
     const __m256i f1 = _mm256_set1_epi8(static_cast<char>(fold1));
     const __m256i w1 = _mm256_set1_epi8(static_cast<char>(wanted1));
     const __m256i f2 = _mm256_set1_epi8(static_cast<char>(fold2));
     const __m256i w2 = _mm256_set1_epi8(static_cast<char>(wanted2));
-    const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
-    const __m256i lf = _mm256_set1_epi8(kLineFeed);
     const __m256i eof = _mm256_set1_epi8(kEndOfFile);
-    std::size_t count = 0;
-    for (; end - p >= 64; p += 64) {
-        const __m256i bytesLow = load(p);
-        const __m256i bytesHigh = load(p + 32);
+    if (end - p < 64)
+        return nullptr;
+    for (const char* last = end - 64; p <= last; p += 64) {
         __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(probed<foldFirst>(p + at1, f1), w1),
             _mm256_cmpeq_epi8(probed<foldSecond>(p + at2, f2), w2));
         __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(probed<foldFirst>(p + 32 + at1, f1), w1),
             _mm256_cmpeq_epi8(probed<foldSecond>(p + 32 + at2, f2), w2));
-        __m256i eofLow = _mm256_cmpeq_epi8(bytesLow, eof);
-        __m256i eofHigh = _mm256_cmpeq_epi8(bytesHigh, eof);
-        __m256i endsLow = _mm256_cmpeq_epi8(bytesLow, cr);
-        __m256i endsHigh = _mm256_cmpeq_epi8(bytesHigh, cr);
-        if constexpr (anyLineEnd) {
-            // An LF, or a CR before anything but an LF.
-            endsLow = _mm256_or_si256(_mm256_cmpeq_epi8(bytesLow, lf),
-                _mm256_andnot_si256(_mm256_cmpeq_epi8(load(p + 1), lf), endsLow));
-            endsHigh = _mm256_or_si256(_mm256_cmpeq_epi8(bytesHigh, lf),
-                _mm256_andnot_si256(_mm256_cmpeq_epi8(load(p + 33), lf), endsHigh));
-        }
-        std::uint64_t lineBits = bits(endsLow) | bits(endsHigh) << 32;
+        __m256i eofLow = _mm256_cmpeq_epi8(load(p), eof);
+        __m256i eofHigh = _mm256_cmpeq_epi8(load(p + 32), eof);
         __m256i any = _mm256_or_si256(_mm256_or_si256(low, high), _mm256_or_si256(eofLow, eofHigh));
         if (!_mm256_testz_si256(any, any)) {
             stretch.candidates = bits(low) | bits(high) << 32;
-            stretch.lineEnds = lineBits;
             stretch.endOfFile = bits(eofLow) | bits(eofHigh) << 32;
-            lineEnds += count;
             return p;
         }
-        count += static_cast<std::size_t>(__builtin_popcountll(lineBits));
     }
-    lineEnds += count;
     return nullptr;
 }
 
-template <bool anyLineEnd>
 auto pickStretch(bool foldFirst, bool foldSecond)
 {
-    return foldFirst ? (foldSecond ? nextStretch<true, true, anyLineEnd> : nextStretch<true, false, anyLineEnd>)
-                     : (foldSecond ? nextStretch<false, true, anyLineEnd> : nextStretch<false, false, anyLineEnd>);
+    return foldFirst ? (foldSecond ? nextStretch<true, true> : nextStretch<true, false>)
+                     : (foldSecond ? nextStretch<false, true> : nextStretch<false, false>);
+}
+
+// The line ends among 32 bytes at `at` as 0xFF lanes: a CR, or with
+// anyLineEnd an LF and a CR before anything but an LF (the byte at at + 32
+// is read).
+template <bool anyLineEnd>
+__attribute__((target("avx2"))) inline __m256i lineEndLanes(const char* at)
+{
+    const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
+    const __m256i bytes = load(at);
+    const __m256i ends = _mm256_cmpeq_epi8(bytes, cr);
+    if constexpr (!anyLineEnd)
+        return ends;
+    const __m256i lf = _mm256_set1_epi8(kLineFeed);
+    return _mm256_or_si256(
+        _mm256_cmpeq_epi8(bytes, lf), _mm256_andnot_si256(_mm256_cmpeq_epi8(load(at + 1), lf), ends));
+}
+
+// The line ends of the 64 bytes at `at` as a bit mask.
+template <bool anyLineEnd>
+__attribute__((target("avx2"))) std::uint64_t lineEndBits(const char* at)
+{
+    return bits(lineEndLanes<anyLineEnd>(at)) | bits(lineEndLanes<anyLineEnd>(at + 32)) << 32;
+}
+
+// The line ends in the whole stretches [from, to): each line end subtracts
+// -1 from its lane's 8-bit counter, four halves a round of two stretches,
+// and the counters are summed before any of them can pass 255.
+template <bool anyLineEnd>
+__attribute__((target("avx2,popcnt"))) std::size_t lineEndsOfStretches(const char* from, const char* to)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t count = 0;
+    if ((to - from) % 128 != 0) {
+        count += static_cast<std::size_t>(__builtin_popcountll(lineEndBits<anyLineEnd>(from)));
+        from += 64;
+    }
+    while (from < to) {
+        const char* roundsEnd = to - from > 63 * 128 ? from + 63 * 128 : to;
+        __m256i lanes = zero;
+        for (; from < roundsEnd; from += 128) {
+            const __m256i first = _mm256_add_epi8(lineEndLanes<anyLineEnd>(from), lineEndLanes<anyLineEnd>(from + 32));
+            const __m256i second
+                = _mm256_add_epi8(lineEndLanes<anyLineEnd>(from + 64), lineEndLanes<anyLineEnd>(from + 96));
+            lanes = _mm256_sub_epi8(lanes, _mm256_add_epi8(first, second));
+        }
+        const __m256i sums = _mm256_sad_epu8(lanes, zero);
+        count += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1)
+            + _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+    }
+    return count;
 }
 
 std::size_t bitsBelow(std::uint64_t bits, unsigned i)
@@ -288,21 +319,32 @@ std::size_t bitsBelow(std::uint64_t bits, unsigned i)
     return static_cast<std::size_t>(__builtin_popcountll(i >= 64 ? bits : bits & ((std::uint64_t{1} << i) - 1)));
 }
 
+// The line ends in [from, at + i), `at` a whole stretch from `from` on.
+template <bool anyLineEnd>
+__attribute__((target("avx2,popcnt"))) std::size_t lineEndsBefore(const char* from, const char* at, unsigned i)
+{
+    return lineEndsOfStretches<anyLineEnd>(from, at) + (i == 0 ? 0 : bitsBelow(lineEndBits<anyLineEnd>(at), i));
+}
+
 } // namespace
 
-// 64 positions at a time: the two probes filter the candidates, and the CRs
-// of the same 64 bytes are counted from their bit mask.  Positions p .. p +
-// 63 are all candidates (< end), so every load stays below end - 1 +
-// size().
+// 64 positions at a time: the two probes filter the candidates; the line
+// ends are counted once, up to the place where the search stops, so that a
+// rare search string costs a single count of the bytes passed over.
+// Positions p .. p + 63 are all candidates (< end), so every load stays
+// below end - 1 + size().
 __attribute__((target("avx2,popcnt"))) const char* NeedleFinder::findVector(
     const char* begin, const char* end, std::size_t& lineEnds) const
 {
+    const bool any = lineEnds_ == LineEnds::Any;
+    const auto countTo = [&](const char* at, unsigned i) {
+        lineEnds += any ? lineEndsBefore<true>(begin, at, i) : lineEndsBefore<false>(begin, at, i);
+    };
     const char* p = begin;
     Stretch stretch{};
-    const auto next = lineEnds_ == LineEnds::Any ? pickStretch<true>(first_.fold != 0, second_.fold != 0)
-                                                 : pickStretch<false>(first_.fold != 0, second_.fold != 0);
+    const auto next = pickStretch(first_.fold != 0, second_.fold != 0);
     while (const char* at = next(p, end, first_.at, first_.fold, first_.wanted, second_.at, second_.fold,
-               second_.wanted, stretch, lineEnds)) {
+               second_.wanted, stretch)) {
         // Only candidates in front of a 0x1A count.
         const unsigned stop = stretch.endOfFile ? static_cast<unsigned>(__builtin_ctzll(stretch.endOfFile)) : 64;
         for (std::uint64_t candidates = stretch.candidates; candidates != 0; candidates &= candidates - 1) {
@@ -310,16 +352,18 @@ __attribute__((target("avx2,popcnt"))) const char* NeedleFinder::findVector(
             if (i >= stop)
                 break;
             if (occursAt(at + i)) {
-                lineEnds += bitsBelow(stretch.lineEnds, i);
+                countTo(at, i);
                 return at + i;
             }
         }
-        lineEnds += bitsBelow(stretch.lineEnds, stop);
-        if (stop < 64)
+        if (stop < 64) {
+            countTo(at, stop);
             return at + stop;
+        }
         p = at + 64;
     }
     p += (end - p) / 64 * 64;
+    countTo(p, 0);
     return findPortable(p, end, lineEnds);
 }
 #else
