@@ -48,6 +48,7 @@ public:
 private:
     const char* findPortable(const char* begin, const char* end, std::size_t& lineEnds) const;
     const char* findVector(const char* begin, const char* end, std::size_t& lineEnds) const;
+    const char* findAlone(const char* begin, const char* end, std::size_t& lineEnds) const;
 
     std::string needle_; // upper-cased in case-insensitive mode
     // The occurrence test byte by byte: (b | fold_[i]) == folded_[i], where
