@@ -39,7 +39,7 @@ public:
         if (template_.namesGroups())
             matcher_ = std::make_unique<PatternMatcher>(
                 searchedPattern(options.pattern, !options.ignoreCase, grepRules(options)), !options.ignoreCase,
-                options.wholeWord, TextEncoding::Utf8);
+                options.wholeWord, FileEncoding::Utf8);
     }
 
     std::string operator()(std::string_view line, const MatchSpan& match) const

@@ -118,7 +118,7 @@ GrepOutcome searchFiles(const GrepOptions& options, const HitPrinter& printer, G
     // An invalid pattern is reported before anything is searched.
     if (!searched.fixedString)
         PatternMatcher(searchedPattern(searched.pattern, !searched.ignoreCase, grepRules(searched)),
-            !searched.ignoreCase, searched.wholeWord, TextEncoding::Utf8);
+            !searched.ignoreCase, searched.wholeWord, FileEncoding::Utf8);
     SearchRequest request = requestOf(searched, output);
     std::optional<TreeIndex> index;
     if (searched.index)

@@ -27,6 +27,10 @@ struct FileRecord {
     // The file's trigrams are not known: it is binary, and only its start
     // is read where binary files are passed over.
     bool partial = false;
+    // Its trigrams are those of its UTF-8 form: it is read through UTF-8
+    // (EUC-JP, UTF-16, ISO-2022-JP) by a search that reads each file in its
+    // own encoding, as the search that recorded it did.
+    bool utf8Form = false;
 
     bool operator==(const FileRecord&) const = default;
 };

@@ -11,7 +11,7 @@ namespace merivand {
 
 namespace {
 
-constexpr std::string_view kMagic{"MRVIDX\0\2", 8};
+constexpr std::string_view kMagic{"MRVIDX\0\3", 8};
 constexpr std::string_view kTrailerMagic{"MRVIDXEN", 8};
 constexpr std::uint32_t kKeyTag = 0x4B455931;   // "KEY1"
 constexpr std::uint32_t kFilesTag = 0x46494C31; // "FIL1"
@@ -30,8 +30,8 @@ void putRecord(std::string& out, const FileRecord& record, std::string_view prev
     for (const std::uint64_t number : {record.device, record.inode, record.size,
              static_cast<std::uint64_t>(record.modified), static_cast<std::uint64_t>(record.changed)})
         appendVarint(out, number);
-    appendVarint(out,
-        static_cast<std::uint64_t>(record.encoding) << 2 | (record.binary ? 2 : 0) | (record.partial ? 1 : 0));
+    appendVarint(out, static_cast<std::uint64_t>(record.encoding) << 3 | (record.utf8Form ? 4 : 0)
+            | (record.binary ? 2 : 0) | (record.partial ? 1 : 0));
 }
 
 template <class Value>
@@ -58,9 +58,10 @@ FileRecord takeRecord(std::string_view bytes, std::size_t& at, std::string_view 
     record.modified = static_cast<std::int64_t>(need(readVarint(bytes, at)));
     record.changed = static_cast<std::int64_t>(need(readVarint(bytes, at)));
     const std::uint64_t kind = need(readVarint(bytes, at));
-    if ((kind >> 2) > static_cast<std::uint64_t>(FileEncoding::Iso2022Jp))
+    if ((kind >> 3) > static_cast<std::uint64_t>(FileEncoding::Iso2022Jp))
         throw CorruptIndex();
-    record.encoding = static_cast<FileEncoding>(kind >> 2);
+    record.encoding = static_cast<FileEncoding>(kind >> 3);
+    record.utf8Form = (kind & 4) != 0;
     record.binary = (kind & 2) != 0;
     record.partial = (kind & 1) != 0;
     return record;

@@ -14,7 +14,7 @@ namespace {
 
 // The runs one of which every match holds, as the pattern scan finds its
 // prefilters (scan/PatternSearch.h).
-std::vector<std::string> requiredRuns(std::string_view pattern, TextEncoding encoding)
+std::vector<std::string> requiredRuns(std::string_view pattern, FileEncoding encoding)
 {
     std::string literal = requiredLiteral(pattern, encoding);
     if (!literal.empty())
@@ -44,18 +44,14 @@ Reading readingOf(const FileRecord& record, const SearchRules& rules)
 {
     if (rules.skipBinary && record.binary)
         return Reading::Binary;
-    if (record.partial)
-        return Reading::Unindexed;
+    if (record.partial || record.utf8Form != (rules.detectEncoding && isReadAsUtf8(record.encoding)))
+        return Reading::Unindexed; // its trigrams are not those of the bytes searched
     if (!rules.detectEncoding || record.encoding == FileEncoding::AsIs)
         return Reading::AsTyped;
-    switch (record.encoding) {
-    case FileEncoding::Utf8:
-        return rules.encoding == Encoding::utf8() ? Reading::AsTyped : Reading::AsUtf8;
-    case FileEncoding::ShiftJis:
+    if (record.encoding == FileEncoding::ShiftJis)
         return rules.encoding == Encoding::utf8() ? Reading::AsShiftJis : Reading::AsTyped;
-    default:
-        return Reading::Unindexed;
-    }
+    // UTF-8, or its UTF-8 form.
+    return rules.encoding == Encoding::utf8() ? Reading::AsTyped : Reading::AsUtf8;
 }
 
 std::array<TrigramQuery, kReadings> queriesFor(std::string_view searchString, const SearchRules& given)

@@ -14,9 +14,11 @@ namespace merivand {
 // search string as typed (the program's code page, or a file of ASCII
 // alone, or no detection); as they stand with the string converted into
 // the file's encoding (UTF-8 or Shift JIS, the one that is not the
-// program's); as binary, which its scan passes over (rules.skipBinary);
-// or otherwise (through a conversion, or a binary file of which only the
-// start is known), which the index does not rule out.
+// program's; a file read through its UTF-8 form as a UTF-8 file); as
+// binary, which its scan passes over (rules.skipBinary); or otherwise (a
+// binary file, or trigrams recorded of other bytes than those searched:
+// its own where its UTF-8 form is searched, or the other way round),
+// which the index does not rule out.
 enum class Reading { AsTyped, AsUtf8, AsShiftJis, Unindexed, Binary };
 inline constexpr std::size_t kReadings = 3;
 

@@ -175,7 +175,7 @@ FileRecording* TreeIndex::record(std::string_view path, int fd)
     std::size_t number = 0;
     if (knownAt(path, number) && kept_[number])
         return nullptr;
-    return IndexRecording::begin(*this, path.substr(prefix_.size()), fd);
+    return IndexRecording::begin(*this, path.substr(prefix_.size()), fd, rules_.detectEncoding);
 }
 
 void TreeIndex::finish(bool completed) noexcept

@@ -11,7 +11,7 @@ MatchReplacement::MatchReplacement(std::string_view text, std::string_view patte
     : template_(text, literal)
 {
     if (template_.namesGroups())
-        matcher_ = std::make_unique<PatternMatcher>(pattern, caseSensitive, wholeWord, TextEncoding::Utf8);
+        matcher_ = std::make_unique<PatternMatcher>(pattern, caseSensitive, wholeWord, FileEncoding::Utf8);
 }
 
 MatchReplacement::~MatchReplacement() = default;

@@ -161,7 +161,7 @@ std::vector<PlannedFile> planTree(const std::shared_ptr<const OpenDirectory>& ro
     const SearchRules rules = replaceRules(replace.rules);
     // An invalid pattern is reported before anything is read.
     if (rules.regex)
-        PatternMatcher(replace.searchText, replace.caseSensitive, rules.wholeWord, TextEncoding::Utf8);
+        PatternMatcher(replace.searchText, replace.caseSensitive, rules.wholeWord, FileEncoding::Utf8);
     const MatchReplacement replacement(replace.replacement, replace.searchText, !rules.regex, replace.caseSensitive,
         rules.wholeWord);
     FileScanner scanner(replace.searchText, replace.caseSensitive, rules, LineScanner::kDefaultBlockSize,

@@ -2,7 +2,6 @@
 
 #include "platform/CodePage.h"
 #include "scan/FileEncoding.h"
-#include "scan/PatternMatcher.h"
 
 #include <cstddef>
 #include <string_view>
@@ -34,10 +33,10 @@ public:
     // JIS's: where a piece of a line is cut, where the whole-character and
     // whole-word tests find boundaries.
     constexpr bool searchesUtf8() const { return id_ == FileEncoding::Utf8 || !searchedNatively(); }
-    // How the pattern engine reads the bytes searched.
-    constexpr TextEncoding patternEncoding() const
+    // The encoding the pattern engine reads the bytes searched in.
+    constexpr FileEncoding patternEncoding() const
     {
-        return searchesUtf8() ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
+        return searchesUtf8() ? FileEncoding::Utf8 : FileEncoding::ShiftJis;
     }
     // The bytes of the character of its own (not its UTF-8 form) that
     // begins `bytes`: at least 1, a byte that begins none standing alone.

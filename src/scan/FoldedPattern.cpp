@@ -390,7 +390,7 @@ std::string searchedPattern(std::string_view pattern, bool caseSensitive, const 
 {
     if (!foldsCharacters(rules))
         return std::string(pattern);
-    const TextEncoding encoding = rules.encoding.patternEncoding();
+    const FileEncoding encoding = rules.encoding.patternEncoding();
     PatternMatcher(pattern, caseSensitive, rules.wholeWord, encoding); // throws for an invalid one
     return foldedPattern(pattern, foldOptions(rules, caseSensitive));
 }

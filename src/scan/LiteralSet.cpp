@@ -74,7 +74,7 @@ std::optional<Set> product(const Set& a, const Set& b)
 
 class SetReader {
 public:
-    SetReader(std::string_view pattern, TextEncoding encoding) : pattern_(pattern), encoding_(encoding) {}
+    SetReader(std::string_view pattern, FileEncoding encoding) : pattern_(pattern), encoding_(encoding) {}
 
     std::optional<Set> read()
     {
@@ -291,7 +291,7 @@ private:
     }
 
     std::string_view pattern_;
-    TextEncoding encoding_;
+    FileEncoding encoding_;
     std::size_t at_ = 0;
 };
 
@@ -303,7 +303,7 @@ bool holdsLineEnd(const std::string& s)
 
 } // namespace
 
-std::vector<std::string> requiredLiteralSet(std::string_view pattern, TextEncoding encoding)
+std::vector<std::string> requiredLiteralSet(std::string_view pattern, FileEncoding encoding)
 {
     std::optional<Set> set;
     try {

@@ -24,6 +24,6 @@ namespace merivand {
 // kMaxLiterals of them.  ASCII letters are as the pattern has them: in
 // case-insensitive mode the search for them folds letter case.
 inline constexpr std::size_t kMaxLiterals = 8;
-std::vector<std::string> requiredLiteralSet(std::string_view pattern, TextEncoding encoding);
+std::vector<std::string> requiredLiteralSet(std::string_view pattern, FileEncoding encoding);
 
 } // namespace merivand

@@ -64,14 +64,18 @@ constexpr bool isShiftJisSecondByte(unsigned char byte)
 // byte.
 constexpr std::size_t kSlack = 8;
 
-OnigEncoding engineEncoding(TextEncoding encoding)
+OnigEncoding engineEncoding(FileEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::Utf8:
+    case FileEncoding::Utf8:
         return ONIG_ENCODING_UTF8;
-    case TextEncoding::EucJp:
+    case FileEncoding::EucJp:
         return ONIG_ENCODING_EUC_JP;
-    case TextEncoding::ShiftJis:
+    case FileEncoding::ShiftJis:
+    case FileEncoding::AsIs:
+    case FileEncoding::Utf16Le:
+    case FileEncoding::Utf16Be:
+    case FileEncoding::Iso2022Jp:
         break;
     }
     return ONIG_ENCODING_SJIS;
@@ -117,7 +121,7 @@ struct Compiled {
     OnigErrorInfo info{};
 };
 
-Compiled compile(std::string_view pattern, OnigOptionType options, TextEncoding encoding)
+Compiled compile(std::string_view pattern, OnigOptionType options, FileEncoding encoding)
 {
     Compiled result;
     result.error = onig_new(&result.regex, engineBytes(pattern), engineBytes(pattern) + pattern.size(), options,
@@ -128,7 +132,7 @@ Compiled compile(std::string_view pattern, OnigOptionType options, TextEncoding 
 }
 
 // The length of the character at the start of `text` in `encoding`.
-std::size_t characterLength(std::string_view text, TextEncoding encoding)
+std::size_t characterLength(std::string_view text, FileEncoding encoding)
 {
     const int length = ONIGENC_MBC_ENC_LEN(engineEncoding(encoding), engineBytes(text));
     return std::clamp<std::size_t>(static_cast<std::size_t>(std::max(length, 1)), 1, text.size());
@@ -156,7 +160,7 @@ bool isEndOfPatternError(int error)
 }
 
 // The characters of `pattern` up to `at` (a byte of it).
-std::size_t charactersUpTo(std::string_view pattern, std::size_t at, TextEncoding encoding)
+std::size_t charactersUpTo(std::string_view pattern, std::size_t at, FileEncoding encoding)
 {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < at; i += characterLength(pattern.substr(i), encoding))
@@ -179,7 +183,7 @@ std::optional<std::pair<std::size_t, std::size_t>> namedPart(std::string_view pa
 // unless the error is one of an unfinished pattern, which lies at its end.
 // The number of characters up to that one, or 0.
 std::size_t whereItGoesWrong(std::string_view pattern, const Compiled& failed, OnigOptionType options,
-    TextEncoding encoding)
+    FileEncoding encoding)
 {
     if (const auto named = namedPart(pattern, failed.info))
         return charactersUpTo(pattern, named->second, encoding) + 1;
@@ -200,7 +204,7 @@ std::size_t whereItGoesWrong(std::string_view pattern, const Compiled& failed, O
 
 // `failed` from compiling `pattern` itself, or a pattern built around it.
 [[noreturn]] void throwPatternError(std::string_view pattern, const Compiled& failed, OnigOptionType options,
-    TextEncoding encoding)
+    FileEncoding encoding)
 {
     std::string message = programText("正規表現に誤りがあります");
     if (const std::size_t at = whereItGoesWrong(pattern, failed, options, encoding); at > 0)
@@ -214,14 +218,18 @@ std::size_t whereItGoesWrong(std::string_view pattern, const Compiled& failed, O
     throw PatternError(message + programText(": ") + patternErrorText(failed.error, info));
 }
 
-KindEncoding kindEncoding(TextEncoding encoding)
+KindEncoding kindEncoding(FileEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::Utf8:
+    case FileEncoding::Utf8:
         return KindEncoding::Utf8;
-    case TextEncoding::EucJp:
+    case FileEncoding::EucJp:
         return KindEncoding::EucJp;
-    case TextEncoding::ShiftJis:
+    case FileEncoding::ShiftJis:
+    case FileEncoding::AsIs:
+    case FileEncoding::Utf16Le:
+    case FileEncoding::Utf16Be:
+    case FileEncoding::Iso2022Jp:
         break;
     }
     return KindEncoding::ShiftJis;
@@ -230,7 +238,7 @@ KindEncoding kindEncoding(TextEncoding encoding)
 // The pattern with the rule of WholeWord.h built in: before the match no
 // word character, or one of another kind than the match's first; after it
 // the same with its last.
-std::string wholeWordPattern(std::string_view pattern, TextEncoding encoding)
+std::string wholeWordPattern(std::string_view pattern, FileEncoding encoding)
 {
     // (A class holding a negated class matches nothing of the negated one
     // in Shift JIS, hence alternations of classes.)
@@ -349,7 +357,7 @@ struct PatternMatcher::Engine {
     }
 };
 
-PatternMatcher::PatternMatcher(std::string_view pattern, bool caseSensitive, bool wholeWord, TextEncoding encoding)
+PatternMatcher::PatternMatcher(std::string_view pattern, bool caseSensitive, bool wholeWord, FileEncoding encoding)
     : engine_(std::make_unique<Engine>())
 {
     initializeEngine();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Errors.h"
+#include "scan/FileEncoding.h"
 #include "scan/LineMatcher.h"
 
 #include <cstdint>
@@ -10,9 +11,9 @@
 
 namespace merivand {
 
-// The encodings a pattern can be compiled for: the program's two code pages
-// and what a file may be written in besides.
-enum class TextEncoding { ShiftJis, Utf8, EucJp };
+// The old name of the encoding id a pattern is compiled for (below), kept
+// for a while for code that still spells it so.
+using TextEncoding = FileEncoding;
 
 // A search string that is not a valid pattern; the message says what is
 // wrong and where.
@@ -62,8 +63,11 @@ private:
 // take within the bound (((a{999}){999}){999}) is refused as invalid.
 class PatternMatcher final : public LineMatcher {
 public:
-    // `pattern` in `encoding`; throws PatternError for an invalid one.
-    PatternMatcher(std::string_view pattern, bool caseSensitive, bool wholeWord, TextEncoding encoding);
+    // `pattern` in `encoding`, the encoding of the bytes it reads: Shift
+    // JIS, UTF-8 or EUC-JP (Encoding::patternEncoding() gives the one of the
+    // bytes a run searches; any other is read as Shift JIS).  Throws
+    // PatternError for an invalid one.
+    PatternMatcher(std::string_view pattern, bool caseSensitive, bool wholeWord, FileEncoding encoding);
     ~PatternMatcher() override;
     PatternMatcher(const PatternMatcher&) = delete;
     PatternMatcher& operator=(const PatternMatcher&) = delete;
@@ -86,6 +90,6 @@ private:
 // The longest run of bytes that every match of `pattern` holds, or the
 // empty string when none is known: for finding the lines worth matching
 // with a fast search for that run first.  It holds no line end.
-std::string requiredLiteral(std::string_view pattern, TextEncoding encoding);
+std::string requiredLiteral(std::string_view pattern, FileEncoding encoding);
 
 } // namespace merivand

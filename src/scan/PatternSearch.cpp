@@ -8,7 +8,7 @@ namespace merivand {
 
 namespace {
 
-TextEncoding encodingOf(const SearchRules& rules)
+FileEncoding encodingOf(const SearchRules& rules)
 {
     return rules.encoding.patternEncoding();
 }

@@ -8,19 +8,23 @@
 
 namespace merivand {
 
-std::size_t patternCharacterLength(std::string_view text, TextEncoding encoding)
+std::size_t patternCharacterLength(std::string_view text, FileEncoding encoding)
 {
     const auto lead = static_cast<unsigned char>(text[0]);
     std::size_t length = 1;
     if (lead >= 0x80) {
         switch (encoding) {
-        case TextEncoding::ShiftJis:
+        case FileEncoding::ShiftJis:
+        case FileEncoding::AsIs:
+        case FileEncoding::Utf16Le:
+        case FileEncoding::Utf16Be:
+        case FileEncoding::Iso2022Jp:
             length = isShiftJisLeadByte(lead) ? 2 : 1;
             break;
-        case TextEncoding::Utf8:
+        case FileEncoding::Utf8:
             length = std::max<std::size_t>(wellFormedUtf8Length(text), 1);
             break;
-        case TextEncoding::EucJp:
+        case FileEncoding::EucJp:
             length = lead == 0x8F ? 3 : (lead == 0x8E || lead >= 0xA1) ? 2 : 1;
             break;
         }
@@ -48,7 +52,7 @@ struct Group {
 
 class StepReader {
 public:
-    StepReader(std::string_view pattern, TextEncoding encoding, std::uint64_t limit)
+    StepReader(std::string_view pattern, FileEncoding encoding, std::uint64_t limit)
         : pattern_(pattern), encoding_(encoding), limit_(limit), groups_(1)
     {
     }
@@ -209,7 +213,7 @@ private:
     }
 
     std::string_view pattern_;
-    TextEncoding encoding_;
+    FileEncoding encoding_;
     std::uint64_t limit_;
     std::vector<Group> groups_;
     std::size_t at_ = 0;
@@ -219,7 +223,7 @@ private:
 
 } // namespace
 
-CountedSteps countedSteps(std::string_view pattern, TextEncoding encoding, std::uint64_t limit)
+CountedSteps countedSteps(std::string_view pattern, FileEncoding encoding, std::uint64_t limit)
 {
     return StepReader(pattern, encoding, limit).read();
 }

@@ -10,7 +10,7 @@ namespace merivand {
 
 // The length of the pattern character at the start of `text` (not empty)
 // in `encoding`: a byte that begins no character of it is one.
-std::size_t patternCharacterLength(std::string_view text, TextEncoding encoding);
+std::size_t patternCharacterLength(std::string_view text, FileEncoding encoding);
 
 // What one try of a pattern at one place of a line may take without going
 // back: the characters its counted repetitions step through.  Each
@@ -24,6 +24,6 @@ struct CountedSteps {
     // steps of its sequence pass `limit`, or 0 when none did.
     std::size_t where = 0;
 };
-CountedSteps countedSteps(std::string_view pattern, TextEncoding encoding, std::uint64_t limit);
+CountedSteps countedSteps(std::string_view pattern, FileEncoding encoding, std::uint64_t limit);
 
 } // namespace merivand

@@ -16,7 +16,7 @@ namespace {
 // the reading: what was read so far still holds.
 class LiteralRuns {
 public:
-    LiteralRuns(std::string_view pattern, TextEncoding encoding) : pattern_(pattern), encoding_(encoding) {}
+    LiteralRuns(std::string_view pattern, FileEncoding encoding) : pattern_(pattern), encoding_(encoding) {}
 
     std::string longest()
     {
@@ -193,7 +193,7 @@ private:
     }
 
     std::string_view pattern_;
-    TextEncoding encoding_;
+    FileEncoding encoding_;
     std::size_t at_ = 0;
     int depth_ = 0;
     std::string run_;
@@ -204,7 +204,7 @@ private:
 
 } // namespace
 
-std::string requiredLiteral(std::string_view pattern, TextEncoding encoding)
+std::string requiredLiteral(std::string_view pattern, FileEncoding encoding)
 {
     std::string literal = LiteralRuns(pattern, encoding).longest();
     constexpr char kLineBytes[] = {kCarriageReturn, kLineFeed, kEndOfFile, '\0'};

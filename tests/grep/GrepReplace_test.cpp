@@ -133,6 +133,24 @@ TEST(GrepReplace, TakesTheBackupSuffixAsTheNextWord)
     EXPECT_FALSE(test::fileExists(dir.file("a.txt~")));
 }
 
+// A file whose lines take the pattern too much work is named and left as
+// it was; the run goes on to the files after it.
+TEST(GrepReplace, LeavesAFileThatTakesThePatternTooMuchWorkAndGoesOn)
+{
+    test::TempDir dir;
+    std::string lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += std::string(39, 'a') + "b\n";
+    writeFile(dir.file("a.txt"), lines);
+    writeFile(dir.file("c.txt"), "aaa\n");
+    const test::ToolResult result = runTool({test::grepProgram(), "--threads", "2", "-E", "(a+)+$", "--replace", "X",
+        "--in-place", "."}, dir.path());
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("./a.txt 1"), std::string::npos) << result.err;
+    EXPECT_EQ(readFile(dir.file("a.txt")), lines);
+    EXPECT_EQ(readFile(dir.file("c.txt")), "X\n");
+}
+
 TEST(GrepReplace, LeavesAFileThatCannotHoldTheNewTextAndExitsWith2)
 {
     test::TempDir dir;

@@ -228,3 +228,53 @@ TEST(IndexedRunTest, RandomTreesAndEditsGiveTheResultsOfARunWithoutTheIndex)
 
 } // namespace
 } // namespace merivand
+
+namespace merivand {
+namespace {
+
+// A file read through UTF-8 (UTF-16 with or without its mark, EUC-JP) is
+// known by the trigrams of its UTF-8 form where each file is read in its
+// own encoding: a string it lacks rules it out, one it holds (in either
+// code page) finds it; read as its bytes stand, it is read.
+TEST(IndexedRunTest, FilesReadThroughUtf8AreKnownByTheirUtf8Form)
+{
+    test::TempDir place;
+    const std::string root = place.file("tree");
+    fs::create_directories(root);
+    const std::string text = "ファイルを検索する\nplain words\n";
+    test::writeFile(root + "/a16.txt", test::encoded(text, FileEncoding::Utf16Le));
+    test::writeFile(root + "/b16.txt", "\xFE\xFF" + test::encoded(text, FileEncoding::Utf16Be));
+    test::writeFile(root + "/euc.txt", test::encoded(text, FileEncoding::EucJp));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    TreeIndex index(place.file("cache"));
+    struct Case {
+        Query query;
+        bool detect;
+        bool utf8;
+        std::size_t ruledOut;
+    };
+    const Case cases[] = {
+        {{"zzqq"}, true, true, 3},
+        {{"zzqq"}, true, false, 3},
+        {{"検索"}, true, true, 0},
+        {{"検索"}, true, false, 0},
+        {{"plain"}, true, true, 0},
+        {{"ファイ."}, true, false, 0},
+        {{"zzqq"}, false, true, 0}, // its own bytes are searched, not the form known
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.text + (c.detect ? " detect" : "") + (c.utf8 ? " utf8" : " sjis"));
+        SearchRequest request = requestFor(root, c.query, c.detect ? 1 : 0, c.utf8, false);
+        request.rules.subfolders = true; // the same walk either way
+        request.rules.detectEncoding = c.detect;
+        request.rules.regex = c.query.text.find('.') != std::string::npos;
+        const std::string without = test::transcriptOf(request);
+        request.index = &index;
+        test::transcriptOf(request); // made (the first time) or used
+        EXPECT_EQ(test::transcriptOf(request), without);
+        EXPECT_EQ(index.counts().ruledOut, c.ruledOut);
+    }
+}
+
+} // namespace
+} // namespace merivand

@@ -55,6 +55,9 @@ int failureCode(const SearchOutcome& outcome)
     }
 }
 
+// A user no process of the system and no other test runs as.
+constexpr uid_t kUserOfItsOwn = 47111;
+
 // The tasks (threads) the user `uid` runs now, from /proc.
 long tasksOf(uid_t uid)
 {
@@ -172,7 +175,12 @@ TEST(RunUnderLimits, WithFewerThreadsThanAskedTheRunGoesOn)
         test::writeFile(dir.file((i % 2 ? "sub/f" : "f") + std::to_string(i) + ".txt"), "x\nneedle\n");
     for (const bool subfolders : {false, true}) {
         SCOPED_TRACE(subfolders);
-        const int result = test::asOrdinaryUser([&] {
+        // A task limit counts every task of the user, so the child runs as a
+        // user no other test takes on (when the suite may change users):
+        // tasks another test starts between the count and the run would
+        // leave it no thread at all.
+        const uid_t user = ::geteuid() == 0 ? kUserOfItsOwn : ::geteuid();
+        const int result = test::asUser(user, [&] {
             const auto most = static_cast<rlim_t>(tasksOf(::getuid()) + 2);
             const rlimit few{most, most};
             if (::setrlimit(RLIMIT_NPROC, &few) != 0)

@@ -18,14 +18,14 @@ TEST(Encoding, DescribesEachEncodingOnce)
         std::string converter;
         bool natively;
         bool utf8Searched;
-        TextEncoding pattern;
+        FileEncoding pattern;
         std::string character; // one character of its own, with a byte after it
     } cases[] = {
-        {FileEncoding::ShiftJis, "CP932", true, false, TextEncoding::ShiftJis, "\x95\x5C" "a"},
-        {FileEncoding::Utf8, "UTF-8", true, true, TextEncoding::Utf8, "\xE3\x83\x95" "a"},
-        {FileEncoding::EucJp, "EUC-JP-MS", false, true, TextEncoding::Utf8, "\xA5\xD5" "a"},
-        {FileEncoding::Utf16Le, "UTF-16LE", false, true, TextEncoding::Utf8, std::string("\xD5\x30" "a", 3)},
-        {FileEncoding::Utf16Be, "UTF-16BE", false, true, TextEncoding::Utf8, std::string("\x30\xD5" "a", 3)},
+        {FileEncoding::ShiftJis, "CP932", true, false, FileEncoding::ShiftJis, "\x95\x5C" "a"},
+        {FileEncoding::Utf8, "UTF-8", true, true, FileEncoding::Utf8, "\xE3\x83\x95" "a"},
+        {FileEncoding::EucJp, "EUC-JP-MS", false, true, FileEncoding::Utf8, "\xA5\xD5" "a"},
+        {FileEncoding::Utf16Le, "UTF-16LE", false, true, FileEncoding::Utf8, std::string("\xD5\x30" "a", 3)},
+        {FileEncoding::Utf16Be, "UTF-16BE", false, true, FileEncoding::Utf8, std::string("\x30\xD5" "a", 3)},
     };
     for (const auto& c : cases) {
         const Encoding encoding(c.id);

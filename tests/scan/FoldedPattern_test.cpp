@@ -63,7 +63,7 @@ TEST(FoldedPattern, FoldsLiteralsAndClassesAndKeepsTheRest)
             const std::string folded =
                 foldedPattern(pattern, {.width = c.width, .kana = c.kana, .caseSensitive = true, .utf8 = utf8});
             try {
-                const PatternMatcher matcher(folded, true, false, utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis);
+                const PatternMatcher matcher(folded, true, false, utf8 ? FileEncoding::Utf8 : FileEncoding::ShiftJis);
                 EXPECT_EQ(matcher.find(text, 0).has_value(), c.found) << folded;
             } catch (const PatternError&) {
                 ADD_FAILURE() << "refused: " << folded;

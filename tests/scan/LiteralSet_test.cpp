@@ -73,16 +73,16 @@ const SetCase kSetCases[] = {
 TEST(LiteralSet, APatternYieldsTheRunsOneOfWhichEveryMatchHolds)
 {
     for (const SetCase& c : kSetCases)
-        EXPECT_EQ(requiredLiteralSet(c.pattern, TextEncoding::Utf8), c.expected) << c.pattern;
+        EXPECT_EQ(requiredLiteralSet(c.pattern, FileEncoding::Utf8), c.expected) << c.pattern;
 }
 
 TEST(LiteralSet, AMultiByteCharacterIsOneCharacterOfARun)
 {
     // In Shift JIS the trail byte 0x5C is no escape, and a repetition takes
     // the whole character.
-    EXPECT_EQ(requiredLiteralSet("\x95\x5C" "a|bc", TextEncoding::ShiftJis), (Set{"bc", "\x95\x5C" "a"}));
-    EXPECT_EQ(requiredLiteralSet("a\xE3\x81\x82?|bc", TextEncoding::Utf8), Set{});
-    EXPECT_EQ(requiredLiteralSet("ab\xE3\x81\x82?|bc", TextEncoding::Utf8), (Set{"ab", "bc"}));
+    EXPECT_EQ(requiredLiteralSet("\x95\x5C" "a|bc", FileEncoding::ShiftJis), (Set{"bc", "\x95\x5C" "a"}));
+    EXPECT_EQ(requiredLiteralSet("a\xE3\x81\x82?|bc", FileEncoding::Utf8), Set{});
+    EXPECT_EQ(requiredLiteralSet("ab\xE3\x81\x82?|bc", FileEncoding::Utf8), (Set{"ab", "bc"}));
 }
 
 // Every match of a random pattern holds one of its runs, against the
@@ -104,10 +104,10 @@ TEST(LiteralSet, EveryMatchTheEngineFindsHoldsOneOfTheRuns)
         }
         if (pattern.back() == '|')
             pattern += "cb";
-        const Set set = requiredLiteralSet(pattern, TextEncoding::Utf8);
+        const Set set = requiredLiteralSet(pattern, FileEncoding::Utf8);
         std::optional<PatternMatcher> matcher;
         try {
-            matcher.emplace(pattern, true, false, TextEncoding::Utf8);
+            matcher.emplace(pattern, true, false, FileEncoding::Utf8);
         } catch (const PatternError&) {
             continue;
         }

@@ -164,13 +164,13 @@ TEST(PatternMatcher, FindsTheSameLinesOfVimsTutorInEachEncoding)
     }
     ASSERT_GT(expected.size(), 10u);
 
-    EXPECT_EQ(matchingLines(utf8, PatternMatcher(kUtf8.fa + "." + kUtf8.ru, true, false, TextEncoding::Utf8), true),
+    EXPECT_EQ(matchingLines(utf8, PatternMatcher(kUtf8.fa + "." + kUtf8.ru, true, false, FileEncoding::Utf8), true),
         expected);
     EXPECT_EQ(matchingLines(test::readFile(dir + "/tutor.ja.sjis"),
-                  PatternMatcher(kShiftJis.fa + "." + kShiftJis.ru, true, false, TextEncoding::ShiftJis), false),
+                  PatternMatcher(kShiftJis.fa + "." + kShiftJis.ru, true, false, FileEncoding::ShiftJis), false),
         expected);
     EXPECT_EQ(matchingLines(test::readFile(dir + "/tutor.ja.euc"),
-                  PatternMatcher("\xA5\xD5\xA5\xA1.\xA5\xEB", true, false, TextEncoding::EucJp), false),
+                  PatternMatcher("\xA5\xD5\xA5\xA1.\xA5\xEB", true, false, FileEncoding::EucJp), false),
         expected);
 }
 
@@ -188,7 +188,7 @@ TEST(PatternMatcher, FoldsAsciiLettersOnlyInCaseInsensitiveMode)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
-        PatternMatcher matcher(row.pattern, false, false, TextEncoding::ShiftJis);
+        PatternMatcher matcher(row.pattern, false, false, FileEncoding::ShiftJis);
         EXPECT_EQ(matcher.find(row.line, 0).has_value(), row.found);
     }
 }
@@ -197,7 +197,7 @@ TEST(PatternMatcher, ReadsEucJpWhenCompiledForIt)
 {
     // ファイル and ファ.ル in EUC-JP.
     const std::string fairu = "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB";
-    PatternMatcher matcher("\xA5\xD5\xA5\xA1.\xA5\xEB", true, false, TextEncoding::EucJp);
+    PatternMatcher matcher("\xA5\xD5\xA5\xA1.\xA5\xEB", true, false, FileEncoding::EucJp);
     EXPECT_EQ(matcher.find(fairu, 0), (MatchSpan{0, 8}));
     EXPECT_FALSE(matcher.find("\xA5\xD5\xA5\xA1\xA5\xEB", 0));
 }
@@ -237,7 +237,7 @@ TEST(PatternMatcher, InvalidPatternsSayWhatIsWrongAndWhere)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
         try {
-            PatternMatcher(row.pattern, true, false, TextEncoding::ShiftJis);
+            PatternMatcher(row.pattern, true, false, FileEncoding::ShiftJis);
             ADD_FAILURE() << "no error";
         } catch (const PatternError& error) {
             EXPECT_EQ(error.message(), programText(row.message));
@@ -273,7 +273,7 @@ TEST(PatternMatcher, RequiredLiteralIsARunEveryMatchHolds)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
-        EXPECT_EQ(requiredLiteral(row.pattern, TextEncoding::ShiftJis), row.literal);
+        EXPECT_EQ(requiredLiteral(row.pattern, FileEncoding::ShiftJis), row.literal);
     }
 }
 
@@ -282,7 +282,7 @@ TEST(PatternMatcher, RequiredLiteralIsARunEveryMatchHolds)
 // call on to the C library's), so that one regex_t never meets both.
 TEST(PatternMatcher, ThePosixRegularExpressionsStayTheCLibrarys)
 {
-    PatternMatcher loaded("a", true, false, TextEncoding::Utf8); // the engine is in use
+    PatternMatcher loaded("a", true, false, FileEncoding::Utf8); // the engine is in use
     for (void* function : {reinterpret_cast<void*>(&regcomp), reinterpret_cast<void*>(&regexec)}) {
         Dl_info info{};
         ASSERT_NE(dladdr(function, &info), 0);

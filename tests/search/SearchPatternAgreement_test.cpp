@@ -133,7 +133,7 @@ protected:
     std::string engineLines(const std::string& pattern, bool caseSensitive, bool wholeWord, CodePage page)
     {
         const PatternMatcher matcher(
-            pattern, caseSensitive, wholeWord, page == CodePage::Utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis);
+            pattern, caseSensitive, wholeWord, page == CodePage::Utf8 ? FileEncoding::Utf8 : FileEncoding::ShiftJis);
         std::string expected;
         for (std::size_t i = 0; i < lines_.size(); ++i)
             if (matcher.find(lines_[i], 0))
@@ -219,7 +219,7 @@ TEST_F(SearchPatternAgreementTest, AnAlternationFindsTheLinesTheEngineAloneFinds
             if (!expectTheEngineAloneAgrees(search, caseSensitive, wholeWord, alphabet->page))
                 continue;
             ++compared;
-            const TextEncoding encoding = alphabet->page == CodePage::Utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
+            const FileEncoding encoding = alphabet->page == CodePage::Utf8 ? FileEncoding::Utf8 : FileEncoding::ShiftJis;
             withSet += requiredLiteralSet(search, encoding).size() > 1 ? 1 : 0;
         }
         EXPECT_GT(compared, 100u);
