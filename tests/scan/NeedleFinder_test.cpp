@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,54 @@ TEST(NeedleFinder, EveryByteOfTheSearchStringCounts)
                 EXPECT_EQ(expected.size(), !caseSensitive && letter ? 1u : 0u);
                 expectFound(bytes, needle, caseSensitive, expected);
             }
+    }
+}
+
+// The line ends find() adds up, in both readings, against a count byte by
+// byte: random text of CRs, LFs, CR LFs and letters, long enough to pass
+// many stretches and the counters' flush, with a few occurrences planted,
+// with and without a 0x1A, each find() going on from the place after the
+// last one's.
+TEST(NeedleFinder, CountsTheLineEndsUpToWhereItStops)
+{
+    std::mt19937 random(20270104);
+    const std::string alphabet = "\r\n\r\nxxxxxyz";
+    for (std::size_t size : std::vector<std::size_t>{1, 63, 64, 65, 127, 128, 129, 700, 8063, 8064, 8193, 16385, 40000}) {
+        for (bool withEndOfFile : {false, true}) {
+            std::string bytes(size, 'x');
+            for (char& byte : bytes)
+                byte = alphabet[random() % alphabet.size()];
+            for (int planted = 0; planted < 3 && size > 1; ++planted)
+                bytes.replace(random() % (size - 1), 2, "zq");
+            if (withEndOfFile)
+                bytes[random() % size] = '\x1a';
+            const std::string padded = bytes + "\n" + std::string(4, '#');
+            for (auto ends : {NeedleFinder::LineEnds::CarriageReturn, NeedleFinder::LineEnds::Any})
+                for (ScanKernel kernel : {ScanKernel::Fastest, ScanKernel::Portable}) {
+                    SCOPED_TRACE(testing::Message() << size << (withEndOfFile ? " with 0x1A " : " ")
+                                                    << (ends == NeedleFinder::LineEnds::Any ? "any" : "CR")
+                                                    << (kernel == ScanKernel::Fastest ? " fastest" : " portable"));
+                    const NeedleFinder finder("zq", true, kernel, ends);
+                    const char* begin = padded.data();
+                    const char* end = begin + size;
+                    std::size_t lineEnds = 0;
+                    std::size_t expected = 0;
+                    std::size_t counted = 0;
+                    for (const char* p = begin; p < end;) {
+                        const char* hit = finder.find(p, end, lineEnds);
+                        const std::size_t stop = hit ? static_cast<std::size_t>(hit - begin) : size;
+                        for (; counted < stop; ++counted)
+                            expected += ends == NeedleFinder::LineEnds::Any
+                                ? bytes[counted] == '\n' || (bytes[counted] == '\r' && padded[counted + 1] != '\n')
+                                : bytes[counted] == '\r';
+                        ASSERT_EQ(lineEnds, expected);
+                        if (hit == nullptr || *hit == '\x1a')
+                            break;
+                        ASSERT_EQ(padded.compare(stop, 2, "zq"), 0);
+                        p = hit + 1;
+                    }
+                }
+        }
     }
 }
 
