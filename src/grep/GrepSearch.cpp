@@ -60,13 +60,7 @@ GrepOptions searchedAs(GrepOptions options)
 // its own encoding, binary files passed over, text in UTF-8.
 SearchRules grepRules(const GrepOptions& options)
 {
-    SearchRules rules;
-    rules.anyLineEnd = true;
-    rules.wholeLine = true;
-    rules.wholeCharacters = true;
-    rules.detectEncoding = true;
-    rules.skipBinary = true;
-    rules.encoding = Encoding::utf8();
+    SearchRules rules = SearchRules::linuxText();
     rules.regex = !options.fixedString;
     rules.wholeWord = options.wholeWord;
     rules.foldWidth = options.foldWidth;

@@ -1,6 +1,7 @@
 #include "grep/GrepSink.h"
 
 #include "grep/GrepStreams.h"
+#include "scan/PackedValues.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,20 +9,6 @@
 namespace merivand {
 
 namespace {
-
-template <typename T>
-void appendBytes(std::string& to, const T& value)
-{
-    to.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-template <typename T>
-T readBytes(const std::string& from, std::size_t at)
-{
-    T value;
-    std::memcpy(&value, from.data() + at, sizeof value);
-    return value;
-}
 
 // What the host says of its error, as grep tells it.
 std::string hostWords(const FileEnd& end)

@@ -108,13 +108,7 @@ timespec searchMoment()
 
 SearchRules replaceRules(const SearchRules& searched)
 {
-    SearchRules rules;
-    rules.anyLineEnd = true;
-    rules.wholeLine = true;
-    rules.wholeCharacters = true;
-    rules.detectEncoding = true;
-    rules.skipBinary = true;
-    rules.encoding = Encoding::utf8();
+    SearchRules rules = SearchRules::linuxText();
     rules.regex = searched.regex;
     rules.wholeWord = searched.wholeWord;
     rules.foldWidth = searched.foldWidth;

@@ -1,5 +1,7 @@
 #include "run/SearchSink.h"
 
+#include "scan/PackedValues.h"
+
 #include <cstring>
 #include <vector>
 
@@ -15,20 +17,6 @@ struct KeptHit {
     std::uint64_t lineOffset;
     std::size_t spans;
 };
-
-template <typename T>
-void appendBytes(std::string& to, const T& value)
-{
-    to.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-template <typename T>
-T readBytes(const std::string& from, std::size_t at)
-{
-    T value;
-    std::memcpy(&value, from.data() + at, sizeof value);
-    return value;
-}
 
 } // namespace
 

@@ -55,6 +55,21 @@ struct SearchRules {
 
     bool operator==(const SearchRules&) const = default;
 
+    // Text as Linux writes it: any line end, whole lines, whole characters,
+    // each file in its own encoding, binary files passed over, hit lines in
+    // UTF-8 (merivand-grep's rules, and the window's replace's).
+    static SearchRules linuxText()
+    {
+        SearchRules rules;
+        rules.anyLineEnd = true;
+        rules.wholeLine = true;
+        rules.wholeCharacters = true;
+        rules.detectEncoding = true;
+        rules.skipBinary = true;
+        rules.encoding = Encoding::utf8();
+        return rules;
+    }
+
     // True when lines are read and tested by the program's own rules.
     bool areTheProgramsOwn() const { return !anyLineEnd && !wholeLine && !wholeCharacters; }
 };
