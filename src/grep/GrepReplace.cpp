@@ -8,7 +8,7 @@
 #include "replace/FilePlan.h"
 #include "replace/FileRewrite.h"
 #include "replace/LeftOvers.h"
-#include "replace/ReplacementTemplate.h"
+#include "replace/MatchReplacement.h"
 #include "run/OperandWalk.h"
 #include "scan/FileScanner.h"
 #include "scan/FoldedPattern.h"
@@ -29,34 +29,14 @@ namespace merivand {
 
 namespace {
 
-// The text each match is replaced by: the template, its groups found by
-// matching the hit line again from the match on.
-class Replacement {
-public:
-    explicit Replacement(const GrepOptions& options)
-        : template_(*options.replacement, options.fixedString)
-    {
-        if (template_.namesGroups())
-            matcher_ = std::make_unique<PatternMatcher>(
-                searchedPattern(options.pattern, !options.ignoreCase, grepRules(options)), !options.ignoreCase,
-                options.wholeWord, FileEncoding::Utf8);
-    }
-
-    std::string operator()(std::string_view line, const MatchSpan& match) const
-    {
-        const bool matched = matcher_ && matcher_->find(line, match.begin) == match;
-        return template_.expand([&](const ReplacementTemplate::Group& group) {
-            const int* number = std::get_if<int>(&group);
-            const std::optional<MatchSpan> span = !matched ? std::nullopt
-                : matcher_->group(number ? *number : matcher_->groupNumber(std::get<std::string>(group)));
-            return span ? std::string(line.substr(span->begin, span->end - span->begin)) : std::string();
-        });
-    }
-
-private:
-    ReplacementTemplate template_;
-    std::unique_ptr<PatternMatcher> matcher_;
-};
+// The text each match is replaced by: its groups are those of the pattern
+// as the search rewrote it (folded), matched again from the match on.
+MatchReplacement replacementOf(const GrepOptions& options)
+{
+    return MatchReplacement(*options.replacement,
+        searchedPattern(options.pattern, !options.ignoreCase, grepRules(options)), options.fixedString,
+        !options.ignoreCase, options.wholeWord);
+}
 
 // The folder a file is written in, held open, and its name there.
 struct Place {
@@ -94,11 +74,11 @@ constexpr std::int64_t kMessage = -2;
 // What each worker thread plans with.
 struct Worker {
     explicit Worker(const GrepOptions& options)
-        : replacement(options), scanner(options.pattern, !options.ignoreCase, grepRules(options),
+        : replacement(replacementOf(options)), scanner(options.pattern, !options.ignoreCase, grepRules(options),
                                     LineScanner::kDefaultBlockSize, HandOn::WholeLines)
     {
     }
-    const Replacement replacement;
+    const MatchReplacement replacement;
     FileScanner scanner;
 };
 

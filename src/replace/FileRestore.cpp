@@ -1,5 +1,6 @@
 #include "replace/FileRestore.h"
 
+#include "replace/FileBytes.h"
 #include "replace/LeftOvers.h"
 #include "replace/NameExchange.h"
 
@@ -18,19 +19,6 @@ RewriteOutcome outcome(RewriteResult result, int error = 0)
     o.result = result;
     o.error = error;
     return o;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
 }
 
 // What is wrong with the file as it is now, or Written.

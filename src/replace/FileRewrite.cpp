@@ -1,5 +1,6 @@
 #include "replace/FileRewrite.h"
 
+#include "replace/FileBytes.h"
 #include "replace/LeftOvers.h"
 #include "replace/NameExchange.h"
 
@@ -20,50 +21,6 @@ RewriteOutcome outcome(RewriteResult result, int error = 0)
     o.result = result;
     o.error = error;
     return o;
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-bool readAll(int fd, std::string& bytes)
-{
-    char block[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
 }
 
 // What is wrong with the open file `status` for a rewrite, or Written.
@@ -164,7 +121,7 @@ RewriteOutcome rewriteFile(int directoryFd, const std::string& name, const FileI
     if (const RewriteResult check = checkOpened(status, searched); check != RewriteResult::Written)
         return outcome(check);
     std::string old;
-    if (!readAll(fd, old))
+    if (!readToEnd(fd, old))
         return outcome(RewriteResult::Failed, errno);
     ReplacedText text = replacedText(old, edits, options.plainAs);
     if (text.refusal != TextRefusal::None) {

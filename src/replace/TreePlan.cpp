@@ -1,6 +1,7 @@
 #include "replace/TreePlan.h"
 
 #include "replace/FileBelow.h"
+#include "replace/FileBytes.h"
 #include "replace/MatchReplacement.h"
 #include "replace/ReplacedText.h"
 #include "scan/FileScanner.h"
@@ -24,35 +25,11 @@ RewriteOutcome verdict(RewriteResult result, int error = 0, TextRefusal refusal 
     return outcome;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 bool readFromStart(int fd, std::string& bytes)
 {
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return false;
-    char block[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0;
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
+    return readToEnd(fd, bytes);
 }
 
 bool notBefore(const timespec& a, const timespec& b)

@@ -1,5 +1,7 @@
 #include "replace/UndoStore.h"
 
+#include "replace/FileBytes.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,19 +35,6 @@ void makeFolders(const std::string& path)
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0700);
     ::mkdir(path.c_str(), 0700);
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
 }
 
 } // namespace
