@@ -13,14 +13,6 @@ namespace merivand {
 
 namespace {
 
-RewriteOutcome outcome(RewriteResult result, int error = 0)
-{
-    RewriteOutcome o;
-    o.result = result;
-    o.error = error;
-    return o;
-}
-
 // What is wrong with the file as it is now, or Written.
 RewriteResult check(int directoryFd, const std::string& name, int fd, const FileIdentity& expected)
 {
@@ -72,12 +64,12 @@ RewriteOutcome restoreFile(int directoryFd, const std::string& name, const FileI
 {
     struct stat named;
     if (::fstatat(directoryFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-        return outcome(errno == ENOENT ? RewriteResult::Changed : RewriteResult::Failed, errno);
+        return RewriteOutcome::of(errno == ENOENT ? RewriteResult::Changed : RewriteResult::Failed, errno);
     if (S_ISLNK(named.st_mode))
-        return outcome(RewriteResult::Link);
+        return RewriteOutcome::of(RewriteResult::Link);
     const int fd = ::openat(directoryFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return outcome(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
+        return RewriteOutcome::of(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
     struct stat status;
     RewriteResult now = ::fstat(fd, &status) == 0 ? check(directoryFd, name, fd, expected) : RewriteResult::Changed;
     std::string temporary;
@@ -86,7 +78,7 @@ RewriteOutcome restoreFile(int directoryFd, const std::string& name, const FileI
         if (temporary.empty()) {
             const int error = errno;
             ::close(fd);
-            return outcome(RewriteResult::Failed, error);
+            return RewriteOutcome::of(RewriteResult::Failed, error);
         }
         // Still the file the replace left, still under its name.
         now = check(directoryFd, name, fd, expected);
@@ -95,7 +87,7 @@ RewriteOutcome restoreFile(int directoryFd, const std::string& name, const FileI
         ::close(fd);
         if (!temporary.empty())
             ::unlinkat(directoryFd, temporary.c_str(), 0);
-        return outcome(now);
+        return RewriteOutcome::of(now);
     }
     // Checked again once the names are exchanged, which sets the ctime.
     const RewriteOutcome placed = putInPlace(directoryFd, temporary, name, fd, [&](const struct stat& status) {

@@ -15,14 +15,6 @@ namespace merivand {
 
 namespace {
 
-RewriteOutcome outcome(RewriteResult result, int error = 0)
-{
-    RewriteOutcome o;
-    o.result = result;
-    o.error = error;
-    return o;
-}
-
 // What is wrong with the open file `status` for a rewrite, or Written.
 RewriteResult checkOpened(const struct stat& status, const FileIdentity& searched)
 {
@@ -74,11 +66,11 @@ RewriteOutcome replaceByRename(int directoryFd, const std::string& name, std::st
 {
     const std::string temporary = writeTemporary(directoryFd, name, bytes, like, accessed, fd < 0);
     if (temporary.empty())
-        return outcome(RewriteResult::Failed, errno);
+        return RewriteOutcome::of(RewriteResult::Failed, errno);
     const RewriteResult check = stillAsSearched();
     if (check != RewriteResult::Written) {
         ::unlinkat(directoryFd, temporary.c_str(), 0);
-        return outcome(check);
+        return RewriteOutcome::of(check);
     }
     if (fd >= 0) {
         // The exchange sets the ctime: all else must be as searched.
@@ -91,10 +83,10 @@ RewriteOutcome replaceByRename(int directoryFd, const std::string& name, std::st
     if (::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) {
         const int error = errno;
         ::unlinkat(directoryFd, temporary.c_str(), 0);
-        return outcome(RewriteResult::Failed, error);
+        return RewriteOutcome::of(RewriteResult::Failed, error);
     }
     ::fsync(directoryFd);
-    return outcome(RewriteResult::Written);
+    return RewriteOutcome::of(RewriteResult::Written);
 }
 
 } // namespace
@@ -103,34 +95,34 @@ RewriteOutcome rewriteFile(int directoryFd, const std::string& name, const FileI
     const std::vector<LineEdit>& edits, const RewriteOptions& options)
 {
     if (edits.empty())
-        return outcome(RewriteResult::Untouched);
+        return RewriteOutcome::of(RewriteResult::Untouched);
     if (options.removesLeftOvers)
         removeLeftOvers(directoryFd);
     struct stat named;
     if (::fstatat(directoryFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-        return outcome(RewriteResult::Failed, errno);
+        return RewriteOutcome::of(RewriteResult::Failed, errno);
     if (S_ISLNK(named.st_mode))
-        return outcome(RewriteResult::Link);
+        return RewriteOutcome::of(RewriteResult::Link);
     const int fd = ::openat(directoryFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return outcome(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
+        return RewriteOutcome::of(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
     Descriptor file(fd);
     struct stat status;
     if (::fstat(fd, &status) != 0)
-        return outcome(RewriteResult::Failed, errno);
+        return RewriteOutcome::of(RewriteResult::Failed, errno);
     if (const RewriteResult check = checkOpened(status, searched); check != RewriteResult::Written)
-        return outcome(check);
+        return RewriteOutcome::of(check);
     std::string old;
     if (!readToEnd(fd, old))
-        return outcome(RewriteResult::Failed, errno);
+        return RewriteOutcome::of(RewriteResult::Failed, errno);
     ReplacedText text = replacedText(old, edits, options.plainAs);
     if (text.refusal != TextRefusal::None) {
-        RewriteOutcome refused = outcome(RewriteResult::Refused);
+        RewriteOutcome refused = RewriteOutcome::of(RewriteResult::Refused);
         refused.refusal = text.refusal;
         return refused;
     }
     if (text.bytes == old)
-        return outcome(RewriteResult::Untouched);
+        return RewriteOutcome::of(RewriteResult::Untouched);
     // Still the file searched, still under its name.
     const auto stillAsSearched = [&]() {
         struct stat now, underName;

@@ -29,6 +29,11 @@ struct RewriteOutcome {
     TextRefusal refusal = TextRefusal::None;
     int error = 0; // errno, for Failed
     bool written() const { return result == RewriteResult::Written || result == RewriteResult::Untouched; }
+
+    static RewriteOutcome of(RewriteResult result, int error = 0, TextRefusal refusal = TextRefusal::None)
+    {
+        return RewriteOutcome{result, refusal, error};
+    }
 };
 
 struct RewriteOptions {

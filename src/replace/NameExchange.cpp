@@ -15,14 +15,6 @@ ExchangeSeam::Hook& installedHook()
     return hook;
 }
 
-RewriteOutcome outcome(RewriteResult result, int error = 0)
-{
-    RewriteOutcome o;
-    o.result = result;
-    o.error = error;
-    return o;
-}
-
 bool exchange(int directoryFd, const std::string& a, const std::string& b)
 {
     return ::renameat2(directoryFd, a.c_str(), directoryFd, b.c_str(), RENAME_EXCHANGE) == 0;
@@ -39,10 +31,10 @@ RewriteOutcome renameOver(int directoryFd, const std::string& temporary, const s
     if (::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) {
         const int error = errno;
         ::unlinkat(directoryFd, temporary.c_str(), 0);
-        return outcome(RewriteResult::Failed, error);
+        return RewriteOutcome::of(RewriteResult::Failed, error);
     }
     ::fsync(directoryFd);
-    return outcome(RewriteResult::Written);
+    return RewriteOutcome::of(RewriteResult::Written);
 }
 
 // After a check failed: the names back as they were, the new file gone
@@ -59,7 +51,7 @@ RewriteOutcome exchangeBack(int directoryFd, const std::string& temporary, const
         ::renameat2(directoryFd, temporary.c_str(), directoryFd, name.c_str(), RENAME_NOREPLACE);
     }
     ::fsync(directoryFd);
-    return outcome(RewriteResult::Changed);
+    return RewriteOutcome::of(RewriteResult::Changed);
 }
 
 } // namespace
@@ -69,14 +61,14 @@ RewriteOutcome putInPlace(int directoryFd, const std::string& temporary, const s
 {
     struct stat written {};
     if (::fstatat(directoryFd, temporary.c_str(), &written, AT_SYMLINK_NOFOLLOW) != 0)
-        return outcome(RewriteResult::Failed, errno);
+        return RewriteOutcome::of(RewriteResult::Failed, errno);
     ExchangeSeam::reached(directoryFd, name);
     if (!exchange(directoryFd, temporary, name)) {
         const int error = errno;
         if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
             return renameOver(directoryFd, temporary, name);
         ::unlinkat(directoryFd, temporary.c_str(), 0);
-        return error == ENOENT ? outcome(RewriteResult::Changed) : outcome(RewriteResult::Failed, error);
+        return error == ENOENT ? RewriteOutcome::of(RewriteResult::Changed) : RewriteOutcome::of(RewriteResult::Failed, error);
     }
     struct stat out {}, now {};
     if (::fstatat(directoryFd, temporary.c_str(), &out, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(fd, &now) != 0
@@ -84,7 +76,7 @@ RewriteOutcome putInPlace(int directoryFd, const std::string& temporary, const s
         return exchangeBack(directoryFd, temporary, name, written);
     ::unlinkat(directoryFd, temporary.c_str(), 0);
     ::fsync(directoryFd);
-    return outcome(RewriteResult::Written);
+    return RewriteOutcome::of(RewriteResult::Written);
 }
 
 void ExchangeSeam::install(Hook hook)

@@ -16,15 +16,6 @@ namespace merivand {
 
 namespace {
 
-RewriteOutcome verdict(RewriteResult result, int error = 0, TextRefusal refusal = TextRefusal::None)
-{
-    RewriteOutcome outcome;
-    outcome.result = result;
-    outcome.error = error;
-    outcome.refusal = refusal;
-    return outcome;
-}
-
 bool readFromStart(int fd, std::string& bytes)
 {
     if (::lseek(fd, 0, SEEK_SET) != 0)
@@ -58,49 +49,49 @@ RewriteOutcome tryEdits(int fd, const FilePlan& plan)
 {
     std::string old;
     if (!readFromStart(fd, old))
-        return verdict(RewriteResult::Failed, errno);
+        return RewriteOutcome::of(RewriteResult::Failed, errno);
     const ReplacedText text = replacedText(old, plan.edits, FileEncoding::Utf8);
     if (text.refusal != TextRefusal::None)
-        return verdict(RewriteResult::Refused, 0, text.refusal);
-    return verdict(text.bytes == old ? RewriteResult::Untouched : RewriteResult::Written);
+        return RewriteOutcome::of(RewriteResult::Refused, 0, text.refusal);
+    return RewriteOutcome::of(text.bytes == old ? RewriteResult::Untouched : RewriteResult::Written);
 }
 
 PlannedFile planOne(const std::shared_ptr<const OpenDirectory>& root, const std::string& file, FileScanner& scanner,
     const MatchReplacement& replacement, const std::optional<timespec>& searchedAt)
 {
-    PlannedFile planned{file, {}, verdict(RewriteResult::Failed, ENOENT)};
+    PlannedFile planned{file, {}, RewriteOutcome::of(RewriteResult::Failed, ENOENT)};
     const std::optional<FileBelow> below = fileBelow(root, file);
     if (!below) {
-        planned.verdict = verdict(errno == ELOOP || errno == ENOTDIR ? RewriteResult::Link : RewriteResult::Failed, errno);
+        planned.verdict = RewriteOutcome::of(errno == ELOOP || errno == ENOTDIR ? RewriteResult::Link : RewriteResult::Failed, errno);
         return planned;
     }
     const int folder = below->folder->fd();
     struct stat named;
     if (::fstatat(folder, below->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-        planned.verdict = verdict(RewriteResult::Failed, errno);
+        planned.verdict = RewriteOutcome::of(RewriteResult::Failed, errno);
         return planned;
     }
     if (S_ISLNK(named.st_mode)) {
-        planned.verdict = verdict(RewriteResult::Link);
+        planned.verdict = RewriteOutcome::of(RewriteResult::Link);
         return planned;
     }
     const Descriptor fd(::openat(folder, below->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status;
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) {
-        planned.verdict = verdict(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
+        planned.verdict = RewriteOutcome::of(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
         return planned;
     }
     if (const RewriteResult kind = whatTheFileIs(status, searchedAt); kind != RewriteResult::Written) {
-        planned.verdict = verdict(kind);
+        planned.verdict = RewriteOutcome::of(kind);
         return planned;
     }
     planned.plan = planFile(fd.get(), scanner, std::cref(replacement));
     if (planned.plan.error != 0)
-        planned.verdict = verdict(RewriteResult::Failed, planned.plan.error);
+        planned.verdict = RewriteOutcome::of(RewriteResult::Failed, planned.plan.error);
     else if (planned.plan.binary)
-        planned.verdict = verdict(RewriteResult::Refused, 0, TextRefusal::Binary);
+        planned.verdict = RewriteOutcome::of(RewriteResult::Refused, 0, TextRefusal::Binary);
     else if (planned.plan.edits.empty())
-        planned.verdict = verdict(RewriteResult::Untouched);
+        planned.verdict = RewriteOutcome::of(RewriteResult::Untouched);
     else
         planned.verdict = tryEdits(fd.get(), planned.plan);
     return planned;

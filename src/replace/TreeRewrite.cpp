@@ -17,33 +17,25 @@ namespace merivand {
 
 namespace {
 
-RewriteOutcome outcome(RewriteResult result, int error = 0)
-{
-    RewriteOutcome o;
-    o.result = result;
-    o.error = error;
-    return o;
-}
-
 // The bytes of the file `name` while it is the file `searched`.
 RewriteOutcome readOld(int folder, const std::string& name, const FileIdentity& searched, std::string& bytes)
 {
     const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return outcome(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
+        return RewriteOutcome::of(errno == ELOOP ? RewriteResult::Link : RewriteResult::Failed, errno);
     struct stat status;
-    RewriteOutcome result = outcome(RewriteResult::Written);
+    RewriteOutcome result = RewriteOutcome::of(RewriteResult::Written);
     if (::fstat(fd, &status) != 0)
-        result = outcome(RewriteResult::Failed, errno);
+        result = RewriteOutcome::of(RewriteResult::Failed, errno);
     else if (!(FileIdentity::of(status) == searched))
-        result = outcome(RewriteResult::Changed);
+        result = RewriteOutcome::of(RewriteResult::Changed);
     char block[65536];
     while (result.result == RewriteResult::Written) {
         const ssize_t got = ::read(fd, block, sizeof block);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            result = outcome(RewriteResult::Failed, errno);
+            result = RewriteOutcome::of(RewriteResult::Failed, errno);
         if (got <= 0)
             break;
         bytes.append(block, static_cast<std::size_t>(got));
@@ -70,10 +62,10 @@ private:
 RewrittenFile rewriteOne(const std::shared_ptr<const OpenDirectory>& root, const PlannedFile& planned, std::size_t index,
     UndoStore& undo, CleanedFolders& cleaned)
 {
-    RewrittenFile done{planned.file, outcome(RewriteResult::Failed, ENOENT), planned.replacements(), std::nullopt, index};
+    RewrittenFile done{planned.file, RewriteOutcome::of(RewriteResult::Failed, ENOENT), planned.replacements(), std::nullopt, index};
     const std::optional<FileBelow> below = fileBelow(root, planned.file);
     if (!below) {
-        done.outcome = outcome(errno == ELOOP || errno == ENOTDIR ? RewriteResult::Changed : RewriteResult::Failed, errno);
+        done.outcome = RewriteOutcome::of(errno == ELOOP || errno == ENOTDIR ? RewriteResult::Changed : RewriteResult::Failed, errno);
         return done;
     }
     const int folder = below->folder->fd();
@@ -82,7 +74,7 @@ RewrittenFile rewriteOne(const std::shared_ptr<const OpenDirectory>& root, const
     if (done.outcome.result != RewriteResult::Written)
         return done;
     if (!undo.keep(index, old)) {
-        done.outcome = outcome(RewriteResult::Failed, errno);
+        done.outcome = RewriteOutcome::of(RewriteResult::Failed, errno);
         return done;
     }
     cleaned.clean(folder);
@@ -99,11 +91,11 @@ RewrittenFile rewriteOne(const std::shared_ptr<const OpenDirectory>& root, const
 RewrittenFile undoOne(const std::shared_ptr<const OpenDirectory>& root, const RewrittenFile& written,
     const UndoStore& undo, CleanedFolders& cleaned)
 {
-    RewrittenFile done{written.file, outcome(RewriteResult::Failed, ENOENT), written.replacements, std::nullopt,
+    RewrittenFile done{written.file, RewriteOutcome::of(RewriteResult::Failed, ENOENT), written.replacements, std::nullopt,
         written.kept};
     const std::optional<FileBelow> below = fileBelow(root, written.file);
     if (!below) {
-        done.outcome = outcome(errno == ELOOP || errno == ENOTDIR ? RewriteResult::Changed : RewriteResult::Failed, errno);
+        done.outcome = RewriteOutcome::of(errno == ELOOP || errno == ENOTDIR ? RewriteResult::Changed : RewriteResult::Failed, errno);
         return done;
     }
     const std::optional<std::string> old = undo.read(written.kept);
