@@ -217,165 +217,70 @@ __attribute__((target("avx2"))) inline __m256i probed(const char* at, __m256i fo
 // 64 bytes of the scan, as bit masks: bit i stands for the byte at offset i.
 struct Stretch {
     std::uint64_t candidates; // both probes agree for an occurrence beginning here
+    std::uint64_t lineEnds;   // a line end (see NeedleFinder::find)
     std::uint64_t endOfFile;  // a 0x1A
-    std::uint64_t lineEnds;   // a line end (see NeedleFinder::find); kept by nextCountedStretch only
 };
-
-// The probes' bytes and folds, and 0x1A, in every lane.
-struct ProbeLanes {
-    __m256i fold1, wanted1, fold2, wanted2, endOfFile;
-};
-
-__attribute__((target("avx2"))) inline ProbeLanes probeLanes(
-    std::uint8_t fold1, std::uint8_t wanted1, std::uint8_t fold2, std::uint8_t wanted2)
-{
-    return {_mm256_set1_epi8(static_cast<char>(fold1)), _mm256_set1_epi8(static_cast<char>(wanted1)),
-        _mm256_set1_epi8(static_cast<char>(fold2)), _mm256_set1_epi8(static_cast<char>(wanted2)),
-        _mm256_set1_epi8(kEndOfFile)};
-}
-
-// Whether both probes agree somewhere in the 64 bytes at p or a 0x1A stands
-// there; if so, their bit masks go to `stretch`.  A probe of a letter in
-// case-insensitive mode folds the bytes (b | 0x20) before comparing; the
-// variants for the other probes leave the fold out.
-template <bool foldFirst, bool foldSecond>
-__attribute__((target("avx2"), always_inline)) inline bool stopsIn(
-    const char* p, std::size_t at1, std::size_t at2, const ProbeLanes& lanes, Stretch& stretch)
-{
-    __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(probed<foldFirst>(p + at1, lanes.fold1), lanes.wanted1),
-        _mm256_cmpeq_epi8(probed<foldSecond>(p + at2, lanes.fold2), lanes.wanted2));
-    __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(probed<foldFirst>(p + 32 + at1, lanes.fold1), lanes.wanted1),
-        _mm256_cmpeq_epi8(probed<foldSecond>(p + 32 + at2, lanes.fold2), lanes.wanted2));
-    __m256i eofLow = _mm256_cmpeq_epi8(load(p), lanes.endOfFile);
-    __m256i eofHigh = _mm256_cmpeq_epi8(load(p + 32), lanes.endOfFile);
-    __m256i any = _mm256_or_si256(_mm256_or_si256(low, high), _mm256_or_si256(eofLow, eofHigh));
-    if (_mm256_testz_si256(any, any))
-        return false;
-    stretch.candidates = bits(low) | bits(high) << 32;
-    stretch.endOfFile = bits(eofLow) | bits(eofHigh) << 32;
-    return true;
-}
 
 // The first 64-byte stretch from p on in which both probes agree somewhere
-// or a 0x1A stands, with its bit masks.  Returns nullptr with the stretches
-// up to the last whole one before `end` passed over.  A function of its
-// own, so that everything the loop needs stays in registers.  The line ends
-// are not looked at here: they are counted only up to where the search
-// stops (see lineEndsOfStretches).
-template <bool foldFirst, bool foldSecond>
-__attribute__((target("avx2"), noinline)) const char* nextStretch(const char* p, const char* end, std::size_t at1,
-    std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2, std::uint8_t wanted2,
-    Stretch& stretch)
-{
-    const ProbeLanes lanes = probeLanes(fold1, wanted1, fold2, wanted2);
-    if (end - p < 64)
-        return nullptr;
-    for (const char* last = end - 64; p <= last; p += 64)
-        if (stopsIn<foldFirst, foldSecond>(p, at1, at2, lanes, stretch))
-            return p;
-    return nullptr;
-}
-
-auto pickStretch(bool foldFirst, bool foldSecond)
-{
-    return foldFirst ? (foldSecond ? nextStretch<true, true> : nextStretch<true, false>)
-                     : (foldSecond ? nextStretch<false, true> : nextStretch<false, false>);
-}
-
-// The line ends among 32 bytes at `at` as 0xFF lanes: a CR, or with
-// anyLineEnd an LF and a CR before anything but an LF (the byte at at + 32
-// is read).
-template <bool anyLineEnd>
-__attribute__((target("avx2"))) inline __m256i lineEndLanes(const char* at)
-{
-    const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
-    const __m256i bytes = load(at);
-    const __m256i ends = _mm256_cmpeq_epi8(bytes, cr);
-    if constexpr (!anyLineEnd)
-        return ends;
-    const __m256i lf = _mm256_set1_epi8(kLineFeed);
-    return _mm256_or_si256(
-        _mm256_cmpeq_epi8(bytes, lf), _mm256_andnot_si256(_mm256_cmpeq_epi8(load(at + 1), lf), ends));
-}
-
-// The line ends of the 64 bytes at `at` as a bit mask.
-template <bool anyLineEnd>
-__attribute__((target("avx2"), always_inline)) inline std::uint64_t lineEndBits(const char* at)
-{
-    return bits(lineEndLanes<anyLineEnd>(at)) | bits(lineEndLanes<anyLineEnd>(at + 32)) << 32;
-}
-
-// nextStretch, counting the line ends on the same pass: those of the
-// stretches passed over are added to `lineEnds`, those of the stretch
-// returned go to stretch.lineEnds.  The cheaper way for the first few
-// stretches after a hit of a common string, which is met again soon.
+// or a 0x1A stands, with its bit masks; the CRs of the stretches passed over
+// are added to `lineEnds`.  Returns nullptr with the stretches up to the
+// last whole one before `end` passed over.  A function of its own, so that
+// everything the loop needs stays in registers.  A probe of a letter in
+// case-insensitive mode folds the bytes (b | 0x20) before comparing; the
+// variants for the other probes leave the fold out.  With anyLineEnd an LF
+// is a line end, and so is a CR that no LF follows (the byte after the
+// stretch is read for the last one: 32 bytes from p + 33).
 template <bool foldFirst, bool foldSecond, bool anyLineEnd>
-__attribute__((target("avx2,popcnt"), noinline)) const char* nextCountedStretch(const char* p, const char* end,
-    std::size_t at1, std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2,
-    std::uint8_t wanted2, Stretch& stretch, std::size_t& lineEnds)
+__attribute__((target("avx2,popcnt"), noinline)) const char* nextStretch(const char* p, const char* end,
+    std::size_t at1, std::uint8_t fold1, std::uint8_t wanted1, std::size_t at2, std::uint8_t fold2, std::uint8_t wanted2,
+    Stretch& stretch, std::size_t& lineEnds)
 {
-    const ProbeLanes lanes = probeLanes(fold1, wanted1, fold2, wanted2);
+    const __m256i f1 = _mm256_set1_epi8(static_cast<char>(fold1));
+    const __m256i w1 = _mm256_set1_epi8(static_cast<char>(wanted1));
+    const __m256i f2 = _mm256_set1_epi8(static_cast<char>(fold2));
+    const __m256i w2 = _mm256_set1_epi8(static_cast<char>(wanted2));
+    const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
+    const __m256i lf = _mm256_set1_epi8(kLineFeed);
+    const __m256i eof = _mm256_set1_epi8(kEndOfFile);
     std::size_t count = 0;
     for (; end - p >= 64; p += 64) {
-        const std::uint64_t ends = lineEndBits<anyLineEnd>(p);
-        if (stopsIn<foldFirst, foldSecond>(p, at1, at2, lanes, stretch)) {
-            stretch.lineEnds = ends;
+        const __m256i bytesLow = load(p);
+        const __m256i bytesHigh = load(p + 32);
+        __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(probed<foldFirst>(p + at1, f1), w1),
+            _mm256_cmpeq_epi8(probed<foldSecond>(p + at2, f2), w2));
+        __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(probed<foldFirst>(p + 32 + at1, f1), w1),
+            _mm256_cmpeq_epi8(probed<foldSecond>(p + 32 + at2, f2), w2));
+        __m256i eofLow = _mm256_cmpeq_epi8(bytesLow, eof);
+        __m256i eofHigh = _mm256_cmpeq_epi8(bytesHigh, eof);
+        __m256i endsLow = _mm256_cmpeq_epi8(bytesLow, cr);
+        __m256i endsHigh = _mm256_cmpeq_epi8(bytesHigh, cr);
+        if constexpr (anyLineEnd) {
+            // An LF, or a CR before anything but an LF.
+            endsLow = _mm256_or_si256(_mm256_cmpeq_epi8(bytesLow, lf),
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(load(p + 1), lf), endsLow));
+            endsHigh = _mm256_or_si256(_mm256_cmpeq_epi8(bytesHigh, lf),
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(load(p + 33), lf), endsHigh));
+        }
+        std::uint64_t lineBits = bits(endsLow) | bits(endsHigh) << 32;
+        __m256i any = _mm256_or_si256(_mm256_or_si256(low, high), _mm256_or_si256(eofLow, eofHigh));
+        if (!_mm256_testz_si256(any, any)) {
+            stretch.candidates = bits(low) | bits(high) << 32;
+            stretch.lineEnds = lineBits;
+            stretch.endOfFile = bits(eofLow) | bits(eofHigh) << 32;
             lineEnds += count;
             return p;
         }
-        count += static_cast<std::size_t>(__builtin_popcountll(ends));
+        count += static_cast<std::size_t>(__builtin_popcountll(lineBits));
     }
     lineEnds += count;
     return nullptr;
 }
 
-using CountedStretchFinder = decltype(&nextCountedStretch<false, false, false>);
-
-// nextCountedStretch for the line ends and the probes' folds, by a table:
-// it is picked on every call of find().
-CountedStretchFinder pickCountedStretch(bool anyLineEnd, bool foldFirst, bool foldSecond)
-{
-    static constexpr CountedStretchFinder kFinders[8] = {nextCountedStretch<false, false, false>,
-        nextCountedStretch<false, true, false>, nextCountedStretch<true, false, false>,
-        nextCountedStretch<true, true, false>, nextCountedStretch<false, false, true>,
-        nextCountedStretch<false, true, true>, nextCountedStretch<true, false, true>,
-        nextCountedStretch<true, true, true>};
-    return kFinders[(anyLineEnd ? 4 : 0) + (foldFirst ? 2 : 0) + (foldSecond ? 1 : 0)];
-}
-
-// The line ends in the whole stretches [from, to): each line end subtracts
-// -1 from its lane's 8-bit counter, four halves a round of two stretches,
-// and the counters are summed before any of them can pass 255.
 template <bool anyLineEnd>
-__attribute__((target("avx2,popcnt"))) std::size_t lineEndsOfStretches(const char* from, const char* to)
+auto pickStretch(bool foldFirst, bool foldSecond)
 {
-    std::size_t count = 0;
-    // A few stretches, as between the hits of a common string: their bit
-    // masks cost less than setting up and summing the counters.
-    if (to - from < 8 * 64) {
-        for (; from < to; from += 64)
-            count += static_cast<std::size_t>(__builtin_popcountll(lineEndBits<anyLineEnd>(from)));
-        return count;
-    }
-    const __m256i zero = _mm256_setzero_si256();
-    if ((to - from) % 128 != 0) {
-        count += static_cast<std::size_t>(__builtin_popcountll(lineEndBits<anyLineEnd>(from)));
-        from += 64;
-    }
-    while (from < to) {
-        const char* roundsEnd = to - from > 63 * 128 ? from + 63 * 128 : to;
-        __m256i lanes = zero;
-        for (; from < roundsEnd; from += 128) {
-            const __m256i first = _mm256_add_epi8(lineEndLanes<anyLineEnd>(from), lineEndLanes<anyLineEnd>(from + 32));
-            const __m256i second
-                = _mm256_add_epi8(lineEndLanes<anyLineEnd>(from + 64), lineEndLanes<anyLineEnd>(from + 96));
-            lanes = _mm256_sub_epi8(lanes, _mm256_add_epi8(first, second));
-        }
-        const __m256i sums = _mm256_sad_epu8(lanes, zero);
-        count += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1)
-            + _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
-    }
-    return count;
+    return foldFirst ? (foldSecond ? nextStretch<true, true, anyLineEnd> : nextStretch<true, false, anyLineEnd>)
+                     : (foldSecond ? nextStretch<false, true, anyLineEnd> : nextStretch<false, false, anyLineEnd>);
 }
 
 std::size_t bitsBelow(std::uint64_t bits, unsigned i)
@@ -383,93 +288,42 @@ std::size_t bitsBelow(std::uint64_t bits, unsigned i)
     return static_cast<std::size_t>(__builtin_popcountll(i >= 64 ? bits : bits & ((std::uint64_t{1} << i) - 1)));
 }
 
-// The line ends in [from, at + i), `at` a whole stretch from `from` on.
-template <bool anyLineEnd>
-__attribute__((target("avx2,popcnt"), always_inline)) inline std::size_t lineEndsBefore(const char* from, const char* at, unsigned i)
-{
-    return lineEndsOfStretches<anyLineEnd>(from, at) + (i == 0 ? 0 : bitsBelow(lineEndBits<anyLineEnd>(at), i));
-}
-
-// Where in the stretch at `at` the search stops: at the first candidate in
-// front of a 0x1A that is an occurrence, else at the 0x1A, else at 64.
-template <typename Occurs>
-unsigned stopIn(const Stretch& stretch, const char* at, const Occurs& occurs)
-{
-    const unsigned stop = stretch.endOfFile ? static_cast<unsigned>(__builtin_ctzll(stretch.endOfFile)) : 64;
-    for (std::uint64_t candidates = stretch.candidates; candidates != 0; candidates &= candidates - 1) {
-        unsigned i = static_cast<unsigned>(__builtin_ctzll(candidates));
-        if (i >= stop)
-            break;
-        if (occurs(at + i))
-            return i;
-    }
-    return stop;
-}
-
-// Stretches counted on the search's own pass before the search goes on alone.
-constexpr std::ptrdiff_t kCountedStretches = 16;
-
 } // namespace
 
-// 64 positions at a time: the two probes filter the candidates.  For the
-// first few stretches the line ends are counted on the same pass (a common
-// search string is met again soon); past them findAlone() goes on.
-// Positions p .. p + 63 are all candidates (< end), so every load stays
-// below end - 1 + size().
+// 64 positions at a time: the two probes filter the candidates, and the CRs
+// of the same 64 bytes are counted from their bit mask.  Positions p .. p +
+// 63 are all candidates (< end), so every load stays below end - 1 +
+// size().
 __attribute__((target("avx2,popcnt"))) const char* NeedleFinder::findVector(
     const char* begin, const char* end, std::size_t& lineEnds) const
 {
-    const auto occurs = [this](const char* p) { return occursAt(p); };
-    Stretch stretch; // filled in before it is read
     const char* p = begin;
-    const char* near = end - begin > kCountedStretches * 64 ? begin + kCountedStretches * 64 : end;
-    const auto counted = pickCountedStretch(lineEnds_ == LineEnds::Any, first_.fold != 0, second_.fold != 0);
-    while (const char* at = counted(p, near, first_.at, first_.fold, first_.wanted, second_.at, second_.fold,
-               second_.wanted, stretch, lineEnds)) {
-        const unsigned i = stopIn(stretch, at, occurs);
-        lineEnds += bitsBelow(stretch.lineEnds, i);
-        if (i < 64)
-            return at + i;
-        p = at + 64;
-    }
-    p += (near - p) / 64 * 64;
-    return findAlone(p, end, lineEnds);
-}
-
-// The search runs alone and the line ends are counted once, from `begin` up
-// to the place where it stops, so that a rare search string costs a single
-// count of the bytes passed over.
-__attribute__((target("avx2,popcnt"), noinline)) const char* NeedleFinder::findAlone(
-    const char* begin, const char* end, std::size_t& lineEnds) const
-{
-    const bool any = lineEnds_ == LineEnds::Any;
-    const auto countTo = [&](const char* at, unsigned i) __attribute__((target("avx2,popcnt"))) {
-        lineEnds += any ? lineEndsBefore<true>(begin, at, i) : lineEndsBefore<false>(begin, at, i);
-    };
-    const auto occurs = [this](const char* p) { return occursAt(p); };
     Stretch stretch{};
-    const char* p = begin;
-    const auto next = pickStretch(first_.fold != 0, second_.fold != 0);
+    const auto next = lineEnds_ == LineEnds::Any ? pickStretch<true>(first_.fold != 0, second_.fold != 0)
+                                                 : pickStretch<false>(first_.fold != 0, second_.fold != 0);
     while (const char* at = next(p, end, first_.at, first_.fold, first_.wanted, second_.at, second_.fold,
-               second_.wanted, stretch)) {
-        const unsigned i = stopIn(stretch, at, occurs);
-        if (i < 64) {
-            countTo(at, i);
-            return at + i;
+               second_.wanted, stretch, lineEnds)) {
+        // Only candidates in front of a 0x1A count.
+        const unsigned stop = stretch.endOfFile ? static_cast<unsigned>(__builtin_ctzll(stretch.endOfFile)) : 64;
+        for (std::uint64_t candidates = stretch.candidates; candidates != 0; candidates &= candidates - 1) {
+            unsigned i = static_cast<unsigned>(__builtin_ctzll(candidates));
+            if (i >= stop)
+                break;
+            if (occursAt(at + i)) {
+                lineEnds += bitsBelow(stretch.lineEnds, i);
+                return at + i;
+            }
         }
+        lineEnds += bitsBelow(stretch.lineEnds, stop);
+        if (stop < 64)
+            return at + stop;
         p = at + 64;
     }
     p += (end - p) / 64 * 64;
-    countTo(p, 0);
     return findPortable(p, end, lineEnds);
 }
 #else
 const char* NeedleFinder::findVector(const char* begin, const char* end, std::size_t& lineEnds) const
-{
-    return findPortable(begin, end, lineEnds);
-}
-
-const char* NeedleFinder::findAlone(const char* begin, const char* end, std::size_t& lineEnds) const
 {
     return findPortable(begin, end, lineEnds);
 }

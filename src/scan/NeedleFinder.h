@@ -35,8 +35,8 @@ public:
     // or a 0x1A stands (the file ends there), or nullptr.  Bytes up to end -
     // 1 + size() are read: the caller makes sure they are there.  Adds to
     // `lineEnds` the number of line ends in [begin, p), or in [begin, end)
-    // when it returns nullptr: the line ends are counted once, up to where
-    // the search stops, not at every candidate.  With LineEnds::Any a CR LF
+    // when it returns nullptr: the scan counts lines and looks for the end of
+    // the file on the same pass over the bytes.  With LineEnds::Any a CR LF
     // counts at its LF and a CR at its own place only when no LF follows, so
     // the byte at p (or at end) is read as well.
     const char* find(const char* begin, const char* end, std::size_t& lineEnds) const override;
@@ -48,7 +48,6 @@ public:
 private:
     const char* findPortable(const char* begin, const char* end, std::size_t& lineEnds) const;
     const char* findVector(const char* begin, const char* end, std::size_t& lineEnds) const;
-    const char* findAlone(const char* begin, const char* end, std::size_t& lineEnds) const;
 
     std::string needle_; // upper-cased in case-insensitive mode
     // The occurrence test byte by byte: (b | fold_[i]) == folded_[i], where
