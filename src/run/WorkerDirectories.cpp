@@ -16,6 +16,8 @@ WorkerDirectories::WorkerDirectories(unsigned workers, bool walksTree)
 
 WorkerDirectories::~WorkerDirectories()
 {
+    for (const Table& table : tables_)
+        closeOwnDescriptor(table.leftInShared);
     closeOwnDescriptor(process_);
 }
 
@@ -37,6 +39,7 @@ void WorkerDirectories::start(Table& table, int directoryFd, std::size_t number)
     if (copy >= 0 && takeOwnDescriptors({process_, copy})) {
         table.copies = true;
         table.copy = copy;
+        table.leftInShared = copy;
         table.copied = number;
     } else {
         closeOwnDescriptor(copy);

@@ -48,6 +48,9 @@ private:
         bool copies = false;           // an own table that copies the directories
         std::size_t copied = SIZE_MAX; // the number of the directory it holds
         int copy = -1;
+        // The first copy stays in the shared table too, which the worker
+        // leaves just after making it: the calling thread closes it there.
+        int leftInShared = -1;
     };
     void start(Table& table, int directoryFd, std::size_t number);
 

@@ -136,6 +136,38 @@ TEST(RunUnderLimits, RunningOutOfDescriptorsEndsTheRunNeverGivesAShortList)
     }
 }
 
+// Run after run on threads leaves no descriptor behind: under a limit of
+// 64 descriptors, the hundredth search of a tree with subfolders finds
+// every hit as the first did (each run left one copy of a directory per
+// worker in the calling thread's table, until a window's searches failed
+// with too many open files).
+TEST(RunUnderLimits, RunAfterRunLeavesNoDescriptorOpen)
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("sub/deeper"));
+    for (int i = 0; i < 30; ++i)
+        test::writeFile(dir.file((i % 3 == 0 ? "f" : i % 3 == 1 ? "sub/f" : "sub/deeper/f") + std::to_string(i) + ".txt"),
+            "x\nneedle\n");
+    for (const bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders);
+        const int result = test::asUser(::geteuid(), [&] {
+            const rlimit few{64, 64};
+            if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+                return 102;
+            for (int run = 0; run < 100; ++run) {
+                Counter sink;
+                const SearchOutcome outcome = runSearch(requestFor(dir.path(), 4, subfolders), sink);
+                if (outcome.end != SearchOutcome::End::Completed)
+                    return 100 + std::max(0, failureCode(outcome)) % 100;
+                if (sink.hits != (subfolders ? 30 : 10))
+                    return 99;
+            }
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+    }
+}
+
 // Where the host makes no thread at all (its task limit reached), a run
 // asked for several threads scans on the calling thread and finds every
 // hit, rather than aborting the program.  The limit holds for ordinary
