@@ -27,17 +27,7 @@ public:
     int fd() const { return fd_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-    static SearchRules rules()
-    {
-        SearchRules rules;
-        rules.anyLineEnd = true;
-        rules.wholeLine = true;
-        rules.wholeCharacters = true;
-        rules.detectEncoding = true;
-        rules.skipBinary = true;
-        rules.encoding = Encoding::utf8();
-        return rules;
-    }
+    static SearchRules rules() { return SearchRules::linuxText(); }
 
     // The plan for replacing `from` by `to` in `name`.
     FilePlan plan(const std::string& name, const std::string& from, const std::string& to) const
